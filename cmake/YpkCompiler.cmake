@@ -1,0 +1,25 @@
+# Warnings, sanitizers and the compiler cache for every target of the project.
+
+find_program(YPK_CCACHE ccache)
+if(YPK_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER "${YPK_CCACHE}")
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${YPK_CCACHE}")
+endif()
+
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE RelWithDebInfo)
+endif()
+
+# Our own code is held to these; third-party sources compiled in get YPK_THIRD_PARTY_FLAGS.
+set(YPK_WARNING_FLAGS -Wall -Wextra -Werror=format-security -Wformat=2)
+set(YPK_THIRD_PARTY_FLAGS -w)
+
+if(YPK_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+elseif(YPK_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT YPK_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "YPK_SANITIZE must be empty, 'address' or 'thread'")
+endif()

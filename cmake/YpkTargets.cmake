@@ -1,0 +1,97 @@
+# Helpers every folder uses, so that targets look alike and the test and benchmark
+# builds stay in step with the libraries.
+
+# Adds every folder below the given roots that holds a CMakeLists.txt.
+function(ypk_add_tree)
+  foreach(root IN LISTS ARGN)
+    if(NOT IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${root}")
+      continue()
+    endif()
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS RELATIVE "${PROJECT_SOURCE_DIR}"
+      "${PROJECT_SOURCE_DIR}/${root}/CMakeLists.txt")
+    list(SORT lists)
+    foreach(file IN LISTS lists)
+      get_filename_component(dir "${file}" DIRECTORY)
+      add_subdirectory("${PROJECT_SOURCE_DIR}/${dir}" "${PROJECT_BINARY_DIR}/${dir}")
+    endforeach()
+  endforeach()
+endfunction()
+
+# ypk_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# A static library whose public headers are found relative to the project root.
+function(ypk_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE ${YPK_WARNING_FLAGS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# ypk_executable(name SOURCES ... [LIBS ...])
+function(ypk_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE ${YPK_WARNING_FLAGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# The environment every test runs in: sanitizer options and where the data are.
+set(YPK_TEST_ENVIRONMENT
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp"
+  "YPK_DATA_DIR=${YPK_DATA_DIR}"
+  "YPK_SHARED_DIR=${YPK_SHARED_DIR}"
+  "YPK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
+if(NOT TARGET ypk_tsan_tests)
+  add_custom_target(ypk_tsan_tests)
+endif()
+
+# ypk_test(name SOURCES ... [LIBS ...] [TSAN] [LABELS ...] [DEPENDS ...] [TIMEOUT s])
+# A GoogleTest executable. TSAN marks tests that also run under ThreadSanitizer; the
+# ThreadSanitizer build builds only those.
+function(ypk_test name)
+  cmake_parse_arguments(ARG "TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  if(YPK_SANITIZE STREQUAL "thread" AND NOT ARG_TSAN)
+    return()
+  endif()
+  set(labels ${ARG_LABELS})
+  if(ARG_TSAN)
+    list(APPEND labels tsan)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE ${YPK_WARNING_FLAGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  if(ARG_TSAN)
+    add_dependencies(ypk_tsan_tests ${name})
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "${YPK_TEST_ENVIRONMENT}" LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# ypk_bench(name SOURCES ... [LIBS ...] [DEPENDS ...])
+function(ypk_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE ${YPK_WARNING_FLAGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+endfunction()

@@ -1,0 +1,19 @@
+# Shared by the scripts: configure a build folder once, reuse the compiler cache
+# from any clone of the project.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+
+ypk_jobs() {
+  nproc
+}
+
+# ypk_configure <folder> <cmake arguments...>
+ypk_configure() {
+  local dir="$1"
+  shift
+  if [[ ! -f "$dir/build.ninja" ]]; then
+    cmake -S "$root" -B "$dir" -G Ninja "$@"
+  else
+    cmake -S "$root" -B "$dir" "$@" >/dev/null
+  fi
+}
