@@ -18,11 +18,12 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(OPENSSL REQUIRED IMPORTED_TARGET libcrypto)
 
-# cpp-httplib is header-only; the stand-in servers use it without its TLS support.
-find_path(YPK_HTTPLIB_INCLUDE httplib.h REQUIRED)
+# Debian ships cpp-httplib compiled (libcpp-httplib.so) with TLS, zlib and brotli
+# support; its pkg-config flags must be used so that our view of its classes matches
+# the library's. The stand-in servers use it without TLS.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(ypk_httplib INTERFACE)
-target_include_directories(ypk_httplib SYSTEM INTERFACE "${YPK_HTTPLIB_INCLUDE}")
-target_link_libraries(ypk_httplib INTERFACE Threads::Threads)
+target_link_libraries(ypk_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
 
 # The LZMA SDK ships as C sources (Debian lzma-dev); they are compiled into the project.
 set(YPK_LZMA_SDK_DIR /usr/include/lzma)

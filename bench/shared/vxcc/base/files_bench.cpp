@@ -1,0 +1,104 @@
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shared/vxcc/base/FileOrMemoryReader.h"
+#include "shared/vxcc/base/FileUtils.h"
+
+namespace {
+
+constexpr size_t kFileSize = 64 * 1024 * 1024;
+
+// One 64 MiB source file for the whole run, removed at exit.
+class BenchFiles {
+ public:
+  BenchFiles()
+      : folder_((std::filesystem::temp_directory_path() /
+                 ("ypk-files-bench-" + std::to_string(getpid())))
+                    .string()) {
+    std::filesystem::create_directories(folder_);
+    std::vector<char> bytes(kFileSize);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      bytes[i] = static_cast<char>(i * 131 + (i >> 12));
+    }
+    writeFile(source(), bytes.data(), bytes.size());
+  }
+  ~BenchFiles() { std::filesystem::remove_all(folder_); }
+  std::string source() const { return folder_ + "/source"; }
+  std::string target() const { return folder_ + "/target"; }
+
+ private:
+  std::string folder_;
+};
+
+const BenchFiles& files() {
+  static const BenchFiles instance;
+  return instance;
+}
+
+void BM_CopyFile(benchmark::State& state) {
+  files();  // the source is written before timing starts
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(copyFile(files().source(), files().target()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
+
+void BM_CopyFileViaTemp(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(copyFileViaTemp(files().source(), files().target()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_CopyFileViaTemp)->Unit(benchmark::kMillisecond);
+
+// The baseline: a plain 64 KiB read-write loop over the same file.
+void BM_PlainReadWriteLoop(benchmark::State& state) {
+  std::vector<char> buffer(65536);
+  for (auto _ : state) {
+    const int in = open(files().source().c_str(), O_RDONLY);
+    const int out = open(files().target().c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0666);
+    ssize_t count = 0;
+    while ((count = read(in, buffer.data(), buffer.size())) > 0) {
+      benchmark::DoNotOptimize(write(out, buffer.data(), static_cast<size_t>(count)));
+    }
+    close(in);
+    close(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_PlainReadWriteLoop)->Unit(benchmark::kMillisecond);
+
+void BM_FileOrMemoryReaderLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    FileOrMemoryReader reader(files().source().c_str(), false);
+    benchmark::DoNotOptimize(reader.memory());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_FileOrMemoryReaderLoad)->Unit(benchmark::kMillisecond);
+
+// The baseline of a whole-file load: one buffer of the file's size, read in one loop.
+void BM_PlainReadLoop(benchmark::State& state) {
+  for (auto _ : state) {
+    std::vector<char> buffer(kFileSize);
+    const int in = open(files().source().c_str(), O_RDONLY);
+    size_t done = 0;
+    ssize_t count = 0;
+    while (done < buffer.size() &&
+           (count = read(in, buffer.data() + done, buffer.size() - done)) > 0) {
+      done += static_cast<size_t>(count);
+    }
+    close(in);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_PlainReadLoop)->Unit(benchmark::kMillisecond);
+
+}  // namespace

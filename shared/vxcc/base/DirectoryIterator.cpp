@@ -1,0 +1,48 @@
+#include "shared/vxcc/base/DirectoryIterator.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "shared/vxcc/base/EngineLog.h"
+
+DirectoryIterator::DirectoryIterator(const std::string& folder, const std::string& suffix)
+    : folder_(folder), suffix_(suffix), stream_(opendir(folder.c_str())) {
+  if (!folder_.empty() && folder_.back() != '/') {
+    folder_ += '/';
+  }
+}
+
+DirectoryIterator::~DirectoryIterator() {
+  if (stream_ != nullptr) {
+    closedir(stream_);
+  }
+}
+
+bool DirectoryIterator::next(std::string& fullPath, std::string& name) {
+  if (stream_ == nullptr) {
+    return false;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream_);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        engineLogError(EngineLogModule::Core, "readdir_r()");
+      }
+      return false;
+    }
+    const char* entryName = entry->d_name;
+    if (strcmp(entryName, ".") == 0 || strcmp(entryName, "..") == 0) {
+      continue;
+    }
+    const size_t length = strlen(entryName);
+    if (!suffix_.empty() &&
+        (length <= suffix_.size() ||
+         memcmp(entryName + length - suffix_.size(), suffix_.data(), suffix_.size()) != 0)) {
+      continue;
+    }
+    name.assign(entryName, length);
+    fullPath = folder_ + name;
+    return true;
+  }
+}

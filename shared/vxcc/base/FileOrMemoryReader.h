@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "shared/vxcc/base/FileStream.h"
+#include "shared/vxcc/base/MemoryStream.h"
+
+// Opens a file for reading either loaded whole into memory or kept open. Callers read
+// from memory()'s cursor or with fread on file()->file().
+class FileOrMemoryReader {
+ public:
+  FileOrMemoryReader() = default;
+  FileOrMemoryReader(const char* path, bool keepFile) { open(path, keepFile); }
+
+  // Drops what was open, then opens path. A missing file prints "File <path> not found !! "
+  // on standard error. A file that is not regular, cannot be read whole or does not fit in
+  // memory leaves the reader empty. True when something is open afterwards.
+  bool open(const char* path, bool keepFile);
+  // Absolute offset from the start of the file or memory.
+  void seek(uint64_t offset);
+  uint64_t tell() const;
+  void close();
+
+  MemoryStream* memory() const { return memory_.get(); }
+  FileStream* file() const { return file_.get(); }
+
+ private:
+  std::unique_ptr<MemoryStream> memory_;
+  std::unique_ptr<FileStream> file_;
+};
