@@ -75,10 +75,22 @@ function(ypk_test name)
   if(ARG_TSAN)
     add_dependencies(ypk_tsan_tests ${name})
   endif()
+  # gtest_discover_tests (CMake 3.25) splits list-valued PROPERTIES into separate
+  # words, so ENVIRONMENT would keep only its first item and the rest would be read
+  # as property names. The environment is set by the command that starts each test
+  # instead; discovery runs through the same command. Labels are joined into one
+  # ("net,tsan"), which `ctest -L <regex>` still selects by each name.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;${YPK_TEST_ENVIRONMENT}")
+  set(label_property)
+  if(labels)
+    list(JOIN labels "," joined_labels)
+    set(label_property LABELS "${joined_labels}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${YPK_TEST_ENVIRONMENT}" LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES ${label_property} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # ypk_bench(name SOURCES ... [LIBS ...] [DEPENDS ...])
@@ -94,4 +106,24 @@ function(ypk_bench name)
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
+endfunction()
+
+# add_fuzz_target(name source corpus [LIBS ...])
+# `source` defines LLVMFuzzerTestOneInput. This build links the replay driver of
+# tests/fuzz/, which runs every file of the `corpus` folder and then a seeded
+# mutation run; CTest runs it with the label "fuzz". A fuzzing engine (libFuzzer,
+# AFL) links its own driver against the same source instead.
+function(add_fuzz_target name source corpus)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  if(YPK_SANITIZE STREQUAL "thread")
+    return()
+  endif()
+  get_filename_component(corpus_dir "${corpus}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  add_executable(${name} ${source} "${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplayDriver.cpp")
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE ${YPK_WARNING_FLAGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${name} "${corpus_dir}")
+  set_tests_properties(${name} PROPERTIES
+    LABELS fuzz ENVIRONMENT "${YPK_TEST_ENVIRONMENT}" TIMEOUT 300)
 endfunction()

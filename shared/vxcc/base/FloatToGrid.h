@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// Float-to-integer steps of the grid and texture code. Float-to-int conversion
+// of NaN or of a value outside the int range is undefined behaviour, so these
+// answer 0 for NaN and saturate at the int range instead.
+
+// The float truncated toward zero.
+std::int32_t truncateToInt(double value);
+
+// The largest integer not above the float.
+std::int32_t floorToInt(float value);
+
+// Moves `value` once by the range length when it lies outside [low, high].
+float wrapIntoRange(float value, float low, float high);
