@@ -1,0 +1,49 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "tools/standin/headers.h"
+
+namespace standin {
+
+// A pause in the middle of a body: the first `afterBytes` bytes go out, then nothing
+// for `duration`, then the rest.
+struct Stall {
+  std::size_t afterBytes = 0;
+  std::chrono::milliseconds duration{0};
+};
+
+// How the server answers a request. Delays, stalls and holds are bounded by the
+// server's wait limit and end early when the server stops.
+struct Rule {
+  int status = 200;
+  Headers headers;  // sent as given; framing headers (Content-Length) are the server's
+  std::string body;
+  bool chunked = false;                  // "Transfer-Encoding: chunked", `chunkSize` bytes a chunk
+  std::size_t chunkSize = 4096;          // of the body as sent, i.e. after gzip
+  bool gzip = false;                     // body sent gzip-compressed with "Content-Encoding: gzip"
+  std::chrono::milliseconds delay{0};    // before anything is sent
+  std::optional<Stall> stall;            // pause within the body
+  std::optional<std::size_t> dropAfter;  // close the connection after this many body bytes
+  bool hold = false;  // wait for Server::releaseHeld() (or the wait limit) before answering
+
+  // A redirect to `location` (status 301, 302, 303, 307 or 308).
+  static Rule redirect(std::string location, int status = 302) {
+    Rule rule;
+    rule.status = status;
+    rule.headers.emplace_back("Location", std::move(location));
+    return rule;
+  }
+
+  static Rule text(std::string body, int status = 200) {
+    Rule rule;
+    rule.status = status;
+    rule.body = std::move(body);
+    return rule;
+  }
+};
+
+}  // namespace standin
