@@ -1,0 +1,15 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+
+// The size and colour of the frame the demo draws, so that checks of its output agree with it.
+constexpr int kDemoFrameSide = 512;
+constexpr std::array<std::uint8_t, 4> kDemoClearColour = {32, 96, 160, 255};
+
+// Starts the platform core (folders, user defaults, bundle) and the off-screen GL context, clears
+// one frame and writes it to "frame.png" in outputFolder. Reports each step on `out` and problems
+// on `err`; returns the process's exit status.
+int runDemo(const std::filesystem::path& outputFolder, std::ostream& out, std::ostream& err);

@@ -1,0 +1,25 @@
+#include <exception>
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "app/Demo.h"
+
+int main(int argc, char* argv[]) {
+  const CommandLine commandLine = parseCommandLine(argc, argv);
+  switch (commandLine.action) {
+    case CommandLine::Action::Usage:
+      std::cout << usageText();
+      return 0;
+    case CommandLine::Action::Demo:
+      try {
+        return runDemo(commandLine.outputFolder, std::cout, std::cerr);
+      } catch (const std::exception& error) {
+        std::cerr << "yonderpicks: " << error.what() << '\n';
+        return 1;
+      }
+    case CommandLine::Action::Invalid:
+      break;
+  }
+  std::cerr << "yonderpicks: " << commandLine.problem << "\n\n" << usageText();
+  return 2;
+}

@@ -1,0 +1,158 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Demo.h"
+#include "tests/platform/gl/PNGFileReader.h"
+
+extern char** environ;
+
+namespace {
+
+struct Finished {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Runs the built executable with the test's environment, YPK_HOME replaced by `home` (or
+// removed when empty), and its output captured in files of `folder`.
+Finished runYonderpicks(const std::vector<std::string>& arguments,
+                        const std::filesystem::path& folder, const std::string& home = {}) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "YPK_HOME=", 9) != 0) {
+      environment.emplace_back(*entry);
+    }
+  }
+  if (!home.empty()) {
+    environment.push_back("YPK_HOME=" + home);
+  }
+  std::vector<char*> environmentPointers;
+  for (auto& entry : environment) {
+    environmentPointers.push_back(entry.data());
+  }
+  environmentPointers.push_back(nullptr);
+
+  std::vector<std::string> argumentTexts = {YPK_DEMO_EXECUTABLE};
+  argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argumentPointers;
+  for (auto& argument : argumentTexts) {
+    argumentPointers.push_back(argument.data());
+  }
+  argumentPointers.push_back(nullptr);
+
+  const auto outPath = folder / "stdout.txt";
+  const auto errPath = folder / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t child = 0;
+  Finished finished;
+  const int spawned = posix_spawn(&child, argumentPointers[0], &actions, nullptr,
+                                  argumentPointers.data(), environmentPointers.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    finished.err = std::strerror(spawned);
+    return finished;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  finished.out = readFile(outPath);
+  finished.err = readFile(errPath);
+  return finished;
+}
+
+class YonderpicksDemo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("yonderpicks-demo-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(YonderpicksDemo, WritesAFrameOfTheClearColourAndSaysWhereItWent) {
+  const auto output = folder_ / "out";
+  const auto finished = runYonderpicks({"--demo", "--out", output.string()}, folder_);
+  ASSERT_EQ(finished.status, 0) << finished.out << finished.err;
+
+  const auto framePath = output / "frame.png";
+  EXPECT_NE(finished.out.find("Output folder: " + output.string()), std::string::npos)
+      << finished.out;
+  EXPECT_NE(finished.out.find(framePath.string()), std::string::npos) << finished.out;
+  EXPECT_NE(finished.out.find("version 1.0"), std::string::npos) << finished.out;
+  EXPECT_NE(finished.out.find("GL renderer: "), std::string::npos) << finished.out;
+
+  auto frame = platform::testing::readPNGFile(framePath);
+  ASSERT_TRUE(frame.ok()) << frame.error();
+  ASSERT_EQ(frame.value().width, kDemoFrameSide);
+  ASSERT_EQ(frame.value().height, kDemoFrameSide);
+  for (int y = 0; y < kDemoFrameSide; ++y) {
+    for (int x = 0; x < kDemoFrameSide; ++x) {
+      ASSERT_EQ(frame.value().pixel(x, y), kDemoClearColour) << x << "," << y;
+    }
+  }
+
+  // Without YPK_HOME the application's folders go beside the output.
+  for (const char* folder : {"Documents", "Library/Caches", "tmp"}) {
+    EXPECT_TRUE(std::filesystem::is_directory(output / "home" / folder)) << folder;
+  }
+  EXPECT_NE(finished.out.find((output / "home" / "Library").string()), std::string::npos);
+}
+
+TEST_F(YonderpicksDemo, KeepsTheApplicationFoldersUnderYPK_HOME) {
+  const auto home = folder_ / "chosen-home";
+  const auto finished =
+      runYonderpicks({"--demo", "--out", (folder_ / "out").string()}, folder_, home.string());
+  ASSERT_EQ(finished.status, 0) << finished.out << finished.err;
+  EXPECT_TRUE(std::filesystem::is_directory(home / "Documents"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "out" / "home"));
+}
+
+TEST_F(YonderpicksDemo, PrintsUsageWithoutArgumentsAndRefusesUnknownOnes) {
+  const auto usage = runYonderpicks({}, folder_);
+  EXPECT_EQ(usage.status, 0);
+  EXPECT_NE(usage.out.find("Usage: yonderpicks --demo --out DIR"), std::string::npos);
+
+  const auto refused = runYonderpicks({"--frames"}, folder_);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("unknown argument"), std::string::npos) << refused.err;
+}
+
+TEST_F(YonderpicksDemo, FailsWhenTheOutputFolderCannotBeMade) {
+  const auto blocker = folder_ / "a-file";
+  std::ofstream(blocker) << "not a folder";
+  const auto finished = runYonderpicks({"--demo", "--out", (blocker / "out").string()}, folder_);
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_NE(finished.err.find("output folder"), std::string::npos) << finished.err;
+}
+
+}  // namespace
