@@ -1,0 +1,169 @@
+#include "shared/vxcc/base/http/HttpAnswer.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string trimmed(const std::string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) {
+    ++begin;
+  }
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) {
+    --end;
+  }
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+LineResult readAnswerLine(HttpConnection& connection, std::string& line) {
+  std::size_t scanned = 0;
+  for (;;) {
+    const char* begin = connection.unreadBegin();
+    const std::size_t size = connection.unreadSize();
+    for (std::size_t i = scanned; i < size; ++i) {
+      if (begin[i] == '\n') {
+        line.assign(begin, i);
+        connection.consume(i + 1);
+        return LineResult::kLine;
+      }
+      if (begin[i] == '\r') {
+        if (i + 1 < size || connection.atEnd()) {
+          line.assign(begin, i);
+          connection.consume(i + 1 + (i + 1 < size && begin[i + 1] == '\n' ? 1 : 0));
+          return LineResult::kLine;
+        }
+        // The line feed that may follow has not arrived yet.
+        break;
+      }
+      scanned = i + 1;
+    }
+    if (connection.atEnd()) {
+      return LineResult::kNoLine;
+    }
+    // Compaction inside receiveMore keeps the unread bytes, so `scanned` stays valid.
+    if (!connection.receiveMore()) {
+      return LineResult::kNoLine;
+    }
+  }
+}
+
+bool parseStatusLine(const std::string& line, int16_t& status) {
+  std::size_t position = 0;
+  while (position < line.size() && isBlank(line[position])) {
+    ++position;
+  }
+  while (position < line.size() && !isBlank(line[position])) {
+    ++position;
+  }
+  while (position < line.size() && isBlank(line[position])) {
+    ++position;
+  }
+  int value = 0;
+  int digits = 0;
+  while (position < line.size() && std::isdigit(static_cast<unsigned char>(line[position]))) {
+    value = value * 10 + (line[position] - '0');
+    ++position;
+    if (++digits > 3) {
+      return false;
+    }
+  }
+  if (digits == 0) {
+    return false;
+  }
+  status = static_cast<int16_t>(value);
+  return true;
+}
+
+bool readHeaders(HttpConnection& connection, HttpHeaders& headers) {
+  std::string line;
+  std::string* lastValue = nullptr;
+  for (;;) {
+    if (readAnswerLine(connection, line) != LineResult::kLine) {
+      return false;
+    }
+    if (line.empty()) {
+      return true;
+    }
+    if (isBlank(line[0])) {
+      if (lastValue == nullptr) {
+        return false;
+      }
+      *lastValue += line;
+      continue;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+      continue;
+    }
+    std::size_t nameEnd = colon;
+    while (nameEnd > 0 && isBlank(line[nameEnd - 1])) {
+      --nameEnd;
+    }
+    std::string name = line.substr(0, nameEnd);
+    for (char& c : name) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::size_t valueBegin = colon + 1;
+    while (valueBegin < line.size() && isBlank(line[valueBegin])) {
+      ++valueBegin;
+    }
+    // try_emplace keeps the first value of a repeated name.
+    lastValue = &headers.try_emplace(std::move(name), line.substr(valueBegin)).first->second;
+  }
+}
+
+bool headerHasToken(const std::string& value, const char* token) {
+  std::size_t begin = 0;
+  while (begin <= value.size()) {
+    std::size_t end = value.find(',', begin);
+    if (end == std::string::npos) {
+      end = value.size();
+    }
+    if (strcasecmp(trimmed(value.substr(begin, end - begin)).c_str(), token) == 0) {
+      return true;
+    }
+    begin = end + 1;
+  }
+  return false;
+}
+
+LengthResult parseContentLength(const std::string& value, uint64_t& length) {
+  std::size_t position = 0;
+  while (position < value.size() && std::isspace(static_cast<unsigned char>(value[position]))) {
+    ++position;
+  }
+  bool negative = false;
+  if (position < value.size() && (value[position] == '-' || value[position] == '+')) {
+    negative = value[position] == '-';
+    ++position;
+  }
+  if (position >= value.size() || !std::isdigit(static_cast<unsigned char>(value[position]))) {
+    return LengthResult::kAbsent;
+  }
+  if (negative) {
+    return LengthResult::kInvalid;
+  }
+  uint64_t number = 0;
+  constexpr uint64_t kMax = static_cast<uint64_t>(std::numeric_limits<long>::max());
+  while (position < value.size() && std::isdigit(static_cast<unsigned char>(value[position]))) {
+    const auto digit = static_cast<uint64_t>(value[position] - '0');
+    if (number > (kMax - digit) / 10) {
+      return LengthResult::kInvalid;
+    }
+    number = number * 10 + digit;
+    ++position;
+  }
+  length = number;
+  return LengthResult::kLength;
+}
