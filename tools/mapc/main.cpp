@@ -1,0 +1,40 @@
+// mapc <subcommand> [options]: the map compiler that builds the sample data.
+
+#include <cstdio>
+#include <cstring>
+
+#include "tools/mapc/ShapesCommand.h"
+
+namespace {
+
+struct Subcommand {
+  const char* name;
+  const char* usage;
+  int (*run)(int argc, char** argv);  // the arguments after the subcommand's name
+};
+
+constexpr Subcommand kSubcommands[] = {
+    {"shapes", "shapes --input PBF --output FILE", mapc::runShapesCommand},
+};
+
+int printUsage() {
+  std::fprintf(stderr, "usage: mapc <subcommand> [options]\nsubcommands:\n");
+  for (const Subcommand& command : kSubcommands) {
+    std::fprintf(stderr, "  mapc %s\n", command.usage);
+  }
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    return printUsage();
+  }
+  for (const Subcommand& command : kSubcommands) {
+    if (std::strcmp(argv[1], command.name) == 0) {
+      return command.run(argc - 2, argv + 2);
+    }
+  }
+  return printUsage();
+}

@@ -1,0 +1,221 @@
+#include "tools/mapc/osm/OsmShapes.h"
+
+#include <cstring>
+#include <limits>
+#include <set>
+#include <utility>
+
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/area/problem_reporter.hpp>
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/pbf_input.hpp>
+#include <osmium/relations/relations_manager.hpp>
+#include <osmium/visitor.hpp>
+
+#include "tools/mapc/osm/SimpleRing.h"
+
+namespace mapc {
+
+namespace {
+
+using LocationIndex =
+    osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
+
+// Remembers every object the assembler reported a problem for.
+class ProblemCollector : public osmium::area::ProblemReporter {
+ public:
+  bool hasProblem(osmium::item_type type, osmium::object_id_type id) const {
+    return objects_.count({type, id}) != 0;
+  }
+
+  std::size_t problemCount() const { return objects_.size(); }
+
+  void report_duplicate_node(osmium::object_id_type, osmium::object_id_type,
+                             osmium::Location) override {
+    mark();
+  }
+  void report_touching_ring(osmium::object_id_type, osmium::Location) override { mark(); }
+  void report_intersection(osmium::object_id_type, osmium::Location, osmium::Location,
+                           osmium::object_id_type, osmium::Location, osmium::Location,
+                           osmium::Location) override {
+    mark();
+  }
+  void report_duplicate_segment(const osmium::NodeRef&, const osmium::NodeRef&) override { mark(); }
+  void report_overlapping_segment(const osmium::NodeRef&, const osmium::NodeRef&) override {
+    mark();
+  }
+  void report_ring_not_closed(const osmium::NodeRef&, const osmium::Way*) override { mark(); }
+  void report_role_should_be_outer(osmium::object_id_type, osmium::Location,
+                                   osmium::Location) override {
+    mark();
+  }
+  void report_role_should_be_inner(osmium::object_id_type, osmium::Location,
+                                   osmium::Location) override {
+    mark();
+  }
+  void report_way_in_multiple_rings(const osmium::Way&) override { mark(); }
+  void report_inner_with_same_tags(const osmium::Way&) override { mark(); }
+  void report_invalid_location(osmium::object_id_type, osmium::object_id_type) override { mark(); }
+  void report_duplicate_way(const osmium::Way&) override { mark(); }
+  void report_way(const osmium::Way&) override { mark(); }
+
+ private:
+  void mark() { objects_.insert({m_object_type, m_object_id}); }
+
+  std::set<std::pair<osmium::item_type, osmium::object_id_type>> objects_;
+};
+
+ExtractPoint relativePoint(const osmium::Location& location, const ExtractShapes& shapes) {
+  return {location.x() - shapes.originLon, location.y() - shapes.originLat};
+}
+
+// Keeps assembled areas that are sound for a scanline fill.
+class AreaCollector : public osmium::handler::Handler {
+ public:
+  AreaCollector(ExtractShapes& shapes, const ProblemCollector& problems)
+      : shapes_(shapes), problems_(problems) {}
+
+  void area(const osmium::Area& area) {
+    const auto type = area.from_way() ? osmium::item_type::way : osmium::item_type::relation;
+    if (problems_.hasProblem(type, area.orig_id())) {
+      return;  // counted with the problems, assembled or not
+    }
+    ExtractArea out;
+    out.osmId = area.orig_id();
+    out.fromWay = area.from_way();
+    for (const osmium::OuterRing& outer : area.outer_rings()) {
+      if (!appendRing(out, outer, true)) {
+        ++shapes_.droppedAreas;
+        return;
+      }
+      for (const osmium::InnerRing& inner : area.inner_rings(outer)) {
+        if (!appendRing(out, inner, false)) {
+          ++shapes_.droppedAreas;
+          return;
+        }
+      }
+    }
+    if (out.ringSizes.empty()) {
+      ++shapes_.droppedAreas;
+      return;
+    }
+    shapes_.areas.push_back(std::move(out));
+  }
+
+ private:
+  template <typename Ring>
+  bool appendRing(ExtractArea& area, const Ring& ring, bool outer) {
+    std::vector<ExtractPoint> points;
+    for (const osmium::NodeRef& node : ring) {
+      if (!node.location().valid()) {
+        return false;
+      }
+      points.push_back(relativePoint(node.location(), shapes_));
+    }
+    if (points.size() > 1 && points.front() == points.back()) {
+      points.pop_back();
+    }
+    if (points.size() > std::numeric_limits<std::uint16_t>::max() || !isSimpleRing(points)) {
+      return false;
+    }
+    if ((doubledSignedArea(points) > 0) != outer) {
+      std::reverse(points.begin(), points.end());
+    }
+    area.ringSizes.push_back(static_cast<std::uint16_t>(points.size()));
+    area.points.insert(area.points.end(), points.begin(), points.end());
+    return true;
+  }
+
+  ExtractShapes& shapes_;
+  const ProblemCollector& problems_;
+};
+
+bool tagIs(const osmium::TagList& tags, const char* key,
+           std::initializer_list<const char*> values) {
+  const char* value = tags[key];
+  if (value == nullptr) {
+    return false;
+  }
+  for (const char* candidate : values) {
+    if (std::strcmp(value, candidate) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+class RoadCollector : public osmium::handler::Handler {
+ public:
+  explicit RoadCollector(ExtractShapes& shapes) : shapes_(shapes) {}
+
+  void way(const osmium::Way& way) {
+    const osmium::TagList& tags = way.tags();
+    if (tags["highway"] == nullptr || way.nodes().size() < 2) {
+      return;
+    }
+    ExtractRoad road;
+    road.osmId = way.id();
+    for (const osmium::NodeRef& node : way.nodes()) {
+      if (!node.location().valid()) {
+        ++shapes_.droppedRoads;
+        return;
+      }
+      road.points.push_back(relativePoint(node.location(), shapes_));
+    }
+    const bool reversed = tagIs(tags, "oneway", {"-1", "reverse"});
+    road.oneway =
+        reversed || tagIs(tags, "oneway", {"yes", "true", "1"}) ||
+        (!tagIs(tags, "oneway", {"no", "false", "0"}) &&
+         (tagIs(tags, "junction", {"roundabout"}) || tagIs(tags, "highway", {"motorway"})));
+    if (reversed) {
+      std::reverse(road.points.begin(), road.points.end());
+    }
+    shapes_.roads.push_back(std::move(road));
+  }
+
+ private:
+  ExtractShapes& shapes_;
+};
+
+}  // namespace
+
+ExtractShapes readExtractShapes(const std::string& path) {
+  ExtractShapes shapes;
+  const osmium::io::File file(path);
+  {
+    osmium::io::Reader headerReader(file, osmium::osm_entity_bits::nothing);
+    const osmium::Box box = headerReader.header().joined_boxes();
+    headerReader.close();
+    if (box.valid()) {
+      shapes.originLon = box.bottom_left().x();
+      shapes.originLat = box.bottom_left().y();
+    }
+  }
+
+  ProblemCollector problems;
+  osmium::area::Assembler::config_type config;
+  config.problem_reporter = &problems;
+  config.create_empty_areas = false;
+  osmium::area::MultipolygonManager<osmium::area::Assembler> manager(config,
+                                                                     osmium::TagsFilter(true));
+  osmium::relations::read_relations(file, manager);
+
+  LocationIndex index;
+  LocationHandler locations(index);
+  locations.ignore_errors();
+  AreaCollector areas(shapes, problems);
+  RoadCollector roads(shapes);
+  osmium::io::Reader reader(file, osmium::io::read_meta::no);
+  osmium::apply(
+      reader, locations, roads,
+      manager.handler([&areas](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, areas); }));
+  reader.close();
+  shapes.droppedAreas += problems.problemCount();
+  return shapes;
+}
+
+}  // namespace mapc
