@@ -127,3 +127,29 @@ function(add_fuzz_target name source corpus)
   set_tests_properties(${name} PROPERTIES
     LABELS fuzz ENVIRONMENT "${YPK_TEST_ENVIRONMENT}" TIMEOUT 300)
 endfunction()
+
+# ypk_test_again(name SUFFIX s ENVIRONMENT var=value... [LABELS ...] [TIMEOUT s])
+# Registers the tests of an ypk_test executable a second time, with the suffix on
+# their names and the extra variables added to (and overriding) the test environment,
+# e.g. to run the same checks under another time zone and locale.
+function(ypk_test_again name)
+  cmake_parse_arguments(ARG "" "SUFFIX;TIMEOUT" "ENVIRONMENT;LABELS" ${ARGN})
+  if(NOT TARGET ${name})
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(environment ${YPK_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
+  string(REPLACE ";" "\\;" environment "${environment}")
+  set(label_property)
+  if(ARG_LABELS)
+    string(REPLACE ";" "\\;" escaped_labels "${ARG_LABELS}")
+    set(label_property LABELS "${escaped_labels}")
+  endif()
+  gtest_discover_tests(${name}
+    TEST_SUFFIX "${ARG_SUFFIX}"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "${environment}" ${label_property} TIMEOUT ${ARG_TIMEOUT})
+endfunction()

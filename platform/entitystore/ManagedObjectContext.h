@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/entitystore/FetchRequest.h"
+#include "platform/entitystore/ManagedObject.h"
+#include "platform/entitystore/PersistentStoreCoordinator.h"
+#include "platform/entitystore/StoreError.h"
+
+namespace platform {
+
+struct FetchResult {
+  std::vector<ManagedObjectPtr> objects;
+  std::optional<StoreError> error;
+};
+
+struct CountResult {
+  std::size_t count = 0;
+  std::optional<StoreError> error;
+};
+
+// A scratch pad of objects over one coordinator. Changes stay in memory until
+// save() writes all of them in one transaction. A context is confined to the
+// thread that created it: any use from another thread throws std::logic_error.
+class ManagedObjectContext {
+ public:
+  explicit ManagedObjectContext(std::shared_ptr<PersistentStoreCoordinator> coordinator);
+  ManagedObjectContext(const ManagedObjectContext&) = delete;
+  ManagedObjectContext& operator=(const ManagedObjectContext&) = delete;
+
+  PersistentStoreCoordinator& coordinator() const { return *coordinator_; }
+
+  // A new object, saved with the next save(); null for an entity not in the model.
+  ManagedObjectPtr insertObject(const std::string& entityName);
+  // The object goes with the next save(); a pending insert is simply dropped.
+  void deleteObject(const ManagedObjectPtr& object);
+
+  // Stored objects with every stored attribute loaded, plus pending inserts, minus
+  // pending deletes. Asking again for a row answers the same object.
+  FetchResult executeFetch(const FetchRequest& request);
+  CountResult count(const FetchRequest& request);
+
+  bool hasChanges() const;
+  // Writes every pending insert, update and delete in one transaction. On failure
+  // the transaction is rolled back and the changes stay pending.
+  std::optional<StoreError> save();
+
+ private:
+  void requireOwnerThread() const;
+  std::optional<StoreError> checkRequest(const FetchRequest& request,
+                                         const EntityDescription** entity) const;
+  ManagedObjectPtr registeredObject(const EntityDescription& entity, std::int64_t rowKey,
+                                    std::vector<AttributeValue> columns);
+  std::optional<StoreError> writeChanges(std::vector<std::int64_t>& newRowKeys);
+
+  std::shared_ptr<PersistentStoreCoordinator> coordinator_;
+  std::thread::id owner_;
+  std::map<std::string, std::unordered_map<std::int64_t, ManagedObjectPtr>, std::less<>>
+      registered_;
+  std::vector<ManagedObjectPtr> inserted_;
+  std::vector<ManagedObjectPtr> deleted_;
+};
+
+}  // namespace platform

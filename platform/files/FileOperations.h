@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Every entry below `folder`, files and folders at any depth, as paths relative to
+// it. Symbolic links are listed but never followed. Empty for a missing folder.
+std::vector<std::filesystem::path> deepEnumerate(const std::filesystem::path& folder);
+
+// Removes a file, link or folder with everything in it. Links are removed, never
+// what they point to. False (with the reason in `error`) when something stays.
+bool removeItem(const std::filesystem::path& path, std::string* error = nullptr);
+
+// Copies a file or folder; fails when the target exists.
+bool copyItem(const std::filesystem::path& from, const std::filesystem::path& to,
+              std::string* error = nullptr);
+
+// The number of entries directly in a folder; 0 when it does not exist.
+std::size_t countEntries(const std::filesystem::path& folder);
+
+// Whether anything (a dangling link included) exists at the path.
+bool fileExists(const std::filesystem::path& path);
+
+bool createDirectory(const std::filesystem::path& path, bool withIntermediates,
+                     std::string* error = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/plist/PlistFile.h"
+#include "tests/app/core/StoreFixture.h"
+
+using platform::PlistArray;
+using platform::PlistDictionary;
+
+namespace {
+
+class Favorites : public StoreFixture {
+ protected:
+  std::filesystem::path file() const { return documents() / "monaco/monacofavorites.plist"; }
+  std::optional<platform::PlistValue> stored() const { return platform::readPlistFile(file()); }
+};
+
+}  // namespace
+
+TEST_F(Favorites, SwitchCreatesAnEmptyListAndChangesAreWritten) {
+  openFixtureGuide();
+  EXPECT_EQ(stored(), platform::PlistValue(PlistArray{}));
+  const auto bar = *store->objectWithCMSID("1012");
+  store->favorite(bar);
+  store->favorite(bar);
+  EXPECT_EQ(stored(), platform::PlistValue(PlistArray{"1012", "1012"}));
+  EXPECT_TRUE(store->isFavorite(bar));
+  store->unfavorite(bar);
+  EXPECT_EQ(stored(), platform::PlistValue(PlistArray{}));
+  EXPECT_FALSE(store->isFavorite(bar));
+}
+
+TEST_F(Favorites, FavouritesFollowTheListAndSkipVanishedSpots) {
+  openFixtureGuide();
+  store->favorite(*store->objectWithCMSID("2"));
+  store->favorite(*store->objectWithCMSID("1012"));
+  store->favorite(*store->objectWithCMSID("1"));
+  const PlistDictionary all{{"id", "0"}};
+  auto titles = [&](const PlistDictionary& activity) {
+    std::vector<std::string> out;
+    for (const auto& spot : store->favoritesForActivity(activity)) {
+      out.push_back(spot.title());
+    }
+    return out;
+  };
+  EXPECT_EQ(titles(all), (std::vector<std::string>{"apple", "Bar", "Zebra"}));
+  EXPECT_EQ(titles(PlistDictionary{{"id", "3"}}), (std::vector<std::string>{"apple", "Bar"}));
+
+  auto records = readRecords(fixturesFolder() / "spots.json");
+  records.erase(records.begin());  // the spot "1012"
+  ASSERT_FALSE(store->importDataFromArray(records, "monaco"));
+  EXPECT_EQ(titles(all), (std::vector<std::string>{"apple", "Zebra"}));
+  EXPECT_EQ(stored(), platform::PlistValue(PlistArray{"2", "1012", "1"}));
+}
+
+TEST_F(Favorites, AnUnreadableListIsReplacedAtTheNextChange) {
+  store->registerCity(city("monaco"));
+  ASSERT_FALSE(store->importDataFromArray(readRecords(fixturesFolder() / "spots.json"), "monaco"));
+  for (const std::string& garbage :
+       {std::string("not a plist"), std::string("<?xml version=\"1.0\"?><plist version=\"1.0\">"
+                                                "<dict/></plist>")}) {
+    std::ofstream(file(), std::ios::binary | std::ios::trunc) << garbage;
+    ASSERT_FALSE(store->switchToCity("monaco"));
+    ASSERT_TRUE(store->currentFavorites());
+    EXPECT_TRUE(store->currentFavorites()->empty());
+    store->favorite(*store->objectWithCMSID("1012"));
+    EXPECT_EQ(stored(), platform::PlistValue(PlistArray{"1012"}));
+  }
+  EXPECT_NE(readFile(documents() / "ypk.log").find("favourites file"), std::string::npos);
+}
+
+TEST_F(Favorites, NonTextElementsAreKeptAndNeverMatch) {
+  store->registerCity(city("monaco"));
+  ASSERT_FALSE(store->importDataFromArray(readRecords(fixturesFolder() / "spots.json"), "monaco"));
+  std::filesystem::create_directories(documents() / "monaco");
+  ASSERT_TRUE(platform::writePlistFile(file(), PlistArray{7, "1012", PlistDictionary{}}));
+  ASSERT_FALSE(store->switchToCity("monaco"));
+  EXPECT_EQ(store->favoritesForActivity(PlistDictionary{{"id", "0"}}).size(), 1u);
+  store->favorite(*store->objectWithCMSID("1"));
+  EXPECT_EQ(stored(), platform::PlistValue(PlistArray{7, "1012", PlistDictionary{}, "1"}));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace guidegen {
+
+using Tags = std::map<std::string, std::string>;
+
+struct LonLat {
+  double lon = 0;
+  double lat = 0;
+};
+
+// An administrative area as rings of its assembled multipolygon.
+struct Boundary {
+  std::string name;
+  int adminLevel = 0;
+  std::vector<std::vector<LonLat>> rings;
+  LonLat southWest;
+  LonLat northEast;
+
+  // Even-odd over all rings: inside an outer ring and not inside one of its holes.
+  bool contains(const LonLat& point) const;
+};
+
+// A named node, or a closed way at its centroid, that may become a spot.
+struct Candidate {
+  std::int64_t osmId = 0;
+  bool isWay = false;
+  LonLat position;
+  Tags tags;
+};
+
+struct Extract {
+  std::vector<Boundary> boundaries;
+  std::vector<Candidate> candidates;
+};
+
+// Reads administrative boundaries (levels 8 and 10) and spot candidates. Throws
+// std::runtime_error when the file cannot be read.
+Extract readExtract(const std::filesystem::path& file);
+
+}  // namespace guidegen
