@@ -129,9 +129,11 @@ function(add_fuzz_target name source corpus)
 endfunction()
 
 # ypk_test_again(name SUFFIX s ENVIRONMENT var=value... [LABELS ...] [TIMEOUT s])
-# Registers the tests of an ypk_test executable a second time, with the suffix on
-# their names and the extra variables added to (and overriding) the test environment,
-# e.g. to run the same checks under another time zone and locale.
+# Runs the whole ypk_test executable once more as one test named name+suffix, with the
+# extra variables overriding the test environment, e.g. to run the same checks under
+# another time zone and locale. The variables are given on the command line, as for
+# ypk_test, because a test's environment property cannot carry a list through
+# gtest_discover_tests.
 function(ypk_test_again name)
   cmake_parse_arguments(ARG "" "SUFFIX;TIMEOUT" "ENVIRONMENT;LABELS" ${ARGN})
   if(NOT TARGET ${name})
@@ -140,16 +142,11 @@ function(ypk_test_again name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set(environment ${YPK_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
-  string(REPLACE ";" "\\;" environment "${environment}")
-  set(label_property)
+  add_test(NAME ${name}${ARG_SUFFIX}
+    COMMAND ${CMAKE_COMMAND} -E env ${YPK_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT}
+      $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}${ARG_SUFFIX} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LABELS)
-    string(REPLACE ";" "\\;" escaped_labels "${ARG_LABELS}")
-    set(label_property LABELS "${escaped_labels}")
+    set_tests_properties(${name}${ARG_SUFFIX} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
-  gtest_discover_tests(${name}
-    TEST_SUFFIX "${ARG_SUFFIX}"
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "${environment}" ${label_property} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
