@@ -1,0 +1,133 @@
+#include "platform/application/Application.h"
+
+#include <vector>
+
+namespace platform {
+
+Application& Application::shared() {
+  static Application application;
+  return application;
+}
+
+void Application::setDelegate(ApplicationDelegate* delegate) {
+  std::lock_guard lock(mutex_);
+  delegate_ = delegate;
+}
+
+ApplicationDelegate* Application::delegate() const {
+  return currentDelegate();
+}
+
+ApplicationDelegate* Application::currentDelegate() const {
+  std::lock_guard lock(mutex_);
+  return delegate_;
+}
+
+ApplicationState Application::state() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+
+void Application::setState(ApplicationState state) {
+  std::lock_guard lock(mutex_);
+  state_ = state;
+}
+
+bool Application::finishLaunching() {
+  setState(ApplicationState::Inactive);
+  ApplicationDelegate* delegate = currentDelegate();
+  return delegate == nullptr || delegate->applicationDidFinishLaunching(*this);
+}
+
+void Application::resignActive() {
+  setState(ApplicationState::Inactive);
+  if (ApplicationDelegate* delegate = currentDelegate()) {
+    delegate->applicationWillResignActive(*this);
+  }
+}
+
+void Application::enterBackground() {
+  setState(ApplicationState::Background);
+  if (ApplicationDelegate* delegate = currentDelegate()) {
+    delegate->applicationDidEnterBackground(*this);
+  }
+}
+
+void Application::becomeActive() {
+  setState(ApplicationState::Active);
+  if (ApplicationDelegate* delegate = currentDelegate()) {
+    delegate->applicationDidBecomeActive(*this);
+  }
+}
+
+void Application::terminate() {
+  if (ApplicationDelegate* delegate = currentDelegate()) {
+    delegate->applicationWillTerminate(*this);
+  }
+}
+
+bool Application::openUrl(const std::string& url, const std::string& sourceApplication) {
+  ApplicationDelegate* delegate = currentDelegate();
+  return delegate != nullptr && delegate->applicationOpenUrl(*this, url, sourceApplication);
+}
+
+Application::BackgroundTaskId Application::beginBackgroundTask(
+    std::function<void()> expiryHandler) {
+  std::lock_guard lock(mutex_);
+  const BackgroundTaskId task = ++lastTask_;
+  backgroundTasks_.emplace(task, std::move(expiryHandler));
+  return task;
+}
+
+void Application::endBackgroundTask(BackgroundTaskId task) {
+  std::lock_guard lock(mutex_);
+  backgroundTasks_.erase(task);
+}
+
+bool Application::isBackgroundTaskRunning(BackgroundTaskId task) const {
+  std::lock_guard lock(mutex_);
+  return backgroundTasks_.contains(task);
+}
+
+std::size_t Application::backgroundTaskCount() const {
+  std::lock_guard lock(mutex_);
+  return backgroundTasks_.size();
+}
+
+void Application::expireBackgroundTasks() {
+  std::vector<std::function<void()>> handlers;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [task, handler] : backgroundTasks_) {
+      if (handler) {
+        handlers.push_back(handler);
+      }
+    }
+  }
+  // Outside the lock: handlers end their tasks.
+  for (const auto& handler : handlers) {
+    handler();
+  }
+}
+
+void Application::setIdleTimerDisabled(bool disabled) {
+  std::lock_guard lock(mutex_);
+  idleTimerDisabled_ = disabled;
+}
+
+bool Application::isIdleTimerDisabled() const {
+  std::lock_guard lock(mutex_);
+  return idleTimerDisabled_;
+}
+
+void Application::setNetworkActivityIndicatorVisible(bool visible) {
+  std::lock_guard lock(mutex_);
+  networkActivityIndicatorVisible_ = visible;
+}
+
+bool Application::isNetworkActivityIndicatorVisible() const {
+  std::lock_guard lock(mutex_);
+  return networkActivityIndicatorVisible_;
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/application/ApplicationDelegate.h"
+
+namespace platform {
+
+enum class ApplicationState { Active, Inactive, Background };
+
+// The running application: it hands its lifecycle events to the delegate, holds
+// background tasks and the idle-timer and network-activity indicator settings. The
+// host (or a test) drives the events; the handlers run on the caller's thread, which
+// is the main thread in the application.
+class Application {
+ public:
+  using BackgroundTaskId = std::uint64_t;
+  static constexpr BackgroundTaskId kInvalidBackgroundTask = 0;
+
+  Application() = default;
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  static Application& shared();
+
+  // The delegate must outlive the application or be reset first.
+  void setDelegate(ApplicationDelegate* delegate);
+  ApplicationDelegate* delegate() const;
+
+  ApplicationState state() const;
+
+  // Events, each handed to the delegate. The launch leaves the application inactive
+  // until it becomes active; without a delegate a launch answers true and an address
+  // is not handled.
+  bool finishLaunching();
+  void resignActive();
+  void enterBackground();
+  void becomeActive();
+  void terminate();
+  bool openUrl(const std::string& url, const std::string& sourceApplication);
+
+  // Asks for time to finish work in the background; the expiry handler runs when that
+  // time is up, unless the task was ended first. Never answers kInvalidBackgroundTask.
+  BackgroundTaskId beginBackgroundTask(std::function<void()> expiryHandler);
+  // Ends a task; unknown or already ended identifiers are ignored.
+  void endBackgroundTask(BackgroundTaskId task);
+  bool isBackgroundTaskRunning(BackgroundTaskId task) const;
+  std::size_t backgroundTaskCount() const;
+  // The background time is up: runs the expiry handler of every running task, in the
+  // order they began. The task stays running until its handler (or anyone) ends it.
+  void expireBackgroundTasks();
+
+  void setIdleTimerDisabled(bool disabled);
+  bool isIdleTimerDisabled() const;
+  void setNetworkActivityIndicatorVisible(bool visible);
+  bool isNetworkActivityIndicatorVisible() const;
+
+ private:
+  ApplicationDelegate* currentDelegate() const;
+  void setState(ApplicationState state);
+
+  mutable std::mutex mutex_;
+  ApplicationDelegate* delegate_ = nullptr;
+  ApplicationState state_ = ApplicationState::Inactive;
+  BackgroundTaskId lastTask_ = kInvalidBackgroundTask;
+  std::map<BackgroundTaskId, std::function<void()>> backgroundTasks_;
+  bool idleTimerDisabled_ = false;
+  bool networkActivityIndicatorVisible_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/application/Application.h"
+
+namespace platform {
+namespace {
+
+class RecordingDelegate final : public ApplicationDelegate {
+ public:
+  bool applicationDidFinishLaunching(Application&) override {
+    events.push_back("launch");
+    return launchAnswer;
+  }
+  void applicationWillResignActive(Application&) override { events.push_back("resign"); }
+  void applicationDidEnterBackground(Application& application) override {
+    events.push_back("background");
+    stateSeen = application.state();
+  }
+  void applicationDidBecomeActive(Application&) override { events.push_back("active"); }
+  void applicationWillTerminate(Application&) override { events.push_back("terminate"); }
+  bool applicationOpenUrl(Application&, const std::string& url,
+                          const std::string& source) override {
+    events.push_back("open " + url + " from " + source);
+    return url.starts_with("yonderpicks:");
+  }
+
+  std::vector<std::string> events;
+  bool launchAnswer = true;
+  ApplicationState stateSeen = ApplicationState::Active;
+};
+
+TEST(ApplicationTest, LifecycleEventsReachTheDelegateInOrder) {
+  Application application;
+  EXPECT_TRUE(application.finishLaunching());  // no delegate yet
+  EXPECT_FALSE(application.openUrl("yonderpicks://listofcities", "x"));
+
+  RecordingDelegate delegate;
+  application.setDelegate(&delegate);
+  EXPECT_TRUE(application.finishLaunching());
+  delegate.launchAnswer = false;
+  EXPECT_FALSE(application.finishLaunching());
+  application.becomeActive();
+  EXPECT_EQ(application.state(), ApplicationState::Active);
+  application.resignActive();
+  EXPECT_EQ(application.state(), ApplicationState::Inactive);
+  application.enterBackground();
+  EXPECT_EQ(delegate.stateSeen, ApplicationState::Background);
+  EXPECT_TRUE(application.openUrl("yonderpicks://listofcities", "com.example.mail"));
+  EXPECT_FALSE(application.openUrl("other://x", ""));
+  application.terminate();
+
+  EXPECT_EQ(delegate.events,
+            (std::vector<std::string>{"launch", "launch", "active", "resign", "background",
+                                      "open yonderpicks://listofcities from com.example.mail",
+                                      "open other://x from ", "terminate"}));
+  application.setDelegate(nullptr);
+  application.becomeActive();
+  EXPECT_EQ(delegate.events.size(), 8u);
+}
+
+TEST(ApplicationTest, BackgroundTaskExpiryRunsHandlersOfRunningTasksOnly) {
+  Application application;
+  std::vector<int> expired;
+  const auto first = application.beginBackgroundTask([&] { expired.push_back(1); });
+  Application::BackgroundTaskId second = Application::kInvalidBackgroundTask;
+  second = application.beginBackgroundTask([&] {
+    expired.push_back(2);
+    application.endBackgroundTask(second);  // the handler ends its own task
+  });
+  const auto third = application.beginBackgroundTask([&] { expired.push_back(3); });
+  EXPECT_NE(first, Application::kInvalidBackgroundTask);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(application.backgroundTaskCount(), 3u);
+
+  application.endBackgroundTask(third);
+  application.endBackgroundTask(third);  // ending twice is harmless
+  application.endBackgroundTask(Application::kInvalidBackgroundTask);
+  application.expireBackgroundTasks();
+
+  EXPECT_EQ(expired, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(application.isBackgroundTaskRunning(first));
+  EXPECT_FALSE(application.isBackgroundTaskRunning(second));
+  EXPECT_EQ(application.backgroundTaskCount(), 1u);
+}
+
+TEST(ApplicationTest, IdleTimerAndActivityIndicatorStatesCanBeRead) {
+  Application application;
+  EXPECT_FALSE(application.isIdleTimerDisabled());
+  EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
+  application.setIdleTimerDisabled(true);
+  application.setNetworkActivityIndicatorVisible(true);
+  EXPECT_TRUE(application.isIdleTimerDisabled());
+  EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
+  application.setNetworkActivityIndicatorVisible(false);
+  EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
+}
+
+}  // namespace
+}  // namespace platform
