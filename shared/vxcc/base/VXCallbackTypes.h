@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+
+// Function types of the callback slots; the setter and every invoker of a slot use
+// the same type. Slot 27's type lives with the registry, which the HTTP client fills.
+
+// Slots 0, 1, 2, 5: all routes computed, the engine needs to go online, search results
+// ready, map version check done.
+using VXNotifyCallback = void (*)();
+// Slot 7: 1 while the view keeps changing, 0 once it has been still for over 3 s.
+using VXRequestRenderCallback = void (*)(int viewChanging);
+// Slot 8: the id of the style whose parse finished.
+using VXParseStyleCompleteCallback = void (*)(int styleId);
+// Slot 10: seconds waited so far for the route server's answer.
+using VXRouteComputationHangingCallback = void (*)(int secondsWaited);
+// Slot 11: the map version whose metadata is ready.
+using VXMetadataReadyCallback = void (*)(int version);
+// Slot 13: the new GPS accuracy level (1 poor, 2 medium, 3 good).
+using VXGpsAccuracyChangedCallback = void (*)(int level);
+// Slot 26: the server-like JSON answer and the integer route management passes with it.
+using VXServerLikeComputationCompleteCallback = void (*)(const char* answer, int value);
+// Slot 28: a view animation of `channel` (1 centre, 2 zoom, 4 rotation, 8 heading)
+// has finished; `inertia` tells whether it was a fling.
+using VXAnimationsFinishedCallback = void (*)(int channel, bool inertia);
+// Slot 36: answer code, route id, distance, time, corridor downloaded.
+using VXRouteCompleteCallback = void (*)(int code, int routeId, int distance, int time,
+                                         int corridorDownloaded);
+
+inline constexpr std::size_t kAllRoutesCompletedSlot = 0;
+inline constexpr std::size_t kNeedOnlineConnectionSlot = 1;
+inline constexpr std::size_t kSearchSlot = 2;
+inline constexpr std::size_t kUpdateMapVersionSlot = 5;
+inline constexpr std::size_t kRequestRenderSlot = 7;
+inline constexpr std::size_t kParseStyleCompleteSlot = 8;
+inline constexpr std::size_t kOnlineRouteComputationHangingSlot = 10;
+inline constexpr std::size_t kMetadataIsReadySlot = 11;
+inline constexpr std::size_t kGpsAccuracyChangedSlot = 13;
+inline constexpr std::size_t kServerLikeComputationCompleteSlot = 26;
+inline constexpr std::size_t kAnimationsFinishedSlot = 28;
+inline constexpr std::size_t kRouteCompleteSlot = 36;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/VXCallbackTypes.h"
+
+// Registration of the host's callbacks. Each setter writes its API line and stores
+// the pointer under its slot's mutex; null unregisters. A callback runs under its
+// slot's mutex, so it must never call its own slot's setter.
+void VX_SetDownloadCallback(VXDownloadCallback callback);
+void VX_SetRequestRenderCallback(VXRequestRenderCallback callback);
+void VX_SetRouteCompleteCallback(VXRouteCompleteCallback callback);
+void VX_SetServerLikeComputationCompleteCallback(VXServerLikeComputationCompleteCallback callback);
+void VX_SetOnlineRouteComputationHangingCallback(VXRouteComputationHangingCallback callback);
+void VX_SetAllRoutesCompletedCallback(VXNotifyCallback callback);
+void VX_SetSearchCallback(VXNotifyCallback callback);
+void VX_SetMetadataIsReadyCallback(VXMetadataReadyCallback callback);
+void VX_SetAnimationsFinishedCallback(VXAnimationsFinishedCallback callback);
+void VX_SetParseStyleCompleteCallback(VXParseStyleCompleteCallback callback);
+void VX_SetUpdateMapVersionCallback(VXNotifyCallback callback);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "shared/vxcc/base/http/VXConnectionProxy.h"
+
+// Network settings of the flat interface; none of them needs the engine initialised.
+
+// The HTTP manager's online flag.
+bool VX_GetOnLine();
+// The pairs become the request-parameter text every engine URL carries.
+void VX_SetRequestParameters(const std::map<std::string, std::string>& parameters);
+// True when the proxy of the record's kind is now in use. The record carries
+// credentials, so its API line is the bare name.
+bool VX_SetProxy(const VXConnectionProxy& proxy);
+// Kind 0 the HTTP proxy, 1 the SOCKS proxy; answers whether it is now in use.
+bool VX_EnableProxy(int kind, int on);

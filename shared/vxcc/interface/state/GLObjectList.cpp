@@ -1,0 +1,45 @@
+#include "shared/vxcc/interface/state/GLObjectList.h"
+
+#include <EGL/egl.h>
+#include <GLES2/gl2.h>
+
+void GLObjectList::queueBuffer(uint32_t name) {
+  std::lock_guard guard(lock_);
+  buffers_.push_back(name);
+}
+
+void GLObjectList::queueTexture(uint32_t name) {
+  std::lock_guard guard(lock_);
+  textures_.push_back(name);
+}
+
+void GLObjectList::release() {
+  std::lock_guard guard(lock_);
+  if (!buffers_.empty()) {
+    glDeleteBuffers(static_cast<GLsizei>(buffers_.size()), buffers_.data());
+    buffers_.clear();
+  }
+  if (!textures_.empty()) {
+    glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+    textures_.clear();
+  }
+}
+
+void GLObjectList::destroy() {
+  if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+    release();
+  }
+  std::lock_guard guard(lock_);
+  std::vector<uint32_t>().swap(buffers_);
+  std::vector<uint32_t>().swap(textures_);
+}
+
+std::size_t GLObjectList::pendingBuffers() {
+  std::lock_guard guard(lock_);
+  return buffers_.size();
+}
+
+std::size_t GLObjectList::pendingTextures() {
+  std::lock_guard guard(lock_);
+  return textures_.size();
+}

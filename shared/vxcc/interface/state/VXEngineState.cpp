@@ -1,0 +1,6 @@
+#include "shared/vxcc/interface/state/VXEngineState.h"
+
+VXEngineState& VXEngineState::instance() {
+  static VXEngineState* state = new VXEngineState();
+  return *state;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/VXRedrawFlags.h"
+
+class MapAccess;
+class MapRenderer;
+class MapMatcher;
+class VXViewState;
+class CustomPoiLayer;
+class TsAdvisor;
+class TracksManager;
+class StyleCollection;
+class RouteManager;
+class MapSearch;
+class TrafficManager;
+class ShaderSetup;
+class GLObjectList;
+namespace tessara {
+class WikiTravelManager;
+}
+
+// The one engine of the process: its objects, its flags and its languages. The
+// interface thread builds and takes it down; engine threads read the flags, the
+// languages and the redraw pair. Every object pointer is null until the engine
+// builds the object and again once finalisation has freed it.
+struct VXEngineState {
+  // Created on first use and never destroyed, so exit-time code can still reach it.
+  static VXEngineState& instance();
+
+  // Raises the redraw pair: the host is asked for a new frame.
+  void raiseRedraw() { redraw.raise(); }
+
+  // Not owned: the map access singleton outlives the engine.
+  MapAccess* mapAccess = nullptr;
+  MapRenderer* renderer = nullptr;
+  MapMatcher* matcher = nullptr;
+  VXViewState* viewState = nullptr;
+  CustomPoiLayer* customPoiLayer = nullptr;
+  std::shared_ptr<TsAdvisor> advisor;
+  TracksManager* tracksManager = nullptr;
+  std::map<unsigned, StyleCollection*> styles;
+  StyleCollection* currentStyle = nullptr;
+  RouteManager* routeManager = nullptr;
+  MapSearch* mapSearch = nullptr;
+  tessara::WikiTravelManager* travelGuideManager = nullptr;
+  std::shared_ptr<TrafficManager> trafficManager;
+  // The shader programs' folder, handed to the renderer when GL is set up.
+  ShaderSetup* shaderSetup = nullptr;
+  bool matcherCreated = false;
+  std::atomic<bool> initialized{false};
+  // Set when finalisation starts; never cleared.
+  std::atomic<bool> finalizing{false};
+  std::string mapServerUrl;
+  std::atomic<int> mapLanguage{1};
+  std::atomic<int> fallbackLanguage{1};
+  std::atomic<int> searchLanguage{0};
+  // Written by the interface thread only.
+  std::string mapLanguageCode = "en";
+  std::string fallbackLanguageCode;
+  std::string searchLanguageCode;
+  // The process-wide registry and redraw pair: the state refers to them, never copies.
+  VXCallbackRegistry& callbacks = VXCallbackRegistry::instance();
+  VXRedrawFlags& redraw = VXRedrawFlags::instance();
+  GLObjectList* glObjects = nullptr;
+
+ private:
+  VXEngineState() = default;
+};

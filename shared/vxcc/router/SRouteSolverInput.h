@@ -1,0 +1,131 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "shared/vxcc/router/SBriefSegment.h"
+#include "shared/vxcc/router/SRouteProfile.h"
+
+class CRoute;
+
+// One via point of a route computation.
+struct ViaPointEntry {
+  int32_t identifier = 0;
+  float callerLongitude = 0.0f;
+  float callerLatitude = 0.0f;
+  float longitude = 0.0f;
+  float latitude = 0.0f;
+  int32_t mercatorX = 0;
+  int32_t mercatorY = 0;
+  int32_t viaState = 0;
+  int32_t segDir = -1;
+  int32_t sequence = -1;
+  int32_t timeToVia = 0;
+  int32_t distanceToVia = 0;
+  int32_t reserved = 0;
+};
+
+struct AlternativeSetting {
+  std::shared_ptr<CRoute> route;
+  SRouteProfile profile;
+  std::vector<float> factors;
+  bool factorsCumulative = false;
+  int32_t maxRoutes = 1000;
+};
+
+struct AlternativesRequest {
+  int32_t kind = 0;
+  int32_t count = 1;
+  bool filter = true;
+  std::vector<AlternativeSetting> settings;
+};
+
+struct RouteReference {
+  std::shared_ptr<CRoute> route;
+  int32_t oneWay = 0;
+  int32_t firstElement = 0;
+  int32_t distance = 0;
+  float factor = 0.0f;
+  int32_t firstSegment = -1;
+};
+
+using TrackElement = std::array<int32_t, 6>;
+
+// The complete description of one route computation.
+class SRouteSolverInput {
+ public:
+  static constexpr int kEnergyWeightCount = 2 * 15 + 1;
+  // Middle of the 2^25 Mercator world.
+  static constexpr int32_t kWorldCentre = 1 << 24;
+
+  // Every default, with the route profile all zero.
+  SRouteSolverInput();
+  virtual ~SRouteSolverInput() = default;
+  SRouteSolverInput(const SRouteSolverInput&) = default;
+  SRouteSolverInput& operator=(const SRouteSolverInput&) = default;
+
+  // Every default again (the route profile by its reset); the energy weights keep
+  // their size, and the leg ends and the track index keep their values.
+  virtual void reset();
+
+  int32_t connectionMode = 2;
+  std::array<bool, 4> requestSwitches{false, false, true, true};
+  SRouteProfile routeProfile{};
+  bool shortExploration = false;
+  bool reachRequest = false;
+  bool roundTrip = false;
+  // 0 seconds, 1 metres, 2 energy.
+  int32_t unit = 0;
+  // 0 car, 1 bike, 2 pedestrian, 3 bike45.
+  int32_t transport = 1;
+  bool nonReachable = false;
+  int32_t range = 0;
+  int32_t reachOption = 0;
+  std::vector<float> energyWeights;
+  std::vector<float> normalisedEnergyWeights;
+  float weightFactor = 1.0f;
+  int32_t viaType = 0;
+  SDirectionalBriefSegment startSegment;
+  SDirectionalBriefSegment destinationSegment;
+  int32_t computeFlags = 0;
+  int32_t adviceUnit = 2;
+  std::string language = "en";
+  int32_t startHeading = -1;
+  std::array<int32_t, 2> startMercator{0, 0};
+  std::array<int32_t, 2> destinationMercator{0, 0};
+  std::array<float, 2> startGeo{0.0f, 0.0f};
+  std::array<float, 2> destinationGeo{0.0f, 0.0f};
+  std::vector<ViaPointEntry> viaPoints;
+  int32_t viaPointCounter = 0;
+  ViaPointEntry legStart = worldCentreEntry();
+  ViaPointEntry legDestination = worldCentreEntry();
+  float corridorWidth = 0.0f;
+  std::shared_ptr<CRoute> referenceRoute;
+  std::vector<std::shared_ptr<CRoute>> heldRoutes;
+  AlternativesRequest alternatives;
+  int32_t continueWord = 0;
+  std::vector<RouteReference> routeReferences;
+  std::unordered_map<int32_t, float> bothWayFactors;
+  std::unordered_map<int32_t, float> oneWayFactors;
+  std::vector<std::vector<int32_t>> penaltyPolylines;
+  std::vector<TrackElement> trackElements;
+  std::vector<int32_t> trackCoordinates;
+  int32_t trackIndex = -1;
+  float trackDuration = 0.0f;
+  float trackLength = 0.0f;
+  int32_t pieceFirstPoint = 0;
+  int32_t pieceLastPoint = 0;
+  bool trackMatched = false;
+
+ private:
+  static ViaPointEntry worldCentreEntry();
+};
+
+// Picks the routing profile for a route-server transport (0 car, 1 bike,
+// 2 pedestrian, 3 bike45) and unit (0 time, 1 distance, 2 energy), storing both in
+// the input. False when the pair has no profile (the profile is then -1).
+bool selectRoutingProfile(SRouteSolverInput& input, int32_t transport, int32_t unit);

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/interface/state/ZoomScaleTable.h"
+
+namespace {
+
+TEST(EngineStateTest, StartsEmptyWithEnglishAsMapLanguage) {
+  VXEngineState& state = VXEngineState::instance();
+  EXPECT_EQ(&state, &VXEngineState::instance());
+  EXPECT_FALSE(state.initialized.load());
+  EXPECT_FALSE(state.finalizing.load());
+  EXPECT_EQ(state.mapAccess, nullptr);
+  EXPECT_EQ(state.currentStyle, nullptr);
+  EXPECT_TRUE(state.styles.empty());
+  EXPECT_EQ(state.mapLanguage.load(), 1);
+  EXPECT_EQ(state.fallbackLanguage.load(), 1);
+  EXPECT_EQ(state.searchLanguage.load(), 0);
+  EXPECT_EQ(state.mapLanguageCode, "en");
+  EXPECT_TRUE(state.fallbackLanguageCode.empty());
+  // The state refers to the process-wide registry and redraw pair.
+  EXPECT_EQ(&state.callbacks, &VXCallbackRegistry::instance());
+  EXPECT_EQ(&state.redraw, &VXRedrawFlags::instance());
+  state.raiseRedraw();
+  EXPECT_TRUE(VXRedrawFlags::instance().needsRedraw.load());
+  EXPECT_EQ(VXRedrawFlags::instance().changeFlags.load() & 1, 1);
+}
+
+TEST(ZoomScaleTableTest, ZeroUntilFilledThenPowersOfTwoAroundLevel17) {
+  EXPECT_EQ(ZoomScaleTable::scale(17), 0.0f);
+  ZoomScaleTable::fill();
+  EXPECT_EQ(ZoomScaleTable::scale(0), std::ldexp(1.0f, -17));
+  EXPECT_EQ(ZoomScaleTable::scale(17), 1.0f);
+  EXPECT_EQ(ZoomScaleTable::scale(19), 4.0f);
+  EXPECT_EQ(ZoomScaleTable::scale(-1), 0.0f);
+  EXPECT_EQ(ZoomScaleTable::scale(20), 0.0f);
+}
+
+TEST(InitParametersTest, DefaultsAreTheKitRecordsStartValues) {
+  const VXInitParameters parameters;
+  EXPECT_EQ(parameters.router.routingConfigFile, "OSM.txt");
+  EXPECT_EQ(parameters.router.routeQuality, 1);
+  EXPECT_EQ(parameters.advisor.matcherParameter, 500);
+  EXPECT_EQ(parameters.renderCacheCapacity, 33554432u);
+  EXPECT_TRUE(parameters.showStreetSigns);
+  EXPECT_EQ(parameters.proxy.port, 80);
+  EXPECT_FALSE(parameters.proxy.enabled);
+  EXPECT_EQ(parameters.mapLanguage, 1);
+  EXPECT_EQ(parameters.fcd.device.orientation, 0);
+}
+
+}  // namespace

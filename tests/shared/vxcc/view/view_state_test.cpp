@@ -1,0 +1,79 @@
+#include "shared/vxcc/view/VXViewState.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+namespace {
+
+TEST(ViewStateTest, DefaultsAreThePortraitPhoneView) {
+  const VXViewState view;
+  EXPECT_EQ(view.viewportWidth, 320);
+  EXPECT_EQ(view.viewportHeight, 480);
+  EXPECT_EQ(view.minZoom, 1.0f);
+  EXPECT_EQ(view.maxZoom, 18.999f);
+  EXPECT_EQ(view.zoom, 0.0f);
+  EXPECT_EQ(view.scale, 1.0f);
+  EXPECT_EQ(view.density, 1.0f);
+  EXPECT_EQ(view.angleCos, 1.0f);
+  for (const MercatorBox& box : view.visibleAreas) {
+    EXPECT_EQ(box.minX, INT32_MAX);
+    EXPECT_EQ(box.maxY, INT32_MIN);
+  }
+  EXPECT_EQ(view.camera[0].tilt, 11.0f);
+  EXPECT_EQ(view.camera[1].tilt, 16.0f);
+  EXPECT_EQ(view.camera[1].farPlaneWithTerrain, 1500.0f);
+}
+
+// A view at zoom 10 centred on a Mercator point.
+VXViewState zoomedView() {
+  VXViewState view;
+  view.centerX = 18024748.0;
+  view.centerY = 11004862.0;
+  view.zoom = 10.0f;
+  view.scale = std::ldexp(1.0f, -7);
+  return view;
+}
+
+TEST(ViewStateTest, FlatConversionInvertsTheScreenPlacement) {
+  const VXViewState view = zoomedView();
+  double x = 0.0;
+  double y = 0.0;
+  ASSERT_EQ(view.screenToMercator(160, 240, 0, x, y), 1);
+  EXPECT_NEAR(x, view.centerX, 2.0);
+  EXPECT_NEAR(y, view.centerY, 2.0);
+  // Right and down on the screen are +x and +y in Mercator, 1 / scale units per point.
+  ASSERT_EQ(view.screenToMercator(260, 340, 0, x, y), 1);
+  EXPECT_NEAR(x - view.centerX, 100.0 / view.scale, 4.0);
+  EXPECT_NEAR(y - view.centerY, 100.0 / view.scale, 4.0);
+}
+
+TEST(ViewStateTest, TiltedConversionMeetsTheGroundBelowTheHorizon) {
+  const VXViewState view = zoomedView();
+  double nearX = 0.0;
+  double nearY = 0.0;
+  double farX = 0.0;
+  double farY = 0.0;
+  ASSERT_EQ(view.screenToMercator(160, 400, 1, nearX, nearY), 1);
+  ASSERT_EQ(view.screenToMercator(160, 300, 1, farX, farY), 1);
+  EXPECT_TRUE(std::isfinite(nearX) && std::isfinite(farY));
+  EXPECT_NEAR(nearX, view.centerX, 50.0);
+  // Higher on the screen lies further north, i.e. smaller y.
+  EXPECT_LT(farY, nearY);
+}
+
+TEST(ViewStateTest, ZeroViewportAnswersZeroAndKeepsOutputs) {
+  VXViewState view = zoomedView();
+  view.viewportWidth = 0;
+  view.viewportHeight = 0;
+  for (int is3D : {0, 1}) {
+    double x = -7.0;
+    double y = -9.0;
+    EXPECT_EQ(view.screenToMercator(10, 10, is3D, x, y), 0);
+    EXPECT_EQ(x, -7.0);
+    EXPECT_EQ(y, -9.0);
+  }
+}
+
+}  // namespace
