@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 
 #include "platform/location/Location.h"
 #include "platform/plist/PlistFile.h"
-#include "platform/text/UnicodeText.h"
+#include "tools/guidegen/GuideNames.h"
+#include "tools/guidegen/HtmlPages.h"
+#include "tools/guidegen/MapPainter.h"
+#include "tools/guidegen/OutputFiles.h"
+#include "tools/guidegen/Pickers.h"
 #include "tools/guidegen/SpotClassifier.h"
+#include "tools/guidegen/SpotText.h"
+#include "tools/guidegen/ZipWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -19,24 +24,13 @@ namespace guidegen {
 namespace {
 
 constexpr double kSameSpotMetres = 50;
-constexpr std::size_t kMaxSlugBytes = 80;
 constexpr double kViewWidthPoints = 320;
 constexpr double kViewHeightPoints = 480;
 constexpr double kTilePixels = 256;
 constexpr int kMaxZoom = 20;
-
-struct Picker {
-  const char* first;
-  const char* last;
-  const char* username;
-};
-
-// Fictional pickers; the third has no user name, so its profile address is made
-// from the full name.
-constexpr Picker kPickers[] = {{"Lena", "Marchetti", "lenam"},
-                               {"Tom\xC3\xA1s", "Ferreira", "tomasf"},
-                               {"In\xC3\xA8s", "Rivi\xC3\xA8re", ""},
-                               {"Karl", "Oben", "karlo"}};
+constexpr int kPreviewCount = 6;
+// The guide's web site, where each spot's article lives.
+constexpr const char* kGuideSiteHost = "guide.example.org";
 
 struct Price {
   const char* price;
@@ -65,12 +59,6 @@ constexpr ActivityInfo kActivities[] = {{"0", "Everything", "4A4A4A"},
                                         {"5", "Outdoors", "4CAF50"},
                                         {"6", "Nightlife & culture", "C73C8A"}};
 
-std::string cityKey(const std::string& name) {
-  std::string key = platform::lowercase(name);
-  std::erase(key, ' ');
-  return key;
-}
-
 std::string fixed(double value) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.7f", value);
@@ -80,48 +68,6 @@ std::string fixed(double value) {
 std::string tag(const Tags& tags, const char* key) {
   const auto found = tags.find(key);
   return found == tags.end() ? std::string() : found->second;
-}
-
-std::string slug(const std::string& name) {
-  std::string out;
-  for (unsigned char c : platform::foldForSearch(name)) {
-    const bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (keep) {
-      out += static_cast<char>(c);
-    } else if (!out.empty() && out.back() != '-') {
-      out += '-';
-    }
-  }
-  while (!out.empty() && out.back() == '-') {
-    out.pop_back();
-  }
-  if (out.size() > kMaxSlugBytes) {
-    out.resize(kMaxSlugBytes);
-    while (!out.empty() && out.back() == '-') {
-      out.pop_back();
-    }
-  }
-  return out.empty() ? "spot" : out;
-}
-
-std::string escapeHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
 }
 
 double mercatorY(double latitude) {
@@ -140,24 +86,6 @@ int fittingZoom(const Boundary& box) {
     }
   }
   return 0;
-}
-
-std::string writeJson(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = " ";
-  builder["emitUTF8"] = true;
-  builder["precision"] = 7;
-  builder["precisionType"] = "decimal";
-  return Json::writeString(builder, value) + "\n";
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  if (!out.flush()) {
-    throw std::runtime_error("cannot write " + path.string());
-  }
 }
 
 const Boundary& cityBoundary(const Extract& extract, const std::string& name) {
@@ -216,8 +144,26 @@ std::string quarterName(const Extract& extract, const Boundary& city, const LonL
   return city.name;
 }
 
-Json::Value spotRecord(const Extract& extract, const Boundary& city, const std::string& key,
-                       const Candidate& candidate, std::size_t runningNumber) {
+// One spot's record and what its picture and its picker's profile page show of it.
+struct SpotOutput {
+  Json::Value record;
+  PictureSpot picture;
+  ProfileEntry profile;
+  std::size_t picker = 0;
+  std::string imageLocation;
+};
+
+std::string activityColour(int activity) {
+  for (const auto& info : kActivities) {
+    if (std::to_string(activity) == info.id) {
+      return info.color;
+    }
+  }
+  return kActivities[0].color;
+}
+
+SpotOutput spotOutput(const Extract& extract, const Boundary& city, const std::string& key,
+                      const Candidate& candidate, std::size_t runningNumber) {
   const Tags& tags = candidate.tags;
   const auto activities = classify(tags);
   const std::string id = std::to_string(candidate.osmId * 10 + (candidate.isWay ? 2 : 1));
@@ -241,18 +187,18 @@ Json::Value spotRecord(const Extract& extract, const Boundary& city, const std::
     website = tag(tags, "contact:website");
   }
   const std::string cuisine = tag(tags, "cuisine");
-  const Picker& picker = kPickers[runningNumber % std::size(kPickers)];
+  const std::string kind = mainTagValue(tags);
+  const auto pickers = samplePickers();
+  const std::size_t pickerIndex = runningNumber % pickers.size();
+  const Picker& picker = pickers[pickerIndex];
   const Price& price = kPrices[runningNumber % std::size(kPrices)];
-  const std::string imageLocation = id + "-" + slug(title) + ".jpg";
-  std::string capitalised = key;
-  if (!capitalised.empty() && capitalised[0] >= 'a' && capitalised[0] <= 'z') {
-    capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
-  }
+  const std::string titleSlug = slug(title);
+  const std::string imageLocation = id + "-" + titleSlug + ".jpg";
 
   Json::Value record(Json::objectValue);
   record["id"] = id;
   record["title"] = title;
-  record["subtitle"] = cuisine.empty() ? mainTagValue(tags) : cuisine;
+  record["subtitle"] = cuisine.empty() ? kind : cuisine;
   record["activity"] = activityText;
   record["area"] = area;
   record["address"] = address;
@@ -270,15 +216,18 @@ Json::Value spotRecord(const Extract& extract, const Boundary& city, const std::
   record["price"] = price.price;
   record["currency"] = price.currency;
   record["pricedescription"] = price.description;
-  record["author_firstname"] = picker.first;
-  record["author_lastname"] = picker.last;
+  record["author_firstname"] = picker.firstName;
+  record["author_lastname"] = picker.lastName;
   record["username"] = picker.username;
-  record["image_author"] = std::string(picker.first) + " " + picker.last;
+  record["image_author"] = "OpenStreetMap contributors";
   record["imagelocation"] = imageLocation;
-  record["image_url"] = "{upload}/" + capitalised + "/iphone/" + imageLocation;
-  record["text"] = "<p>" + escapeHtml(title) + " in " + escapeHtml(area) + ".</p>";
+  // The guide service puts its upload address in place of "{upload}" when it serves
+  // the list, so the records do not depend on where it listens.
+  record["image_url"] = "{upload}/" + capitalisedKey(key) + "/iphone/" + imageLocation;
+  record["text"] = spotArticle({title, kind, area, address, tag(tags, "opening_hours"),
+                                tag(tags, "phone"), website, cuisine});
   record["article_url"] =
-      runningNumber % 2 == 0 ? std::string() : "https://guide.example.org/" + key + "/" + id;
+      std::string("http://") + kGuideSiteHost + "/" + key + "/" + titleSlug + "/";
   switch (runningNumber % 3) {
     case 0: {
       char date[32];
@@ -293,7 +242,22 @@ Json::Value spotRecord(const Extract& extract, const Boundary& city, const std::
     default:
       record["published"] = "";
   }
-  return record;
+
+  SpotOutput output;
+  output.record = std::move(record);
+  output.picture.position = candidate.position;
+  output.picture.name = title;
+  output.picture.colour = activityColour(activities.empty() ? 0 : *activities.begin());
+  for (const std::string& fact : {cuisine.empty() ? kind : cuisine, area, address,
+                                  tag(tags, "opening_hours"), tag(tags, "phone")}) {
+    if (!fact.empty()) {
+      output.picture.facts.push_back(fact);
+    }
+  }
+  output.profile = {title, kind, area};
+  output.picker = pickerIndex;
+  output.imageLocation = imageLocation;
+  return output;
 }
 
 platform::PlistValue activitiesResource() {
@@ -307,11 +271,64 @@ platform::PlistValue activitiesResource() {
 
 }  // namespace
 
+// Writes everything the guide service serves for one city: the spot list, the
+// pictures, the previews, the HTML archive and its dates.
+void writeCityGuide(const Extract& extract, const MapPainter& painter, const Boundary& city,
+                    const std::string& cityName, const std::string& id,
+                    const fs::path& outputFolder) {
+  const std::string key = cityKey(cityName);
+  const auto candidates = citySpots(extract, city);
+  Json::Value articles(Json::arrayValue);
+  std::vector<PictureSpot> pictures;
+  std::vector<std::vector<ProfileEntry>> spotsByPicker(samplePickers().size());
+  const fs::path imageFolder = outputFolder / "upload" / capitalisedKey(key) / "iphone";
+  for (std::size_t n = 0; n < candidates.size(); ++n) {
+    SpotOutput spot = spotOutput(extract, city, key, *candidates[n], n);
+    writeFile(imageFolder / spot.imageLocation, painter.spotPicture(spot.picture));
+    spotsByPicker[spot.picker].push_back(spot.profile);
+    pictures.push_back(std::move(spot.picture));
+    articles.append(std::move(spot.record));
+  }
+  const fs::path guideFolder = outputFolder / "guides" / id;
+  writeFile(guideFolder / "articles.json", jsonText(articles));
+
+  const fs::path previews = outputFolder / "media" / "previews";
+  auto previewFile = [&](int number) {
+    return previews / (key + "screenshot" + std::to_string(number) + ".jpg");
+  };
+  writeFile(previewFile(1), painter.cityOverview(city, cityName, pictures));
+  for (int number = 2; number <= kPreviewCount; ++number) {
+    const std::size_t index = static_cast<std::size_t>(number - 2);
+    // A city with fewer spots than cards shows its spots again.
+    writeFile(previewFile(number), pictures.empty()
+                                       ? painter.cityOverview(city, cityName, pictures)
+                                       : painter.spotCard(pictures[index % pictures.size()]));
+  }
+
+  ZipWriter archive(guideFolder / "html.zip", extract.timestamp);
+  for (const auto& [name, bytes] : htmlPages(key, cityName, spotsByPicker)) {
+    archive.add(name, bytes);
+  }
+  archive.close();
+
+  Json::Value dates(Json::objectValue);
+  dates["articles"] = httpDate(extract.timestamp);
+  dates["archive"] = httpDate(extract.timestamp);
+  writeFile(guideFolder / "dates.json", jsonText(dates));
+}
+
 void writeGuide(const Extract& extract, const std::vector<CityRequest>& cities,
                 const fs::path& outputFolder) {
+  // Every city is looked up before anything is written, so a wrong name leaves no
+  // half-written guide.
+  std::vector<const Boundary*> boundaries;
+  for (const auto& request : cities) {
+    boundaries.push_back(&cityBoundary(extract, request.name));
+  }
+  const MapPainter painter(extract);
   Json::Value catalog(Json::objectValue);
   for (std::size_t i = 0; i < cities.size(); ++i) {
-    const Boundary& city = cityBoundary(extract, cities[i].name);
+    const Boundary& city = *boundaries[i];
     const std::string key = cityKey(cities[i].name);
     const std::string id = std::to_string(i + 1);
     // Odd cities carry their numbers as JSON numbers, even ones as texts, so that
@@ -334,14 +351,10 @@ void writeGuide(const Extract& extract, const std::vector<CityRequest>& cities,
     record["citymapzoom"] = asNumbers ? Json::Value(zoom) : Json::Value(std::to_string(zoom));
     catalog[key] = record;
 
-    Json::Value articles(Json::arrayValue);
-    const auto spots = citySpots(extract, city);
-    for (std::size_t n = 0; n < spots.size(); ++n) {
-      articles.append(spotRecord(extract, city, key, *spots[n], n));
-    }
-    writeFile(outputFolder / "guides" / id / "articles.json", writeJson(articles));
+    writeCityGuide(extract, painter, city, cities[i].name, id, outputFolder);
   }
-  writeFile(outputFolder / "cities.json", writeJson(catalog));
+  writeFile(outputFolder / "cities.json", jsonText(catalog));
+  writePickers(outputFolder / "pickers.json");
   std::string reason;
   if (!platform::writePlistFile(outputFolder / "activities.plist", activitiesResource(), 0644,
                                 &reason)) {

@@ -13,9 +13,12 @@ struct CityRequest {
   std::string mapCode;  // empty: the city's folder key
 };
 
-// Writes DIR/cities.json, DIR/activities.plist and DIR/guides/<id>/articles.json
-// for the cities, in argument order. Throws std::runtime_error for a city without
-// an administrative boundary of level 8 or a file that cannot be written.
+// Writes the guide the guide service serves, for the cities in argument order (ids
+// "1", "2", ...): DIR/cities.json, DIR/activities.plist, DIR/pickers.json, and per
+// city DIR/guides/<id>/{articles.json,html.zip,dates.json}, the spot pictures in
+// DIR/upload/<Key>/iphone/ and six previews in DIR/media/previews/. Throws
+// std::runtime_error, before writing anything, for a city without an administrative
+// boundary of level 8, and for a file that cannot be written.
 void writeGuide(const Extract& extract, const std::vector<CityRequest>& cities,
                 const std::filesystem::path& outputFolder);
 

@@ -5,7 +5,9 @@
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/header.hpp>
 #include <osmium/io/pbf_input.hpp>
+#include <osmium/osm/timestamp.hpp>
 #include <osmium/relations/relations_manager.hpp>
 #include <osmium/tags/tags_filter.hpp>
 #include <osmium/visitor.hpp>
@@ -58,6 +60,18 @@ LonLat centroid(const std::vector<LonLat>& ring) {
   return {cx / (3 * area), cy / (3 * area)};
 }
 
+std::int64_t replicationTime(const osmium::io::Header& header) {
+  const std::string text = header.get("osmosis_replication_timestamp");
+  if (text.empty()) {
+    return 0;
+  }
+  try {
+    return osmium::Timestamp(text).seconds_since_epoch();
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
 class Collector : public osmium::handler::Handler {
  public:
   explicit Collector(Extract& extract) : extract_(extract) {}
@@ -67,6 +81,16 @@ class Collector : public osmium::handler::Handler {
         node.location().valid()) {
       extract_.candidates.push_back(
           {node.id(), false, {node.location().lon(), node.location().lat()}, tagsOf(node.tags())});
+    }
+  }
+
+  void way(const osmium::Way& way) {
+    const char* building = way.tags().get_value_by_key("building");
+    const char* highway = way.tags().get_value_by_key("highway");
+    if (building != nullptr && way.is_closed() && way.nodes().size() >= 4) {
+      extract_.buildings.push_back(ringPoints(way.nodes()));
+    } else if (highway != nullptr && way.nodes().size() >= 2) {
+      extract_.highways.push_back({highway, ringPoints(way.nodes())});
     }
   }
 
@@ -146,6 +170,7 @@ Extract readExtract(const std::filesystem::path& file) {
   Extract extract;
   Collector collector(extract);
   osmium::io::Reader reader(input, osmium::io::read_meta::no);
+  extract.timestamp = replicationTime(reader.header());
   osmium::apply(reader, locations, collector,
                 manager.handler([&collector](osmium::memory::Buffer&& buffer) {
                   osmium::apply(buffer, collector);

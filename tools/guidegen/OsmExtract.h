@@ -35,13 +35,25 @@ struct Candidate {
   Tags tags;
 };
 
+// A way tagged "highway", as its line and the tag's value ("primary", "footway", ...).
+struct Highway {
+  std::string kind;
+  std::vector<LonLat> line;
+};
+
 struct Extract {
   std::vector<Boundary> boundaries;
   std::vector<Candidate> candidates;
+  std::vector<std::vector<LonLat>> buildings;  // outlines of closed ways tagged "building"
+  std::vector<Highway> highways;
+  // When the extract was made (its header's replication time), as seconds since 1970;
+  // 0 when the header does not say.
+  std::int64_t timestamp = 0;
 };
 
-// Reads administrative boundaries (levels 8 and 10) and spot candidates. Throws
-// std::runtime_error when the file cannot be read.
+// Reads administrative boundaries (levels 8 and 10), spot candidates and the
+// buildings and highways pictures are drawn from. Throws std::runtime_error when the
+// file cannot be read.
 Extract readExtract(const std::filesystem::path& file);
 
 }  // namespace guidegen

@@ -1,7 +1,8 @@
 // guidegen --osm FILE --out DIR --city NAME [--city NAME ...] [--map-code CODE ...]
 //
-// Writes a city catalog, the activities resource and one spot list per city from an
-// OpenStreetMap extract. The output depends only on the input and the arguments.
+// Writes a city catalog, the activities resource, the sample pickers and per city the
+// spot list, pictures, previews and HTML archive from an OpenStreetMap extract. The
+// output depends only on the input and the arguments.
 
 #include <exception>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tools/guidegen/GuideWriter.h"
+#include "tools/guidegen/MapPainter.h"
 #include "tools/guidegen/OsmExtract.h"
 
 namespace {
@@ -59,7 +61,9 @@ int main(int argc, char** argv) {
     guidegen::writeGuide(guidegen::readExtract(osm), cities, out);
   } catch (const std::exception& error) {
     std::cerr << "guidegen: " << error.what() << "\n";
+    guidegen::releaseDrawingCaches();
     return 1;
   }
+  guidegen::releaseDrawingCaches();
   return 0;
 }

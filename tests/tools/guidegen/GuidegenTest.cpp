@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <minizip/unzip.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,6 +47,62 @@ class Guidegen : public ::testing::Test {
   }
 };
 
+// Every file below `folder` by its relative path.
+std::map<std::string, std::string> allFiles(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
+    }
+  }
+  return files;
+}
+
+std::set<std::string> zipEntryNames(const fs::path& file) {
+  std::set<std::string> names;
+  unzFile zip = unzOpen(file.c_str());
+  if (zip == nullptr) {
+    return names;
+  }
+  for (int status = unzGoToFirstFile(zip); status == UNZ_OK; status = unzGoToNextFile(zip)) {
+    char name[512];
+    unz_file_info info;
+    if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK) {
+      names.insert(name);
+    }
+  }
+  unzClose(zip);
+  return names;
+}
+
+// Width and height from a baseline JPEG's frame header; 0, 0 when there is none.
+std::pair<int, int> jpegSize(const std::string& bytes) {
+  const std::size_t frame = bytes.find("\xFF\xC0");
+  if (frame == std::string::npos || frame + 9 > bytes.size()) {
+    return {0, 0};
+  }
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
+  return {byte(frame + 7) * 256 + byte(frame + 8), byte(frame + 5) * 256 + byte(frame + 6)};
+}
+
+std::string text(const PlistDictionary& record, const char* key) {
+  const auto found = record.find(key);
+  if (found == record.end() || found->second.get<std::string>() == nullptr) {
+    return {};
+  }
+  return *found->second.get<std::string>();
+}
+
+double number(const platform::PlistValue& value) {
+  if (const auto* real = value.get<double>()) {
+    return *real;
+  }
+  if (const auto* textValue = value.get<std::string>()) {
+    return std::stod(*textValue);
+  }
+  return 0;
+}
+
 }  // namespace
 
 TEST_F(Guidegen, WritesTheSameFilesTwice) {
@@ -55,7 +115,110 @@ TEST_F(Guidegen, WritesTheSameFilesTwice) {
   for (const char* file :
        {"cities.json", "activities.plist", "guides/1/articles.json", "guides/2/articles.json"}) {
     EXPECT_FALSE(readFile(first / file).empty()) << file;
-    EXPECT_EQ(readFile(first / file), readFile(second / file)) << file;
+  }
+  const auto firstFiles = allFiles(first.path());
+  const auto secondFiles = allFiles(second.path());
+  EXPECT_GT(firstFiles.size(), 100u);
+  ASSERT_EQ(firstFiles.size(), secondFiles.size());
+  for (const auto& [name, bytes] : firstFiles) {
+    EXPECT_TRUE(secondFiles.count(name) && secondFiles.at(name) == bytes) << name;
+  }
+}
+
+TEST_F(Guidegen, MonacoGuideHoldsTheMapsSpotsPicturesPagesAndPickers) {
+  ScratchFolder out;
+  ASSERT_EQ(runGuidegen(out.path(), "--city Monaco --city 'La Turbie'"), 0);
+  const auto catalog = platform::parseJson(readFile(out / "cities.json"));
+  ASSERT_TRUE(catalog);
+  const auto& monaco = *catalog->get<PlistDictionary>()->at("monaco").get<PlistDictionary>();
+  const double south = number(monaco.at("cityedgesouth"));
+  const double north = number(monaco.at("cityedgenorth"));
+  const double west = number(monaco.at("cityedgewest"));
+  const double east = number(monaco.at("cityedgeeast"));
+  EXPECT_NEAR(south, 43.7248, 0.0005);
+  EXPECT_NEAR(north, 43.7519, 0.0005);
+  EXPECT_NEAR(west, 7.4090, 0.0005);
+  EXPECT_NEAR(east, 7.4399, 0.0005);
+
+  const auto articles = platform::parseJson(readFile(out / "guides/1/articles.json"));
+  ASSERT_TRUE(articles);
+  const auto& spots = *articles->get<PlistArray>();
+  EXPECT_GE(spots.size(), 70u);
+  std::cout << "Monaco spots: " << spots.size() << "\n";
+  const fs::path images = out / "upload/Monaco/iphone";
+  const std::string credit = "Data \xC2\xA9 OpenStreetMap contributors (ODbL).";
+  std::set<std::string> profiles;
+  int rascasses = 0;
+  for (const auto& value : spots) {
+    const auto& spot = *value.get<PlistDictionary>();
+    const std::string title = text(spot, "title");
+    const double latitude = number(spot.at("latitude"));
+    const double longitude = number(spot.at("longitude"));
+    EXPECT_TRUE(latitude >= south && latitude <= north && longitude >= west && longitude <= east)
+        << title;
+    const std::string picture = readFile(images / text(spot, "imagelocation"));
+    EXPECT_EQ(picture.substr(0, 3), "\xFF\xD8\xFF") << title;
+    EXPECT_EQ(jpegSize(picture), std::make_pair(640, 426)) << title;
+    EXPECT_EQ(text(spot, "image_author"), "OpenStreetMap contributors");
+    const std::string article = text(spot, "text");
+    EXPECT_EQ(article.substr(article.size() - std::min(article.size(), credit.size())), credit);
+    EXPECT_EQ(text(spot, "article_url").rfind("http://guide.example.org/monaco/", 0), 0u);
+    EXPECT_EQ(text(spot, "article_url").back(), '/');
+    const std::string username = text(spot, "username");
+    std::string fullName = text(spot, "author_firstname") + text(spot, "author_lastname");
+    std::string letters;
+    for (char c : fullName) {
+      const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+      if (lower >= 'a' && lower <= 'z') {
+        letters += lower;
+      }
+    }
+    profiles.insert(username.empty() ? letters + ".html" : username + ".html");
+    if (title == "Stars n Bars") {
+      EXPECT_NEAR(latitude, 43.732922, 1e-6);
+      EXPECT_NEAR(longitude, 7.425791, 1e-6);
+      EXPECT_EQ(text(spot, "address"), "6 Quai Antoine 1er");
+      EXPECT_EQ(text(spot, "opening"), "Mo-Su 11:00-00:00");
+      EXPECT_EQ(text(spot, "phone"), "+377 97 97 95 95");
+      EXPECT_EQ(text(spot, "website"), "http://www.starsnbars.com/fr");
+      EXPECT_EQ(text(spot, "area"), "La Condamine");
+    } else if (title == "La Rascasse") {
+      ++rascasses;
+      EXPECT_EQ(text(spot, "opening"), "16:00-04:45");
+    } else if (title ==
+               "Mus\xC3\xA9"
+               "e Oc\xC3\xA9"
+               "anographique") {
+      EXPECT_EQ(text(spot, "area"), "Monaco-Ville");
+    }
+  }
+  EXPECT_EQ(rascasses, 1);
+
+  const auto entries = zipEntryNames(out / "guides/1/html.zip");
+  EXPECT_TRUE(entries.count("monacohtml/style.css"));
+  for (const auto& profile : profiles) {
+    EXPECT_TRUE(entries.count("monacohtml/" + profile)) << profile;
+  }
+  for (const auto& entry : entries) {
+    EXPECT_EQ(entry.rfind("monacohtml/", 0), 0u) << entry;
+  }
+  for (const char* key : {"monaco", "laturbie"}) {
+    for (int n = 1; n <= 6; ++n) {
+      const std::string name = std::string(key) + "screenshot" + std::to_string(n) + ".jpg";
+      EXPECT_EQ(jpegSize(readFile(out / "media/previews" / name)), std::make_pair(640, 1136))
+          << name;
+    }
+  }
+  const auto dates = platform::parseJson(readFile(out / "guides/1/dates.json"));
+  ASSERT_TRUE(dates);
+  EXPECT_EQ(text(*dates->get<PlistDictionary>(), "articles"), "Sat, 05 Mar 2016 00:26:02 GMT");
+  const auto pickers = platform::parseJson(readFile(out / "pickers.json"));
+  ASSERT_TRUE(pickers);
+  ASSERT_EQ(pickers->get<PlistArray>()->size(), 4u);
+  for (const auto& picker : *pickers->get<PlistArray>()) {
+    const std::string email = text(*picker.get<PlistDictionary>(), "email");
+    EXPECT_EQ(email.substr(email.find('@')), "@example.org");
+    EXPECT_FALSE(text(*picker.get<PlistDictionary>(), "password").empty());
   }
 }
 
@@ -119,7 +282,7 @@ TEST_F(Guidegen, CatalogAndSpotsFollowTheServiceForm) {
 
 TEST_F(Guidegen, UnknownCityIsAnError) {
   ScratchFolder out;
-  EXPECT_NE(runGuidegen(out.path(), "--city Atlantis"), 0);
+  EXPECT_NE(runGuidegen(out.path(), "--city Monaco --city Atlantis"), 0);
   EXPECT_NE(runGuidegen(out.path(), "--city Monaco --map-code a --map-code b"), 0);
-  EXPECT_FALSE(fs::exists(out / "cities.json"));
+  EXPECT_TRUE(fs::is_empty(out.path())) << "nothing is written for a wrong city";
 }
