@@ -207,10 +207,10 @@ TEST_F(HttpClientTest, TimeOutCountsSilenceNotTheWholeTransfer) {
   // Two pauses that each stay well under the time-out add up to more than it; the
   // margins allow for slow connects under sanitizers.
   Rule slow = jsonRule(patternBytes(50000));
-  slow.delay = 2000ms;
-  slow.stall = standin::Stall{20000, 2000ms};
+  slow.delay = 3000ms;
+  slow.stall = standin::Stall{20000, 3000ms};
   server_.on("GET", "/slow").always(slow);
-  const Answer slowButSteady = send(request(url("/slow"), "GET", {}, 3000ms));
+  const Answer slowButSteady = send(request(url("/slow"), "GET", {}, 5000ms));
   ASSERT_FALSE(slowButSteady.error) << slowButSteady.error->message;
   EXPECT_EQ(slowButSteady.body, patternBytes(50000));
 }
