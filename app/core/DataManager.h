@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,8 +17,11 @@
 #include "platform/appfolders/Bundle.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/entitystore/ManagedObjectContext.h"
+#include "platform/http/HttpClient.h"
 #include "platform/location/Location.h"
+#include "platform/notifications/ObserverToken.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/runloop/OperationQueue.h"
 
 // An activity record of "activities.plist": "id", "name" and "color".
 using Activity = platform::PlistDictionary;
@@ -91,6 +95,11 @@ class DataManager {
 
   // ---- The catalog and the installed cities.
   std::optional<YPKError> loadCities();
+  // Fetches the catalog from the guide service. A catalog that is a JSON object whose
+  // keys all name plain folders replaces documents "cities.json" atomically, is loaded
+  // and handed to the completion; anything else gives nullopt and changes nothing.
+  void updateCatalogOnCompletion(
+      std::function<void(std::optional<platform::PlistDictionary> catalog)> completion);
   const std::optional<platform::PlistDictionary>& config() const { return config_; }
   std::optional<CityRecord> cityWithId(std::string_view id) const;
   std::vector<CityRecord> installedCities() const;
@@ -105,6 +114,19 @@ class DataManager {
   bool mapDownloadedForCityKey(std::string_view key);
   bool articlesDownloadedForCityKey(std::string_view key);
   std::size_t countDownloadedImagesForCity(const CityRecord& city) const;
+
+  // ---- Spot images. Downloads each record's "image_url" as its "imagelocation" into
+  // the city's images folder, one at a time, posting "DOWNLOAD_PROGRESS" (a float
+  // under "object") per requested image. An image is streamed to the temporary folder
+  // and moved into place only once it arrived whole, so a failure keeps the old image.
+  // The completion gets the number of images that failed. Returns at once.
+  void downloadImagesForSpots(const platform::PlistArray& records, const CityRecord& city,
+                              std::function<void(std::size_t failures)> completion);
+  // Cancels the latest image batch (its completion never comes) and the map package
+  // downloads; the observer of "DOWNLOAD_STOP".
+  void downloadStop();
+  // The image's address on the upload service; nullopt for an empty name.
+  std::optional<std::string> imageUrlForName(std::string_view name, const CityRecord& city) const;
   bool oldRouteMeMapPresentForCity(const CityRecord& city) const;
   void deleteOldRouteMeMapForCity(const CityRecord& city);
   // Opens the guide of an installed catalog city. On error nothing changes.
@@ -185,4 +207,14 @@ class DataManager {
   Stack current_;
   Stack import_;
   std::filesystem::path importStorePath_;
+
+  // Image downloads: the client, made on the first batch; the latest batch's queue and
+  // the earlier ones still running. Declared in this order so that the queues go first.
+  std::unique_ptr<platform::HttpClient> httpRequestOperationManager_;
+  std::shared_ptr<platform::OperationQueue> networkQueue_;
+  std::vector<std::shared_ptr<platform::OperationQueue>> earlierNetworkQueues_;
+  // Expires with the store, so that answers still on their way are dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::ObserverToken observeDownloadStop();
+  platform::ObserverToken downloadStopObserver_ = observeDownloadStop();
 };

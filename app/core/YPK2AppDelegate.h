@@ -1,14 +1,59 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// The application delegate. For now it offers the services every screen and flow
-// uses: alerts, the diagnostic log and backup exclusion.
-class YPK2AppDelegate {
+#include "platform/analytics/AnalyticsTracker.h"
+#include "platform/application/Application.h"
+#include "platform/application/ApplicationDelegate.h"
+#include "platform/clock/WallClock.h"
+#include "platform/location/Location.h"
+#include "platform/location/LocationManager.h"
+#include "platform/runloop/DispatchQueue.h"
+
+class DataManager;
+class YPKAPI;
+class YPKScreens;
+namespace platform {
+class Keychain;
+class UserDefaults;
+}  // namespace platform
+
+// The application delegate: start-up, lifecycle events, location, the URL scheme,
+// analytics of guide visits, the stored picker login and the background task of an
+// installation, plus the services every screen and flow uses: alerts, the diagnostic
+// log and backup exclusion. Main thread only, except the class operations.
+class YPK2AppDelegate : public platform::ApplicationDelegate,
+                        public platform::LocationManagerDelegate {
  public:
+  // What the delegate works with. The service client is asked for when the launch
+  // creates it, so that it is made after the map kit has started.
+  struct Environment {
+    DataManager& store;
+    platform::UserDefaults& defaults;
+    platform::Keychain& keychain;
+    std::function<YPKAPI&()> serviceClient;
+    // The bundle version stored under "firstRun".
+    std::string bundleVersion;
+  };
+
+  // Over the shared store, defaults, keychain, service client and main bundle.
+  YPK2AppDelegate();
+  explicit YPK2AppDelegate(Environment environment);
+  ~YPK2AppDelegate() override;
+  YPK2AppDelegate(const YPK2AppDelegate&) = delete;
+  YPK2AppDelegate& operator=(const YPK2AppDelegate&) = delete;
+
+  // ---- Class operations.
+  // The delegate whose interface was loaded last; null before.
+  static YPK2AppDelegate* appDelegate();
+  static platform::DispatchQueue& mainQueue();
+  // A serial queue on the low-priority global queue.
+  static platform::DispatchQueue& downloadQueue();
   // Shows a modal alert with the title, the message when there is one, and "OK".
   static void reportError(const std::optional<std::string>& message, const std::string& title);
   // Appends an entry to "ypk.log" in the store's documents folder.
@@ -18,4 +63,82 @@ class YPK2AppDelegate {
   // Marks everything below the folder, then the folder. Symbolic links are neither
   // followed nor marked: a link in a downloaded folder may point anywhere.
   static void addSkipBackupAttributeToFolder(const std::filesystem::path& path);
+
+  // The screens; none attached means the screen steps of the launch do nothing. Not
+  // owned: it must outlive the delegate or be reset first.
+  void setScreens(YPKScreens* screens) { screens_ = screens; }
+
+  // ---- Start-up and lifecycle.
+  // The main interface is loaded: becomes the shared delegate, starts the
+  // reachability monitor and reads the unit system.
+  void awakeFromNib();
+  bool applicationDidFinishLaunching(platform::Application& application) override;
+  void applicationWillResignActive(platform::Application& application) override;
+  void applicationDidEnterBackground(platform::Application& application) override;
+  void applicationDidBecomeActive(platform::Application& application) override;
+  void applicationWillTerminate(platform::Application& application) override;
+  bool applicationOpenUrl(platform::Application& application, const std::string& url,
+                          const std::string& sourceApplication) override;
+  void showListOfCities();
+
+  // ---- Location.
+  platform::LocationManager& locationManager();
+  const std::optional<platform::Location>& currentLocation() const { return currentLocation_; }
+  const std::optional<platform::Location>& previousLocation() const { return previousLocation_; }
+  void locationManagerDidUpdate(platform::LocationManager& manager,
+                                const platform::Location& location,
+                                const std::optional<platform::Location>& previous) override;
+  void locationManagerDidFail(platform::LocationManager& manager, int code) override;
+  bool useMetricSystem() const { return useMetricSystem_; }
+
+  // ---- Network and background work.
+  bool reachable() const;
+  void beginBackgroundDownload();
+  void endBackgroundDownload();
+  platform::Application::BackgroundTaskId backgroundTask() const { return backgroundTask_; }
+
+  // ---- Analytics of guide visits.
+  void trackAppStarted();
+  void trackOpenGuide(const std::optional<std::string>& cityName);
+  void trackCloseGuide(const std::optional<std::string>& cityName);
+  const std::shared_ptr<platform::AnalyticsTracker>& tracker() const { return tracker_; }
+
+  // ---- The picker login.
+  void checkPickerLogin();
+  void savePickerLoginEmail(const std::string& email);
+  std::optional<std::string> pickerLoginEmail() const;
+  void deletePickerLoginEmail();
+  bool validPickerLogin() const { return validPickerLogin_; }
+  void setValidPickerLogin(bool valid) { validPickerLogin_ = valid; }
+  platform::Keychain& keychain() { return environment_.keychain; }
+
+  // ---- User defaults.
+  bool firstRun() const;
+  void saveUserDefaults();
+  void restoreSelectedTab();
+  bool updatingAppFirstRun() const;
+  // Removes the delegate's and the store's keys and ends the process with status 0.
+  [[noreturn]] void zeroDefaults();
+
+  bool mapsCatalogDownloaded() const { return mapsCatalogDownloaded_; }
+  void setMapsCatalogDownloaded(bool downloaded) { mapsCatalogDownloaded_ = downloaded; }
+
+ private:
+  std::optional<std::string> currentCityName() const;
+  void startMapKit();
+
+  Environment environment_;
+  YPKScreens* screens_ = nullptr;
+  std::unique_ptr<platform::LocationManager> locationManager_;
+  std::optional<platform::Location> currentLocation_;
+  std::optional<platform::Location> previousLocation_;
+  bool useMetricSystem_ = true;
+  bool mapsCatalogDownloaded_ = false;
+  bool validPickerLogin_ = false;
+  platform::Application::BackgroundTaskId backgroundTask_ =
+      platform::Application::kInvalidBackgroundTask;
+  std::shared_ptr<platform::AnalyticsTracker> tracker_;
+  std::optional<platform::WallClock::TimePoint> usageStartDate_;
+  // Expires with the delegate, so that answers still on their way are dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

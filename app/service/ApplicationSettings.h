@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+// The addresses and keys the application is given at start-up. Every field is empty
+// by default, so an unconfigured build contacts no host; the host (or a test) installs
+// the real values before the launch.
+struct ApplicationSettings {
+  // The guide content service's root, ending in "/": the catalog is root +
+  // "cities.json", and the service's operations live under root + "app/".
+  std::string guideServiceRoot;
+  // The upload service that holds the spot images, without a trailing "/".
+  std::string uploadServiceBase;
+  // The media service that holds the catalog preview pictures.
+  std::string mediaServiceBase;
+  std::string mapKitKey;
+  std::string trackingId;
+
+  // The guide service's operations base: root + "app/"; empty when no root is set.
+  std::string guideServiceBase() const;
+
+  // The settings installed for the process. Safe from any thread.
+  static ApplicationSettings current();
+  static void install(ApplicationSettings settings);
+};

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "TSMapsFramework/TSMaps/Service/TSMapVersioningDelegate.h"
+#include "app/core/YPKError.h"
+#include "app/service/FormEncoder.h"
+#include "platform/dates/DateFormatter.h"
+#include "platform/http/HttpClient.h"
+#include "platform/plist/PlistValue.h"
+
+class DataManager;
+
+// The end of an HTML archive download, posted on the main queue with a YPKError under
+// "object" when it failed.
+inline constexpr const char* kInstalledHtmlNotification = "INSTALLED_HTML";
+
+// Codes of the "YPK2" domain for the HTML stage.
+inline constexpr long kYPKErrorPagesNotUnpacked = -1002;
+inline constexpr long kYPKErrorPagesNotSaved = -1003;
+
+// The picker login service's codes for an unknown e-mail address and a wrong password.
+inline constexpr long kLoginUnknownEmail = 10301;
+inline constexpr long kLoginWrongPassword = 10302;
+// The keychain service of the picker's password; the account is the e-mail address.
+inline constexpr const char* kPickerLoginService = "Picker Login";
+
+// The client of the guide content service: update checks, article lists, the HTML
+// archive of a city and the picker login. Used from the main thread only; every
+// completion runs on the main thread, after the call has returned.
+class YPKAPI : public TSMapVersioningDelegate {
+ public:
+  using UpdateCompletion = std::function<void(bool updateAvailable)>;
+  using ArticlesCompletion = std::function<void(std::optional<platform::PlistArray> records)>;
+  using LoginCompletion = std::function<void(const std::optional<YPKError>& error)>;
+
+  // A client over a store (for the catalog and the city folders) and an HTTP client.
+  // Registers itself as the delegate of the map kit's versioning manager when the kit
+  // has started.
+  YPKAPI(DataManager& store, platform::HttpClient& client);
+  ~YPKAPI() override;
+  YPKAPI(const YPKAPI&) = delete;
+  YPKAPI& operator=(const YPKAPI&) = delete;
+
+  // The process's client over the shared store and HTTP client.
+  static YPKAPI& sharedInstance();
+
+  // YES when the articles (or the HTML archive) changed since `since`. A failed check
+  // completes once with NO, so that a chain of checks goes on.
+  void updateAvailableForArticlesForCity(const std::string& cityId, platform::Date since,
+                                         UpdateCompletion completion);
+  void updateAvailableForImagesForCity(const std::string& cityId, platform::Date since,
+                                       UpdateCompletion completion);
+  // Always NO: a map is fetched only when it is missing.
+  void updateAvailableForMapsForCity(const std::string& cityId, platform::Date since,
+                                     UpdateCompletion completion);
+
+  // The city's spot records; nullopt for the service's error object or any failure.
+  void downloadArticlesForCity(const std::string& cityId, ArticlesCompletion completion);
+
+  // Downloads the city's "html.zip" into the temporary folder and unpacks it into the
+  // city folder; the end is posted as "INSTALLED_HTML". A newer call supersedes an
+  // older download, whose events are then ignored.
+  void downloadHTMLForCity(const std::string& cityId);
+
+  // nullopt when the service accepts the login. The password is sent only to an https
+  // base or to this machine; otherwise the completion gets ("YPK2", 0) and nothing is
+  // sent.
+  void validateUserEmail(const std::string& email, const std::string& password,
+                         LoginCompletion completion);
+
+  static std::string encodePOSTObject(const FormFields& fields) { return encodeFormFields(fields); }
+
+  // One running HTML archive download.
+  struct Connection {
+    platform::HttpTransfer transfer;
+  };
+  // Starts a POST of the form to `name` under the service base whose events go to the
+  // HTML archive handling; empty when no request could be formed.
+  std::shared_ptr<Connection> downloadWithAsynchronousPost(const std::string& name,
+                                                           const FormFields& fields);
+
+  // Unpacks the archive into the folder of the city being downloaded. The archive is
+  // removed on success and kept otherwise, after the "Uncompress error" alert.
+  std::optional<YPKError> fileDownloaded(const std::filesystem::path& archive);
+
+ private:
+  void checkForUpdate(const std::string& name, const std::string& cityId, platform::Date since,
+                      UpdateCompletion completion);
+  void htmlResponse(const Connection* connection, const platform::HttpResponse& response);
+  void htmlData(const Connection* connection, const std::string& bytes);
+  void htmlFinished(const Connection* connection);
+  void htmlFailed(const Connection* connection, const platform::HttpError& error);
+  void endHtmlDownload(const std::optional<YPKError>& error);
+
+  DataManager& store_;
+  platform::HttpClient& client_;
+
+  std::string downloadCityId_;
+  std::shared_ptr<Connection> downloadHtmlConnection_;
+  std::filesystem::path downloadHtmlPath_;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> downloadHtmlFile_{nullptr, &std::fclose};
+  long downloadHtmlStatus_ = 0;
+  bool downloadHtmlWriteFailed_ = false;
+  // Expires with the client, so that events still queued for it are dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

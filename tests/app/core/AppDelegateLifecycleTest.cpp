@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
+#include "app/core/YPK2AppDelegate.h"
+#include "app/core/YPKScreens.h"
+#include "app/core/YPKShareConfigurator.h"
+#include "platform/analytics/AnalyticsSink.h"
+#include "platform/crashreport/CrashReporter.h"
+#include "platform/keychain/Keychain.h"
+#include "platform/locale/MeasurementSystem.h"
+#include "platform/sharing/Sharing.h"
+#include "platform/sharing/SocialNetworkSharer.h"
+#include "tests/app/service/ServiceFixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordingScreens : public YPKScreens {
+ public:
+  void restoreTabIndex(long index) override { steps.push_back("restore " + std::to_string(index)); }
+  void assembleWindow() override { steps.push_back("window"); }
+  void showListOfCities() override { steps.push_back("cities"); }
+  long selectedTabIndex() const override { return 3; }
+  std::vector<std::string> steps;
+};
+
+class AppDelegateLifecycleTest : public ServiceFixture {
+ protected:
+  void SetUp() override {
+    ServiceFixture::SetUp();
+    sink = std::make_shared<platform::RecordingAnalyticsSink>();
+    platform::Analytics::shared().setSink(sink);
+    keychain = std::make_unique<platform::Keychain>(scratch / "keychain/keychain.plist");
+    delegate = std::make_unique<YPK2AppDelegate>(
+        YPK2AppDelegate::Environment{*store, *defaults, *keychain,
+                                     [this]() -> YPKAPI& {
+                                       if (launchedApi == nullptr) {
+                                         launchedApi = std::make_unique<YPKAPI>(*store, client);
+                                       }
+                                       return *launchedApi;
+                                     },
+                                     "2.0"});
+    delegate->setScreens(&screens);
+    platform::setLocaleUsesMetricSystemForTesting(true);
+    delegate->awakeFromNib();
+  }
+
+  void TearDown() override {
+    delegate.reset();
+    launchedApi.reset();
+    platform::setLocaleUsesMetricSystemForTesting(std::nullopt);
+    platform::WallClock::resetForTesting();
+    ServiceFixture::TearDown();
+  }
+
+  void storeLogin() {
+    delegate->savePickerLoginEmail("anna@example.org");
+    keychain->setPassword(kPickerLoginService, "anna@example.org", "secret");
+  }
+
+  std::vector<std::string> eventActions() const {
+    std::vector<std::string> actions;
+    for (const auto& hit : sink->hits()) {
+      actions.push_back(hit.kind == platform::AnalyticsHitKind::ScreenView
+                            ? "view " + hit.screenName
+                            : hit.action);
+    }
+    return actions;
+  }
+
+  std::shared_ptr<platform::RecordingAnalyticsSink> sink;
+  std::unique_ptr<platform::Keychain> keychain;
+  std::unique_ptr<YPKAPI> launchedApi;
+  std::unique_ptr<YPK2AppDelegate> delegate;
+  RecordingScreens screens;
+  platform::Application application;
+};
+
+TEST_F(AppDelegateLifecycleTest, LaunchStartsEverythingInOrder) {
+  defaults->set("firstRun", "1.0");
+  defaults->set("currentTab", std::int64_t{2});
+  storeLogin();
+  guide.on("POST", "/app/validateuser.json")
+      .always(answer(R"({"login": true})", "application/json"));
+  const std::size_t flushesBefore = platform::Sharing::shared().flushCount();
+
+  EXPECT_EQ(YPK2AppDelegate::appDelegate(), delegate.get());
+  EXPECT_TRUE(delegate->applicationDidFinishLaunching(application));
+  EXPECT_EQ(screens.steps, (std::vector<std::string>{"restore 2", "window", "cities"}));
+  EXPECT_TRUE(delegate->locationManager().isUpdating());
+  EXPECT_TRUE(TSMapsService::sharedInstance().isStarted());
+  ASSERT_NE(launchedApi, nullptr);
+  EXPECT_EQ(TSMapsService::sharedInstance().mapsVersioningManager()->delegate(), launchedApi.get());
+  EXPECT_EQ(platform::Sharing::shared().configuration()->socialNetworkApplicationId(),
+            "903528416072598");
+  EXPECT_EQ(platform::Sharing::shared().flushCount(), flushesBefore + 1);
+  EXPECT_EQ(delegate->tracker()->dispatchInterval().count(), 30.0);
+  EXPECT_TRUE(platform::CrashReporter::shared().isStarted());
+
+  ASSERT_TRUE(pumpUntil([&] { return delegate->validPickerLogin(); }));
+  EXPECT_EQ(guide.hits("/app/validateuser.json", "POST"), 1u);
+  delegate->tracker()->dispatch();
+  EXPECT_EQ(eventActions(), (std::vector<std::string>{"App started", "view Test Screen"}));
+}
+
+TEST_F(AppDelegateLifecycleTest, FirstLaunchWithoutAStoredPasswordRestoresNothingAndAsksNothing) {
+  delegate->savePickerLoginEmail("anna@example.org");
+  delegate->applicationDidFinishLaunching(application);
+  EXPECT_EQ(screens.steps, (std::vector<std::string>{"window", "cities"}));
+  platform::MainLoop::runFor(100ms);
+  EXPECT_TRUE(guide.requests().empty());
+  EXPECT_FALSE(delegate->validPickerLogin());
+}
+
+TEST_F(AppDelegateLifecycleTest, RefusedStoredLoginIsClearedWithOneAlert) {
+  storeLogin();
+  guide.on("POST", "/app/validateuser.json")
+      .always(answer(R"({"login": false, "error": {"id": 10302}})", "application/json"));
+  delegate->checkPickerLogin();
+  ASSERT_TRUE(pumpUntil([&] { return !delegate->pickerLoginEmail().has_value(); }));
+  const auto alerts = platform::AlertPresenter::shared().visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].title, "Login error");
+  EXPECT_EQ(alerts[0].message,
+            "Incorrect email or password. Try to re-enter your email and password or contact "
+            "Yonder Picks if you are a picker.");
+  EXPECT_EQ(keychain->password(kPickerLoginService, "anna@example.org"), std::nullopt);
+}
+
+TEST_F(AppDelegateLifecycleTest, NetworkFailureKeepsTheStoredLogin) {
+  storeLogin();
+  guide.on("POST", "/app/validateuser.json").always(answer("", "text/plain", 503));
+  delegate->checkPickerLogin();
+  platform::MainLoop::runUntil([&] { return guide.hits("/app/validateuser.json") == 1; }, 10s);
+  platform::MainLoop::runFor(200ms);
+  EXPECT_EQ(delegate->pickerLoginEmail(), "anna@example.org");
+  EXPECT_TRUE(platform::AlertPresenter::shared().visibleAlerts().empty());
+}
+
+TEST_F(AppDelegateLifecycleTest, GuideVisitsAreTimedInTenthsOfAMinute) {
+  delegate->applicationDidFinishLaunching(application);
+  platform::WallClock::setForTesting(platform::WallClock::TimePoint(1000s));
+  for (const auto length : {95s, 5s}) {
+    delegate->trackOpenGuide("Monaco");
+    platform::WallClock::advanceForTesting(length);
+    delegate->trackCloseGuide("Monaco");
+  }
+  delegate->trackCloseGuide("Monaco");  // no open guide
+  delegate->applicationDidEnterBackground(application);
+  delegate->tracker()->dispatch();
+  std::vector<double> closed;
+  for (const auto& hit : sink->hits()) {
+    if (hit.action == "Guide closed") {
+      EXPECT_EQ(hit.label, "Monaco");
+      closed.push_back(hit.value.value_or(-1));
+    }
+  }
+  EXPECT_EQ(closed, (std::vector<double>{1.5, 0.0}));
+}
+
+TEST_F(AppDelegateLifecycleTest, LocationUpdatesCarryBothFixesFromTheSecond) {
+  std::vector<platform::UserInfo> updates;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      "LOCATION_DIDUPDATE",
+      [&](const platform::Notification& n) { updates.push_back(n.userInfo); });
+  auto& manager = delegate->locationManager();
+  manager.startUpdatingLocation();
+  manager.deliverFix({43.73, 7.42});
+  ASSERT_TRUE(pumpUntil([&] { return updates.size() == 1; }));
+  EXPECT_TRUE(updates[0].empty());
+  manager.deliverFix({43.74, 7.43});
+  ASSERT_TRUE(pumpUntil([&] { return updates.size() == 2; }));
+  EXPECT_EQ(std::any_cast<platform::Location>(updates[1].at("previousLocation")),
+            (platform::Location{43.73, 7.42}));
+  EXPECT_EQ(std::any_cast<platform::Location>(updates[1].at("currentLocation")),
+            (platform::Location{43.74, 7.43}));
+  EXPECT_EQ(delegate->previousLocation(), (platform::Location{43.73, 7.42}));
+}
+
+TEST_F(AppDelegateLifecycleTest, DeniedLocationRaisesTheAlert) {
+  int failures = 0;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      "LOCATION_DIDFAIL", [&](const platform::Notification&) { ++failures; });
+  auto& manager = delegate->locationManager();
+  manager.startUpdatingLocation();
+  manager.deliverFailure(2);
+  manager.deliverFailure(1);
+  ASSERT_TRUE(pumpUntil([&] { return failures == 2; }));
+  const auto alerts = platform::AlertPresenter::shared().visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].title, "Location services unavailable");
+}
+
+TEST_F(AppDelegateLifecycleTest, UnitChangeWhileAwayIsPostedOnce) {
+  int changes = 0;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      "UNITS_DIDCHANGE", [&](const platform::Notification&) { ++changes; });
+  delegate->applicationDidEnterBackground(application);
+  platform::setLocaleUsesMetricSystemForTesting(false);
+  delegate->applicationDidBecomeActive(application);
+  delegate->applicationDidBecomeActive(application);
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(delegate->useMetricSystem());
+}
+
+TEST_F(AppDelegateLifecycleTest, EnteringTheBackgroundKeepsTheState) {
+  EXPECT_TRUE(delegate->firstRun());
+  delegate->applicationDidEnterBackground(application);
+  platform::UserDefaults reread(defaults->filePath());
+  EXPECT_EQ(reread.getString("firstRun"), "2.0");
+  EXPECT_EQ(reread.getInteger("currentTab"), 3);
+  EXPECT_FALSE(delegate->firstRun());
+  EXPECT_FALSE(delegate->updatingAppFirstRun());
+}
+
+TEST_F(AppDelegateLifecycleTest, UrlSchemeShowsTheCitiesListOrGoesToTheSharer) {
+  struct Case {
+    const char* url;
+    bool showsCities;
+  };
+  for (const Case& c : {Case{"yonderpicks://listofcities", true},
+                        Case{"yonderpicks://other", false}, Case{"yonderpicks:", false},
+                        Case{"not a url", false}, Case{"http://listofcities", false}}) {
+    screens.steps.clear();
+    EXPECT_TRUE(delegate->applicationOpenUrl(application, c.url, "com.example")) << c.url;
+    EXPECT_EQ(screens.steps.size(), c.showsCities ? 1u : 0u) << c.url;
+  }
+  platform::Sharing::shared().installConfiguration(std::make_shared<YPKShareConfigurator>());
+  const std::size_t before = platform::SocialNetworkSharer::shared().openedUrls().size();
+  EXPECT_TRUE(
+      delegate->applicationOpenUrl(application, "fb903528416072598://authorize#x", "com.facebook"));
+  EXPECT_EQ(platform::SocialNetworkSharer::shared().openedUrls().size(), before + 1);
+}
+
+TEST_F(AppDelegateLifecycleTest, BackgroundTaskEndsWhenItsTimeIsUp) {
+  delegate->beginBackgroundDownload();
+  const auto task = delegate->backgroundTask();
+  EXPECT_TRUE(platform::Application::shared().isBackgroundTaskRunning(task));
+  platform::Application::shared().expireBackgroundTasks();
+  EXPECT_FALSE(platform::Application::shared().isBackgroundTaskRunning(task));
+  EXPECT_EQ(delegate->backgroundTask(), platform::Application::kInvalidBackgroundTask);
+}
+
+TEST_F(AppDelegateLifecycleTest, ZeroDefaultsRemovesTheKeysAndExits) {
+  // The child starts afresh rather than as a fork of a process with running threads;
+  // it finds the parent's settings file through the environment.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* inherited = std::getenv("YPK_TEST_ZERO_DEFAULTS");
+  const std::filesystem::path file = inherited != nullptr ? inherited : scratch / "zero.plist";
+  setenv("YPK_TEST_ZERO_DEFAULTS", file.c_str(), 1);
+  platform::UserDefaults settings(file);
+  for (const char* key : {"firstRun", "currentTab", "DBVersion", "currentCity", "installedCities",
+                          "mapsJsonLastUpdate", "pickerLoginEmail", "other"}) {
+    settings.set(key, "x");
+  }
+  settings.synchronize();
+  YPK2AppDelegate resetting(YPK2AppDelegate::Environment{
+      *store, settings, *keychain, [this]() -> YPKAPI& { return *api; }, "2.0"});
+  EXPECT_EXIT(resetting.zeroDefaults(), ::testing::ExitedWithCode(0), "");
+  unsetenv("YPK_TEST_ZERO_DEFAULTS");
+  platform::UserDefaults reread(file);
+  EXPECT_FALSE(reread.contains("firstRun"));
+  EXPECT_FALSE(reread.contains("pickerLoginEmail"));
+  EXPECT_FALSE(reread.contains("mapsJsonLastUpdate"));
+  EXPECT_EQ(reread.getString("other"), "x");
+}
+
+}  // namespace
