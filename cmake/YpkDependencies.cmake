@@ -33,7 +33,9 @@ add_library(ypk_lzma_sdk STATIC
   ${YPK_LZMA_SDK_DIR}/LzmaEnc.c)
 target_include_directories(ypk_lzma_sdk SYSTEM PUBLIC ${YPK_LZMA_SDK_DIR})
 target_compile_definitions(ypk_lzma_sdk PRIVATE _7ZIP_ST)
-target_compile_options(ypk_lzma_sdk PRIVATE ${YPK_THIRD_PARTY_FLAGS})
+# Optimised in every build type: each encoder start clears a dictionary-sized match finder,
+# which dominates the build-time map compile in debug builds.
+target_compile_options(ypk_lzma_sdk PRIVATE ${YPK_THIRD_PARTY_FLAGS} -O2)
 
 # libosmium reads the OpenStreetMap extract; only the data tools use it.
 find_path(YPK_OSMIUM_INCLUDE osmium/io/pbf_input.hpp)

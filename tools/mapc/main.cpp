@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/mapc/NamesCommand.h"
 #include "tools/mapc/ShapesCommand.h"
+#include "tools/mapc/VersionListCommand.h"
+#include "tools/mapc/compile/CompileCommand.h"
 
 namespace {
 
@@ -15,6 +18,12 @@ struct Subcommand {
 
 constexpr Subcommand kSubcommands[] = {
     {"shapes", "shapes --input PBF --output FILE", mapc::runShapesCommand},
+    {"names", "names --input PBF --output FILE", mapc::runNamesCommand},
+    {"versionlist", "versionlist --output FILE --entry \"<nine fields>\"...",
+     mapc::runVersionListCommand},
+    {"compile",
+     "compile --input PBF --output FOLDER [--version YYYYMMDD] [--raw] [--default-country CC]",
+     mapc::runCompileCommand},
 };
 
 int printUsage() {

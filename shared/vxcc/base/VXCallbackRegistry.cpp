@@ -1,8 +1,9 @@
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 
 VXCallbackRegistry& VXCallbackRegistry::instance() {
-  static VXCallbackRegistry registry;
-  return registry;
+  // Never destroyed: the exit-time finalisation and engine threads may still report.
+  static VXCallbackRegistry* registry = new VXCallbackRegistry();
+  return *registry;
 }
 
 bool VXCallbackRegistry::isSet(std::size_t slot) {

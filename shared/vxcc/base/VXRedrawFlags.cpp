@@ -1,6 +1,7 @@
 #include "shared/vxcc/base/VXRedrawFlags.h"
 
 VXRedrawFlags& VXRedrawFlags::instance() {
-  static VXRedrawFlags flags;
-  return flags;
+  // Never destroyed: engine threads may still raise it during exit.
+  static VXRedrawFlags* flags = new VXRedrawFlags();
+  return *flags;
 }

@@ -3,6 +3,21 @@
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/TileDownloader.h"
+#include "shared/vxcc/interface/VXFcdInterface.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/router/RouteManager.h"
+
+void VX_SetOnLine(int online) {
+  vxApiLog("VX_SetOnLine %d", online);
+  tessara::HTTP::HttpManager::getInstance().setOnline(online != 0);
+  FCD_SetOnline(online);
+  VXEngineState& state = VXEngineState::instance();
+  if (state.routeManager != nullptr) {
+    state.routeManager->setOnline(online != 0);
+  }
+}
 
 bool VX_GetOnLine() {
   vxApiLog("VX_GetOnLine");
@@ -22,4 +37,15 @@ bool VX_SetProxy(const VXConnectionProxy& proxy) {
 bool VX_EnableProxy(int kind, int on) {
   vxApiLog("VX_SetProxy %d %d", kind, on);
   return ServerSettings::enableProxy(kind, on);
+}
+
+const char* VX_GetMapBaseURL() {
+  vxApiLog("VX_GetMapBaseURL");
+  MapAccess* mapAccess = VXEngineState::instance().mapAccess;
+  return mapAccess != nullptr ? mapAccess->serverBase().c_str() : "";
+}
+
+void VX_logUndefinedMetadata(int on) {
+  vxApiLog("VX_logUndefinedMetadata %d", on);
+  TileDownloader::setLogUndefinedMetadata(on != 0);
 }

@@ -7,8 +7,14 @@
 
 // Network settings of the flat interface; none of them needs the engine initialised.
 
+// The HTTP manager, floating-car data and, once built, the route manager go online or offline.
+void VX_SetOnLine(int online);
 // The HTTP manager's online flag.
 bool VX_GetOnLine();
+// The map data address (the map server address followed by "v1/"); empty before start-up.
+const char* VX_GetMapBaseURL();
+// Lets the tile downloader print the path of each missing resource.
+void VX_logUndefinedMetadata(int on);
 // The pairs become the request-parameter text every engine URL carries.
 void VX_SetRequestParameters(const std::map<std::string, std::string>& parameters);
 // True when the proxy of the record's kind is now in use. The record carries

@@ -11,7 +11,7 @@
 class MapAccess;
 class MapRenderer;
 class MapMatcher;
-class VXViewState;
+struct VXViewState;
 class CustomPoiLayer;
 class TsAdvisor;
 class TracksManager;
@@ -19,7 +19,7 @@ class StyleCollection;
 class RouteManager;
 class MapSearch;
 class TrafficManager;
-class ShaderSetup;
+struct ShaderSetup;
 class GLObjectList;
 namespace tessara {
 class WikiTravelManager;
@@ -32,6 +32,12 @@ class WikiTravelManager;
 struct VXEngineState {
   // Created on first use and never destroyed, so exit-time code can still reach it.
   static VXEngineState& instance();
+
+  // Frees every object finalisation owns, in its fixed order, and nulls the fields. The
+  // objects' types live above this library, so the flat interface defines it.
+  void destroy();
+  // True when any engine object exists.
+  bool anyObjectBuilt() const;
 
   // Raises the redraw pair: the host is asked for a new frame.
   void raiseRedraw() { redraw.raise(); }

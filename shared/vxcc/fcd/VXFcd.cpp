@@ -1,0 +1,97 @@
+#include "shared/vxcc/fcd/VXFcd.h"
+
+#include <mutex>
+
+#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/http/ServerSettings.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kCollectorWait{1000};
+
+// Never destroyed: exit-time finalisation may still reach the module.
+struct FcdModule {
+  std::recursive_mutex mutex;
+  VXFcdInitParams parameters;
+  FcdCollector* collector = nullptr;
+};
+
+FcdModule& module() {
+  static auto* fcd = new FcdModule();
+  return *fcd;
+}
+
+}  // namespace
+
+void VXFcd_SetParameters(const VXFcdInitParams& parameters) {
+  engineLog(EngineLogModule::Fcd, "VXFcd_SetParameters");
+  FcdModule& fcd = module();
+  std::lock_guard guard(fcd.mutex);
+  fcd.parameters = parameters;
+  delete fcd.collector;
+  fcd.collector = nullptr;
+  VXFcd_Initialize();
+  ServerSettings::setFcdBaseUrl(parameters.serverUrl);
+  UpdateFcdUrl();
+  VXFcd_SetDeviceOrientation(parameters.device.orientation);
+}
+
+int VXFcd_Initialize() {
+  engineLog(EngineLogModule::Fcd, "VXFcd_Initialize");
+  FcdModule& fcd = module();
+  std::lock_guard guard(fcd.mutex);
+  if (fcd.collector == nullptr) {
+    fcd.collector = new FcdCollector(fcd.parameters, true, kCollectorWait);
+  }
+  return 1;
+}
+
+bool VXFcd_IsInitialized() {
+  FcdModule& fcd = module();
+  std::lock_guard guard(fcd.mutex);
+  return fcd.collector != nullptr;
+}
+
+void UpdateFcdUrl() {
+  engineLog(EngineLogModule::Fcd, "UpdateFcdUrl");
+  FcdModule& fcd = module();
+  std::lock_guard guard(fcd.mutex);
+  fcd.parameters.serverUrl = ServerSettings::getFcdBaseUrl();
+  if (fcd.collector != nullptr) {
+    fcd.collector->setServerUrl(fcd.parameters.serverUrl);
+  }
+}
+
+void VXFcd_SetOnline(int online) {
+  engineLog(EngineLogModule::Fcd, "VXFcd_SetOnline %d", online);
+  FcdModule& fcd = module();
+  std::lock_guard guard(fcd.mutex);
+  if (fcd.collector != nullptr) {
+    fcd.collector->setOnline(online != 0);
+  }
+}
+
+void VXFcd_SetDeviceOrientation(int orientation) {
+  engineLog(EngineLogModule::Fcd, "VXFcd_SetDeviceOrientation");
+  FcdModule& fcd = module();
+  std::lock_guard guard(fcd.mutex);
+  fcd.parameters.device.orientation = orientation;
+  if (fcd.collector != nullptr) {
+    fcd.collector->setDeviceOrientation(orientation);
+  }
+}
+
+void VXFcd_Finalize() {
+  FcdModule& fcd = module();
+  std::lock_guard guard(fcd.mutex);
+  if (fcd.collector != nullptr) {
+    fcd.collector->shutdown();
+    fcd.collector->stopThread();
+  }
+}
+
+FcdCollector* VXFcd_Collector() {
+  FcdModule& fcd = module();
+  std::lock_guard guard(fcd.mutex);
+  return fcd.collector;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "shared/vxcc/interface/state/VXInitParameters.h"
+
+// Floating-car data through the flat interface; none of these needs the engine.
+void VX_SetFcdParameters(const VXFcdInitParams& parameters);
+void FCD_SetOnline(int online);
+// Shuts the collector down and joins its thread.
+void FCD_Finalize();
+// The upload address is rebuilt from the server settings.
+void FCD_UpdateUrl();

@@ -1,0 +1,27 @@
+#include "shared/vxcc/interface/VXTextureInterface.h"
+
+#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
+
+void VX_LoadWorldTextures(void* tileKey, void* image) {
+  vxApiLog("VX_LoadWorldTextures %p %p", tileKey, image);
+  if (MapRenderer* renderer = VXEngineState::instance().renderer) {
+    renderer->requestWorldTexturesLoad(tileKey, image);
+  }
+}
+
+void VX_LoadEarthTextures(void* record, void* pixels) {
+  vxApiLog("VX_LoadEarthTextures %p %p", record, pixels);
+  if (MapRenderer* renderer = VXEngineState::instance().renderer) {
+    renderer->requestEarthTexturesLoad(record, pixels);
+  }
+}
+
+void worldTexturesTrampoline(void* loader, void* context) {
+  VX_LoadWorldTextures(loader, context);
+}
+
+void earthTexturesTrampoline(void* loader, void* context) {
+  VX_LoadEarthTextures(loader, context);
+}

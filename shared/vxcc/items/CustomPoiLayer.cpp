@@ -1,0 +1,14 @@
+#include "shared/vxcc/items/CustomPoiLayer.h"
+
+CustomPoiLayer* CustomPoiLayer::create(MapAccess* mapAccess, VXViewState* viewState,
+                                       StyleCollection** currentStyle) {
+  return new CustomPoiLayer(mapAccess, viewState, currentStyle);
+}
+
+void CustomPoiLayer::release(CustomPoiLayer* layer) {
+  delete layer;
+}
+
+CustomPoiLayer::CustomPoiLayer(MapAccess* mapAccess, VXViewState* viewState,
+                               StyleCollection** currentStyle)
+    : mapAccess_(mapAccess), viewState_(viewState), currentStyle_(currentStyle) {}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/positioning/GpsFixFilter.h"
+
+class MapAccess;
+class MapRenderer;
+class RouteManager;
+
+// Matches position fixes to roads. Its worker thread polls the selected position
+// source every 300 ms; every state change happens under matcherLock.
+class MapMatcher {
+ public:
+  static constexpr std::chrono::milliseconds kPositionerPeriod{300};
+  enum SourceType : int32_t { kRealSource = 0, kReplaySource = 1, kSimulationSource = 2 };
+
+  // Builds the matcher, starts its worker and registers it with the route manager.
+  MapMatcher(MapAccess* mapAccess, RouteManager* routeManager,
+             const VxRouterInitParameters& routerParameters, bool realTime);
+  virtual ~MapMatcher();
+  MapMatcher(const MapMatcher&) = delete;
+  MapMatcher& operator=(const MapMatcher&) = delete;
+
+  // Stops and joins the worker; later calls return at once.
+  void shutdown();
+  // The route follower's advice distance in metres.
+  void setInitParameter(int32_t adviceDistance);
+  void setAdviceFlags(bool onNewRoute, bool onReroute);
+  // False for an unknown type; choosing the type in use changes nothing.
+  bool selectPositioner(int32_t type);
+  void setRenderer(MapRenderer* renderer);
+
+  // Guards the matcher's state; held for the whole of a location update.
+  std::recursive_mutex& matcherLock() { return matcherLock_; }
+  // Map data may be used for matching; cleared while map versions switch. Under matcherLock.
+  bool roadDataReady = true;
+
+  int32_t sourceType();
+  int32_t adviceDistance() const { return adviceDistance_.load(); }
+  bool adviceOnNewRoute();
+  bool adviceOnReroute();
+  MapRenderer* renderer();
+  GpsFixFilter& fixFilter() { return fixFilter_; }
+  bool workerRunning() const { return worker_.isRunning(); }
+
+ private:
+  void positionerStep();
+
+  MapAccess* mapAccess_;
+  RouteManager* routeManager_;
+  VxRouterInitParameters routerParameters_;
+  bool realTime_;
+  std::recursive_mutex matcherLock_;
+  // Under matcherLock_.
+  int32_t sourceType_ = -1;
+  bool adviceOnNewRoute_ = false;
+  bool adviceOnReroute_ = false;
+  MapRenderer* renderer_ = nullptr;
+  std::atomic<int32_t> adviceDistance_{500};
+  std::atomic<bool> shuttingDown_{false};
+  GpsFixFilter fixFilter_;
+  PeriodicThread worker_;
+};

@@ -1,0 +1,55 @@
+#include "shared/vxcc/render/EarthSphere.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+constexpr int kTexelsPerIndexByte = 4;
+
+}  // namespace
+
+void EarthSphere::buildPaletteTexture(GlobeTile& tile, bool replace, const uint16_t* palette,
+                                      int format) {
+  if (palette == nullptr || tile.width <= 0 || tile.height <= 0 || tile.indexData.empty() ||
+      tile.loaded == 0) {
+    return;
+  }
+  const auto width = static_cast<std::size_t>(tile.width);
+  const auto height = static_cast<std::size_t>(tile.height);
+  const std::size_t rowBytes = width / kTexelsPerIndexByte > 0 ? width / kTexelsPerIndexByte : 1;
+  // The data comes from an inflated file: a short tile is not read past its end.
+  if (tile.indexData.size() / rowBytes < height) {
+    return;
+  }
+  std::vector<uint16_t> texels(width * height, 0);
+  if (width >= kTexelsPerIndexByte) {
+    for (std::size_t row = 0; row < height; ++row) {
+      const uint8_t* indexes = tile.indexData.data() + row * rowBytes;
+      uint16_t* out = texels.data() + row * width;
+      for (std::size_t column = 0; column < rowBytes * kTexelsPerIndexByte; ++column) {
+        const unsigned shift = 2 * (column % kTexelsPerIndexByte);
+        out[column] = palette[(indexes[column / kTexelsPerIndexByte] >> shift) & 3];
+      }
+    }
+  }
+  if (replace && tile.texture != 0) {
+    const GLuint old = tile.texture;
+    glDeleteTextures(1, &old);
+    tile.texture = 0;
+  }
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+  const GLenum layout = format == kRgba5551 ? GL_RGBA : GL_RGB;
+  const GLenum type = format == kRgba5551 ? GL_UNSIGNED_SHORT_5_5_5_1 : GL_UNSIGNED_SHORT_5_6_5;
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout), tile.width, tile.height, 0, layout,
+               type, texels.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  tile.texture = name;
+}

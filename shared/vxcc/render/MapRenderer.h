@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/ThreadWorker.h"
+#include "shared/vxcc/items/DriveHullOverlay.h"
+#include "shared/vxcc/items/PedestrianTrail.h"
+#include "shared/vxcc/render/BackgroundLayerWorker.h"
+#include "shared/vxcc/render/TracksLayer.h"
+#include "shared/vxcc/render/VisibleTiles.h"
+
+class CustomPoiLayer;
+class MapAccess;
+class MapMatcher;
+class RouteManager;
+class StyleCollection;
+struct ShaderSetup;
+struct VXInitParameters;
+struct VXViewState;
+
+// Draws the map. Built once by engine start-up with references to the engine's
+// objects; its threads are stopped by stopThreads before destroy frees it.
+class MapRenderer {
+ public:
+  // The cache bits of clearRenderTileCaches; the first bit set decides.
+  enum CacheBits : int { kRoadCache = 1, kShapeCache = 2, kPoiCache = 4, kAllCaches = 8 };
+  static constexpr std::chrono::milliseconds kFramePeriod{16};
+
+  static MapRenderer* construct(const VXInitParameters& parameters, MapAccess* mapAccess,
+                                MapMatcher* matcher, StyleCollection** currentStyle,
+                                VXViewState* viewState, RouteManager* routeManager,
+                                CustomPoiLayer* customPoiLayer);
+  // Stops every thread that still runs, then frees the renderer. Null is ignored.
+  static void destroy(MapRenderer* renderer);
+
+  MapRenderer(const MapRenderer&) = delete;
+  MapRenderer& operator=(const MapRenderer&) = delete;
+
+  // How a background texture thread hands a loaded image over: two opaque pointers.
+  using TextureLoadCallback = void (*)(void* first, void* second);
+  struct TextureHandover {
+    void* first = nullptr;
+    void* second = nullptr;
+  };
+
+  // Starts the world-texture loader and the globe worker; each hands its images over
+  // through its callback.
+  void startBackgroundLayerThreads(TextureLoadCallback worldTextureLoaded,
+                                   TextureLoadCallback earthTextureLoaded);
+  TextureLoadCallback worldTextureCallback() const { return worldTextureLoaded_.load(); }
+  TextureLoadCallback earthTextureCallback() const { return earthTextureLoaded_.load(); }
+  // Keep the hand-over for the next frame and ask for one.
+  void requestWorldTexturesLoad(void* tileKey, void* image);
+  void requestEarthTexturesLoad(void* record, void* pixels);
+  TextureHandover worldTextureHandover();
+  TextureHandover earthTextureHandover();
+  // Stops and joins every renderer thread; safe to call twice.
+  void stopThreads();
+
+  void createVisibleTiles();
+  void destroyVisibleTiles();
+  bool hasVisibleTiles();
+  void clearRenderTileCaches(int bits);
+  std::size_t renderTileCount(int cacheIndex);
+
+  // Each answers whether a label language setting changed; a change drops the place
+  // tiles so labels are laid out again.
+  bool setMapLanguage(int index);
+  bool setMapFallbackLanguage(int index);
+  bool setInternationalization(int primaryOption, int fallbackOption, int showBoth,
+                               int backupTransliterated);
+
+  // Builds the GL resources whose parts exist; 0 when done.
+  int initGLResources(StyleCollection** currentStyle, const ShaderSetup& shaders, int refreshFonts,
+                      int reloadFonts, int reloadTextures);
+  void resizeBackgroundLayers();
+
+  DriveHullOverlay& driveHull() { return driveHull_; }
+  TracksLayer& tracksLayer() { return tracksLayer_; }
+  PedestrianTrail& pedestrianTrail() { return pedestrianTrail_; }
+  bool backgroundThreadsRunning() const;
+  bool frameTimerRunning() const { return frameTimer_.isRunning(); }
+
+ private:
+  MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollection** currentStyle,
+              VXViewState* viewState, RouteManager* routeManager, CustomPoiLayer* customPoiLayer);
+  ~MapRenderer();
+  void afterLabelLanguageChange(bool changed);
+
+  MapAccess* mapAccess_;
+  MapMatcher* matcher_;
+  StyleCollection** currentStyle_;
+  VXViewState* viewState_;
+  RouteManager* routeManager_;
+  CustomPoiLayer* customPoiLayer_;
+  TracksLayer tracksLayer_;
+  DriveHullOverlay driveHull_;
+  PedestrianTrail pedestrianTrail_;
+  ThreadWorker workQueue_{1};
+  std::mutex cacheMutex_;
+  // Road, shape and place render tiles by key; built with the render-tile issue.
+  std::array<std::map<uint32_t, uint32_t>, 3> renderTileCaches_;
+  std::mutex visibleTilesMutex_;
+  std::unique_ptr<VisibleTiles> visibleTiles_;
+  std::atomic<TextureLoadCallback> worldTextureLoaded_{nullptr};
+  std::atomic<TextureLoadCallback> earthTextureLoaded_{nullptr};
+  std::mutex handoverMutex_;
+  TextureHandover worldHandover_;  // under handoverMutex_
+  TextureHandover earthHandover_;  // under handoverMutex_
+  BackgroundLayerWorker worldTextures_{"worldTextures"};
+  BackgroundLayerWorker globe_{"globe"};
+  PeriodicThread frameTimer_{"frameTimer", kFramePeriod, nullptr};
+};

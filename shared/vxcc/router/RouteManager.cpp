@@ -1,0 +1,134 @@
+#include "shared/vxcc/router/RouteManager.h"
+
+#include <utility>
+
+#include "shared/vxcc/base/EngineLog.h"
+
+RouteManager* RouteManager::createInstance(MapAccess* mapAccess, const std::string& routeServerUrl,
+                                           const std::string& startParameters,
+                                           const std::string& routeTempFolder,
+                                           const VxRouterInitParameters& routerParameters) {
+  return new RouteManager(mapAccess, routeServerUrl, startParameters, routeTempFolder,
+                          routerParameters);
+}
+
+RouteManager::RouteManager(MapAccess* mapAccess, std::string routeServerUrl,
+                           std::string startParameters, std::string routeTempFolder,
+                           const VxRouterInitParameters& routerParameters)
+    : mapAccess_(mapAccess),
+      startParameters_(std::move(startParameters)),
+      routeTempFolder_(std::move(routeTempFolder)),
+      routerParameters_(routerParameters),
+      routeServerUrl_(std::move(routeServerUrl)),
+      routingThread_("routing", PeriodicThread::kWakeOnly, [this] { runPendingCommand(); }) {
+  routingThread_.start();
+}
+
+RouteManager::~RouteManager() {
+  shutdown();
+}
+
+void RouteManager::shutdown() {
+  {
+    std::lock_guard guard(mutex_);
+    if (shuttingDown_) {
+      return;
+    }
+    shuttingDown_ = true;
+    solverKeepRunning_.store(false);
+    pendingKind_ = 0;
+  }
+  routingThread_.stop();
+}
+
+void RouteManager::setOnline(bool online) {
+  if (online) {
+    return;
+  }
+  std::lock_guard guard(mutex_);
+  if (waitingForTiles_) {
+    routingThread_.wakeUp();
+  }
+}
+
+void RouteManager::setMatcher(MapMatcher* matcher) {
+  std::lock_guard guard(mutex_);
+  matcher_ = matcher;
+}
+
+void RouteManager::setViewState(VXViewState* viewState) {
+  std::lock_guard guard(mutex_);
+  viewState_ = viewState;
+}
+
+void RouteManager::setServerTexts(const std::string& routeServerUrl, const std::string& serviceName,
+                                  const std::string& serviceVersion) {
+  std::lock_guard guard(mutex_);
+  routeServerUrl_ = routeServerUrl;
+  routerServiceName_ = serviceName;
+  routerVersion_ = serviceVersion;
+}
+
+void RouteManager::cancelForMapUpdate() {
+  std::lock_guard guard(mutex_);
+  if (shuttingDown_) {
+    return;
+  }
+  routeState_ = kRouteStateCancelledForMapUpdate;
+  if (computing_) {
+    engineLog(EngineLogModule::Router, "Cancel the route calculation due to map-update");
+    solverKeepRunning_.store(false);
+    cancelRequested_ = true;
+  }
+  pendingFlags_ |= kPendingMapUpdateFlag;
+  pendingKind_ = kCommandMapUpdate;
+  routingThread_.wakeUp();
+}
+
+void RouteManager::runPendingCommand() {
+  std::lock_guard guard(mutex_);
+  if (shuttingDown_) {
+    return;
+  }
+  // The map update command only clears; calculations come with the route commands.
+  if (pendingKind_ == kCommandMapUpdate) {
+    pendingFlags_ &= ~kPendingMapUpdateFlag;
+    cancelRequested_ = false;
+  }
+  pendingKind_ = 0;
+}
+
+bool RouteManager::isShuttingDown() {
+  std::lock_guard guard(mutex_);
+  return shuttingDown_;
+}
+
+int RouteManager::routeState() {
+  std::lock_guard guard(mutex_);
+  return routeState_;
+}
+
+int RouteManager::pendingKind() {
+  std::lock_guard guard(mutex_);
+  return pendingKind_;
+}
+
+uint32_t RouteManager::pendingFlags() {
+  std::lock_guard guard(mutex_);
+  return pendingFlags_;
+}
+
+std::string RouteManager::routeServerUrl() {
+  std::lock_guard guard(mutex_);
+  return routeServerUrl_;
+}
+
+std::string RouteManager::routerServiceName() {
+  std::lock_guard guard(mutex_);
+  return routerServiceName_;
+}
+
+std::string RouteManager::routerVersion() {
+  std::lock_guard guard(mutex_);
+  return routerVersion_;
+}

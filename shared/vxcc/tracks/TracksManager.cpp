@@ -1,0 +1,5 @@
+#include "shared/vxcc/tracks/TracksManager.h"
+
+TracksManager::TracksManager() = default;
+
+TracksManager::~TracksManager() = default;

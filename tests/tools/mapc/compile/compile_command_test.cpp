@@ -1,0 +1,190 @@
+// mapc compile on tiny hand-made OSM files.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/data/RoadAttributeTable.h"
+#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/StoredTileFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two streets crossing at node 2, one of them oneway=-1 with a damaged name, maxspeed in
+// mph and a layer that is no number, the other with a bollard; no left turn between them.
+constexpr const char* kCrossing = R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6">
+ <node id="1" lat="43.7300" lon="7.4200"/>
+ <node id="2" lat="43.7300" lon="7.4210"/>
+ <node id="3" lat="43.7300" lon="7.4220"/>
+ <node id="4" lat="43.7310" lon="7.4210"/>
+ <node id="5" lat="43.7300" lon="7.4210"/>
+ <node id="6" lat="43.7290" lon="7.4210"/>
+ <node id="7" lat="43.7305" lon="7.4210"><tag k="barrier" v="bollard"/></node>
+ <node id="8" lat="43.7301" lon="7.4215">
+  <tag k="addr:housenumber" v="12b"/><tag k="addr:street" v="Rue A/B#1"/>
+ </node>
+ <node id="9" lat="43.7299" lon="7.4205">
+  <tag k="addr:housenumber" v="2"/><tag k="addr:street" v="Rue A/B#1"/>
+ </node>
+ <node id="10" lat="43.7299" lon="7.4215">
+  <tag k="addr:housenumber" v="10"/><tag k="addr:street" v="Rue A/B#1"/>
+ </node>
+ <way id="10">
+  <nd ref="1"/><nd ref="2"/><nd ref="2"/><nd ref="3"/>
+  <tag k="highway" v="residential"/>
+  <tag k="name" v="Rue A/B#1"/>
+  <tag k="oneway" v="-1"/>
+  <tag k="maxspeed" v="20 mph"/>
+  <tag k="layer" v="high"/>
+ </way>
+ <way id="11">
+  <nd ref="4"/><nd ref="7"/><nd ref="2"/><nd ref="6"/>
+  <tag k="highway" v="primary"/>
+ </way>
+ <way id="12">
+  <nd ref="5"/><nd ref="6"/>
+  <tag k="highway" v="raceway"/>
+ </way>
+ <way id="30">
+  <nd ref="9"/><nd ref="10"/>
+  <tag k="addr:interpolation" v="even"/>
+ </way>
+ <relation id="20">
+  <member type="way" ref="10" role="from"/>
+  <member type="node" ref="2" role="via"/>
+  <member type="way" ref="11" role="to"/>
+  <tag k="type" v="restriction"/>
+  <tag k="restriction" v="no_left_turn"/>
+ </relation>
+ <relation id="21">
+  <member type="way" ref="10" role="from"/>
+  <member type="node" ref="99" role="via"/>
+  <member type="way" ref="11" role="to"/>
+  <tag k="type" v="restriction"/>
+  <tag k="restriction" v="no_u_turn"/>
+ </relation>
+</osm>
+)";
+
+class CompileCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("mapc_compile_test_" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  int compile(const std::string& input, const std::string& output, const std::string& extra = {}) {
+    const std::string command = std::string(MAPC_PATH) + " compile --input '" + input +
+                                "' --output '" + output + "' " + extra + " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  fs::path writeInput(const std::string& name, const std::string& bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  static std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(CompileCommandTest, UnreadableOrTruncatedInputEndsWithStatusOneAndNoOutput) {
+  const std::string monaco =
+      readAll(fs::path(std::getenv("YPK_SHARED_DIR")) / "data" / "osm" / "monaco.osm.pbf");
+  ASSERT_GT(monaco.size(), 1000u);
+  const fs::path truncated = writeInput("cut.osm.pbf", monaco.substr(0, monaco.size() / 2));
+  EXPECT_EQ(compile(truncated.string(), (folder_ / "out").string()), 1);
+  EXPECT_FALSE(fs::exists(folder_ / "out" / "v1" / "20150413"));
+  EXPECT_FALSE(fs::exists(folder_ / "out" / "mapc-manifest.json"));
+  EXPECT_EQ(compile((folder_ / "missing.osm.pbf").string(), (folder_ / "out").string()), 1);
+  EXPECT_EQ(compile(truncated.string(), (folder_ / "out").string(), "--version 2015041"), 2);
+}
+
+TEST_F(CompileCommandTest, SmallExtractCompilesReproduciblyIntoRawTiles) {
+  const fs::path input = writeInput("crossing.osm", kCrossing);
+  ASSERT_EQ(compile(input.string(), (folder_ / "a").string(), "--raw --version 20200101"), 0);
+  ASSERT_EQ(compile(input.string(), (folder_ / "b").string(), "--raw --version 20200101"), 0);
+  const fs::path version = folder_ / "a" / "v1" / "20200101";
+  for (const auto& entry : fs::recursive_directory_iterator(version)) {
+    if (entry.is_regular_file()) {
+      const fs::path twin = folder_ / "b" / fs::relative(entry.path(), folder_ / "a");
+      EXPECT_EQ(readAll(entry.path()), readAll(twin)) << entry.path();
+    }
+  }
+  EXPECT_EQ(readAll(folder_ / "a" / "mapc-manifest.json"),
+            readAll(folder_ / "b" / "mapc-manifest.json"));
+
+  const std::string attributes = readAll(version / "meta" / "attributes");
+  const RoadAttributeTable table{reinterpret_cast<const uint8_t*>(attributes.data()),
+                                 attributes.size() / 8};
+  ASSERT_EQ(table.count, 2u);  // raceway is not written
+  int roadTiles = 0;
+  size_t elements = 0;
+  size_t segments = 0;
+  std::vector<RoadPointRecord> restrictions;
+  std::vector<RoadPointRecord> barriers;
+  std::vector<TileEntryLink> houseNumbers;
+  for (uint32_t id = 1; fs::exists(version / "cache" / (std::to_string(id) + ".rng")); ++id) {
+    const fs::path path = version / "cache" / (std::to_string(id) + ".rng");
+    EXPECT_EQ(readAll(path)[0], '\0');
+    MemoryStream body(0);
+    RoadTile tile;
+    ASSERT_TRUE(readStoredTileFile(path.string(), body));
+    ASSERT_TRUE(tile.decode(body, static_cast<int32_t>(id), 0x19F));
+    ++roadTiles;
+    elements += tile.elements.size();
+    segments += tile.segments.size();
+    restrictions.insert(restrictions.end(), tile.pointRecordsA.begin(), tile.pointRecordsA.end());
+    barriers.insert(barriers.end(), tile.pointRecordsB.begin(), tile.pointRecordsB.end());
+    houseNumbers.insert(houseNumbers.end(), tile.linkRecords.begin(), tile.linkRecords.end());
+    for (const RoadSegment& segment : tile.segments) {
+      if (table.type(segment.attributeIndex) == 19) {
+        EXPECT_EQ(table.flags(segment.attributeIndex), 0x8501);  // one-way, mph, cars, pedestrians
+        EXPECT_EQ(table.speedByte(segment.attributeIndex), 20);
+        EXPECT_EQ(segment.country, 74);  // no boundary: the default country
+      }
+    }
+  }
+  EXPECT_EQ(roadTiles, 2);  // levels 2 and 5
+  EXPECT_EQ(elements, 2u);
+  EXPECT_EQ(segments, 5u);             // both streets cut at the crossing, one also at its bollard
+  ASSERT_EQ(restrictions.size(), 1u);  // the one with a missing via node is skipped
+  EXPECT_EQ(restrictions[0].bytes[0], 0x0A);
+  EXPECT_NE(restrictions[0].codes[0], restrictions[0].codes[1]);
+  EXPECT_NE(restrictions[0].codes[1], restrictions[0].codes[2]);
+  // 12b on the right of the westbound street, a quarter along it.
+  // 2 to 10 every second number on the left, at 75 and 25 percent.
+  ASSERT_EQ(houseNumbers.size(), 4u);
+  EXPECT_EQ(houseNumbers[0].firstWord, 12u);
+  EXPECT_EQ(houseNumbers[0].secondWord, 0x6262u);
+  EXPECT_EQ(houseNumbers[0].value, 25 | 25 << 7);
+  EXPECT_EQ(houseNumbers[3].firstWord, 2u | 1u << 31);
+  EXPECT_EQ(houseNumbers[3].secondWord, 10u);
+  EXPECT_EQ(houseNumbers[3].value, 25 | 75 << 7 | 2 << 14);
+  ASSERT_EQ(barriers.size(), 1u);
+  EXPECT_EQ(barriers[0].bytes[0], 0x10);
+  EXPECT_EQ(barriers[0].bytes[1], 3);
+  EXPECT_NE(readAll(folder_ / "a" / "mapc-manifest.json")
+                .find("\"restrictions with missing members\" : 1"),
+            std::string::npos);
+  const std::string texts = readAll(version / "cache" / "2.tstext");
+  EXPECT_NE(texts.find("Rue A-B-1"), std::string::npos);
+}
+
+}  // namespace

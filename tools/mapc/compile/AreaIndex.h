@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "shared/vxcc/data/TileBox.h"
+
+namespace mapc {
+
+struct MercatorPoint {
+  int32_t x = 0;
+  int32_t y = 0;
+  friend bool operator==(const MercatorPoint&, const MercatorPoint&) = default;
+};
+
+// Polygons on the Mercator grid that answer which of them holds a point; each carries a
+// value of its owner's choosing.
+class AreaIndex {
+ public:
+  // `order` breaks ties between polygons of equal area: the lower one wins.
+  void add(std::vector<std::vector<MercatorPoint>> rings, int64_t value, int order = 0);
+  // The value of the smallest polygon (by area) holding the point, or `none`; with
+  // `accept`, only among the polygons whose value it accepts.
+  int64_t smallestContaining(MercatorPoint point, int64_t none,
+                             const std::function<bool(int64_t)>& accept = {}) const;
+  bool empty() const { return polygons_.empty(); }
+
+ private:
+  struct Polygon {
+    std::vector<std::vector<MercatorPoint>> rings;
+    TileBox box;
+    double area = 0;
+    int64_t value = 0;
+    int order = 0;
+  };
+  static bool contains(const Polygon& polygon, MercatorPoint point);
+
+  std::vector<Polygon> polygons_;
+};
+
+// Twice the signed area of a ring (counter-clockwise positive in x-east, y-up terms).
+double doubledRingArea(const std::vector<MercatorPoint>& ring);
+
+// The area centroid of the rings (holes subtract); the first point for degenerate rings.
+MercatorPoint ringsCentroid(const std::vector<std::vector<MercatorPoint>>& rings);
+
+}  // namespace mapc

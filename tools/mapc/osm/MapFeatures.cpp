@@ -1,0 +1,167 @@
+#include "tools/mapc/osm/MapFeatures.h"
+
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/pbf_input.hpp>
+#include <osmium/io/xml_input.hpp>
+#include <osmium/relations/relations_manager.hpp>
+#include <osmium/visitor.hpp>
+
+#include <cstring>
+
+namespace mapc {
+
+namespace {
+
+using LocationIndex =
+    osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
+
+OsmTags copyTags(const osmium::TagList& tags) {
+  OsmTags out;
+  for (const osmium::Tag& tag : tags) {
+    out.entries.emplace_back(tag.key(), tag.value());
+  }
+  return out;
+}
+
+OsmLocation toLocation(const osmium::Location& location) {
+  return {location.x(), location.y()};
+}
+
+class FeatureCollector : public osmium::handler::Handler {
+ public:
+  explicit FeatureCollector(MapFeatures& features) : features_(features) {}
+
+  void node(const osmium::Node& node) {
+    if (node.tags().empty() || !node.location().valid()) {
+      return;
+    }
+    features_.nodes.push_back({node.id(), toLocation(node.location()), copyTags(node.tags())});
+  }
+
+  void way(const osmium::Way& way) {
+    if (way.tags().empty()) {
+      return;
+    }
+    MapWay out;
+    out.id = way.id();
+    for (const osmium::NodeRef& node : way.nodes()) {
+      if (node.location().valid()) {
+        out.nodeIds.push_back(node.ref());
+        out.locations.push_back(toLocation(node.location()));
+      }
+    }
+    if (out.nodeIds.size() < 2) {
+      ++features_.droppedWays;
+      return;
+    }
+    out.tags = copyTags(way.tags());
+    features_.ways.push_back(std::move(out));
+  }
+
+  void relation(const osmium::Relation& relation) {
+    const char* type = relation.tags()["type"];
+    if (type == nullptr ||
+        (std::strcmp(type, "restriction") != 0 && std::strcmp(type, "route") != 0 &&
+         std::strcmp(type, "associatedStreet") != 0)) {
+      return;
+    }
+    MapRelation out;
+    out.id = relation.id();
+    out.tags = copyTags(relation.tags());
+    for (const osmium::RelationMember& member : relation.members()) {
+      const char kind = member.type() == osmium::item_type::node  ? 'n'
+                        : member.type() == osmium::item_type::way ? 'w'
+                                                                  : 'r';
+      out.members.push_back({kind, member.ref(), member.role()});
+    }
+    features_.relations.push_back(std::move(out));
+  }
+
+ private:
+  MapFeatures& features_;
+};
+
+class AreaCollector : public osmium::handler::Handler {
+ public:
+  explicit AreaCollector(MapFeatures& features) : features_(features) {}
+
+  void area(const osmium::Area& area) {
+    if (area.tags().empty()) {
+      return;
+    }
+    MapArea out;
+    out.id = area.orig_id();
+    out.fromWay = area.from_way();
+    out.tags = copyTags(area.tags());
+    for (const osmium::OuterRing& outer : area.outer_rings()) {
+      appendRing(out, outer, true);
+      for (const osmium::InnerRing& inner : area.inner_rings(outer)) {
+        appendRing(out, inner, false);
+      }
+    }
+    if (!out.rings.empty()) {
+      features_.areas.push_back(std::move(out));
+    }
+  }
+
+ private:
+  template <typename Ring>
+  static void appendRing(MapArea& area, const Ring& ring, bool outer) {
+    std::vector<OsmLocation> points;
+    for (const osmium::NodeRef& node : ring) {
+      if (node.location().valid()) {
+        points.push_back(toLocation(node.location()));
+      }
+    }
+    if (points.size() > 1 && points.front() == points.back()) {
+      points.pop_back();
+    }
+    if (points.size() >= 3) {
+      area.rings.push_back(std::move(points));
+      area.outer.push_back(outer);
+    }
+  }
+
+  MapFeatures& features_;
+};
+
+}  // namespace
+
+MapFeatures readMapFeatures(const std::string& path) {
+  MapFeatures features;
+  const osmium::io::File file(path);
+  {
+    osmium::io::Reader headerReader(file, osmium::osm_entity_bits::nothing);
+    const osmium::Box box = headerReader.header().joined_boxes();
+    headerReader.close();
+    if (box.valid()) {
+      features.hasBox = true;
+      features.boxMin = toLocation(box.bottom_left());
+      features.boxMax = toLocation(box.top_right());
+    }
+  }
+  osmium::area::Assembler::config_type config;
+  config.create_empty_areas = false;
+  osmium::area::MultipolygonManager<osmium::area::Assembler> manager(config,
+                                                                     osmium::TagsFilter(true));
+  osmium::relations::read_relations(file, manager);
+
+  LocationIndex index;
+  LocationHandler locations(index);
+  locations.ignore_errors();
+  FeatureCollector collector(features);
+  AreaCollector areas(features);
+  osmium::io::Reader reader(file, osmium::io::read_meta::no);
+  osmium::apply(
+      reader, locations, collector,
+      manager.handler([&areas](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, areas); }));
+  reader.close();
+  return features;
+}
+
+}  // namespace mapc
