@@ -151,9 +151,13 @@ TEST_F(MapVersionInterfaceTest, VersionCheckFetchesANewerListOnce) {
   standin::ScriptedHttpServer server;
   ASSERT_TRUE(server.start());
   const std::string listTarget = "/vxemaps/versioned/full/v1/version.txt";
-  server.setScript(listTarget, standin::HttpScript::answer(
-                                   200, listLine("20160101", "100", "http://new.example/") +
-                                            listLine("20150413", "100", "http://old.example/")));
+  // The answer is held until the second call has been refused, so that call meets a
+  // check that is still running however fast the machine is.
+  standin::HttpScript newerList = standin::HttpScript::answer(
+      200, listLine("20160101", "100", "http://new.example/") +
+               listLine("20150413", "100", "http://old.example/"));
+  newerList.mode = standin::HttpScript::Mode::kGated;
+  server.setScript(listTarget, newerList);
   makeFolders({"20150413"});
   writeWholeFile(root + "version.txt", listLine("20150413", "100", "http://old.example/"));
   parameters.mapServerUrl = server.url("/vxemaps/versioned/full/");
@@ -166,6 +170,7 @@ TEST_F(MapVersionInterfaceTest, VersionCheckFetchesANewerListOnce) {
   VX_SetOnLine(1);
   EXPECT_EQ(VX_UpdateMapVersion(5), 1);
   EXPECT_EQ(VX_UpdateMapVersion(5), 0);
+  server.releaseGate(listTarget);
   for (int wait = 0; wait < 500 && VX_UpdateMapVersionStatus() == 1; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
