@@ -5,12 +5,13 @@
 #include <osmium/visitor.hpp>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "tools/mapc/InputOutputArguments.h"
 
 namespace mapc {
 
@@ -57,16 +58,7 @@ class NameCollector : public osmium::handler::Handler {
 int runNamesCommand(int argc, char** argv) {
   std::string input;
   std::string output;
-  for (int i = 0; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--input") == 0) {
-      input = argv[i + 1];
-    } else if (std::strcmp(argv[i], "--output") == 0) {
-      output = argv[i + 1];
-    } else {
-      break;
-    }
-  }
-  if (input.empty() || output.empty() || argc % 2 != 0) {
+  if (!parseInputOutput(argc, argv, input, output)) {
     std::fprintf(stderr, "usage: mapc names --input PBF --output FILE\n");
     return 2;
   }

@@ -1,12 +1,12 @@
 #include "tools/mapc/ShapesCommand.h"
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tools/mapc/InputOutputArguments.h"
 #include "tools/mapc/osm/OsmShapes.h"
 
 namespace mapc {
@@ -58,16 +58,7 @@ bool writeFixture(const ExtractShapes& shapes, const std::string& path) {
 int runShapesCommand(int argc, char** argv) {
   std::string input;
   std::string output;
-  for (int i = 0; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--input") == 0) {
-      input = argv[i + 1];
-    } else if (std::strcmp(argv[i], "--output") == 0) {
-      output = argv[i + 1];
-    } else {
-      break;
-    }
-  }
-  if (input.empty() || output.empty() || argc % 2 != 0) {
+  if (!parseInputOutput(argc, argv, input, output)) {
     std::fprintf(stderr, "usage: mapc shapes --input PBF --output FILE\n");
     return 2;
   }

@@ -1,7 +1,5 @@
 // standin --root DIR [--port N]: serves a folder on 127.0.0.1 until SIGINT or SIGTERM.
 
-#include <signal.h>
-
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -11,6 +9,7 @@
 #include <string_view>
 
 #include "tools/standin/server.h"
+#include "tools/standin/stop_signals.h"
 
 namespace {
 
@@ -60,22 +59,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // A shell starts background jobs with SIGINT ignored, and an ignored signal never
-  // reaches sigwait. Blocked before any server thread starts, so that only sigwait
-  // below receives them.
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  standin::StopSignals stopSignals;
 
   try {
     standin::Server server(*options);
     std::cout << "listening 127.0.0.1:" << server.port() << std::endl;
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    stopSignals.wait();
     server.stop();
   } catch (const std::exception& error) {
     std::cerr << "standin: " << error.what() << "\n";

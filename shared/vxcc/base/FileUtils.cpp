@@ -127,6 +127,30 @@ bool copyDirectoryInto(const std::string& sourceFolder, const std::string& targe
   return allCopied;
 }
 
+// Calls `visit` with the name of every entry of `folder` except "." and "..". A folder
+// that cannot be opened has no entries; a failing readdir is logged and ends the listing.
+template <typename Visit>
+void forEachEntry(const std::string& folder, Visit&& visit) {
+  DIR* stream = opendir(folder.c_str());
+  if (stream == nullptr) {
+    return;
+  }
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(stream);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        engineLogError(EngineLogModule::Core, "readdir_r()");
+      }
+      break;
+    }
+    if (!isDotEntry(entry->d_name)) {
+      visit(entry->d_name);
+    }
+  }
+  closedir(stream);
+}
+
 }  // namespace
 
 bool makeDirRecursive(const std::string& input) {
@@ -243,34 +267,18 @@ void listDirectory(const std::string& folder, std::vector<std::string>& names, i
     return;
   }
   names.clear();
-  DIR* stream = opendir(folder.c_str());
-  if (stream == nullptr) {
-    return;
-  }
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(stream);
-    if (entry == nullptr) {
-      if (errno != 0) {
-        engineLogError(EngineLogModule::Core, "readdir_r()");
-      }
-      break;
-    }
-    if (isDotEntry(entry->d_name)) {
-      continue;
-    }
+  forEachEntry(folder, [&](const char* name) {
     struct stat info {};
-    if (stat(joinPath(folder, entry->d_name).c_str(), &info) != 0) {
-      continue;
+    if (stat(joinPath(folder, name).c_str(), &info) != 0) {
+      return;
     }
     const bool wanted = kind == ListAllEntries ||
                         (kind == ListRegularFiles && S_ISREG(info.st_mode)) ||
                         (kind == ListDirectories && S_ISDIR(info.st_mode));
     if (wanted) {
-      names.emplace_back(entry->d_name);
+      names.emplace_back(name);
     }
-  }
-  closedir(stream);
+  });
 }
 
 void listDirectoryWithSuffix(const std::string& folder, std::vector<std::string>& names,
@@ -305,36 +313,20 @@ void walkDirectory(const std::string& root, const std::string& suffix,
   while (!folders.empty()) {
     const std::string folder = std::move(folders.front());
     folders.pop_front();
-    DIR* stream = opendir(folder.c_str());
-    if (stream == nullptr) {
-      continue;
-    }
-    for (;;) {
-      errno = 0;
-      const dirent* entry = readdir(stream);
-      if (entry == nullptr) {
-        if (errno != 0) {
-          engineLogError(EngineLogModule::Core, "readdir_r()");
-        }
-        break;
-      }
-      if (isDotEntry(entry->d_name)) {
-        continue;
-      }
-      std::string path = joinPath(folder, entry->d_name);
+    forEachEntry(folder, [&](const char* name) {
+      std::string path = joinPath(folder, name);
       struct stat info {};
       if (stat(path.c_str(), &info) != 0) {
-        continue;
+        return;
       }
       if (S_ISDIR(info.st_mode)) {
         if (walked.insert({info.st_dev, info.st_ino}).second) {
           folders.push_back(path + '/');
         }
-      } else if (suffix.empty() || endsWithLongerThan(entry->d_name, suffix)) {
+      } else if (suffix.empty() || endsWithLongerThan(name, suffix)) {
         paths.push_back(std::move(path));
       }
-    }
-    closedir(stream);
+    });
   }
 }
 

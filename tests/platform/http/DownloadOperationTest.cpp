@@ -16,17 +16,7 @@ using namespace std::chrono_literals;
 using standin::Rule;
 using testing::patternBytes;
 using testing::readFile;
-
-// A request of `method` to `url`, with the default time-out unless given.
-HttpRequest request(std::string url, std::string method = "GET", std::string body = {},
-                    std::chrono::milliseconds timeout = kDefaultHttpTimeout) {
-  HttpRequest made;
-  made.method = std::move(method);
-  made.url = std::move(url);
-  made.body = std::move(body);
-  made.timeout = timeout;
-  return made;
-}
+using testing::request;
 
 class DownloadOperationTest : public testing::MainLoopTest {
  protected:

@@ -18,17 +18,7 @@ using namespace std::chrono_literals;
 using standin::Rule;
 using testing::patternBytes;
 using testing::readFile;
-
-// A request of `method` to `url`, with the default time-out unless given.
-HttpRequest request(std::string url, std::string method = "GET", std::string body = {},
-                    std::chrono::milliseconds timeout = kDefaultHttpTimeout) {
-  HttpRequest made;
-  made.method = std::move(method);
-  made.url = std::move(url);
-  made.body = std::move(body);
-  made.timeout = timeout;
-  return made;
-}
+using testing::request;
 
 Rule jsonRule(std::string body, std::string contentType = "application/json", int status = 200) {
   Rule rule = Rule::text(std::move(body), status);

@@ -7,7 +7,9 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 
+#include "platform/http/HttpRequest.h"
 #include "platform/runloop/MainLoop.h"
 
 namespace platform::testing {
@@ -49,6 +51,17 @@ inline std::string patternBytes(std::size_t size) {
     bytes[i] = static_cast<char>((i * 131 + i / 251) & 0xff);
   }
   return bytes;
+}
+
+// A request of `method` to `url`, with the default time-out unless given.
+inline HttpRequest request(std::string url, std::string method = "GET", std::string body = {},
+                           std::chrono::milliseconds timeout = kDefaultHttpTimeout) {
+  HttpRequest made;
+  made.method = std::move(method);
+  made.url = std::move(url);
+  made.body = std::move(body);
+  made.timeout = timeout;
+  return made;
 }
 
 inline std::string readFile(const std::filesystem::path& path) {

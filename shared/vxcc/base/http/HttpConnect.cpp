@@ -18,3 +18,18 @@ std::unique_ptr<HttpConnection> openHttpConnection(const HttpUrl& url, HttpRoute
   }
   return nullptr;
 }
+
+std::string httpRequestHead(const char* method, const std::string& url, const std::string& path,
+                            const std::string& host, uint16_t port, bool viaProxy) {
+  std::string text = method;
+  text += ' ';
+  text += viaProxy ? url : path;
+  text += " HTTP/1.0\r\nHost: ";
+  text += host;
+  if (viaProxy && port != 0) {
+    text += ':';
+    text += std::to_string(port);
+  }
+  text += "\r\n";
+  return text;
+}

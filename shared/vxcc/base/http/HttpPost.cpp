@@ -59,15 +59,8 @@ bool HttpPost::sendRequest() {
   const std::string closing = closingDelimiter();
   std::string type;
   contentType(type);
-  std::string text = "POST ";
-  text += viaProxy ? url : path;
-  text += " HTTP/1.0\r\nHost: ";
-  text += host;
-  if (viaProxy && port != 0) {
-    text += ':';
-    text += std::to_string(port);
-  }
-  text += "\r\nContent-type: " + type + "\r\n";
+  std::string text = httpRequestHead("POST", url, path, host, port, viaProxy);
+  text += "Content-type: " + type + "\r\n";
   text += "Content-Length: " + std::to_string(body.size() + closing.size()) + "\r\n\r\n";
   return connection->sendAll(text.data(), text.size()) &&
          connection->sendAll(body.start(), body.size()) &&

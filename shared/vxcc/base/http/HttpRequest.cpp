@@ -131,15 +131,7 @@ bool HttpRequest::connect() {
 }
 
 std::string HttpRequest::requestText() const {
-  std::string text = "GET ";
-  text += viaProxy ? url : path;
-  text += " HTTP/1.0\r\nHost: ";
-  text += host;
-  if (viaProxy && port != 0) {
-    text += ':';
-    text += std::to_string(port);
-  }
-  text += "\r\n";
+  std::string text = httpRequestHead("GET", url, path, host, port, viaProxy);
   text += userAgentLine();
   if (acceptCompressed) {
     text += "Accept-Encoding: gzip, deflate\r\n";

@@ -261,6 +261,10 @@ TEST_F(MapVersionInterfaceTest, MetadataOfTheCurrentVersionIsFetchedAndReported)
   EXPECT_EQ(metadataReports.load(), 1);
   EXPECT_EQ(metadataVersion.load(), 20150413);
   EXPECT_EQ(VX_MetadataStatus(0), 1);
+  // The stand-in may still be recording the last request when its answer has arrived.
+  for (int wait = 0; wait < 500 && server.requests().size() < 7; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::vector<std::string> targets;
   for (const standin::RawRequest& request : server.requests()) {
     targets.push_back(request.target());
