@@ -253,22 +253,40 @@ bool TileDownloader::unpackGzip(const std::string& temporary) {
   return writeFile(temporary, unpacked.start(), unpacked.size());
 }
 
+bool TileDownloader::peekPending(const tessara::HTTP::HttpRequest* http, DownloadRequest& found) {
+  std::lock_guard lock(requestMutex_);
+  const auto owner = std::find_if(pending_.begin(), pending_.end(), [http](const auto& entry) {
+    return entry.second.http.get() == http;
+  });
+  if (owner == pending_.end()) {
+    return false;
+  }
+  found = owner->second.request;
+  return true;
+}
+
 void TileDownloader::requestCompleted(tessara::HTTP::HttpRequest* http) {
+  // The files are settled before the request leaves the pending list, so whoever sees the
+  // transfer finished also sees its file in place and no temporary file left behind.
   DownloadRequest finished;
-  bool lastMeta = false;
-  if (!takePending(http, finished, lastMeta)) {
+  if (!peekPending(http, finished)) {
     return;
   }
   const std::string localPath = rootFolder() + finished.name;
   const std::string temporary = localPath + kTemporarySuffix;
-  if (finished.gzip != 0 && !unpackGzip(temporary)) {
+  const bool usable = finished.gzip == 0 || unpackGzip(temporary);
+  if (usable) {
+    moveFile(temporary, localPath);
+  } else {
     // An answer that is not the promised gzip is no file: it counts as a failed transfer.
     unlink(temporary.c_str());
     engineLogError(EngineLogModule::HttpManager, "downloaded file does not unpack: %s",
                    finished.name.c_str());
+  }
+  bool lastMeta = false;
+  if (!takePending(http, finished, lastMeta) || !usable) {
     return;
   }
-  moveFile(temporary, localPath);
   runCompletionEffects(finished, lastMeta);
 }
 

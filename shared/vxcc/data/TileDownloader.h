@@ -87,6 +87,7 @@ class TileDownloader : public tessara::HTTP::IHttpRequestDelegate {
 
   // Removes the entry that owns `http`; false when none does. `lastMeta` tells whether
   // it was the version's last pending meta file, decided in the same hold.
+  bool peekPending(const tessara::HTTP::HttpRequest* http, DownloadRequest& found);
   bool takePending(const tessara::HTTP::HttpRequest* http, DownloadRequest& taken, bool& lastMeta);
   bool isMetaPendingLocked(uint32_t version) const;
   // Gunzips a ".gz" answer in place; false when it does not gunzip to something
