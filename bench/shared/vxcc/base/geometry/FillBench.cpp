@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "bench/shared/vxcc/base/geometry/AllocationCounter.h"
+#include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "bench/shared/vxcc/base/geometry/BenchShapes.h"
 #include "shared/vxcc/base/geometry/PolygonSpans.h"
 
