@@ -2,12 +2,11 @@
 
 #include <cstdint>
 
+#include "shared/vxcc/base/SaturatingTruncate.h"
+
 // Float-to-integer steps of the grid and texture code. Float-to-int conversion
 // of NaN or of a value outside the int range is undefined behaviour, so these
 // answer 0 for NaN and saturate at the int range instead.
-
-// The float truncated toward zero.
-std::int32_t truncateToInt(double value);
 
 // The largest integer not above the float.
 std::int32_t floorToInt(float value);

@@ -45,7 +45,7 @@ float fastSquareRoot(float m) {
 }
 
 int roundHalfAwayFromZero(float metres) {
-  return truncateToInt(std::round(metres));
+  return saturatingTruncate(std::round(metres));
 }
 
 // The foot of P on segment S-E, on the integer grid.
@@ -60,8 +60,8 @@ MercatorPosition footOnSegment(MercatorPosition p, MercatorPosition s, MercatorP
       std::clamp(((static_cast<double>(p.x) - s.x) * dx + (static_cast<double>(p.y) - s.y) * dy) /
                      squaredLength,
                  0.0, 1.0);
-  return {truncateToInt(static_cast<float>(s.x + t * dx)),
-          truncateToInt(static_cast<float>(s.y + t * dy))};
+  return {saturatingTruncate(static_cast<float>(s.x + t * dx)),
+          saturatingTruncate(static_cast<float>(s.y + t * dy))};
 }
 
 // The end vertex of the segment nearest to P, at least 1. Needs two vertices.

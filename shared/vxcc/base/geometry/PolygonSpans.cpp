@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "shared/vxcc/base/geometry/SaturatingTruncate.h"
+#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/ScanlineSweep.h"
 #include "shared/vxcc/base/geometry/TrapezoidStrip.h"
 

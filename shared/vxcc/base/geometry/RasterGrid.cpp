@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/vxcc/base/geometry/SaturatingTruncate.h"
+#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/ScanlineSweep.h"
 
 namespace {
