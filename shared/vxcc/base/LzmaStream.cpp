@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <endian.h>
+
+#include "shared/vxcc/base/DecodeLimits.h"
+
 namespace {
 
 constexpr std::size_t kBufferSize = 65536;
@@ -75,6 +79,15 @@ bool lzmaDecompress(MemoryStream& source, ConsumeInterface& destination) {
   Byte header[LZMA_PROPS_SIZE];
   if (!source.read(header, sizeof(header))) {
     return false;
+  }
+  // The property bytes choose the window the decoder allocates, up to 4 GiB; a window larger
+  // than any accepted output is never filled, so it is cut to that size.
+  uint32_t dictionary = 0;
+  std::memcpy(&dictionary, header + 1, sizeof(dictionary));
+  dictionary = le32toh(dictionary);
+  if (dictionary > DecodeLimits::kLzmaDictionaryBytes) {
+    dictionary = htole32(static_cast<uint32_t>(DecodeLimits::kLzmaDictionaryBytes));
+    std::memcpy(header + 1, &dictionary, sizeof(dictionary));
   }
   CLzmaDec decoder;
   LzmaDec_Construct(&decoder);

@@ -72,14 +72,14 @@ TEST(LzmaBuffer, RefusesBadHeaders) {
   EXPECT_FALSE(expand(container, back));
 }
 
-TEST(LzmaBuffer, ADictionaryThatCannotBeAllocatedFails) {
-#if !defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "needs the sanitizer's allocation limit to make the allocation fail";
-#endif
+TEST(LzmaBuffer, AHugeDeclaredDictionaryIsCutAndStillDecodes) {
+  // A 40-byte body must not make the decoder allocate a 4 GiB window (the sanitizer's
+  // allocation limit above would make that allocation fail).
   std::string container = compress("a small payload");
-  container.replace(1, 4, "\xFF\xFF\xFF\xFF");  // a 4 GiB dictionary
+  container.replace(1, 4, "\xFF\xFF\xFF\xFF");
   std::string back;
-  EXPECT_FALSE(expand(container, back));
+  EXPECT_TRUE(expand(container, back));
+  EXPECT_EQ(back, "a small payload");
 }
 
 TEST(LzmaBuffer, MutatedContainersNeverCrash) {
