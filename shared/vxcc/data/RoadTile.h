@@ -10,6 +10,7 @@
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/RoadAttributeTable.h"
+#include "shared/vxcc/data/SegmentForMatching.h"
 #include "shared/vxcc/data/TileBox.h"
 
 // Which optional parts RoadTile::decode keeps.
@@ -77,32 +78,6 @@ struct NearSegment {
   int32_t subSegment = 0;
 };
 
-// A segment near a position, with what the map matcher needs of it. The matcher's own
-// candidate record is filled from this.
-struct MatchingSegmentRecord {
-  NearSegment segment;  // the nearest sub-segment in subSegment
-  float distanceMetres = 0.0f;
-  // Degrees clockwise from north of each sub-segment, one per point, the last -1.
-  std::vector<float> bearings;
-  uint64_t startCode = 0;
-  uint64_t endCode = 0;
-  bool oneWay = false;  // attribute flag bit 0 or bit 1
-  bool carsAllowed = false;
-  bool pedestriansAllowed = false;
-  bool bicyclesAllowed = false;
-  bool tunnel = false;
-  bool roundabout = false;
-  uint8_t urbanClass = 0;
-  uint8_t tileVersion = 0;
-  int16_t attributeType = 0;
-  uint8_t speedByte = 0;
-  uint32_t valueA = 0;
-  uint32_t valueB = 0;
-  int16_t country = -1;
-  std::vector<MercatorPosition> points;  // absolute
-  double lengthMetres = 0.0;
-};
-
 // Elements [firstElement, firstElement + elementCount) share one attribute type.
 struct AttributeRun {
   uint16_t type = 0;
@@ -158,11 +133,13 @@ class RoadTile {
   // ferries and named construction (types 5, 310, 319). Distance in map units.
   bool findNearestSegment(int32_t x, int32_t y, uint32_t& segment, float& distance,
                           const RoadAttributeTable& table) const;
-  // Appends a record for every segment within maxMetres of (x, y) whose attribute index
-  // lies in the table; true when any was appended.
+  // Appends a matching candidate for every segment within maxMetres of (x, y) whose
+  // attribute index lies in the table: its nearest piece in pointIndex, with that piece's
+  // distance in metres and bearing, kept and forward, heading difference 180. True when
+  // any was appended.
   bool collectSegmentsForMatching(const RoadAttributeTable& table, int32_t tileReference, int32_t x,
                                   int32_t y, float maxMetres,
-                                  std::vector<MatchingSegmentRecord>& out) const;
+                                  std::vector<SegmentForMatching>& out) const;
   // Appends the point records A lying strictly within radiusMetres of (x, y).
   void findPointRecordsNear(int32_t x, int32_t y, double radiusMetres,
                             std::vector<RoadPointRecord>& out) const;

@@ -213,7 +213,7 @@ bool RoadTile::findNearestSegment(int32_t x, int32_t y, uint32_t& segmentIndex, 
 
 bool RoadTile::collectSegmentsForMatching(const RoadAttributeTable& table, int32_t tileReference,
                                           int32_t x, int32_t y, float maxMetres,
-                                          std::vector<MatchingSegmentRecord>& out) const {
+                                          std::vector<SegmentForMatching>& out) const {
   const float latitude = static_cast<float>(std::atan(
       std::sinh((16777216.0f - static_cast<float>(y)) * std::numbers::pi_v<float> / 16777216.0f)));
   const float metresPerUnit = std::cos(latitude) * 40040000.0f / 33554432.0f;
@@ -243,7 +243,7 @@ bool RoadTile::collectSegmentsForMatching(const RoadAttributeTable& table, int32
       continue;
     }
     // Bearings only for the segments kept: they cost an arc tangent each.
-    std::vector<float> bearings;
+    SegmentForMatching candidate;
     for (int32_t k = segment.firstPoint; k + 1 < segment.pointEnd; ++k) {
       const MercatorPosition& from = points[static_cast<size_t>(k)];
       const MercatorPosition& to = points[static_cast<size_t>(k + 1)];
@@ -251,40 +251,46 @@ bool RoadTile::collectSegmentsForMatching(const RoadAttributeTable& table, int32
           90.0f - std::atan2(static_cast<float>(from.y) - static_cast<float>(to.y),
                              static_cast<float>(to.x) - static_cast<float>(from.x)) *
                       180.0f / std::numbers::pi_v<float>;
-      bearings.push_back(std::fmod(bearing + 360.0f, 360.0f));
+      candidate.pieceHeadings.push_back(std::fmod(bearing + 360.0f, 360.0f));
     }
-    bearings.push_back(-1.0f);
+    candidate.pieceHeadings.push_back(-1.0);
     const uint32_t index = segment.attributeIndex;
     const uint16_t flags = table.flags(index);
-    MatchingSegmentRecord record;
-    record.segment = {tileReference, static_cast<int32_t>(s), bestOffset};
-    record.distanceMetres = best;
-    record.bearings = std::move(bearings);
-    record.startCode = segment.startCode;
-    record.endCode = segment.endCode;
-    record.oneWay = (flags & 0x3) != 0;
-    record.carsAllowed = (flags & 0x100) != 0;
-    record.pedestriansAllowed = (flags & 0x400) != 0;
-    record.bicyclesAllowed = (flags & 0x200) == 0;
-    record.tunnel = (flags & 0x20) != 0;
-    record.roundabout = (flags & 0x2) != 0;
-    record.urbanClass = static_cast<uint8_t>((flags >> 6) & 3);
-    record.tileVersion = version;
-    record.attributeType = table.type(index);
-    record.speedByte = table.speedByte(index);
-    record.valueA = segment.valueA;
-    record.valueB = segment.valueB;
-    record.country = segment.country;
+    candidate.tileId = tileReference;
+    candidate.segmentIndex = static_cast<int32_t>(s);
+    candidate.pointIndex = bestOffset;
+    candidate.distance = best;
+    candidate.heading = candidate.pieceHeadings[static_cast<size_t>(bestOffset)];
+    candidate.headingDifference = 180.0;
+    candidate.kept = true;
+    candidate.forward = true;
+    candidate.nodeA = segment.startCode;
+    candidate.nodeB = segment.endCode;
+    candidate.oneWay = (flags & 0x3) != 0;
+    candidate.carAllowed = (flags & 0x100) != 0;
+    candidate.pedestrianAllowed = (flags & 0x400) != 0;
+    candidate.bicycleAllowed = (flags & 0x200) == 0;
+    candidate.inTunnel = (flags & 0x20) != 0;
+    candidate.attributeBit1 = (flags & 0x2) != 0;
+    candidate.attributeBits6to7 = (flags >> 6) & 3;
+    candidate.roadLevel = version;
+    candidate.roadType = table.type(index);
+    candidate.speedLimitCode = table.speedByte(index);
+    candidate.nameTextId = static_cast<int32_t>(segment.valueA);
+    candidate.secondNameTextId = static_cast<int32_t>(segment.valueB);
+    candidate.countryCode = segment.country;
+    candidate.points.reserve(static_cast<size_t>(segment.pointEnd - segment.firstPoint));
     for (int32_t k = segment.firstPoint; k < segment.pointEnd; ++k) {
       const MercatorPosition& point = points[static_cast<size_t>(k)];
-      record.points.push_back({static_cast<int32_t>(static_cast<int64_t>(point.x) + box.x0),
-                               static_cast<int32_t>(static_cast<int64_t>(point.y) + box.y0)});
+      candidate.points.push_back({static_cast<int32_t>(static_cast<int64_t>(point.x) + box.x0),
+                                  static_cast<int32_t>(static_cast<int64_t>(point.y) + box.y0)});
     }
-    for (size_t k = 1; k < record.points.size(); ++k) {
-      record.lengthMetres += greatCircleMetres(record.points[k - 1].x, record.points[k - 1].y,
-                                               record.points[k].x, record.points[k].y);
+    for (size_t k = 1; k < candidate.points.size(); ++k) {
+      candidate.lengthMetres +=
+          greatCircleMetres(candidate.points[k - 1].x, candidate.points[k - 1].y,
+                            candidate.points[k].x, candidate.points[k].y);
     }
-    out.push_back(std::move(record));
+    out.push_back(std::move(candidate));
     appended = true;
   }
   return appended;

@@ -14,7 +14,9 @@ int64_t microsecondsNow() {
   return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
 }
 
-std::string localTimeText(int64_t time) {
+}  // namespace
+
+std::string GpsPosition::timeTextOf(int64_t time) {
   const std::time_t seconds = static_cast<std::time_t>(time / 1000000);
   std::tm local{};
   char text[32] = "";
@@ -24,9 +26,7 @@ std::string localTimeText(int64_t time) {
   return text;
 }
 
-}  // namespace
-
-GpsPosition::GpsPosition() : time(microsecondsNow()), timeText(localTimeText(time)) {}
+GpsPosition::GpsPosition() : time(microsecondsNow()), timeText(timeTextOf(time)) {}
 
 GpsPosition::GpsPosition(double latitudeDegrees, double longitudeDegrees, double courseDegrees,
                          double speedMetres, double accuracyMetres)
@@ -41,7 +41,7 @@ GpsPosition::GpsPosition(double latitudeDegrees, double longitudeDegrees, double
       speed(speedMetres),
       accuracy(accuracyMetres),
       time(fixTime),
-      timeText(localTimeText(fixTime)) {
+      timeText(timeTextOf(fixTime)) {
   const vec2<double> mercator = gpsToMercator(longitude, latitude);
   x = static_cast<int32_t>(mercator.x);
   y = static_cast<int32_t>(mercator.y);

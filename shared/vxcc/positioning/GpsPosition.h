@@ -28,4 +28,7 @@ struct GpsPosition {
   int64_t time = 0;
   // The time in local time, "%d.%m.%Y %H:%M:%S".
   std::string timeText;
+
+  // The time text of a time in microseconds since the epoch.
+  static std::string timeTextOf(int64_t time);
 };

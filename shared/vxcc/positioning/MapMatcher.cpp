@@ -1,5 +1,6 @@
 #include "shared/vxcc/positioning/MapMatcher.h"
 
+#include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/router/RouteManager.h"
 
 MapMatcher::MapMatcher(MapAccess* mapAccess, RouteManager* routeManager,
@@ -8,6 +9,7 @@ MapMatcher::MapMatcher(MapAccess* mapAccess, RouteManager* routeManager,
       routeManager_(routeManager),
       routerParameters_(routerParameters),
       realTime_(realTime),
+      segmentMatcher_(mapAccess),
       worker_("positioner", kPositionerPeriod, [this] { positionerStep(); }) {
   worker_.start();
   if (routeManager_ != nullptr) {
@@ -53,6 +55,18 @@ bool MapMatcher::selectPositioner(int32_t type) {
 void MapMatcher::setRenderer(MapRenderer* renderer) {
   std::lock_guard guard(matcherLock_);
   renderer_ = renderer;
+}
+
+void MapMatcher::clearMemory() {
+  std::lock_guard guard(matcherLock_);
+  clearMatchState();
+  if (mapAccess_ != nullptr) {
+    mapAccess_->clearRoadTileMap();
+  }
+}
+
+void MapMatcher::clearMatchState() {
+  segmentMatcher_.clearBuffer();
 }
 
 int32_t MapMatcher::sourceType() {

@@ -8,6 +8,7 @@
 #include "shared/vxcc/base/PeriodicThread.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/positioning/GpsFixFilter.h"
+#include "shared/vxcc/positioning/SegmentMatcher.h"
 
 class MapAccess;
 class MapRenderer;
@@ -35,6 +36,12 @@ class MapMatcher {
   // False for an unknown type; choosing the type in use changes nothing.
   bool selectPositioner(int32_t type);
   void setRenderer(MapRenderer* renderer);
+  // Frees what matching holds in memory, under matcherLock: the segment matcher's buffer
+  // and map access's road tiles kept for matching.
+  void clearMemory();
+  // The segment matcher forgets its buffered position and candidates. The caller holds
+  // matcherLock.
+  void clearMatchState();
 
   // Guards the matcher's state; held for the whole of a location update.
   std::recursive_mutex& matcherLock() { return matcherLock_; }
@@ -47,6 +54,7 @@ class MapMatcher {
   bool adviceOnReroute();
   MapRenderer* renderer();
   GpsFixFilter& fixFilter() { return fixFilter_; }
+  SegmentMatcher& segmentMatcher() { return segmentMatcher_; }
   bool workerRunning() const { return worker_.isRunning(); }
 
  private:
@@ -65,5 +73,6 @@ class MapMatcher {
   std::atomic<int32_t> adviceDistance_{500};
   std::atomic<bool> shuttingDown_{false};
   GpsFixFilter fixFilter_;
+  SegmentMatcher segmentMatcher_;
   PeriodicThread worker_;
 };

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/router/SBriefSegment.h"
+#include "shared/vxcc/data/SDirectionalBriefSegment.h"
 #include "shared/vxcc/router/SRouteProfile.h"
 
 class CRoute;

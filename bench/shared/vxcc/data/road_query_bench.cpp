@@ -63,7 +63,7 @@ BENCHMARK(BM_FindNearestSegment)->Unit(benchmark::kMicrosecond);
 void BM_CollectSegmentsForMatching(benchmark::State& state) {
   const RoadTile tile = decodedTile();
   const std::vector<uint8_t> records = attributeRecords();
-  std::vector<MatchingSegmentRecord> found;
+  std::vector<SegmentForMatching> found;
   for (auto _ : state) {
     found.clear();
     benchmark::DoNotOptimize(tile.collectSegmentsForMatching({records.data(), records.size() / 8},

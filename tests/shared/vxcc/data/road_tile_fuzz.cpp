@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint32_t segment = 0;
     float distance = 0.0f;
     tile.findNearestSegment(tile.box.x0, tile.box.y0, segment, distance, {kAttributes, 2});
-    std::vector<MatchingSegmentRecord> candidates;
+    std::vector<SegmentForMatching> candidates;
     tile.collectSegmentsForMatching({kAttributes, 2}, 1, tile.box.x0, tile.box.y0, 1.0e9f,
                                     candidates);
     std::vector<RoadPointRecord> records;

@@ -150,34 +150,46 @@ TEST(RoadTileQueriesTest, MatchingRecordsCarryBearingsFlagsAndLength) {
   tile.segments[1].firstPoint = 3;
   tile.segments[1].pointEnd = 5;
   tile.segments[0].country = 137;
+  tile.segments[0].startCode = 0x123456789AULL;
+  tile.segments[0].endCode = 42;
   std::vector<uint8_t> bytes = {0x41, 0x05, 50, 0, 13, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0};
   const RoadAttributeTable table{bytes.data(), 2};
-  std::vector<MatchingSegmentRecord> records;
+  std::vector<SegmentForMatching> candidates;
   ASSERT_TRUE(tile.collectSegmentsForMatching(table, 4, tile.box.x0 + 50, tile.box.y0 + 101, 30.0f,
-                                              records));
-  ASSERT_EQ(records.size(), 1u);
-  const MatchingSegmentRecord& record = records[0];
-  EXPECT_EQ(record.segment.tileReference, 4);
-  EXPECT_EQ(record.segment.segmentIndex, 0);
-  EXPECT_EQ(record.segment.subSegment, 0);
-  ASSERT_EQ(record.bearings.size(), 3u);
-  EXPECT_NEAR(record.bearings[0], 90.0f, 1e-3);
-  EXPECT_NEAR(record.bearings[1], 0.0f, 1e-3);
-  EXPECT_EQ(record.bearings[2], -1.0f);
-  EXPECT_TRUE(record.oneWay);
-  EXPECT_TRUE(record.carsAllowed);
-  EXPECT_TRUE(record.pedestriansAllowed);
-  EXPECT_TRUE(record.bicyclesAllowed);
-  EXPECT_EQ(record.urbanClass, 1);
-  EXPECT_EQ(record.attributeType, 13);
-  EXPECT_EQ(record.speedByte, 50);
-  EXPECT_EQ(record.tileVersion, 3);
-  EXPECT_EQ(record.country, 137);
-  EXPECT_EQ(record.points.front(), (MercatorPosition{17000000, 12000100}));
-  EXPECT_GT(record.distanceMetres, 0.0f);
-  EXPECT_GT(record.lengthMetres, 0.0);
+                                              candidates));
+  ASSERT_EQ(candidates.size(), 1u);
+  const SegmentForMatching& candidate = candidates[0];
+  EXPECT_EQ(candidate.tileId, 4);
+  EXPECT_EQ(candidate.segmentIndex, 0);
+  EXPECT_EQ(candidate.pointIndex, 0);
+  ASSERT_EQ(candidate.pieceHeadings.size(), 3u);
+  EXPECT_NEAR(candidate.pieceHeadings[0], 90.0, 1e-3);
+  EXPECT_NEAR(candidate.pieceHeadings[1], 0.0, 1e-3);
+  EXPECT_EQ(candidate.pieceHeadings[2], -1.0);
+  // The nearest piece's bearing, ready for the matcher's first refresh.
+  EXPECT_NEAR(candidate.heading, 90.0, 1e-3);
+  EXPECT_EQ(candidate.headingDifference, 180.0);
+  EXPECT_TRUE(candidate.kept);
+  EXPECT_TRUE(candidate.forward);
+  EXPECT_TRUE(candidate.oneWay);
+  EXPECT_TRUE(candidate.carAllowed);
+  EXPECT_TRUE(candidate.pedestrianAllowed);
+  EXPECT_TRUE(candidate.bicycleAllowed);
+  EXPECT_FALSE(candidate.inTunnel);
+  EXPECT_FALSE(candidate.attributeBit1);
+  EXPECT_EQ(candidate.attributeBits6to7, 1);
+  EXPECT_EQ(candidate.roadType, 13);
+  EXPECT_EQ(candidate.speedLimitCode, 50);
+  EXPECT_EQ(candidate.roadLevel, 3);
+  EXPECT_EQ(candidate.countryCode, 137);
+  EXPECT_EQ(candidate.nodeA, tile.segments[0].startCode);
+  EXPECT_EQ(candidate.nodeB, tile.segments[0].endCode);
+  EXPECT_EQ(candidate.points.front(), (MercatorPosition{17000000, 12000100}));
+  EXPECT_EQ(candidate.points.size(), 3u);
+  EXPECT_GT(candidate.distance, 0.0f);
+  EXPECT_GT(candidate.lengthMetres, 0.0);
   EXPECT_FALSE(tile.collectSegmentsForMatching(table, 4, tile.box.x0 + 1000, tile.box.y0 + 1000,
-                                               1.0f, records));
+                                               1.0f, candidates));
 }
 
 TEST(RoadTileQueriesTest, PointRecordsStrictlyWithinTheRadius) {

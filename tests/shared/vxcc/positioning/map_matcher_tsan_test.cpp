@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "shared/vxcc/router/RouteManager.h"
 
 namespace {
@@ -26,6 +28,28 @@ TEST(MapMatcherTest, WorkerRunsUntilShutdownAndSettingsStick) {
   EXPECT_FALSE(matcher->workerRunning());
   delete matcher;
   routes.shutdown();
+}
+
+// The host frees memory from its own thread while the worker runs.
+TEST(MapMatcherTest, ClearMemoryForgetsTheMatchingBuffer) {
+  MapMatcher matcher(nullptr, nullptr, VxRouterInitParameters{}, true);
+  SegmentMatcher& segments = matcher.segmentMatcher();
+  {
+    std::lock_guard guard(matcher.matcherLock());
+    segments.bufferCentre = GpsPosition(43.7, 7.4, 90.0, 10.0, 5.0);
+    segments.candidates.resize(2);
+    segments.nodeMap[7] = {{4101, 0}, {4102, 1}};
+    segments.matchedSegment.segmentIndex = 5;
+  }
+  std::thread host([&matcher] { matcher.clearMemory(); });
+  host.join();
+  std::lock_guard guard(matcher.matcherLock());
+  EXPECT_TRUE(segments.candidates.empty());
+  EXPECT_TRUE(segments.nodeMap.empty());
+  EXPECT_EQ(segments.bufferCentre.x, 1 << 24);
+  EXPECT_EQ(segments.bufferCentre.latitude, 0.0);
+  // The last match stays: the next matching still starts from it.
+  EXPECT_EQ(segments.matchedSegment.segmentIndex, 5);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/router/SBriefSegment.h"
 #include "shared/vxcc/router/SRouteProfile.h"
 #include "shared/vxcc/router/SRouteSolverInput.h"
 
@@ -61,22 +60,6 @@ TEST(RouteProfileTest, RoutingProfileByTransportAndUnit) {
       EXPECT_TRUE(input.routeProfile.useSlopes);
     }
   }
-}
-
-TEST(BriefSegmentTest, PackedIdsSplitIntoTileAndSegment) {
-  SBriefSegment segment;
-  segment.setFromId((3 << 12) | 5);
-  EXPECT_EQ(segment.tileId, 3);
-  EXPECT_EQ(segment.segmentIndex, 5);
-  EXPECT_EQ(segment.pointIndex, -1);
-  segment.reset();
-  EXPECT_EQ(segment.tileId, -1);
-  EXPECT_EQ(segment.segmentIndex, -1);
-  SDirectionalBriefSegment directional;
-  directional.direction = 1;
-  SBriefSegment& base = directional;
-  base.reset();
-  EXPECT_EQ(directional.direction, 3);
 }
 
 TEST(RouteSolverInputTest, DefaultsAndResetKeepTheLegsAndTrackIndex) {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/router/SBriefSegment.h"
+#include "shared/vxcc/data/SBriefSegment.h"
 
 void SBriefSegment::reset() {
   tileId = -1;
@@ -10,9 +10,4 @@ void SBriefSegment::setFromId(int32_t segmentId) {
   tileId = segmentId >> 12;
   segmentIndex = segmentId & 0xFFF;
   pointIndex = -1;
-}
-
-void SDirectionalBriefSegment::reset() {
-  SBriefSegment::reset();
-  direction = kEitherDirection;
 }

@@ -1,16 +1,15 @@
-#include "shared/vxcc/positioning/SegmentForMatching.h"
+#include "shared/vxcc/data/SegmentForMatching.h"
 
 #include <cmath>
 
 namespace {
 
 // Distance from P to the piece A-B: to the nearer end when P projects outside it.
-float pieceDistance(const std::array<int32_t, 2>& p, const std::array<int32_t, 2>& a,
-                    const std::array<int32_t, 2>& b) {
-  const auto abX = static_cast<float>(int64_t{b[0]} - a[0]);
-  const auto abY = static_cast<float>(int64_t{b[1]} - a[1]);
-  const auto apX = static_cast<float>(int64_t{p[0]} - a[0]);
-  const auto apY = static_cast<float>(int64_t{p[1]} - a[1]);
+float pieceDistance(MercatorPosition p, MercatorPosition a, MercatorPosition b) {
+  const auto abX = static_cast<float>(int64_t{b.x} - a.x);
+  const auto abY = static_cast<float>(int64_t{b.y} - a.y);
+  const auto apX = static_cast<float>(int64_t{p.x} - a.x);
+  const auto apY = static_cast<float>(int64_t{p.y} - a.y);
   const float lengthSquared = abX * abX + abY * abY;
   if (lengthSquared == 0.0f) {
     return std::sqrt(apX * apX + apY * apY);
@@ -20,8 +19,8 @@ float pieceDistance(const std::array<int32_t, 2>& p, const std::array<int32_t, 2
     return std::sqrt(apX * apX + apY * apY);
   }
   if (t >= 1.0f) {
-    const auto bpX = static_cast<float>(int64_t{p[0]} - b[0]);
-    const auto bpY = static_cast<float>(int64_t{p[1]} - b[1]);
+    const auto bpX = static_cast<float>(int64_t{p.x} - b.x);
+    const auto bpY = static_cast<float>(int64_t{p.y} - b.y);
     return std::sqrt(bpX * bpX + bpY * bpY);
   }
   return std::fabs(apX * abY - apY * abX) / std::sqrt(lengthSquared);
@@ -39,8 +38,7 @@ SegmentForMatching::SegmentForMatching() {
   pointIndex = 0;
 }
 
-void SegmentForMatching::matchPosition(const std::array<int32_t, 2>& position,
-                                       double headingDegrees) {
+void SegmentForMatching::matchPosition(MercatorPosition position, double headingDegrees) {
   bool found = false;
   float bestScore = 0.0f;
   for (std::size_t piece = 0; piece + 1 < points.size(); ++piece) {
