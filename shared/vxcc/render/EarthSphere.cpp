@@ -3,13 +3,54 @@
 #include <GLES2/gl2.h>
 
 #include <cstddef>
+#include <utility>
 #include <vector>
+
+#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/FileUtils.h"
 
 namespace {
 
 constexpr int kTexelsPerIndexByte = 4;
 
 }  // namespace
+
+EarthSphere::EarthSphere(uint32_t screenWidth, uint32_t screenHeight, std::string dataFolder,
+                         std::string textureFolder)
+    : screenWidth_(screenWidth),
+      screenHeight_(screenHeight),
+      largeScreen_(static_cast<uint64_t>(screenWidth) * screenHeight > kLargeScreenPixels),
+      dataFolder_(std::move(dataFolder)),
+      textureFolder_(std::move(textureFolder)),
+      // Reading the detail layer arrives with the globe layers; until then a wake-up
+      // finds nothing to load.
+      worker_("globe", PeriodicThread::kWakeOnly, nullptr) {
+  for (int layer = 0; layer < kLayerCount; ++layer) {
+    layerFiles_[layer].open(
+        ensureTrailingSlash(dataFolder_) + "globeL" + std::to_string(layer) + ".tex",
+        kLayerTileCounts[layer]);
+  }
+}
+
+EarthSphere::~EarthSphere() {
+  stopWorker();
+}
+
+bool EarthSphere::startWorker(LoadCallback callback) {
+  if (worker_.stopRequested()) {
+    return false;
+  }
+  loadCallback_.store(callback);
+  return worker_.start();
+}
+
+void EarthSphere::stopWorker() {
+  const bool wasRunning = worker_.isRunning();
+  worker_.stop();
+  if (wasRunning) {
+    engineLog(EngineLogModule::Styler, "EarthS WorkerThread exiting..\n");
+  }
+}
 
 void EarthSphere::buildPaletteTexture(GlobeTile& tile, bool replace, const uint16_t* palette,
                                       int format) {

@@ -2,14 +2,30 @@
 
 #include <utility>
 
+#include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/LabelLanguages.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/interface/state/VXInitParameters.h"
 
-MapRenderer* MapRenderer::construct(const VXInitParameters& /*parameters*/, MapAccess* mapAccess,
+namespace {
+
+constexpr const char* kTexturesSubfolder = "textures/v1/";
+
+}  // namespace
+
+MapRenderer* MapRenderer::construct(const VXInitParameters& parameters, MapAccess* mapAccess,
                                     MapMatcher* matcher, StyleCollection** currentStyle,
                                     VXViewState* viewState, RouteManager* routeManager,
                                     CustomPoiLayer* customPoiLayer) {
-  return new MapRenderer(mapAccess, matcher, currentStyle, viewState, routeManager, customPoiLayer);
+  auto* renderer =
+      new MapRenderer(mapAccess, matcher, currentStyle, viewState, routeManager, customPoiLayer);
+  renderer->createBackgroundLayers(parameters);
+  // A timer thread that cannot be created leaves the timer stopped; frames then come
+  // only when the host asks for them.
+  renderer->frameTimer_.start();
+  return renderer;
 }
 
 void MapRenderer::destroy(MapRenderer* renderer) {
@@ -26,7 +42,33 @@ MapRenderer::MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollect
       routeManager_(routeManager),
       customPoiLayer_(customPoiLayer) {
   createVisibleTiles();
-  frameTimer_.start();
+}
+
+void MapRenderer::createBackgroundLayers(const VXInitParameters& parameters) {
+  const double devicePixels =
+      static_cast<double>(parameters.viewWidth) * parameters.viewHeight * parameters.screenScale;
+  const std::string resourceFolder = ensureTrailingSlash(parameters.commonResourcesPath);
+  const std::string backgroundFolder = ensureTrailingSlash(parameters.styleFolderPath);
+  if (parameters.useWorldTextures) {
+    WorldTextureFolders folders;
+    folders.resourceFolder = resourceFolder;
+    folders.backgroundImageFolder = backgroundFolder;
+    if (mapAccess_ != nullptr) {
+      MapVersionRegistry& registry = mapAccess_->versionRegistry();
+      folders.versionTexturesFolder = registry.getTexturesPath();
+      folders.rootTexturesFolder = registry.getRootPath() + kTexturesSubfolder;
+    }
+    worldTextures_ = std::make_unique<WorldTextures>(
+        std::move(folders), static_cast<int32_t>(parameters.worldTexturesSize),
+        chooseWorldTextureBudget(parameters.worldTexturesCacheSize, devicePixels));
+    worldTextures_->setMode(chooseWorldTextureMode(devicePixels));
+  }
+  if (parameters.useGlobe) {
+    earthSphere_ = std::make_unique<EarthSphere>(
+        static_cast<uint32_t>(static_cast<float>(parameters.viewWidth) * parameters.screenScale),
+        static_cast<uint32_t>(static_cast<float>(parameters.viewHeight) * parameters.screenScale),
+        resourceFolder, backgroundFolder);
+  }
 }
 
 MapRenderer::~MapRenderer() {
@@ -35,12 +77,20 @@ MapRenderer::~MapRenderer() {
 
 void MapRenderer::startBackgroundLayerThreads(TextureLoadCallback worldTextureLoaded,
                                               TextureLoadCallback earthTextureLoaded) {
-  worldTextureLoaded_.store(worldTextureLoaded);
-  earthTextureLoaded_.store(earthTextureLoaded);
-  // The loaders' reading and decoding come with the texture layers; until then the
-  // threads only wait to be woken.
-  worldTextures_.start(nullptr);
-  globe_.start(nullptr);
+  if (worldTextures_ != nullptr) {
+    worldTextures_->startLoader(worldTextureLoaded);
+  }
+  if (earthSphere_ != nullptr) {
+    earthSphere_->startWorker(earthTextureLoaded);
+  }
+}
+
+MapRenderer::TextureLoadCallback MapRenderer::worldTextureCallback() const {
+  return worldTextures_ != nullptr ? worldTextures_->loadCallback() : nullptr;
+}
+
+MapRenderer::TextureLoadCallback MapRenderer::earthTextureCallback() const {
+  return earthSphere_ != nullptr ? earthSphere_->loadCallback() : nullptr;
 }
 
 void MapRenderer::requestWorldTexturesLoad(void* tileKey, void* image) {
@@ -71,8 +121,12 @@ MapRenderer::TextureHandover MapRenderer::earthTextureHandover() {
 
 void MapRenderer::stopThreads() {
   frameTimer_.stop();
-  worldTextures_.stop();
-  globe_.stop();
+  if (earthSphere_ != nullptr) {
+    earthSphere_->stopWorker();
+  }
+  if (worldTextures_ != nullptr) {
+    worldTextures_->stopLoader();
+  }
   destroyVisibleTiles();
   workQueue_.stop();
   workQueue_.join();
@@ -157,10 +211,10 @@ int MapRenderer::initGLResources(StyleCollection** /*currentStyle*/, const Shade
 }
 
 void MapRenderer::resizeBackgroundLayers() {
-  worldTextures_.wakeUp();
-  globe_.wakeUp();
+  VXRedrawFlags::instance().raise();
 }
 
 bool MapRenderer::backgroundThreadsRunning() const {
-  return worldTextures_.running() || globe_.running();
+  return (worldTextures_ != nullptr && worldTextures_->loaderRunning()) ||
+         (earthSphere_ != nullptr && earthSphere_->workerRunning());
 }

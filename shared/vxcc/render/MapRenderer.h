@@ -1,19 +1,19 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "shared/vxcc/base/PeriodicThread.h"
 #include "shared/vxcc/base/ThreadWorker.h"
 #include "shared/vxcc/items/DriveHullOverlay.h"
 #include "shared/vxcc/items/PedestrianTrail.h"
-#include "shared/vxcc/render/BackgroundLayerWorker.h"
+#include "shared/vxcc/render/EarthSphere.h"
+#include "shared/vxcc/render/FrameTimer.h"
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
+#include "shared/vxcc/render/WorldTextures.h"
 
 class CustomPoiLayer;
 class MapAccess;
@@ -30,7 +30,6 @@ class MapRenderer {
  public:
   // The cache bits of clearRenderTileCaches; the first bit set decides.
   enum CacheBits : int { kRoadCache = 1, kShapeCache = 2, kPoiCache = 4, kAllCaches = 8 };
-  static constexpr std::chrono::milliseconds kFramePeriod{16};
 
   static MapRenderer* construct(const VXInitParameters& parameters, MapAccess* mapAccess,
                                 MapMatcher* matcher, StyleCollection** currentStyle,
@@ -49,12 +48,13 @@ class MapRenderer {
     void* second = nullptr;
   };
 
-  // Starts the world-texture loader and the globe worker; each hands its images over
-  // through its callback.
+  // Starts the world-texture loader and the globe worker of the layers the start-up
+  // parameters asked for; each hands its images over through its callback.
   void startBackgroundLayerThreads(TextureLoadCallback worldTextureLoaded,
                                    TextureLoadCallback earthTextureLoaded);
-  TextureLoadCallback worldTextureCallback() const { return worldTextureLoaded_.load(); }
-  TextureLoadCallback earthTextureCallback() const { return earthTextureLoaded_.load(); }
+  // Null when the layer does not exist or its thread was never started.
+  TextureLoadCallback worldTextureCallback() const;
+  TextureLoadCallback earthTextureCallback() const;
   // Keep the hand-over for the next frame and ask for one.
   void requestWorldTexturesLoad(void* tileKey, void* image);
   void requestEarthTexturesLoad(void* record, void* pixels);
@@ -79,17 +79,22 @@ class MapRenderer {
   // Builds the GL resources whose parts exist; 0 when done.
   int initGLResources(StyleCollection** currentStyle, const ShaderSetup& shaders, int refreshFonts,
                       int reloadFonts, int reloadTextures);
+  // Asks for a frame after the viewport or the style changed.
   void resizeBackgroundLayers();
 
   DriveHullOverlay& driveHull() { return driveHull_; }
   TracksLayer& tracksLayer() { return tracksLayer_; }
   PedestrianTrail& pedestrianTrail() { return pedestrianTrail_; }
+  // Null unless the start-up parameters asked for the layer.
+  WorldTextures* worldTextures() { return worldTextures_.get(); }
+  EarthSphere* earthSphere() { return earthSphere_.get(); }
   bool backgroundThreadsRunning() const;
   bool frameTimerRunning() const { return frameTimer_.isRunning(); }
 
  private:
   MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollection** currentStyle,
               VXViewState* viewState, RouteManager* routeManager, CustomPoiLayer* customPoiLayer);
+  void createBackgroundLayers(const VXInitParameters& parameters);
   ~MapRenderer();
   void afterLabelLanguageChange(bool changed);
 
@@ -108,12 +113,10 @@ class MapRenderer {
   std::array<std::map<uint32_t, uint32_t>, 3> renderTileCaches_;
   std::mutex visibleTilesMutex_;
   std::unique_ptr<VisibleTiles> visibleTiles_;
-  std::atomic<TextureLoadCallback> worldTextureLoaded_{nullptr};
-  std::atomic<TextureLoadCallback> earthTextureLoaded_{nullptr};
   std::mutex handoverMutex_;
   TextureHandover worldHandover_;  // under handoverMutex_
   TextureHandover earthHandover_;  // under handoverMutex_
-  BackgroundLayerWorker worldTextures_{"worldTextures"};
-  BackgroundLayerWorker globe_{"globe"};
-  PeriodicThread frameTimer_{"frameTimer", kFramePeriod, nullptr};
+  std::unique_ptr<WorldTextures> worldTextures_;
+  std::unique_ptr<EarthSphere> earthSphere_;
+  FrameTimer frameTimer_;
 };

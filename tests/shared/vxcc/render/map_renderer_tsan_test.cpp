@@ -1,6 +1,10 @@
 #include "shared/vxcc/render/MapRenderer.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "shared/vxcc/base/LabelLanguages.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
@@ -9,18 +13,145 @@
 
 namespace {
 
-void recordHandover(void*, void*) {}
+void recordWorldHandover(void*, void*) {}
+void recordEarthHandover(void*, void*) {}
 
-TEST(MapRendererTest, ThreadsStartAndStopWithTheRenderer) {
+int threadCount() {
+  int count = 0;
+  if (DIR* tasks = opendir("/proc/self/task")) {
+    while (dirent* entry = readdir(tasks)) {
+      if (entry->d_name[0] != '.') {
+        ++count;
+      }
+    }
+    closedir(tasks);
+  }
+  return count;
+}
+
+// A joined thread may linger in the task list for a moment after its join returns.
+int threadCountSettlingAt(int expected) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int count = threadCount();
+  while (count != expected && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    count = threadCount();
+  }
+  return count;
+}
+
+// The count before a renderer exists. A sanitizer runtime starts a helper thread of its
+// own with the first thread of the process, so one thread is made first.
+int threadCountBeforeRenderer() {
+  std::thread([] {}).join();
+  return threadCount();
+}
+
+VXInitParameters withBackgroundLayers(float screenScale) {
   VXInitParameters parameters;
-  MapRenderer* renderer =
-      MapRenderer::construct(parameters, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  parameters.useWorldTextures = true;
+  parameters.useGlobe = true;
+  parameters.viewWidth = 320;
+  parameters.viewHeight = 480;
+  parameters.screenScale = screenScale;
+  parameters.worldTexturesSize = 6;
+  parameters.commonResourcesPath = "/resources";
+  parameters.styleFolderPath = "/style/";
+  return parameters;
+}
+
+MapRenderer* constructRenderer(const VXInitParameters& parameters) {
+  return MapRenderer::construct(parameters, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST(MapRendererTest, EveryThreadStartsAndJoinsWithTheRenderer) {
+  const int before = threadCountBeforeRenderer();
+  MapRenderer* renderer = constructRenderer(withBackgroundLayers(1.0f));
   EXPECT_TRUE(renderer->frameTimerRunning());
   EXPECT_TRUE(renderer->hasVisibleTiles());
-  renderer->startBackgroundLayerThreads(&recordHandover, nullptr);
-  EXPECT_TRUE(renderer->backgroundThreadsRunning());
-  EXPECT_EQ(renderer->worldTextureCallback(), &recordHandover);
-  renderer->resizeBackgroundLayers();
+  ASSERT_NE(renderer->worldTextures(), nullptr);
+  ASSERT_NE(renderer->earthSphere(), nullptr);
+  // The layers' threads wait for start-up to hand them their callbacks.
+  EXPECT_FALSE(renderer->backgroundThreadsRunning());
+  EXPECT_EQ(renderer->worldTextureCallback(), nullptr);
+  const int constructed = threadCount();
+  EXPECT_GT(constructed, before);
+
+  renderer->startBackgroundLayerThreads(&recordWorldHandover, &recordEarthHandover);
+  EXPECT_TRUE(renderer->worldTextures()->loaderRunning());
+  EXPECT_TRUE(renderer->earthSphere()->workerRunning());
+  EXPECT_EQ(renderer->worldTextureCallback(), &recordWorldHandover);
+  EXPECT_EQ(renderer->earthTextureCallback(), &recordEarthHandover);
+  EXPECT_EQ(threadCountSettlingAt(constructed + 2), constructed + 2);
+  // Starting again makes no second pair of threads.
+  renderer->startBackgroundLayerThreads(&recordWorldHandover, &recordEarthHandover);
+  EXPECT_EQ(threadCount(), constructed + 2);
+
+  renderer->stopThreads();
+  renderer->stopThreads();
+  EXPECT_FALSE(renderer->frameTimerRunning());
+  EXPECT_FALSE(renderer->backgroundThreadsRunning());
+  EXPECT_FALSE(renderer->hasVisibleTiles());
+  EXPECT_EQ(threadCountSettlingAt(before), before);
+  // A stopped layer does not start again.
+  renderer->startBackgroundLayerThreads(&recordWorldHandover, &recordEarthHandover);
+  EXPECT_FALSE(renderer->backgroundThreadsRunning());
+  MapRenderer::destroy(renderer);
+  EXPECT_EQ(threadCountSettlingAt(before), before);
+}
+
+TEST(MapRendererTest, DestroyJoinsThreadsThatStillRun) {
+  const int before = threadCountBeforeRenderer();
+  MapRenderer* renderer = constructRenderer(withBackgroundLayers(1.0f));
+  renderer->startBackgroundLayerThreads(&recordWorldHandover, &recordEarthHandover);
+  MapRenderer::destroy(renderer);
+  EXPECT_EQ(threadCountSettlingAt(before), before);
+}
+
+TEST(MapRendererTest, BackgroundLayersExistOnlyWhenAskedFor) {
+  VXInitParameters parameters;
+  MapRenderer* renderer = constructRenderer(parameters);
+  EXPECT_EQ(renderer->worldTextures(), nullptr);
+  EXPECT_EQ(renderer->earthSphere(), nullptr);
+  renderer->startBackgroundLayerThreads(&recordWorldHandover, &recordEarthHandover);
+  EXPECT_FALSE(renderer->backgroundThreadsRunning());
+  EXPECT_EQ(renderer->worldTextureCallback(), nullptr);
+  EXPECT_EQ(renderer->earthTextureCallback(), nullptr);
+  EXPECT_TRUE(renderer->frameTimerRunning());
+  MapRenderer::destroy(renderer);
+}
+
+TEST(MapRendererTest, BackgroundLayersTakeTheirSizesFromTheScreen) {
+  const struct {
+    float screenScale;
+    std::size_t budget;
+    WorldTextureMode mode;
+    uint32_t globeWidth;
+    bool largeScreen;
+  } cases[] = {
+      {1.0f, 12u << 20, WorldTextureMode::LowRes, 320, false},
+      {2.0f, 16u << 20, WorldTextureMode::HighRes, 640, true},
+  };
+  for (const auto& c : cases) {
+    MapRenderer* renderer = constructRenderer(withBackgroundLayers(c.screenScale));
+    const WorldTextures& world = *renderer->worldTextures();
+    EXPECT_EQ(world.cacheBudgetBytes(), c.budget) << c.screenScale;
+    EXPECT_EQ(world.mode(), c.mode);
+    EXPECT_TRUE(world.modeChanged());
+    EXPECT_EQ(world.maxLevel(), 6);
+    EXPECT_EQ(world.folders().resourceFolder, "/resources/");
+    EXPECT_EQ(world.folders().backgroundImageFolder, "/style/");
+    const EarthSphere& globe = *renderer->earthSphere();
+    EXPECT_EQ(globe.screenWidth(), c.globeWidth);
+    EXPECT_EQ(globe.largeScreen(), c.largeScreen);
+    EXPECT_EQ(globe.dataFolder(), "/resources/");
+    EXPECT_EQ(globe.textureFolder(), "/style/");
+    MapRenderer::destroy(renderer);
+  }
+}
+
+TEST(MapRendererTest, TextureHandOverIsKeptForTheNextFrame) {
+  MapRenderer* renderer = constructRenderer(withBackgroundLayers(1.0f));
   VXRedrawFlags::instance().needsRedraw.store(false);
   int key = 0;
   int image = 0;
@@ -29,26 +160,22 @@ TEST(MapRendererTest, ThreadsStartAndStopWithTheRenderer) {
   EXPECT_EQ(renderer->worldTextureHandover().second, &image);
   EXPECT_EQ(renderer->earthTextureHandover().first, nullptr);
   EXPECT_TRUE(VXRedrawFlags::instance().needsRedraw.load());
+  VXRedrawFlags::instance().needsRedraw.store(false);
+  renderer->resizeBackgroundLayers();
+  EXPECT_TRUE(VXRedrawFlags::instance().needsRedraw.load());
   EXPECT_EQ(renderer->initGLResources(nullptr, ShaderSetup{"/shaders"}, 0, 1, 1), 0);
 
   renderer->destroyVisibleTiles();
   EXPECT_FALSE(renderer->hasVisibleTiles());
   renderer->createVisibleTiles();
   EXPECT_TRUE(renderer->hasVisibleTiles());
-
-  renderer->stopThreads();
-  renderer->stopThreads();
-  EXPECT_FALSE(renderer->frameTimerRunning());
-  EXPECT_FALSE(renderer->backgroundThreadsRunning());
-  EXPECT_FALSE(renderer->hasVisibleTiles());
   MapRenderer::destroy(renderer);
 }
 
 TEST(MapRendererTest, LanguageSettersAnswerWhetherSomethingChanged) {
   resetLabelLanguageSettings();
   VXInitParameters parameters;
-  MapRenderer* renderer =
-      MapRenderer::construct(parameters, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  MapRenderer* renderer = constructRenderer(parameters);
   EXPECT_TRUE(renderer->setMapLanguage(5));
   EXPECT_FALSE(renderer->setMapLanguage(5));
   // The start options are (3, 1, 0, 0), so setting them changes nothing.

@@ -1,0 +1,43 @@
+#include "shared/vxcc/advice/VXAdviceInfoExport.h"
+
+namespace {
+
+void assignWhenPresent(AdviceText& target, const std::string& source) {
+  if (!source.empty()) {
+    target = std::make_shared<const std::string>(source);
+  }
+}
+
+}  // namespace
+
+void copyAdviceFromExport(AdviceInfo& target, const VXAdviceInfoExport& source) {
+  target.type = source.type;
+  target.timeToDestination = source.timeToDestination;
+  target.distanceToDestination = source.distanceToDestination;
+  target.distanceToManeuver = source.distanceToManeuver;
+  target.timeToManeuver = source.timeToManeuver;
+  target.farDistance = source.farDistance;
+  target.middleDistance = source.middleDistance;
+  target.nearDistance = source.nearDistance;
+  target.maneuverIndex = source.maneuverIndex;
+  target.maneuverRoadClass = source.maneuverRoadClass;
+  target.nextRoadClass = source.nextRoadClass;
+  assignWhenPresent(target.streetName, source.streetName);
+  assignWhenPresent(target.nextStreetName, source.nextStreetName);
+  target.maneuverRoadType = source.maneuverRoadType;
+  target.nextRoadType = source.nextRoadType;
+  assignWhenPresent(target.nextReference, source.nextReference);
+  assignWhenPresent(target.auxText, source.auxText);
+  target.announced = source.announced;
+  target.isUrban = source.isUrban;
+  target.direction = source.direction;
+  target.roundaboutExit = source.roundaboutExit;
+  target.combineMode = source.combineMode;
+  target.onRight = source.onRight != 0;
+  target.maneuverPoint = source.maneuverPoint;
+  target.isLast = source.isLast;
+  target.sentenceFlag = source.sentenceFlag;
+  target.lastStage = source.lastStage;
+  target.orientation = source.orientation;
+  assignWhenPresent(target.exitNumber, source.exitNumber);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A junction to draw as a visual advice image, as it crosses the flat interface.
+// Angles are in degrees, 0 along +x and counter-clockwise; the approach comes from 270.
+struct VXCrossingDescriptor {
+  enum CrossingType : int32_t { kCrossing = 0, kRoundabout = 1, kUTurn = 2 };
+
+  int32_t crossingType = kCrossing;
+  // The street to take.
+  float routeAngle = 0.0f;
+  bool turnToRight = false;
+  // Traffic drives on the left, so roundabouts turn clockwise.
+  bool directionUK = false;
+  // The other streets that may and may not be entered.
+  std::vector<float> allowedRoutesAngles;
+  std::vector<float> forbiddenRoutesAngles;
+};

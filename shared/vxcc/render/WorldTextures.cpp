@@ -1,0 +1,65 @@
+#include "shared/vxcc/render/WorldTextures.h"
+
+#include <utility>
+
+#include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+
+namespace {
+
+constexpr double kLargeScreenPixels = 153600.0;
+constexpr std::size_t kMemoryStepBytes = 512 * 1024;
+constexpr std::size_t kLargeScreenBudget = 16 * 1024 * 1024;
+constexpr std::size_t kSmallScreenBudget = 12 * 1024 * 1024;
+
+}  // namespace
+
+WorldTextures::WorldTextures(WorldTextureFolders folders, int32_t maxLevel,
+                             std::size_t cacheBudgetBytes)
+    : folders_(std::move(folders)),
+      maxLevel_(maxLevel),
+      cacheBudgetBytes_(cacheBudgetBytes),
+      // Tile reading and decoding arrive with the texture tiles; until then a wake-up
+      // finds nothing to load.
+      loader_("worldTextures", PeriodicThread::kWakeOnly, nullptr) {
+  TxgPackageInfoWrapper::ensureCreated();
+  packageRegistry_ = TxgPackageInfoWrapper::instance();
+  // Without a data folder there is no package to load, and the registry keeps the
+  // folder it has.
+  if (!folders_.versionTexturesFolder.empty()) {
+    packageRegistry_->loadPackage(folders_.versionTexturesFolder, "");
+  }
+}
+
+WorldTextures::~WorldTextures() {
+  stopLoader();
+}
+
+bool WorldTextures::startLoader(LoadCallback callback) {
+  if (loader_.stopRequested()) {
+    return false;
+  }
+  loadCallback_.store(callback);
+  return loader_.start();
+}
+
+void WorldTextures::stopLoader() {
+  loader_.stop();
+}
+
+void WorldTextures::setMode(WorldTextureMode mode) {
+  if (mode != mode_) {
+    mode_ = mode;
+    modeChanged_ = true;
+  }
+}
+
+std::size_t chooseWorldTextureBudget(uint32_t memorySteps, double devicePixels) {
+  if (memorySteps > 0) {
+    return (static_cast<std::size_t>(memorySteps) + 1) * kMemoryStepBytes;
+  }
+  return devicePixels > kLargeScreenPixels ? kLargeScreenBudget : kSmallScreenBudget;
+}
+
+WorldTextureMode chooseWorldTextureMode(double devicePixels) {
+  return devicePixels > kLargeScreenPixels ? WorldTextureMode::HighRes : WorldTextureMode::LowRes;
+}
