@@ -22,7 +22,9 @@ constexpr Subcommand kSubcommands[] = {
     {"versionlist", "versionlist --output FILE --entry \"<nine fields>\"...",
      mapc::runVersionListCommand},
     {"compile",
-     "compile --input PBF --output FOLDER [--version YYYYMMDD] [--raw] [--default-country CC]",
+     "compile --input PBF --output FOLDER [--version YYYYMMDD] [--raw] [--default-country CC]\n"
+     "         [--service-tree DIR [--raw-roads IDS] [--version-entry E]...]\n"
+     "         [--package-dir DIR] [--package NAME --box W,S,E,N]...  (mapc compile --help)",
      mapc::runCompileCommand},
 };
 

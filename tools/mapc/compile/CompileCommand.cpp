@@ -1,80 +1,33 @@
 #include "tools/mapc/compile/CompileCommand.h"
 
 #include <json/json.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
+#include <limits>
+#include <map>
+#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "shared/vxcc/data/CountryCodeTable.h"
+#include "tools/mapc/compile/CompileOptions.h"
 #include "tools/mapc/compile/MapCompiler.h"
+#include "tools/mapc/compile/MapPackageExtract.h"
+#include "tools/mapc/compile/MetaFiles.h"
+#include "tools/mapc/compile/ServiceTreeWriter.h"
+#include "tools/mapc/compile/StagedOutput.h"
+#include "tools/mapc/compile/TextureTileFiles.h"
+#include "tools/mapc/compile/TileForms.h"
 #include "tools/mapc/format/StoredTileWriter.h"
-#include "tools/mapc/format/TileIndexTreeWriter.h"
 
 namespace mapc {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CompileOptions {
-  std::string input;
-  std::string output;
-  std::string mapping = MAPC_MAPPING_FILE;
-  std::string version = "20150413";
-  bool raw = false;
-  std::string defaultCountry = "FR";
-};
-
-bool isVersion(const std::string& text) {
-  return text.size() == 8 && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool parseOptions(int argc, char** argv, CompileOptions& options) {
-  for (int i = 0; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--raw") {
-      options.raw = true;
-    } else if (arg == "--input" && hasValue) {
-      options.input = argv[++i];
-    } else if (arg == "--output" && hasValue) {
-      options.output = argv[++i];
-    } else if (arg == "--version" && hasValue) {
-      options.version = argv[++i];
-    } else if (arg == "--default-country" && hasValue) {
-      options.defaultCountry = argv[++i];
-    } else if (arg == "--mapping" && hasValue) {
-      options.mapping = argv[++i];
-    } else {
-      return false;
-    }
-  }
-  return !options.input.empty() && !options.output.empty() && isVersion(options.version) &&
-         CountryCodeTable::numberOf(options.defaultCountry) > 0;
-}
-
-bool writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
-// The elevation index without any level: the engine loads it and finds no tile.
-std::string emptyElevationIndex() {
-  std::string bytes(32, '\0');
-  bytes[8] = 32;  // the (empty) entry table starts after the head
-  return bytes;
-}
 
 const char* kindName(TileKind kind) {
   switch (kind) {
@@ -84,18 +37,6 @@ const char* kindName(TileKind kind) {
       return "shape";
     case TileKind::POI:
       return "poi";
-  }
-  return "";
-}
-
-const char* extensionOf(TileKind kind) {
-  switch (kind) {
-    case TileKind::Road:
-      return ".rng";
-    case TileKind::Shape:
-      return ".sng";
-    case TileKind::POI:
-      return ".spt";
   }
   return "";
 }
@@ -154,40 +95,8 @@ std::string manifestOf(const CompiledMap& map, const CompileOptions& options) {
   return Json::writeString(builder, root) + "\n";
 }
 
-std::string treeOf(const CompiledMap& map, TileKind kind) {
-  std::vector<TreeItem> items;
-  for (const CompiledTile& tile : map.tiles) {
-    if (tile.kind == kind) {
-      items.push_back({tile.id, tile.level, tile.box});
-    }
-  }
-  return writeTileIndexTree(std::move(items));
-}
-
-// Each LZMA encoder start clears a dictionary-sized match finder, which dominates the
-// compile; the tiles are independent, so they are stored on all cores. The output does not
-// depend on the thread count.
-std::vector<std::string> storeTiles(const std::vector<CompiledTile>& tiles, bool compress) {
-  std::vector<std::string> stored(tiles.size());
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t t = next++; t < tiles.size(); t = next++) {
-      stored[t] = storedTileBytes(tiles[t].body, compress);
-    }
-  };
-  const unsigned threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  std::vector<std::thread> threads;
-  for (unsigned i = 1; i < threadCount; ++i) {
-    threads.emplace_back(work);
-  }
-  work();
-  for (std::thread& thread : threads) {
-    thread.join();
-  }
-  return stored;
-}
-
-bool writeVersionFolder(const CompiledMap& map, const CompileOptions& options,
+bool writeVersionFolder(const CompiledMap& map, const std::vector<MetaFile>& metaFiles,
+                        const std::vector<std::string>& containers, bool raw,
                         const fs::path& folder, std::string& error) {
   const fs::path meta = folder / "meta";
   const fs::path cache = folder / "cache";
@@ -198,23 +107,17 @@ bool writeVersionFolder(const CompiledMap& map, const CompileOptions& options,
     error = "cannot create " + folder.string() + ": " + code.message();
     return false;
   }
-  const std::pair<const char*, std::string> metaFiles[] = {
-      {"roads", treeOf(map, TileKind::Road)},  {"shapes", treeOf(map, TileKind::Shape)},
-      {"pois", treeOf(map, TileKind::POI)},    {"attributes", map.attributes},
-      {"bikeAttributes", map.bikeAttributes},  {"elevations", emptyElevationIndex()},
-      {"version.txt", options.version + "\n"},
-  };
   for (const auto& [name, bytes] : metaFiles) {
     if (!writeFile(meta / name, bytes)) {
       error = "cannot write " + (meta / name).string();
       return false;
     }
   }
-  const std::vector<std::string> storedTiles = storeTiles(map.tiles, !options.raw);
   for (size_t t = 0; t < map.tiles.size(); ++t) {
     const CompiledTile& tile = map.tiles[t];
-    const std::string& stored = storedTiles[t];
-    const fs::path path = cache / (std::to_string(tile.id) + extensionOf(tile.kind));
+    const std::string stored =
+        raw ? storedTileBytes(tile.body, false) : storedTileFromContainer(containers[t]);
+    const fs::path path = cache / cacheFileName(tile);
     if (stored.empty() || !writeFile(path, stored)) {
       error = "cannot write " + path.string();
       return false;
@@ -230,51 +133,115 @@ bool writeVersionFolder(const CompiledMap& map, const CompileOptions& options,
   return true;
 }
 
-// Builds beside the target and renames into place, so a failed run leaves no partial
-// version folder.
-bool publish(const CompiledMap& map, const CompileOptions& options, std::string& error) {
-  const fs::path root(options.output);
-  const fs::path versions = root / "v1";
-  const fs::path target = versions / options.version;
-  const fs::path partial = versions / ("." + options.version + ".partial");
-  std::error_code code;
-  fs::remove_all(partial, code);
-  if (!writeVersionFolder(map, options, partial, error)) {
-    fs::remove_all(partial, code);
-    return false;
+// The extract's box from the input's header, else the box of everything compiled. World
+// textures show land inside it.
+TileBox landBoxOf(const MapFeatures& features, const CompiledMap& map) {
+  if (features.hasBox) {
+    return mercatorBoxOf(features.boxMin.lon * 1e-7, features.boxMin.lat * 1e-7,
+                         features.boxMax.lon * 1e-7, features.boxMax.lat * 1e-7);
   }
-  const fs::path manifest = root / "mapc-manifest.json";
-  const fs::path manifestPartial = root / ".mapc-manifest.json.partial";
-  if (!writeFile(manifestPartial, manifestOf(map, options))) {
-    fs::remove_all(partial, code);
-    fs::remove(manifestPartial, code);
-    error = "cannot write " + manifest.string();
-    return false;
+  TileBox box{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+              std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
+  for (const CompiledTile& tile : map.tiles) {
+    extendBox(box, tile.box);
   }
-  fs::remove_all(target, code);
-  fs::rename(partial, target, code);
-  if (code) {
-    error = "cannot move " + partial.string() + " into place: " + code.message();
-    fs::remove_all(partial, code);
-    fs::remove(manifestPartial, code);
-    return false;
+  return box;
+}
+
+bool checkRawRoads(const CompiledMap& map, const std::set<uint32_t>& rawRoads, std::string& error) {
+  std::set<uint32_t> missing = rawRoads;
+  for (const CompiledTile& tile : map.tiles) {
+    if (tile.kind == TileKind::Road) {
+      missing.erase(tile.id);
+    }
   }
-  fs::rename(manifestPartial, manifest, code);
-  if (code) {
-    error = "cannot move the manifest into place: " + code.message();
+  if (!missing.empty()) {
+    error = "--raw-roads names no road tile " + std::to_string(*missing.begin());
     return false;
   }
   return true;
 }
 
+// Every output is staged first and moved into place only when all of them are complete.
+bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& options,
+             std::string& error) {
+  if (!checkRawRoads(map, options.rawRoads, error)) {
+    return false;
+  }
+  const std::vector<std::string> containers = compressTiles(map.tiles);
+  for (size_t t = 0; t < containers.size(); ++t) {
+    if (containers[t].empty()) {
+      error = "cannot compress the tile " + cacheFileName(map.tiles[t]);
+      return false;
+    }
+  }
+  StagedOutput staged;
+  const fs::path root(options.output);
+  const std::vector<MetaFile> metaFiles = metaFilesOf(map, options.version);
+  if (!writeVersionFolder(map, metaFiles, containers, options.raw,
+                          staged.stage(root / "v1" / options.version), error)) {
+    return false;
+  }
+  const fs::path manifest = staged.stage(root / "mapc-manifest.json");
+  if (!writeFile(manifest, manifestOf(map, options))) {
+    error = "cannot write " + manifest.string();
+    return false;
+  }
+
+  std::vector<MapPackageFiles> packages(options.packages.size());
+  for (size_t p = 0; p < packages.size(); ++p) {
+    const PackageRequest& request = options.packages[p];
+    const TileBox box = mercatorBoxOf(request.west, request.south, request.east, request.north);
+    if (!extractMapPackage(map, containers, options.rawRoads, box, land, packages[p], error) ||
+        !writeMapPackageFolder(staged.stage(fs::path(options.packageFolder) / request.name),
+                               request.name, packages[p], error)) {
+      return false;
+    }
+  }
+
+  if (!options.serviceTree.empty()) {
+    ServiceTreeContents contents;
+    contents.version = options.version;
+    contents.metaFiles = metaFiles;
+    contents.map = &map;
+    contents.containers = &containers;
+    contents.rawRoads = options.rawRoads;
+    contents.versionListLines = options.versionListLines;
+    if (!landTextureTilesOver(land, land, contents.textures, error)) {
+      return false;
+    }
+    // The service offers every texture tile that a package holds, once.
+    std::map<TextureTileKey, std::string> textures;
+    for (size_t p = 0; p < packages.size(); ++p) {
+      contents.packages.emplace_back(options.packages[p].name, &packages[p]);
+      for (const TextureTile& tile : packages[p].textures) {
+        textures.emplace(tile.key, tile.bytes);
+      }
+    }
+    for (const TextureTile& tile : contents.textures) {
+      textures.emplace(tile.key, tile.bytes);
+    }
+    contents.textures.clear();
+    for (auto& [key, bytes] : textures) {
+      contents.textures.push_back({key, std::move(bytes)});
+    }
+    if (!stageServiceTree(options.serviceTree, contents, staged, error)) {
+      return false;
+    }
+  }
+  return staged.commit(error);
+}
+
 }  // namespace
 
 int runCompileCommand(int argc, char** argv) {
+  if (argc == 1 && std::string(argv[0]) == "--help") {
+    std::printf("%s", kCompileUsage);
+    return 0;
+  }
   CompileOptions options;
-  if (!parseOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: mapc compile --input PBF --output FOLDER [--version YYYYMMDD] [--raw] "
-                 "[--default-country CC] [--mapping FILE]\n");
+  if (!parseCompileOptions(argc, argv, options)) {
+    std::fprintf(stderr, "%s", kCompileUsage);
     return 2;
   }
   MappingTable mapping;
@@ -306,7 +273,7 @@ int runCompileCommand(int argc, char** argv) {
   }
   std::stable_sort(map.tiles.begin(), map.tiles.end(),
                    [](const CompiledTile& a, const CompiledTile& b) { return a.kind < b.kind; });
-  if (!publish(map, options, error)) {
+  if (!publish(map, landBoxOf(features, map), options, error)) {
     std::fprintf(stderr, "mapc compile: %s\n", error.c_str());
     return 1;
   }

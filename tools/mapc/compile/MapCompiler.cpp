@@ -15,6 +15,15 @@ MercatorPoint toMercator(const OsmLocation& location) {
   return {static_cast<int32_t>(std::lround(p.x)), static_cast<int32_t>(std::lround(p.y))};
 }
 
+TileBox mercatorBoxOf(double west, double south, double east, double north) {
+  // Mercator y grows southward: the northern edge is the minimum.
+  const vec2<double> northWest = gpsToMercator(west, north);
+  const vec2<double> southEast = gpsToMercator(east, south);
+  return {
+      static_cast<int32_t>(std::floor(northWest.x)), static_cast<int32_t>(std::floor(northWest.y)),
+      static_cast<int32_t>(std::ceil(southEast.x)), static_cast<int32_t>(std::ceil(southEast.y))};
+}
+
 TileBox boxOf(const std::vector<MercatorPoint>& points) {
   TileBox box{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
               std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};

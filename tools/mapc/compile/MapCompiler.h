@@ -87,6 +87,9 @@ class ParentAreas {
 };
 
 MercatorPoint toMercator(const OsmLocation& location);
+// A box given in degrees on the Mercator grid, rounded outward so that it holds every
+// point of the degree box.
+TileBox mercatorBoxOf(double west, double south, double east, double north);
 TileBox boxOf(const std::vector<MercatorPoint>& points);
 void extendBox(TileBox& box, const TileBox& other);
 

@@ -13,6 +13,11 @@ void ByteWriter::u32(uint32_t value) {
   }
 }
 
+void ByteWriter::u64(uint64_t value) {
+  u32(static_cast<uint32_t>(value));
+  u32(static_cast<uint32_t>(value >> 32));
+}
+
 void ByteWriter::varint(uint64_t value) {
   while (value >= 0x80) {
     u8(static_cast<uint8_t>(value | 0x80));

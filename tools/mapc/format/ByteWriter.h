@@ -13,6 +13,7 @@ class ByteWriter {
   void u8(uint8_t value) { bytes_.push_back(static_cast<char>(value)); }
   void u16(uint16_t value);
   void u32(uint32_t value);
+  void u64(uint64_t value);
   void i32(int32_t value) { u32(static_cast<uint32_t>(value)); }
   void varint(uint64_t value);
   void signedVarint(int64_t value);

@@ -7,18 +7,27 @@
 
 namespace mapc {
 
-std::string storedTileBytes(const std::string& body, bool compress) {
-  if (!compress) {
-    return std::string(1, '\0') + body;
-  }
+std::string lzmaContainerBytes(const std::string& body) {
   MemoryStream packed(body.size() / 2 + 64);
   uint32_t length = static_cast<uint32_t>(body.size());
   if (!lzmaCompressBuffer(reinterpret_cast<const uint8_t*>(body.data()), length, packed)) {
     return {};
   }
-  std::string stored(1, '\1');
-  stored.append(reinterpret_cast<const char*>(packed.start()), packed.size());
-  return stored;
+  return std::string(reinterpret_cast<const char*>(packed.start()), packed.size());
+}
+
+std::string storedTileBytes(const std::string& body, bool compress) {
+  if (!compress) {
+    return std::string(1, '\0') + body;
+  }
+  return storedTileFromContainer(lzmaContainerBytes(body));
+}
+
+std::string storedTileFromContainer(const std::string& container) {
+  if (container.empty()) {
+    return {};
+  }
+  return std::string(1, '\1') + container;
 }
 
 }  // namespace mapc

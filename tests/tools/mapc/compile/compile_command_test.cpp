@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,66 @@ TEST_F(CompileCommandTest, SmallExtractCompilesReproduciblyIntoRawTiles) {
             std::string::npos);
   const std::string texts = readAll(version / "cache" / "2.tstext");
   EXPECT_NE(texts.find("Rue A-B-1"), std::string::npos);
+}
+
+// Every regular file below `root`, by relative path.
+std::map<std::string, std::string> filesBelow(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[fs::relative(entry.path(), root).string()] = {std::istreambuf_iterator<char>(in),
+                                                          std::istreambuf_iterator<char>()};
+    }
+  }
+  return files;
+}
+
+TEST_F(CompileCommandTest, ServiceTreeAndPackagesAreReproducible) {
+  const fs::path input = writeInput("crossing.osm", kCrossing);
+  const std::string outputs =
+      "--service-tree '{}/S' --raw-roads 1 --package-dir '{}/P' "
+      "--package town --box 7.419,43.728,7.423,43.732 "
+      "--version-entry '20150413 23000 http://127.0.0.1:9/ r 1 n 1 t i' "
+      "--version-entry '20140101 22000 http://127.0.0.1:9/ r 1 n 1 t i'";
+  for (const char* run : {"a", "b"}) {
+    std::string extra = outputs;
+    for (size_t at; (at = extra.find("{}")) != std::string::npos;) {
+      extra.replace(at, 2, (folder_ / run).string());
+    }
+    ASSERT_EQ(compile(input.string(), (folder_ / run / "F").string(), extra), 0) << run;
+  }
+  const std::map<std::string, std::string> tree = filesBelow(folder_ / "a");
+  EXPECT_EQ(tree, filesBelow(folder_ / "b"));
+  EXPECT_EQ(tree.at("S/v1/version.txt"),
+            "20150413 23000 http://127.0.0.1:9/ r 1 n 1 t i\n"
+            "20140101 22000 http://127.0.0.1:9/ r 1 n 1 t i\n");
+  for (const char* file :
+       {"S/v1/20150413/meta/roads.gz", "S/v1/20150413/meta/version.txt",
+        "S/v1/20150413/cache/1.rng", "S/v1/20150413/cache/2.rng", "S/v1/20150413/package/town.tsm",
+        "S/v1/20150413/package/textures/town.txg", "P/town/town.tsm", "P/town/town.txg"}) {
+    EXPECT_EQ(tree.count(file), 1u) << file;
+  }
+  EXPECT_EQ(tree.at("S/v1/20150413/cache/1.rng")[0], '\0');  // named raw
+  EXPECT_EQ(tree.at("S/v1/20150413/cache/2.rng")[0], '\1');
+  EXPECT_EQ(tree.at("S/v1/20150413/package/town.tsm"), tree.at("P/town/town.tsm"));
+  for (const auto& [path, bytes] : tree) {
+    EXPECT_EQ(path.find(".partial"), std::string::npos) << path;
+  }
+}
+
+TEST_F(CompileCommandTest, AFailedRunLeavesNoOutputInPlace) {
+  const fs::path input = writeInput("crossing.osm", kCrossing);
+  const std::string extra = "--service-tree '" + (folder_ / "S").string() + "' --package-dir '" +
+                            (folder_ / "P").string() +
+                            "' --package town --box 7.4,43.7,7.5,43.8 --raw-roads 99";
+  EXPECT_EQ(compile(input.string(), (folder_ / "F").string(), extra), 1);
+  for (const char* folder : {"F", "S", "P"}) {
+    EXPECT_TRUE(!fs::exists(folder_ / folder) || fs::is_empty(folder_ / folder) ||
+                filesBelow(folder_ / folder).empty())
+        << folder;
+  }
+  EXPECT_EQ(compile(input.string(), (folder_ / "F").string(), "--package x.y --box 1,2,3,4"), 2);
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace mapc {
+
+// A map package to cut from the compiled version: its name and its box in degrees.
+struct PackageRequest {
+  std::string name;
+  double west = 0;
+  double south = 0;
+  double east = 0;
+  double north = 0;
+};
+
+struct CompileOptions {
+  std::string input;
+  std::string output;
+  std::string mapping;  // empty: the mapping table beside the sources
+  std::string version = "20150413";
+  bool raw = false;
+  std::string defaultCountry = "FR";
+  // The tree that the map data service mirrors; empty when none is written.
+  std::string serviceTree;
+  // Road tiles that the service tree and packages keep raw (flag 0).
+  std::set<uint32_t> rawRoads;
+  // Lines of the service tree's version list; empty for the one default record.
+  std::vector<std::string> versionListLines;
+  std::string packageFolder = ".";
+  std::vector<PackageRequest> packages;
+};
+
+inline constexpr const char* kCompileUsage =
+    "usage: mapc compile --input PBF --output FOLDER [--version YYYYMMDD] [--raw]\n"
+    "         [--default-country CC] [--mapping FILE]\n"
+    "         [--service-tree DIR [--raw-roads ID[,ID...]] [--version-entry \"<nine "
+    "fields>\"]...]\n"
+    "         [--package-dir DIR] [--package NAME --box W,S,E,N]...\n"
+    "  --service-tree DIR   also write the tree the map data service serves: DIR/v1/version.txt,\n"
+    "                       DIR/v1/<version>/{meta,cache,package}/ and DIR/v1/textures/v1/\n"
+    "  --raw-roads IDS      road tiles served and packed raw (flag 0) instead of LZMA\n"
+    "  --version-entry E    a line of DIR/v1/version.txt (repeatable; default one record of\n"
+    "                       the version with minimumRevision 23000 and loopback addresses)\n"
+    "  --package NAME --box W,S,E,N\n"
+    "                       also write the download folder DIR/NAME/ of a map package over\n"
+    "                       the box in degrees (NAME.tsm, NAME.txg, L4..L7); repeatable, each\n"
+    "                       --package followed by its --box; DIR is --package-dir (default .)\n";
+
+// Reads the compile command's own arguments; false on anything it does not accept.
+bool parseCompileOptions(int argc, char** argv, CompileOptions& options);
+
+// One plain file name: not empty, not "." or "..", no "/" and no NUL.
+bool isPlainName(const std::string& name);
+
+}  // namespace mapc

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shared/vxcc/data/TileBox.h"
+
+namespace mapc {
+
+// A world texture tile: on level L the world of 2^25 Mercator units is cut into squares
+// of 2^(22 - L) units, rows and columns counted from 1 at the north-west corner.
+struct TextureTileKey {
+  int32_t level = 0;
+  uint32_t row = 0;
+  uint32_t column = 0;
+  friend auto operator<=>(const TextureTileKey&, const TextureTileKey&) = default;
+};
+
+// The square of a tile, edges included.
+TileBox textureTileBox(const TextureTileKey& key);
+
+// The tiles of levels firstLevel..lastLevel (0 to 22) whose squares meet `box`, edges
+// included, ordered by level, row and column. Empty for an empty box or one outside the
+// world.
+std::vector<TextureTileKey> textureTilesOver(const TileBox& box, int32_t firstLevel,
+                                             int32_t lastLevel);
+
+// "L%d/row_%d/wtxtr_l%d_r%d_c%d.txp", the tile's file below a textures folder.
+std::string textureTilePath(const TextureTileKey& key);
+
+// The decoded tile: 512 rows of 128 bytes from the northern edge, four two-bit pixels a
+// byte with the leftmost in the low bits. A pixel is land (1) when its centre lies in
+// `land`, sea (0) otherwise.
+std::string landTexturePayload(const TextureTileKey& key, const TileBox& land);
+
+// The ".txp" content: the payload as one zlib stream. Empty on a compression failure.
+std::string landTextureTile(const TextureTileKey& key, const TileBox& land);
+
+}  // namespace mapc
