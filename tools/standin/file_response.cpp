@@ -98,7 +98,7 @@ void respondFromFolder(const Folder& folder, const httplib::Request& request,
     response.status = 206;
     response.set_header("Content-Range", contentRange(range, size));
   }
-  const std::string type = contentTypeFor(lookup.file);
+  const std::string type = folder.contentType(lookup.file);
   if (length == 0) {
     response.set_content(std::string(), type);
     return;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -36,7 +39,14 @@ bool isInside(const std::filesystem::path& root, const std::filesystem::path& ca
 
 }  // namespace
 
-Folder::Folder(const std::filesystem::path& root) : root_(std::filesystem::canonical(root)) {
+Folder::Folder(const std::filesystem::path& root, std::string prefix,
+               std::optional<std::string> contentType)
+    : root_(std::filesystem::canonical(root)),
+      prefix_(std::move(prefix)),
+      contentType_(std::move(contentType)) {
+  if (prefix_.empty() || prefix_.front() != '/' || prefix_.back() != '/') {
+    throw std::invalid_argument("standin: a folder prefix begins and ends with '/'");
+  }
   if (!std::filesystem::is_directory(root_)) {
     throw std::filesystem::filesystem_error("not a folder", root,
                                             std::make_error_code(std::errc::not_a_directory));
@@ -47,7 +57,10 @@ Folder::Lookup Folder::find(std::string_view requestPath) const {
   if (requestPath.empty() || requestPath.front() != '/') {
     return {Kind::Refused, {}};
   }
-  const std::string_view relative = requestPath.substr(1);
+  if (requestPath.substr(0, prefix_.size()) != prefix_) {
+    return {Kind::NotFound, {}};
+  }
+  const std::string_view relative = requestPath.substr(prefix_.size());
   if (relative.empty()) {
     return {Kind::NotFound, {}};
   }
@@ -68,6 +81,26 @@ Folder::Lookup Folder::find(std::string_view requestPath) const {
     return {Kind::NotFound, {}};
   }
   return {Kind::Found, resolved};
+}
+
+std::optional<std::string> Folder::contents(std::string_view requestPath) const {
+  const Lookup lookup = find(requestPath);
+  if (lookup.kind != Kind::Found) {
+    return std::nullopt;
+  }
+  std::ifstream in(lookup.file, std::ios::binary);
+  if (!in) {
+    return std::nullopt;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::string Folder::contentType(const std::filesystem::path& file) const {
+  return contentType_ ? *contentType_ : contentTypeFor(file);
 }
 
 std::string contentTypeFor(const std::filesystem::path& file) {

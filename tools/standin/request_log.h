@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string_view>
@@ -19,8 +21,15 @@ class RequestLog {
   // Requests whose path matches `pathGlob` and whose method is `method` ("*": any).
   std::size_t hits(std::string_view pathGlob, std::string_view method) const;
 
+  // Waits until `count` requests match; false on time-out.
+  bool waitForHits(std::string_view pathGlob, std::string_view method, std::size_t count,
+                   std::chrono::milliseconds timeout) const;
+
  private:
+  std::size_t countLocked(std::string_view pathGlob, std::string_view method) const;
+
   mutable std::mutex mutex_;
+  mutable std::condition_variable added_;
   std::vector<RecordedRequest> requests_;
 };
 

@@ -22,6 +22,9 @@ struct Rule {
   int status = 200;
   Headers headers;  // sent as given; framing headers (Content-Length) are the server's
   std::string body;
+  // The body is the served folder's file for the request path instead (404 when there
+  // is none), sent as that file's type unless the headers name one.
+  bool fileBody = false;
   bool chunked = false;                  // "Transfer-Encoding: chunked", `chunkSize` bytes a chunk
   std::size_t chunkSize = 4096;          // of the body as sent, i.e. after gzip
   bool gzip = false;                     // body sent gzip-compressed with "Content-Encoding: gzip"
@@ -35,6 +38,13 @@ struct Rule {
     Rule rule;
     rule.status = status;
     rule.headers.emplace_back("Location", std::move(location));
+    return rule;
+  }
+
+  // The served file, to which the other fields (stalls, drops, headers) then apply.
+  static Rule file() {
+    Rule rule;
+    rule.fileBody = true;
     return rule;
   }
 

@@ -81,7 +81,7 @@ class Server::Impl {
  public:
   explicit Impl(Options options) : gate_(options.waitLimit) {
     if (options.root) {
-      folder_.emplace(*options.root);
+      folder_.emplace(*options.root, options.rootPrefix, options.fileContentType);
     }
     const std::size_t threads = std::max<std::size_t>(1, options.workerThreads);
     http_.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
@@ -170,6 +170,10 @@ class Server::Impl {
       return;
     }
     Rule rule = ruleFor(*answer, recorded);
+    if (rule.fileBody && !takeFileBody(rule, request.path)) {
+      respondWithRule(Rule::text("Not Found\n", 404), response, gate_);
+      return;
+    }
     if (rule.hold) {
       gate_.hold();
     }
@@ -177,6 +181,18 @@ class Server::Impl {
       gate_.pause(rule.delay);
     }
     respondWithRule(rule, response, gate_);
+  }
+
+  bool takeFileBody(Rule& rule, const std::string& path) const {
+    std::optional<std::string> bytes = folder_ ? folder_->contents(path) : std::nullopt;
+    if (!bytes) {
+      return false;
+    }
+    rule.body = std::move(*bytes);
+    if (!findHeader(rule.headers, "Content-Type")) {
+      rule.headers.emplace_back("Content-Type", folder_->contentType(folder_->find(path).file));
+    }
+    return true;
   }
 
   static Rule ruleFor(const Answer& answer, const RecordedRequest& recorded) {
@@ -229,6 +245,11 @@ std::vector<RecordedRequest> Server::requests() const {
 
 std::size_t Server::hits(std::string_view pathGlob, std::string_view method) const {
   return impl_->log().hits(pathGlob, method);
+}
+
+bool Server::waitForHits(std::string_view pathGlob, std::size_t count,
+                         std::chrono::milliseconds timeout, std::string_view method) const {
+  return impl_->log().waitForHits(pathGlob, method, count, timeout);
 }
 
 std::size_t Server::heldCount() const {

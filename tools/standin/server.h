@@ -20,6 +20,10 @@ struct Options {
   std::uint16_t port = 0;  // 0: an ephemeral port chosen by the system
   // Served for GET and HEAD requests that no route answers.
   std::optional<std::filesystem::path> root{};
+  // The request path that `root` is served under; begins and ends with '/'.
+  std::string rootPrefix = "/";
+  // The "Content-Type" of every file of `root`; unset: chosen by the file's suffix.
+  std::optional<std::string> fileContentType{};
   // Read and write time-out of every connection.
   std::chrono::milliseconds ioTimeout{5000};
   // Upper bound of every delay, stall and hold.
@@ -32,8 +36,9 @@ struct Options {
 // stop() or destruction. It never listens on another address.
 class Server {
  public:
-  // Throws std::runtime_error when it cannot listen, and
-  // std::filesystem::filesystem_error when the root is not a folder.
+  // Throws std::runtime_error when it cannot listen,
+  // std::filesystem::filesystem_error when the root is not a folder, and
+  // std::invalid_argument for a malformed root prefix.
   explicit Server(Options options = {});
   ~Server();
   Server(const Server&) = delete;
@@ -51,6 +56,9 @@ class Server {
 
   std::vector<RecordedRequest> requests() const;
   std::size_t hits(std::string_view pathGlob, std::string_view method = "*") const;
+  // Waits until `count` requests match; false on time-out.
+  bool waitForHits(std::string_view pathGlob, std::size_t count, std::chrono::milliseconds timeout,
+                   std::string_view method = "*") const;
 
   std::size_t heldCount() const;
   bool waitForHeld(std::size_t count, std::chrono::milliseconds timeout);

@@ -182,4 +182,44 @@ TEST_F(FolderServing, ContentTypeFollowsSuffix) {
   EXPECT_EQ(fetch(url("/big.bin")).header("Content-Type"), "application/octet-stream");
 }
 
+TEST(FolderUnderPrefix, ServesOnlyBelowThePrefixWithTheFixedType) {
+  standin::testing::TempFolder temp;
+  temp.write("v1/list.json", "[1]");
+  standin::Server server(standin::Options{.root = temp.path(),
+                                          .rootPrefix = "/maps/full/",
+                                          .fileContentType = "application/octet-stream"});
+  const auto served = fetch(server.baseUrl() + "/maps/full/v1/list.json?key=1");
+  EXPECT_EQ(served.status, 200);
+  EXPECT_EQ(served.body, "[1]");
+  EXPECT_EQ(served.header("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(fetch(server.baseUrl() + "/v1/list.json").status, 404);
+  EXPECT_EQ(fetch(server.baseUrl() + "/maps/v1/list.json").status, 404);
+  EXPECT_EQ(fetch(server.baseUrl() + "/maps/full/").status, 404);
+  EXPECT_EQ(fetch(server.baseUrl() + "/maps/full/%2e%2e/full/v1/list.json").status, 403);
+  EXPECT_THROW(standin::Server(standin::Options{.root = temp.path(), .rootPrefix = "/maps"}),
+               std::invalid_argument);
+}
+
+TEST(FolderUnderPrefix, FileRuleDeliversTheStoredBytesAsScripted) {
+  standin::testing::TempFolder temp;
+  const std::string content = standin::testing::patternBytes(10000);
+  temp.write("tiles/7.bin", content);
+  standin::Server server(standin::Options{.root = temp.path()});
+  standin::Rule cut = standin::Rule::file();
+  cut.dropAfter = 100;
+  cut.headers.emplace_back("Content-Encoding", "gzip");
+  server.on("GET", "/tiles/*.bin").next(1, cut).next(1, standin::Rule::file());
+
+  const auto first = fetch(server.baseUrl() + "/tiles/7.bin");
+  EXPECT_EQ(first.result, CURLE_PARTIAL_FILE);
+  EXPECT_EQ(first.header("Content-Length"), "10000");
+  EXPECT_EQ(first.header("Content-Encoding"), "gzip");
+  EXPECT_TRUE(first.body == content.substr(0, 100));
+  const auto second = fetch(server.baseUrl() + "/tiles/7.bin");
+  EXPECT_TRUE(second.body == content);
+  EXPECT_EQ(second.header("Content-Type"), "application/octet-stream");
+  server.on("GET", "/tiles/*.bin").always(standin::Rule::file());
+  EXPECT_EQ(fetch(server.baseUrl() + "/tiles/8.bin").status, 404);
+}
+
 }  // namespace

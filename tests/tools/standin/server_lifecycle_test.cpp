@@ -203,4 +203,18 @@ TEST(ServerLifecycle, PortInUseIsRefusedNotShared) {
   EXPECT_EQ(fetch(again.baseUrl() + "/").body, "again");
 }
 
+TEST(ServerLifecycle, WaitForHitsEndsOnTheRequestOrItsTimeOut) {
+  standin::Server server;
+  EXPECT_FALSE(server.waitForHits("/a/*", 1, std::chrono::milliseconds(50)));
+  std::thread client([&] {
+    fetch(server.baseUrl() + "/a/1");
+    fetch(server.baseUrl() + "/b/1");
+    fetch(server.baseUrl() + "/a/2");
+  });
+  EXPECT_TRUE(server.waitForHits("/a/*", 2, std::chrono::seconds(30)));
+  EXPECT_TRUE(server.waitForHits("/b/*", 1, std::chrono::seconds(30), "GET"));
+  EXPECT_FALSE(server.waitForHits("/b/*", 1, std::chrono::milliseconds(10), "POST"));
+  client.join();
+}
+
 }  // namespace

@@ -9,23 +9,19 @@
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tools/datafolder_fixture/DataFolderFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void makeFile(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  writeWholeFile(path, bytes);
-}
-
 TEST(MapVersionRegistryTest, ListsOnlyEightDigitFoldersNewestFirst) {
-  ScratchFolder scratch;
+  DataFolderFixture data;
   for (const char* name : {"20121017", "20130703", "2013070", "2013O703", "20130703x"}) {
-    fs::create_directories(scratch / name);
+    data.addLayoutFolder(name);
   }
-  makeFile(scratch / "20140101", "a file, not a folder");
-  EXPECT_EQ(MapVersionRegistry::listVersionFolders(scratch.path()),
+  data.putFile("v1/20140101", "a file, not a folder");
+  EXPECT_EQ(MapVersionRegistry::listVersionFolders(data.layoutFolder()),
             (std::vector<uint32_t>{20130703, 20121017}));
 }
 
@@ -63,9 +59,10 @@ TEST(MapVersionRegistryTest, SeedsAndCopiesMetaFilesBetweenFolders) {
   EngineLog::instance().setModuleEnabled(static_cast<int32_t>(EngineLogModule::Core), true);
   EngineLog::instance().setLevelSwitches(true, true, true);
   ASSERT_TRUE(EngineLog::instance().setLogFolder(scratch / "logs", 0));
-  makeFile(scratch / "root/v1/20150413/meta/roads", "roads tree");
-  makeFile(scratch / "root/v1/20150413/meta/pois", "");
-  makeFile(scratch / "root/v1/version.txt", "list");
+  DataFolderFixture(scratch / "root")
+      .putMetaFile(20150413, "roads", "roads tree")
+      .putMetaFile(20150413, "pois", "")
+      .putVersionListText("list");
   VXInitParameters parameters;
   parameters.dataPaths[0] = scratch / "a";
   parameters.dataPaths[1] = scratch / "b";
@@ -79,7 +76,7 @@ TEST(MapVersionRegistryTest, SeedsAndCopiesMetaFilesBetweenFolders) {
   registry.copyVersionToDataFolders(20150413);
   EXPECT_EQ(readWholeFile(scratch / "b/v1/20150413/meta/roads"), "roads tree");
   EXPECT_EQ(readWholeFile(scratch / "b/v1/version.txt"), "list");
-  makeFile(scratch / "a/v1/20150413/meta/shapes", "shapes tree");
+  DataFolderFixture(scratch / "a").putMetaFile(20150413, "shapes", "shapes tree");
   registry.copyMetaFileToDataFolders(20150413, "shapes");
   EXPECT_EQ(readWholeFile(scratch / "b/v1/20150413/meta/shapes"), "shapes tree");
 
@@ -96,17 +93,6 @@ TEST(MapVersionRegistryTest, TileCachePathsBySuffixOfKind) {
   EXPECT_EQ(tileCacheFilePath(4 * 1234 + 2), "cache/1234.sng");
 }
 
-// An old layout: meta (with the given version.txt, when any), cache, package, textures.
-void makeLegacyLayout(const std::string& folder, const std::string* versionText) {
-  makeFile(folder + "/meta/roads", "r");
-  makeFile(folder + "/cache/1.rng", "t");
-  makeFile(folder + "/package/p", "p");
-  makeFile(folder + "/textures/x.png", "x");
-  if (versionText != nullptr) {
-    makeFile(folder + "/meta/version.txt", *versionText);
-  }
-}
-
 TEST(LegacyDataLayoutTest, NamedLayoutsMoveIntoTheirDatedFolder) {
   const struct {
     std::string text;
@@ -118,17 +104,17 @@ TEST(LegacyDataLayoutTest, NamedLayoutsMoveIntoTheirDatedFolder) {
       {"", false, "20121017"},
   };
   for (const auto& c : cases) {
-    ScratchFolder scratch;
-    makeLegacyLayout(scratch.path(), c.hasFile ? &c.text : nullptr);
+    DataFolderFixture data;
+    data.addLegacyLayout(c.hasFile ? std::optional<std::string>(c.text) : std::nullopt);
     VXInitParameters parameters;
-    parameters.dataPaths[2] = scratch.path();
+    parameters.dataPaths[2] = data.root();
     MapAccess::migrateDataFolders(parameters);
-    const std::string version = scratch / "v1/" + c.dated;
+    const std::string version = data.path("v1/") + c.dated;
     EXPECT_EQ(readWholeFile(version + "/cache/1.rng"), "t") << c.text;
     EXPECT_EQ(readWholeFile(version + "/meta/roads"), "r");
     EXPECT_EQ(readWholeFile(version + "/package/p"), "p");
-    EXPECT_EQ(readWholeFile(scratch / "v1/textures/x.png"), "x");
-    EXPECT_FALSE(fs::exists(scratch / "meta"));
+    EXPECT_EQ(readWholeFile(data.path("v1/textures/x.png")), "x");
+    EXPECT_FALSE(fs::exists(data.path("meta")));
     // A second start finds nothing to move.
     MapAccess::migrateDataFolders(parameters);
     EXPECT_EQ(readWholeFile(version + "/meta/roads"), "r");
@@ -143,24 +129,23 @@ TEST(LegacyDataLayoutTest, UnreadableVersionTextsMoveNothing) {
       "mapversion=v9.9\n", "mapversion=\n",      longText,
   };
   for (const std::string& text : cases) {
-    ScratchFolder scratch;
-    makeLegacyLayout(scratch.path(), &text);
-    migrateLegacyDataLayout(scratch.path() + "/");
-    EXPECT_TRUE(fs::exists(scratch / "meta/roads")) << text.substr(0, 20);
-    EXPECT_FALSE(fs::exists(scratch / "v1")) << text.substr(0, 20);
+    DataFolderFixture data;
+    data.addLegacyLayout(text);
+    migrateLegacyDataLayout(data.root() + "/");
+    EXPECT_TRUE(fs::exists(data.path("meta/roads"))) << text.substr(0, 20);
+    EXPECT_FALSE(fs::exists(data.layoutFolder())) << text.substr(0, 20);
   }
 }
 
 TEST(LegacyDataLayoutTest, FolderThatCannotBeRenamedIsMovedEntryByEntry) {
-  ScratchFolder scratch;
-  const std::string text = "mapversion=v8.3\n";
-  makeLegacyLayout(scratch.path(), &text);
+  DataFolderFixture data;
+  data.addLegacyLayout("mapversion=v8.3\n");
   // The target already holds a file, so a plain rename of "cache" is refused.
-  makeFile(scratch / "v1/20130703/cache/0.rng", "old");
-  migrateLegacyDataLayout(scratch.path() + "/");
-  EXPECT_EQ(readWholeFile(scratch / "v1/20130703/cache/1.rng"), "t");
-  EXPECT_EQ(readWholeFile(scratch / "v1/20130703/cache/0.rng"), "old");
-  EXPECT_FALSE(fs::exists(scratch / "cache"));
+  data.putFile("v1/20130703/cache/0.rng", "old");
+  migrateLegacyDataLayout(data.root() + "/");
+  EXPECT_EQ(readWholeFile(data.path("v1/20130703/cache/1.rng")), "t");
+  EXPECT_EQ(readWholeFile(data.path("v1/20130703/cache/0.rng")), "old");
+  EXPECT_FALSE(fs::exists(data.path("cache")));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tools/datafolder_fixture/DataFolderFixture.h"
 
 // Every test here starts the one engine of its process; ctest runs each in its own.
 namespace {
@@ -74,15 +75,17 @@ class EngineLifecycleTest : public ::testing::Test {
     parameters.styleFilePath = scratch / "style.json";
     parameters.advisor.adviceLanguage = "en";
     parameters.driveHullOption = true;
+    parameters.useWorldTextures = true;
+    parameters.useGlobe = true;
     writeWholeFile(scratch / "style.json", R"({"version": 1, "layers": []})");
   }
 
   // A data folder holding the given version, listed with the route server address.
   void installVersion(const std::string& version) {
-    const std::string folder = scratch / "data/v1/";
-    std::filesystem::create_directories(folder + version);
-    writeWholeFile(folder + "version.txt",
-                   version + " 100 http://127.0.0.1:9/ router 1.2 names 3.4 traffic incidents\n");
+    DataFolderFixture(scratch / "data")
+        .addLayoutFolder(version)
+        .putVersionList(
+            {version + " 100 http://127.0.0.1:9/ router 1.2 names 3.4 traffic incidents"});
   }
 
   std::string logFile(const char* module) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/base/http/usage/UsageReporter.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
@@ -18,13 +19,19 @@
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/router/RouteManager.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tools/standin/GzipWriter.h"
-#include "tools/standin/ScriptedHttpServer.h"
+#include "tools/datafolder_fixture/DataFolderFixture.h"
+#include "tools/mapdata_service/MapDataService.h"
+#include "tools/routeserver_service/RouteServerService.h"
 
 // Every test here starts the one engine of its process; ctest runs each in its own.
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using standin::MapDataScript;
+using standin::MapDataService;
+
+constexpr auto kServiceWait = 20s;
 
 std::atomic<int> versionReports{0};
 void onMapVersionChecked() {
@@ -46,8 +53,7 @@ std::string listLine(const std::string& version, const std::string& minimumRevis
 class MapVersionInterfaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = scratch / "data/v1/";
-    parameters.dataPaths[0] = scratch / "data";
+    parameters.dataPaths[0] = data.root();
     parameters.preinstalledMapsPath = scratch / "bundle";
     parameters.styleId = 1;
     parameters.styleFolderPath = scratch.path();
@@ -56,11 +62,6 @@ class MapVersionInterfaceTest : public ::testing::Test {
   }
   void TearDown() override { VX_Finalize(); }
 
-  void makeFolders(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      fs::create_directories(root + name);
-    }
-  }
   std::vector<std::string> subFolders() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(root)) {
@@ -78,13 +79,17 @@ class MapVersionInterfaceTest : public ::testing::Test {
   bool redrawRaised() { return VXEngineState::instance().redraw.needsRedraw.load(); }
 
   ScratchFolder scratch;
-  std::string root;
+  DataFolderFixture data{scratch / "data"};
+  std::string root = data.layoutFolder();
   VXInitParameters parameters;
 };
 
 TEST_F(MapVersionInterfaceTest, DeletingOldVersionsKeepsTheCurrentOneAndOddNames) {
-  makeFolders({"20140101", "20150413", "1234567", "20130101.bk"});
-  writeWholeFile(root + "version.txt", listLine("20150413", "100", "http://routes.example/"));
+  data.addVersion(20140101)
+      .addVersion(20150413)
+      .addLayoutFolder("1234567")
+      .addDeletedFolder("20130101")
+      .putVersionListText(listLine("20150413", "100", "http://routes.example/"));
   ASSERT_TRUE(VX_Initialize(parameters));
   ServerSettings::setRouteServerUrl("http://other.example/");
   lowerRedraw();
@@ -105,10 +110,28 @@ TEST_F(MapVersionInterfaceTest, DeletingOldVersionsKeepsTheCurrentOneAndOddNames
   EXPECT_FALSE(redrawRaised());
 }
 
+TEST_F(MapVersionInterfaceTest, UsageReportsGoToTheRouteServerOfTheListedVersion) {
+  standin::RouteServerService routeServer;
+  routeServer.answerStatus(500, 200, 1);
+  routeServer.start();
+  data.addVersion(20150413).putVersionListText(listLine("20150413", "100", routeServer.baseUrl()));
+  VX_SetRequestParameters({{"appName", "Demo"}});
+  ASSERT_TRUE(VX_Initialize(parameters));
+  VX_SetOnLine(1);
+  EXPECT_EQ(ServerSettings::getRouteServerUrl(), routeServer.baseUrl());
+
+  UsageReporter::instance().countRequest(404);
+  UsageReporter::instance().countRequest(200);
+  ASSERT_TRUE(routeServer.waitForUsageReports(1, kServiceWait));
+  EXPECT_EQ(routeServer.usageQueries(), std::vector<std::string>{"appName=Demo&reason=appStarted"});
+  EXPECT_EQ(UsageReporter::instance().queuedReasons(),
+            std::vector<UsageReporter::UsageReason>{UsageReporter::kAppStarted});
+}
+
 TEST_F(MapVersionInterfaceTest, VersionsNeedingANewerEngineOrUnlistedAreRefused) {
-  makeFolders({"20150413"});
-  writeWholeFile(root + "version.txt", listLine("20160101", "99999", "http://new.example/") +
-                                           listLine("20150413", "100", "http://old.example/"));
+  data.addVersion(20150413).putVersionListText(
+      listLine("20160101", "99999", "http://new.example/") +
+      listLine("20150413", "100", "http://old.example/"));
   ASSERT_TRUE(VX_Initialize(parameters));
   lowerRedraw();
   EXPECT_FALSE(VX_UpdateToVersion(20160101));
@@ -122,8 +145,8 @@ TEST_F(MapVersionInterfaceTest, VersionsNeedingANewerEngineOrUnlistedAreRefused)
 }
 
 TEST_F(MapVersionInterfaceTest, DeletionRemovesLinksWithoutFollowingThem) {
-  makeFolders({"20150413"});
-  writeWholeFile(root + "version.txt", listLine("20150413", "100", "http://routes.example/"));
+  data.addVersion(20150413).putVersionListText(
+      listLine("20150413", "100", "http://routes.example/"));
   fs::create_directories(scratch / "outside");
   writeWholeFile(scratch / "outside/keep.txt", "precious");
   fs::create_directory_symlink(scratch / "outside", root + "evil.bk");
@@ -136,9 +159,8 @@ TEST_F(MapVersionInterfaceTest, DeletionRemovesLinksWithoutFollowingThem) {
 }
 
 TEST_F(MapVersionInterfaceTest, SwitchingToANewerListedVersionMakesItCurrent) {
-  makeFolders({"20150413"});
-  writeWholeFile(root + "version.txt", listLine("20160101", "100", "http://new.example/") +
-                                           listLine("20150413", "100", "http://old.example/"));
+  data.addVersion(20150413).putVersionListText(listLine("20160101", "100", "http://new.example/") +
+                                               listLine("20150413", "100", "http://old.example/"));
   ASSERT_TRUE(VX_Initialize(parameters));
   lowerRedraw();
   EXPECT_TRUE(VX_UpdateToVersion(20160101));
@@ -148,19 +170,15 @@ TEST_F(MapVersionInterfaceTest, SwitchingToANewerListedVersionMakesItCurrent) {
 }
 
 TEST_F(MapVersionInterfaceTest, VersionCheckFetchesANewerListOnce) {
-  standin::ScriptedHttpServer server;
-  ASSERT_TRUE(server.start());
-  const std::string listTarget = "/vxemaps/versioned/full/v1/version.txt";
+  MapDataService service;
+  service.putVersionList(listLine("20160101", "100", "http://new.example/") +
+                         listLine("20150413", "100", "http://old.example/"));
   // The answer is held until the second call has been refused, so that call meets a
   // check that is still running however fast the machine is.
-  standin::HttpScript newerList = standin::HttpScript::answer(
-      200, listLine("20160101", "100", "http://new.example/") +
-               listLine("20150413", "100", "http://old.example/"));
-  newerList.mode = standin::HttpScript::Mode::kGated;
-  server.setScript(listTarget, newerList);
-  makeFolders({"20150413"});
-  writeWholeFile(root + "version.txt", listLine("20150413", "100", "http://old.example/"));
-  parameters.mapServerUrl = server.url("/vxemaps/versioned/full/");
+  service.script("v1/version.txt", MapDataScript().held(), 1);
+  service.start();
+  data.addVersion(20150413).putVersionListText(listLine("20150413", "100", "http://old.example/"));
+  parameters.mapServerUrl = service.mapServerUrl();
   VX_SetRequestParameters({});
   ASSERT_TRUE(VX_Initialize(parameters));
   VX_SetUpdateMapVersionCallback(&onMapVersionChecked);
@@ -170,13 +188,14 @@ TEST_F(MapVersionInterfaceTest, VersionCheckFetchesANewerListOnce) {
   VX_SetOnLine(1);
   EXPECT_EQ(VX_UpdateMapVersion(5), 1);
   EXPECT_EQ(VX_UpdateMapVersion(5), 0);
-  server.releaseGate(listTarget);
+  ASSERT_TRUE(service.waitForHeld(1, kServiceWait));
+  service.releaseHeld();
   for (int wait = 0; wait < 500 && VX_UpdateMapVersionStatus() == 1; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(VX_UpdateMapVersionStatus(), 0);
   EXPECT_EQ(versionReports.load(), 1);
-  EXPECT_EQ(server.hits(listTarget), 1);
+  EXPECT_EQ(service.hits("v1/version.txt"), 1u);
   std::vector<MapVersionRecord> remote;
   VX_GetRemoteMapVersionList(remote);
   ASSERT_EQ(remote.size(), 2u);
@@ -188,47 +207,43 @@ TEST_F(MapVersionInterfaceTest, VersionCheckFetchesANewerListOnce) {
 }
 
 TEST_F(MapVersionInterfaceTest, AnOversizedListIsNotStored) {
-  standin::ScriptedHttpServer server;
-  ASSERT_TRUE(server.start());
+  MapDataService service;
   std::string huge = listLine("20160101", "100", "http://new.example/");
   huge.append(1024 * 1024 + 1, '#');
-  server.setScript("/full/v1/version.txt", standin::HttpScript::answer(200, huge));
-  makeFolders({"20150413"});
+  service.putVersionList(huge);
+  service.start();
   const std::string before = listLine("20150413", "100", "http://old.example/");
-  writeWholeFile(root + "version.txt", before);
-  parameters.mapServerUrl = server.url("/full/");
+  data.addVersion(20150413).putVersionListText(before);
+  parameters.mapServerUrl = service.mapServerUrl();
   VX_SetRequestParameters({});
   ASSERT_TRUE(VX_Initialize(parameters));
   VX_SetOnLine(1);
   EXPECT_FALSE(VXEngineState::instance().mapAccess->downloadMapVersionList());
+  EXPECT_EQ(service.hits("v1/version.txt", "GET"), 1u);
   EXPECT_EQ(readWholeFile(root + "version.txt"), before);
   EXPECT_FALSE(fs::exists(root + "version.txt.tmp"));
 }
 
 TEST_F(MapVersionInterfaceTest, StalledCheckTimesOutAndTheLateAnswerStaysSilent) {
-  standin::ScriptedHttpServer server;
-  ASSERT_TRUE(server.start());
-  const std::string listTarget = "/full/v1/version.txt";
-  standin::HttpScript gated =
-      standin::HttpScript::answer(200, listLine("20160101", "100", "http://new.example/"));
-  gated.mode = standin::HttpScript::Mode::kGated;
-  server.setScript(listTarget, gated);
-  makeFolders({"20150413"});
-  writeWholeFile(root + "version.txt", listLine("20150413", "100", "http://old.example/"));
-  parameters.mapServerUrl = server.url("/full/");
+  MapDataService service;
+  service.putVersionList(listLine("20160101", "100", "http://new.example/"));
+  service.script("v1/version.txt", MapDataScript().held(), 1);
+  service.start();
+  data.addVersion(20150413).putVersionListText(listLine("20150413", "100", "http://old.example/"));
+  parameters.mapServerUrl = service.mapServerUrl();
   VX_SetRequestParameters({});
   ASSERT_TRUE(VX_Initialize(parameters));
   VX_SetUpdateMapVersionCallback(&onMapVersionChecked);
   VX_SetOnLine(1);
 
   EXPECT_EQ(VX_UpdateMapVersion(0), 1);
-  server.waitUntilHeld(listTarget, 1);
+  ASSERT_TRUE(service.waitForHeld(1, kServiceWait));
   for (int wait = 0; wait < 1000 && VX_UpdateMapVersionStatus() == 1; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(VX_UpdateMapVersionStatus(), -2);
   EXPECT_EQ(versionReports.load(), 1);
-  server.releaseGate(listTarget);
+  service.releaseHeld();
   // The late answer is stored, but the check was already decided.
   for (int wait = 0;
        wait < 500 && readWholeFile(root + "version.txt").find("20160101") == std::string::npos;
@@ -241,13 +256,13 @@ TEST_F(MapVersionInterfaceTest, StalledCheckTimesOutAndTheLateAnswerStaysSilent)
 }
 
 TEST_F(MapVersionInterfaceTest, MetadataOfTheCurrentVersionIsFetchedAndReported) {
-  standin::ScriptedHttpServer server;
-  ASSERT_TRUE(server.start());
-  server.setDefaultScript(
-      standin::HttpScript::answer(200, standin::GzipWriter().write(patternBytes(300))));
-  makeFolders({"20150413"});
-  writeWholeFile(root + "version.txt", listLine("20150413", "100", "http://old.example/"));
-  parameters.mapServerUrl = server.url("/full/");
+  MapDataService service;
+  service.putMetaFiles(20150413);
+  // The first meta file is held, so the fetch is seen while it is pending.
+  service.script("v1/20150413/meta/*", MapDataScript().held(), 1);
+  service.start();
+  data.addVersion(20150413).putVersionListText(listLine("20150413", "100", "http://old.example/"));
+  parameters.mapServerUrl = service.mapServerUrl();
   ASSERT_TRUE(VX_Initialize(parameters));
   VX_SetRequestParameters({{"appName", "Demo"}});
   VX_SetMetadataIsReadyCallback(&onMetadataReady);
@@ -255,25 +270,33 @@ TEST_F(MapVersionInterfaceTest, MetadataOfTheCurrentVersionIsFetchedAndReported)
   EXPECT_EQ(VX_MetadataStatus(0), 0);
 
   ASSERT_TRUE(VX_DownloadMetadata(0));
+  ASSERT_TRUE(service.waitForHeld(1, kServiceWait));
+  EXPECT_EQ(VX_MetadataStatus(0), 2);
+  EXPECT_EQ(metadataReports.load(), 0);
+  service.releaseHeld();
   for (int wait = 0; wait < 1000 && metadataReports.load() == 0; ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(metadataReports.load(), 1);
   EXPECT_EQ(metadataVersion.load(), 20150413);
   EXPECT_EQ(VX_MetadataStatus(0), 1);
-  // The stand-in may still be recording the last request when its answer has arrived.
-  for (int wait = 0; wait < 500 && server.requests().size() < 7; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  ASSERT_TRUE(service.waitForHits("v1/20150413/meta/*", 7, kServiceWait));
   std::vector<std::string> targets;
-  for (const standin::RawRequest& request : server.requests()) {
-    targets.push_back(request.target());
+  for (const standin::RecordedRequest& request : service.requests()) {
+    targets.push_back(MapDataService::target(request));
   }
   EXPECT_EQ(targets.size(), 7u);
   for (const char* file : {"roads.gz", "attributes.gz", "elevations.gz", "bikeAttributes.gz",
                            "shapes.gz", "pois.gz", "version.txt"}) {
-    const std::string expected = "/full/v1/20150413/meta/" + std::string(file) + "?appName=Demo";
+    const std::string expected = service.prefix() + "v1/20150413/meta/" + file + "?appName=Demo";
     EXPECT_NE(std::find(targets.begin(), targets.end(), expected), targets.end()) << expected;
+  }
+  // The stored files are the served ones, unpacked.
+  for (const char* name :
+       {"roads", "attributes", "elevations", "bikeAttributes", "shapes", "pois", "version.txt"}) {
+    EXPECT_EQ(readWholeFile(data.versionFolder(20150413) + "meta/" + name),
+              MapDataService::metaFileBytes(20150413, name))
+        << name;
   }
 }
 

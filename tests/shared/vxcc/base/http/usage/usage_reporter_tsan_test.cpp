@@ -9,14 +9,15 @@
 
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
-#include "tools/standin/ScriptedHttpServer.h"
+#include "tools/routeserver_service/RouteServerService.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using Reasons = std::vector<UsageReporter::UsageReason>;
 
-const std::string kReportPath = "/tor/internal/mapSession/json/1.1/en/";
+const std::string kReportPath = standin::RouteServerService::kUsagePath;
+constexpr auto kReportWait = 20s;
 
 bool eventually(const std::function<bool()>& condition) {
   const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -29,30 +30,28 @@ bool eventually(const std::function<bool()>& condition) {
   return true;
 }
 
-standin::HttpScript answerCodes(int apiCode, int httpCode) {
-  return standin::HttpScript::answer(200, "{\"status\":{\"apiCode\":" + std::to_string(apiCode) +
-                                              ",\"httpCode\":" + std::to_string(httpCode) + "}}");
-}
-
 // A route-server stand-in that answers every report with a scripted JSON body.
 class UsageReporterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server.start());
-    server.setDefaultScript(answerCodes(500, 200));
+    server.answerStatus(500, 200);
+    server.start();
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
     ServerSettings::setRequestParameters({{"appName", "Demo"}});
   }
 
-  std::string base() const { return server.url(""); }
+  std::string base() const { return server.baseUrl(); }
 
+  // Path and query of every request the route server received, in order.
   std::vector<std::string> targets() const {
     std::vector<std::string> seen;
-    for (const auto& request : server.requests()) {
-      seen.push_back(request.target());
+    for (const auto& request : server.server()->requests()) {
+      seen.push_back(request.path + "?" + request.query);
     }
     return seen;
   }
+
+  std::size_t received() const { return server.server()->requests().size(); }
 
   void count(UsageReporter& reporter, int requests) {
     for (int i = 0; i < requests; ++i) {
@@ -60,7 +59,7 @@ class UsageReporterTest : public ::testing::Test {
     }
   }
 
-  standin::ScriptedHttpServer server;
+  standin::RouteServerService server;
 };
 
 TEST_F(UsageReporterTest, ReportsCarryUnconfirmedReasonsUntilConfirmed) {
@@ -71,7 +70,7 @@ TEST_F(UsageReporterTest, ReportsCarryUnconfirmedReasonsUntilConfirmed) {
   EXPECT_FALSE(reporter.isRunning());
 
   reporter.countRequest(200);
-  ASSERT_TRUE(eventually([&] { return server.requests().size() == 1; }));
+  ASSERT_TRUE(server.waitForUsageReports(1, kReportWait));
   EXPECT_EQ(targets()[0], kReportPath + "?appName=Demo&reason=appStarted");
 
   // Ten answered requests in all end the interval; the thread then waits for the network.
@@ -79,17 +78,18 @@ TEST_F(UsageReporterTest, ReportsCarryUnconfirmedReasonsUntilConfirmed) {
   ASSERT_TRUE(eventually([&] { return reporter.isIdle(); }));
   EXPECT_EQ(reporter.queuedReasons(), (Reasons{UsageReporter::kAppStarted}));
 
-  server.setDefaultScript(answerCodes(600, 200));
+  server.answerStatus(600, 200);
   reporter.countRequest(200);
   ASSERT_TRUE(eventually([&] { return reporter.queuedReasons().empty(); }));
-  ASSERT_EQ(server.requests().size(), 2u);
+  ASSERT_EQ(received(), 2u);
   EXPECT_EQ(targets()[1], kReportPath + "?appName=Demo&reason=appStarted,counterReached");
 
   // The waking request counted towards the next interval.
   count(reporter, 9);
   ASSERT_TRUE(eventually([&] { return reporter.isIdle(); }));
   reporter.countRequest(200);
-  ASSERT_TRUE(eventually([&] { return server.requests().size() == 3; }));
+  ASSERT_TRUE(server.waitForUsageReports(3, kReportWait));
+  ASSERT_EQ(received(), 3u);
   EXPECT_EQ(targets()[2], kReportPath + "?appName=Demo&reason=counterReached");
   reporter.stop();
   EXPECT_FALSE(reporter.isRunning());
@@ -100,10 +100,32 @@ TEST_F(UsageReporterTest, QuietIntervalGivesTimeExpired) {
   reporter.setBaseAddress(base());
   reporter.start();
   ASSERT_TRUE(eventually([&] { return reporter.isIdle(); }));
-  server.setDefaultScript(answerCodes(600, 200));
+  server.answerStatus(600, 200);
   reporter.start();
-  ASSERT_TRUE(eventually([&] { return server.requests().size() == 2; }));
+  ASSERT_TRUE(server.waitForUsageReports(2, kReportWait));
   EXPECT_EQ(targets()[1], kReportPath + "?appName=Demo&reason=appStarted,timeExpired");
+  reporter.stop();
+}
+
+TEST_F(UsageReporterTest, UnreadableAnswersKeepEveryReasonQueued) {
+  server.answer("[1]", 1);
+  server.answer("{\"status\":{\"apiCode\":", 1);
+  server.answer("{\"status\":{\"apiCode\":\"600\",\"httpCode\":\"200\"}}", 1);
+  server.answer("{\"status\":5}", 1);
+  server.answerStatus(600, 200);
+  UsageReporter reporter(50ms);
+  reporter.setBaseAddress(base());
+  for (std::size_t report = 1; report <= 4; ++report) {
+    reporter.start();
+    ASSERT_TRUE(server.waitForUsageReports(report, kReportWait));
+    ASSERT_TRUE(eventually([&] { return reporter.isIdle(); }));
+    ASSERT_FALSE(reporter.queuedReasons().empty());
+    EXPECT_EQ(reporter.queuedReasons().front(), UsageReporter::kAppStarted);
+  }
+  reporter.start();
+  ASSERT_TRUE(server.waitForUsageReports(5, kReportWait));
+  ASSERT_TRUE(eventually([&] { return reporter.queuedReasons().empty(); }));
+  EXPECT_EQ(server.usageQueries()[4].rfind("appName=Demo&reason=appStarted,timeExpired", 0), 0u);
   reporter.stop();
 }
 
@@ -123,7 +145,7 @@ TEST_F(UsageReporterTest, StopReturnsFromEveryWait) {
     UsageReporter reporter;
     reporter.setBaseAddress(base());
     reporter.start();
-    ASSERT_TRUE(eventually([&] { return server.requests().size() == 1; }));
+    ASSERT_TRUE(server.waitForUsageReports(1, kReportWait));
     const auto before = std::chrono::steady_clock::now();
     reporter.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 30s);

@@ -1,0 +1,84 @@
+#include "tools/mapdata_service/MapDataService.h"
+#include "tools/standin/gzip.h"
+
+namespace standin {
+namespace {
+
+constexpr const char* kOctetStream = "application/octet-stream";
+
+}  // namespace
+
+MapDataScript MapDataScript::failure(int status) {
+  MapDataScript script;
+  script.status = status;
+  script.body = std::string();
+  return script;
+}
+
+MapDataScript MapDataScript::bytes(std::string body) {
+  MapDataScript script;
+  script.body = std::move(body);
+  return script;
+}
+
+MapDataScript MapDataScript::empty() {
+  return bytes(std::string());
+}
+
+MapDataScript MapDataScript::garbage(std::size_t size, std::uint32_t seed) {
+  // xorshift32; a zero state would stay zero.
+  std::uint32_t state = seed == 0 ? 0x9e3779b9u : seed;
+  std::string body(size, '\0');
+  for (char& byte : body) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    byte = static_cast<char>(state >> 24);
+  }
+  return bytes(std::move(body));
+}
+
+MapDataScript MapDataScript::gzipBomb(std::uint64_t expandedSize) {
+  return bytes(standin::gzipBomb(expandedSize));
+}
+
+MapDataScript& MapDataScript::stallBefore(std::chrono::milliseconds duration) {
+  stallBeforeHeaders = duration;
+  return *this;
+}
+
+MapDataScript& MapDataScript::stallAfter(std::size_t bytes, std::chrono::milliseconds duration) {
+  stallInBody = Stall{bytes, duration};
+  return *this;
+}
+
+MapDataScript& MapDataScript::closeAfter(std::size_t bytes) {
+  closeAfterBytes = bytes;
+  return *this;
+}
+
+MapDataScript& MapDataScript::withGzipEncoding() {
+  gzipEncodingHeader = true;
+  return *this;
+}
+
+MapDataScript& MapDataScript::held() {
+  hold = true;
+  return *this;
+}
+
+Rule MapDataScript::rule() const {
+  Rule rule = body ? Rule::text(*body) : Rule::file();
+  rule.status = status;
+  rule.headers.emplace_back("Content-Type", kOctetStream);
+  if (gzipEncodingHeader) {
+    rule.headers.emplace_back("Content-Encoding", "gzip");
+  }
+  rule.delay = stallBeforeHeaders;
+  rule.stall = stallInBody;
+  rule.dropAfter = closeAfterBytes;
+  rule.hold = hold;
+  return rule;
+}
+
+}  // namespace standin
