@@ -23,6 +23,11 @@ using VXServerLikeComputationCompleteCallback = void (*)(const char* answer, int
 // Slot 28: a view animation of `channel` (1 centre, 2 zoom, 4 rotation, 8 heading)
 // has finished; `inertia` tells whether it was a fling.
 using VXAnimationsFinishedCallback = void (*)(int channel, bool inertia);
+// Slot 29: the elevation tile asked for a position arrived (success 1) or failed (0).
+using VXTerrainTileDownloadedCallback = void (*)(int terrainTileId, int success);
+// Slot 34: a tile file arrived: kind (1 place, 2 road, 4 shape, 8 a key of kind 3), tile
+// id, map version.
+using VXTileDownloadedCallback = void (*)(int kind, int tileId, int version);
 // Slot 36: answer code, route id, distance, time, corridor downloaded.
 using VXRouteCompleteCallback = void (*)(int code, int routeId, int distance, int time,
                                          int corridorDownloaded);
@@ -38,4 +43,6 @@ inline constexpr std::size_t kMetadataIsReadySlot = 11;
 inline constexpr std::size_t kGpsAccuracyChangedSlot = 13;
 inline constexpr std::size_t kServerLikeComputationCompleteSlot = 26;
 inline constexpr std::size_t kAnimationsFinishedSlot = 28;
+inline constexpr std::size_t kTerrainTileForPositionDownloadedSlot = 29;
+inline constexpr std::size_t kTileDownloadedSlot = 34;
 inline constexpr std::size_t kRouteCompleteSlot = 36;

@@ -50,9 +50,13 @@ MapAccess* MapAccess::getInstance() {
   return engineInstance.load();
 }
 
-MapAccess::MapAccess(const VXInitParameters& parameters, uint32_t /*textCacheCapacity*/,
+MapAccess::MapAccess(const VXInitParameters& parameters, uint32_t textCacheCapacity,
                      MapVersionRegistry& registry)
-    : registry_(registry), serverBase_(parameters.mapServerUrl + "v1/") {
+    : registry_(registry),
+      serverBase_(parameters.mapServerUrl + "v1/"),
+      textCache_(textCacheCapacity),
+      packageManager_(registry, [this] { return slotVersions(); }),
+      tileCache_(registry, [this] { return slotVersions(); }) {
   registry_.init(parameters.mapVersionFileName, parameters);
   reloadMapVersions();
 }
@@ -64,16 +68,45 @@ void MapAccess::reloadMapVersions() {
   const std::vector<uint32_t> versions =
       folder.empty() ? std::vector<uint32_t>() : MapVersionRegistry::listVersionFolders(folder);
   slotCount_ = static_cast<int>(std::min(versions.size(), kSlotCount));
-  for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
-    slots_[slot].version = slot < static_cast<std::size_t>(slotCount_) ? versions[slot] : 0;
-    if (slots_[slot].version != 0) {
-      registry_.copyVersionToDataFolders(slots_[slot].version);
+  for (std::size_t index = 0; index < kSlotCount; ++index) {
+    MapVersionSlot& slot = slots_[index];
+    {
+      std::lock_guard guard(slot.loadMutex);
+      slot.version = index < static_cast<std::size_t>(slotCount_) ? versions[index] : 0;
+      for (std::atomic<bool>& loaded : slot.loaded) {
+        loaded.store(false, std::memory_order_release);
+      }
+      slot.roadsTree.clear();
+      slot.shapesTree.clear();
+      slot.poisTree.clear();
+      slot.attributes = {};
+      slot.bikeAttributes = {};
+    }
+    if (slot.version != 0) {
+      registry_.copyVersionToDataFolders(slot.version);
     }
   }
   if (slotCount_ != 0) {
     registry_.createVersionFolders(slots_[0].version);
   }
+  packageManager_.reloadAll();
+  tileCache_.reload();
   tileDownloader_.setFolders(serverBase_, folder);
+  // The current version's meta files are loaded, or requested, at once.
+  getRoadsTree(0);
+  getShapesTree(0);
+  getPoisTree(0);
+  getAttributes(0);
+  getBikeAttributes(0);
+  elevationManager_.init(folder, this);
+}
+
+std::vector<uint32_t> MapAccess::slotVersions() const {
+  std::vector<uint32_t> versions(kSlotCount);
+  for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+    versions[slot] = slots_[slot].version;
+  }
+  return versions;
 }
 
 void MapAccess::setServerBase(const std::string& serverBase) {
@@ -177,7 +210,7 @@ bool MapAccess::getMapVersionInfo(std::size_t slot, MapVersionRecord& record) {
   return false;
 }
 
-int MapAccess::findMapVersionRecord(uint32_t version, MapVersionRecord& record) {
+int MapAccess::lookupMapVersionRecord(uint32_t version, MapVersionRecord& record) {
   std::lock_guard guard(versionListMutex_);
   for (std::size_t index = 0; index < versionList_.size(); ++index) {
     const MapVersionRecord& candidate = versionList_[index];

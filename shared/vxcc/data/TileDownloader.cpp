@@ -1,29 +1,28 @@
 #include "shared/vxcc/data/TileDownloader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <set>
-#include <vector>
 
-#include "shared/vxcc/base/CappedSink.h"
-#include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/GzipUnpack.h"
-#include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/base/VXCallbackTypes.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/base/http/HttpDownloads.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/data/DownloadInstall.h"
+#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/TileCache.h"
 
 namespace {
 
 constexpr int kMaxPriority = 1000;
 constexpr int kMetaPriority = 1000;
+constexpr int kVisibleMapBonus = 100;
 constexpr uint8_t kAllComponents = 255;
 constexpr int kEndlessRetries = -1;
 constexpr const char* kTemporarySuffix = ".tszdownload";
@@ -31,6 +30,8 @@ constexpr const char* kMetaFiles[] = {"roads",  "attributes", "elevations",    "
                                       "shapes", "pois",       "bikeAttributes"};
 constexpr const char* kCoreMetaFiles[] = {"roads", "attributes", "elevations", "version.txt",
                                           "bikeAttributes"};
+// Slot 34's kind for each tile kind: place, road, shape, and 8 for keys of kind 3.
+constexpr int kInterfaceTileKinds[] = {1, 2, 4, 8};
 
 std::atomic<bool> logUndefinedMetadata{false};
 
@@ -49,8 +50,13 @@ bool isMetaKind(uint32_t kind) {
   }
 }
 
-int basePriority(uint32_t kind) {
-  switch (kind) {
+int tileBasePriority(uint32_t tileKey) {
+  static constexpr int kByTileKind[] = {5, 4, 3, 2};
+  return kByTileKind[tileKey & 3];
+}
+
+int basePriority(const DownloadRequest& download) {
+  switch (download.kind) {
     case kDownloadWorldTexture:
     case kDownloadShapesTree:
       return 20;
@@ -64,6 +70,8 @@ int basePriority(uint32_t kind) {
       return 10;
     case kDownloadElevations:
       return 8;
+    case kDownloadTile:
+      return tileBasePriority(download.tileKey);
     case kDownloadTrafficDictionary:
       return 4;
     default:
@@ -79,6 +87,17 @@ std::string metaName(uint32_t version, const char* file) {
   return std::to_string(version) + "/meta/" + file;
 }
 
+std::string terrainName(int x, int y, int level) {
+  char name[64];
+  std::snprintf(name, sizeof name, "world/x%04dy%04dl%d.hgt", x, y, level);
+  return name;
+}
+
+uint32_t terrainTileId(int x, int y, int level) {
+  return (static_cast<uint32_t>(level) & 0x3F) << 20 | (static_cast<uint32_t>(x) & 0x3FF) << 10 |
+         (static_cast<uint32_t>(y) & 0x3FF);
+}
+
 // Each meta file is reported missing once per process, whatever the version.
 bool firstReportOf(const std::string& suffix) {
   static std::mutex* mutex = new std::mutex();
@@ -87,22 +106,39 @@ bool firstReportOf(const std::string& suffix) {
   return reported->insert(suffix).second;
 }
 
-bool readFileBounded(const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes) {
-  const int64_t size = fileSize(path);
-  if (size <= 0 || static_cast<uint64_t>(size) > limit) {
-    return false;
-  }
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(size));
-  const std::size_t read = std::fread(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-  return read == bytes.size();
+std::time_t systemTime() {
+  return std::time(nullptr);
 }
 
 }  // namespace
+
+TileDownloader::TileDownloader() : TileDownloader(&systemTime) {}
+
+TileDownloader::TileDownloader(Clock clock) : clock_(std::move(clock)) {}
+
+class TileDownloader::ReportInProgress {
+ public:
+  explicit ReportInProgress(TileDownloader& downloader) : downloader_(downloader) {
+    std::lock_guard lock(downloader_.reportMutex_);
+    ++downloader_.reportsInProgress_;
+  }
+  ~ReportInProgress() {
+    std::lock_guard lock(downloader_.reportMutex_);
+    if (--downloader_.reportsInProgress_ == 0) {
+      downloader_.reportsDone_.notify_all();
+    }
+  }
+  ReportInProgress(const ReportInProgress&) = delete;
+  ReportInProgress& operator=(const ReportInProgress&) = delete;
+
+ private:
+  TileDownloader& downloader_;
+};
+
+TileDownloader::~TileDownloader() {
+  std::unique_lock lock(reportMutex_);
+  reportsDone_.wait(lock, [this] { return reportsInProgress_ == 0; });
+}
 
 void TileDownloader::setLogUndefinedMetadata(bool on) {
   logUndefinedMetadata.store(on);
@@ -128,7 +164,7 @@ void TileDownloader::setNotifyCallback(std::function<void()> hook) {
 void TileDownloader::setNeedOnlineDelay(uint32_t seconds) {
   std::lock_guard lock(requestMutex_);
   needOnlineDelay_ = seconds;
-  firstRefusal_ = 0;
+  firstRefusal_.reset();
 }
 
 bool TileDownloader::canDownload() {
@@ -136,20 +172,20 @@ bool TileDownloader::canDownload() {
   {
     std::lock_guard lock(requestMutex_);
     if (tessara::HTTP::HttpManager::getInstance().isOnline()) {
-      if (needOnlineDelay_ != 0 && firstRefusal_ != 0) {
-        firstRefusal_ = 0;
+      if (needOnlineDelay_ != 0) {
+        firstRefusal_.reset();
       }
       return true;
     }
     if (needOnlineDelay_ == 0) {
       return false;
     }
-    const std::time_t now = std::time(nullptr);
-    if (firstRefusal_ == 0) {
+    const std::time_t now = clock_();
+    if (!firstRefusal_) {
       firstRefusal_ = now;
       return false;
     }
-    if (now - firstRefusal_ >= static_cast<std::time_t>(needOnlineDelay_)) {
+    if (now - *firstRefusal_ >= static_cast<std::time_t>(needOnlineDelay_)) {
       firstRefusal_ = now;
       askHost = true;
     }
@@ -162,7 +198,7 @@ bool TileDownloader::canDownload() {
 }
 
 void TileDownloader::request(const DownloadRequest& download, int priority) {
-  const int wanted = priority + (download.components == 1 ? 100 : 0);
+  const int wanted = priority + (download.components == 1 ? kVisibleMapBonus : 0);
   std::shared_ptr<tessara::HTTP::HttpRequest> http;
   {
     std::lock_guard lock(requestMutex_);
@@ -177,16 +213,17 @@ void TileDownloader::request(const DownloadRequest& download, int priority) {
           static_cast<int16_t>(wanted == 0 ? 0 : clampPriority(entry.http->priority + wanted));
       return;
     }
-    std::string root;
     std::string address;
+    std::string localPath;
     {
       std::lock_guard folders(folderMutex_);
-      root = rootFolder_;
       address = baseAddress_ + download.name;
+      localPath = rootFolder_ + download.name;
     }
-    const std::string localPath = root + download.name;
-    // A file already installed needs no transfer.
-    if (isRegularFile(localPath)) {
+    const bool present = isRegularFile(localPath);
+    // A present meta file is not queued: its completion would re-enter the metadata
+    // chain, which asks again for a meta file that just failed, without end.
+    if (present && isMetaKind(download.kind)) {
       return;
     }
     makeDirRecursive(directoryOf(localPath));
@@ -198,18 +235,26 @@ void TileDownloader::request(const DownloadRequest& download, int priority) {
       address += "?" + parameters;
     }
     tessara::HTTP::startPackageDownload(http, address, this, localPath + kTemporarySuffix,
-                                        static_cast<int16_t>(basePriority(download.kind)),
+                                        static_cast<int16_t>(basePriority(download)),
                                         kEndlessRetries);
     if (http == nullptr) {
       return;
     }
     http->priority =
         static_cast<int16_t>(clampPriority(http->priority + (wanted == 0 ? 1 : wanted)));
+    // The HTTP manager completes it without a transfer, so the usual effects still run.
+    http->done = present;
     pending_[download.name] = PendingDownload{download, http};
   }
-  // A refused request stays pending, so the file is not asked for twice while the
-  // engine is offline or stopping.
-  tessara::HTTP::HttpManager::getInstance().enqueue(http);
+  if (tessara::HTTP::HttpManager::getInstance().enqueue(http)) {
+    return;
+  }
+  // Refused (offline or stopping): forget it, so that the name can be asked for again.
+  std::lock_guard lock(requestMutex_);
+  const auto refused = pending_.find(download.name);
+  if (refused != pending_.end() && refused->second.http == http) {
+    pending_.erase(refused);
+  }
 }
 
 bool TileDownloader::isPending(const std::string& name, uint8_t componentMask) {
@@ -218,10 +263,87 @@ bool TileDownloader::isPending(const std::string& name, uint8_t componentMask) {
   return found != pending_.end() && (found->second.request.components & componentMask) != 0;
 }
 
+bool TileDownloader::isTerrainPending(int x, int y, int level, uint8_t componentMask) {
+  std::lock_guard lock(requestMutex_);
+  const auto found = pending_.find(terrainName(x, y, level));
+  if (found == pending_.end() || (found->second.request.components & componentMask) == 0) {
+    return false;
+  }
+  found->second.request.reportPosition = 1;
+  return true;
+}
+
+bool TileDownloader::pendingState(const std::string& name, DownloadRequest& merged, int& priority) {
+  std::lock_guard lock(requestMutex_);
+  const auto found = pending_.find(name);
+  if (found == pending_.end()) {
+    return false;
+  }
+  merged = found->second.request;
+  std::lock_guard queue(tessara::HTTP::HttpManager::getInstance().queueMutex());
+  priority = found->second.http->priority;
+  return true;
+}
+
+void TileDownloader::releaseComponent(uint8_t bits) {
+  std::lock_guard lock(requestMutex_);
+  std::lock_guard queue(tessara::HTTP::HttpManager::getInstance().queueMutex());
+  for (auto& [name, entry] : pending_) {
+    if ((entry.request.components & bits) == 0) {
+      continue;
+    }
+    entry.request.components &= static_cast<uint8_t>(~bits);
+    if (entry.request.components != 0) {
+      entry.http->priority = static_cast<int16_t>(basePriority(entry.request));
+    } else {
+      // The HTTP manager drops a cancelled request, and its failure removes the entry.
+      entry.http->priority = 0;
+      entry.http->cancelled = true;
+    }
+  }
+}
+
+void TileDownloader::cancelTileRequests(uint32_t version, uint32_t tileKind,
+                                        const std::vector<uint32_t>& entries, uint8_t bits) {
+  std::lock_guard lock(requestMutex_);
+  std::lock_guard queue(tessara::HTTP::HttpManager::getInstance().queueMutex());
+  for (const uint32_t entry : entries) {
+    const uint32_t key = (entry >> 3) << 2 | (tileKind & 3);
+    const auto found = pending_.find(std::to_string(version) + "/" + tileCacheFilePath(key));
+    if (found == pending_.end()) {
+      continue;
+    }
+    DownloadRequest& pending = found->second.request;
+    if (pending.kind != kDownloadTile || pending.tileKey != key || pending.version != version ||
+        (pending.components & bits) == 0) {
+      continue;
+    }
+    pending.components &= static_cast<uint8_t>(~bits);
+    if (bits == 1) {
+      found->second.http->priority = 1;
+    }
+    if (pending.components == 0) {
+      found->second.http->cancelled = true;
+    }
+  }
+}
+
 bool TileDownloader::isMetaPendingLocked(uint32_t version) const {
   return std::any_of(pending_.begin(), pending_.end(), [version](const auto& entry) {
     return isMetaKind(entry.second.request.kind) && entry.second.request.version == version;
   });
+}
+
+bool TileDownloader::peekPending(const tessara::HTTP::HttpRequest* http, DownloadRequest& found) {
+  std::lock_guard lock(requestMutex_);
+  const auto owner = std::find_if(pending_.begin(), pending_.end(), [http](const auto& entry) {
+    return entry.second.http.get() == http;
+  });
+  if (owner == pending_.end()) {
+    return false;
+  }
+  found = owner->second.request;
+  return true;
 }
 
 bool TileDownloader::takePending(const tessara::HTTP::HttpRequest* http, DownloadRequest& taken,
@@ -239,64 +361,48 @@ bool TileDownloader::takePending(const tessara::HTTP::HttpRequest* http, Downloa
   return true;
 }
 
-bool TileDownloader::unpackGzip(const std::string& temporary) {
-  std::vector<uint8_t> packed;
-  if (!readFileBounded(temporary, DecodeLimits::kMetaFileBytes, packed)) {
-    return false;
-  }
-  MemoryStream unpacked(64 * 1024);
-  CappedSink capped(unpacked, DecodeLimits::kMetaFileBytes);
-  if (!gunzipBuffer(packed.data(), packed.size(), capped) || capped.overLimit() ||
-      unpacked.size() == 0) {
-    return false;
-  }
-  return writeFile(temporary, unpacked.start(), unpacked.size());
-}
-
-bool TileDownloader::peekPending(const tessara::HTTP::HttpRequest* http, DownloadRequest& found) {
-  std::lock_guard lock(requestMutex_);
-  const auto owner = std::find_if(pending_.begin(), pending_.end(), [http](const auto& entry) {
-    return entry.second.http.get() == http;
-  });
-  if (owner == pending_.end()) {
-    return false;
-  }
-  found = owner->second.request;
-  return true;
-}
-
 void TileDownloader::requestCompleted(tessara::HTTP::HttpRequest* http) {
+  const ReportInProgress reporting(*this);
   // The files are settled before the request leaves the pending list, so whoever sees the
   // transfer finished also sees its file in place and no temporary file left behind.
   DownloadRequest finished;
   if (!peekPending(http, finished)) {
     return;
   }
-  const std::string localPath = rootFolder() + finished.name;
-  const std::string temporary = localPath + kTemporarySuffix;
-  const bool usable = finished.gzip == 0 || unpackGzip(temporary);
-  if (usable) {
-    moveFile(temporary, localPath);
-  } else {
-    // An answer that is not the promised gzip is no file: it counts as a failed transfer.
-    unlink(temporary.c_str());
-    engineLogError(EngineLogModule::HttpManager, "downloaded file does not unpack: %s",
-                   finished.name.c_str());
-  }
+  const std::string& temporary = http->outputPath;
+  const std::string localPath =
+      temporary.substr(0, temporary.size() - std::strlen(kTemporarySuffix));
+  const bool installed = http->done || installDownload(finished, temporary, localPath);
   bool lastMeta = false;
-  if (!takePending(http, finished, lastMeta) || !usable) {
+  if (!takePending(http, finished, lastMeta)) {
     return;
   }
-  runCompletionEffects(finished, lastMeta);
+  if (!installed) {
+    // A body that does not unpack counts as a failed transfer: nobody is told it arrived.
+    reportFailure(finished);
+    return;
+  }
+  runCompletionEffects(finished, localPath, lastMeta);
 }
 
 void TileDownloader::requestFailed(tessara::HTTP::HttpRequest* http) {
+  const ReportInProgress reporting(*this);
   DownloadRequest failed;
   bool lastMeta = false;
-  takePending(http, failed, lastMeta);
+  if (takePending(http, failed, lastMeta)) {
+    reportFailure(failed);
+  }
 }
 
-void TileDownloader::runCompletionEffects(const DownloadRequest& finished, bool lastMeta) {
+void TileDownloader::reportFailure(const DownloadRequest& failed) {
+  if (failed.kind == kDownloadTerrain && failed.reportPosition != 0) {
+    VXCallbackRegistry::instance().invoke<VXTerrainTileDownloadedCallback>(
+        kTerrainTileForPositionDownloadedSlot, static_cast<int>(failed.extra), 0);
+  }
+}
+
+void TileDownloader::runCompletionEffects(const DownloadRequest& finished,
+                                          const std::string& localPath, bool lastMeta) {
   if (finished.notify != 0) {
     std::function<void()> hook;
     {
@@ -307,12 +413,48 @@ void TileDownloader::runCompletionEffects(const DownloadRequest& finished, bool 
       hook();
     }
   }
-  VXRedrawFlags::instance().raise();
-  // Only the version's last meta file to arrive continues the chain, so two files
-  // finishing together on two executors report the metadata once.
-  if (lastMeta) {
-    downloadVersionMetadata(finished.version);
+  VXCallbackRegistry& callbacks = VXCallbackRegistry::instance();
+  if (finished.kind == kDownloadTile) {
+    callbacks.invoke<TileCache::TileFileWritten>(TileCache::kTileFileWrittenSlot, finished.version,
+                                                 finished.tileKey, fileSize(localPath));
+  } else {
+    VXRedrawFlags::instance().raise();
   }
+  // Only the version's last meta file to arrive continues the chain, so two files
+  // finishing together on two executors report the metadata once. A meta file still
+  // missing then has failed; the chain does not ask again, the next caller does.
+  MissingMeta missing;
+  if (lastMeta && findMissingMeta(finished.version, missing) && !missing.core && !missing.shapes &&
+      !missing.pois) {
+    reportMetadataReady(finished.version);
+  }
+  if (finished.kind == kDownloadTile) {
+    callbacks.invoke<VXTileDownloadedCallback>(
+        kTileDownloadedSlot, kInterfaceTileKinds[finished.tileKey & 3],
+        static_cast<int>(finished.tileKey >> 2), static_cast<int>(finished.version));
+  }
+  if (finished.kind == kDownloadTerrain && finished.reportPosition != 0) {
+    callbacks.invoke<VXTerrainTileDownloadedCallback>(kTerrainTileForPositionDownloadedSlot,
+                                                      static_cast<int>(finished.extra), 1);
+  }
+}
+
+void TileDownloader::downloadTerrain(int x, int y, int level, uint8_t componentMask, int priority,
+                                     bool reportPosition) {
+  engineLog(EngineLogModule::HttpManager,
+            "downloadTerrain x %d y %d lvl %d omponent %d priority %d", x, y, level, componentMask,
+            priority);
+  if (!canDownload()) {
+    return;
+  }
+  DownloadRequest terrain;
+  terrain.name = terrainName(x, y, level);
+  terrain.kind = kDownloadTerrain;
+  terrain.extra = terrainTileId(x, y, level);
+  terrain.components = componentMask;
+  terrain.notify = (componentMask >> 2) & 1;
+  terrain.reportPosition = reportPosition ? 1 : 0;
+  request(terrain, priority);
 }
 
 int TileDownloader::getMetadataStatus(uint32_t version) {
@@ -329,31 +471,42 @@ int TileDownloader::getMetadataStatus(uint32_t version) {
   return 1;
 }
 
-void TileDownloader::downloadVersionMetadata(uint32_t version) {
+bool TileDownloader::findMissingMeta(uint32_t version, MissingMeta& missing) {
   {
     std::lock_guard lock(requestMutex_);
     if (isMetaPendingLocked(version)) {
-      return;
+      return false;
     }
   }
   const std::string folder = rootFolder() + std::to_string(version) + "/meta/";
-  const bool coreMissing =
-      std::any_of(std::begin(kCoreMetaFiles), std::end(kCoreMetaFiles),
-                  [&](const char* file) { return !isRegularFile(folder + file); });
-  const bool shapesMissing = !isRegularFile(folder + "shapes");
-  const bool poisMissing = !isRegularFile(folder + "pois");
-  if (!coreMissing && !shapesMissing && !poisMissing) {
-    VXCallbackRegistry::instance().invoke<VXMetadataReadyCallback>(kMetadataIsReadySlot,
-                                                                   static_cast<int>(version));
+  missing.core = std::any_of(std::begin(kCoreMetaFiles), std::end(kCoreMetaFiles),
+                             [&](const char* file) { return !isRegularFile(folder + file); });
+  missing.shapes = !isRegularFile(folder + "shapes");
+  missing.pois = !isRegularFile(folder + "pois");
+  return true;
+}
+
+void TileDownloader::reportMetadataReady(uint32_t version) {
+  VXCallbackRegistry::instance().invoke<VXMetadataReadyCallback>(kMetadataIsReadySlot,
+                                                                 static_cast<int>(version));
+}
+
+void TileDownloader::downloadVersionMetadata(uint32_t version) {
+  MissingMeta missing;
+  if (!findMissingMeta(version, missing)) {
     return;
   }
-  if (coreMissing) {
+  if (!missing.core && !missing.shapes && !missing.pois) {
+    reportMetadataReady(version);
+    return;
+  }
+  if (missing.core) {
     downloadMetadata(version);
   }
-  if (shapesMissing) {
+  if (missing.shapes) {
     downloadShapeMetadata(version);
   }
-  if (poisMissing) {
+  if (missing.pois) {
     downloadPOIMetadata(version);
   }
 }

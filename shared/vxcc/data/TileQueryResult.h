@@ -14,8 +14,9 @@ enum TileKind : int {
   kTileKindShapes = 2,
 };
 
-// Tiles of one kind found by a tree query: parallel lists of ids (already in slot
-// form), boxes (min x, min y, max x, max y in Mercator units) and level bytes.
+// Tiles of one kind found by a tree query: parallel lists of ids, boxes (min x, min y,
+// max x, max y in Mercator units) and level bytes. A query result holds the trees' tile
+// ids; the visible-tile selection holds them in slot form (id << 3 | version slot).
 struct TileGroup {
   explicit TileGroup(int groupKind) : kind(groupKind) {}
 

@@ -1,6 +1,7 @@
 #include "shared/vxcc/interface/VXMapVersionInterface.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -20,14 +21,7 @@
 #include "shared/vxcc/router/RouteManager.h"
 #include "shared/vxcc/search/MapSearch.h"
 
-namespace {
-
-// Every component lets go of map data, the named folders get their ".bk" names, the
-// versions are re-read and every component picks the data up again.
-void reloadMapData(VXEngineState& state, uint32_t version,
-                   const std::vector<std::string>& deletedFolders) {
-  MapVersionRegistry& registry = state.mapAccess->versionRegistry();
-  registry.createVersionFolders(version);
+void reloadMapVersionsStopped(VXEngineState& state, const std::function<void()>& whileStopped) {
   if (state.renderer != nullptr) {
     state.renderer->destroyVisibleTiles();
   }
@@ -43,7 +37,9 @@ void reloadMapData(VXEngineState& state, uint32_t version,
     std::lock_guard guard(state.matcher->matcherLock());
     state.matcher->roadDataReady = false;
   }
-  markVersionFoldersDeleted(registry.getCurrentDataFolder(), deletedFolders);
+  if (whileStopped) {
+    whileStopped();
+  }
   state.mapAccess->reloadMapVersions();
   if (state.matcher != nullptr) {
     std::lock_guard guard(state.matcher->matcherLock());
@@ -53,6 +49,17 @@ void reloadMapData(VXEngineState& state, uint32_t version,
     state.renderer->clearRenderTileCaches(MapRenderer::kAllCaches);
     state.renderer->createVisibleTiles();
   }
+}
+
+namespace {
+
+// The named folders get their ".bk" names while every component has let go of map data.
+void reloadMapData(VXEngineState& state, uint32_t version,
+                   const std::vector<std::string>& deletedFolders) {
+  MapVersionRegistry& registry = state.mapAccess->versionRegistry();
+  registry.createVersionFolders(version);
+  reloadMapVersionsStopped(
+      state, [&] { markVersionFoldersDeleted(registry.getCurrentDataFolder(), deletedFolders); });
 }
 
 void applyServiceAddresses(VXEngineState& state, const MapVersionRecord& record) {
@@ -80,7 +87,7 @@ bool switchMapVersionData(VXEngineState& state, uint32_t version,
     return false;
   }
   MapVersionRecord record;
-  if (state.mapAccess->findMapVersionRecord(version, record) < 0) {
+  if (state.mapAccess->lookupMapVersionRecord(version, record) < 0) {
     return false;
   }
   const bool alreadyCurrent = state.mapAccess->slotCount() > 0 &&

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "shared/vxcc/base/VXCallbackTypes.h"
 #include "shared/vxcc/data/MapVersionList.h"
+
+struct VXEngineState;
 
 // Map versions through the flat interface: checking for, listing, switching to,
 // fetching metadata for and deleting them. Switches and deletions hold mapDataMutex.
@@ -23,3 +26,10 @@ void VX_DeleteMapVersion(int version);
 // 0 means the current version. Completion reaches the host through slot 11.
 bool VX_DownloadMetadata(int version);
 int VX_MetadataStatus(int version);
+
+// Under mapDataMutex, with the engine's map access built: every component that reads the
+// map version slots lets go of them (visible tiles, route calculation, search, matcher),
+// `whileStopped` runs, the versions are re-read into the slots and the renderer and matcher
+// take the data up again. The search stays stopped; its caller restarts it. Version switches
+// and package installs into a version not yet loaded both reload through here.
+void reloadMapVersionsStopped(VXEngineState& state, const std::function<void()>& whileStopped);

@@ -1,6 +1,10 @@
 #include "shared/vxcc/search/MapSearch.h"
 
+#include <set>
 #include <utility>
+
+#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/VXPackage.h"
 
 MapSearch* MapSearch::create(const std::string& resourceFolder, int startThread) {
   auto* search = new MapSearch(resourceFolder);
@@ -37,9 +41,17 @@ void MapSearch::clearResults() {
 }
 
 void MapSearch::reloadPackageIndexes() {
-  // The installed packages come from the package manager, which does not exist yet.
+  std::vector<VXPackage> packages;
+  if (MapAccess* mapAccess = MapAccess::getInstance()) {
+    mapAccess->packageManager().listPackages(packages);
+  }
+  // An ordered set of codes: sorted, each once.
+  std::set<std::string> codes;
+  for (const VXPackage& package : packages) {
+    codes.insert(package.name);
+  }
   std::lock_guard guard(requestMutex_);
-  installedPackages_.clear();
+  installedPackages_.assign(codes.begin(), codes.end());
 }
 
 std::vector<std::string> MapSearch::installedPackages() {

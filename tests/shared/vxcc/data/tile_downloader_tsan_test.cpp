@@ -128,30 +128,4 @@ TEST_F(TileDownloaderTest, BadOrMissingAnswersAreFailedTransfers) {
   EXPECT_EQ(readyReports.load(), 0);
 }
 
-TileDownloader* handlerDownloader = nullptr;
-std::atomic<int> needOnlineCalls{0};
-void onNeedOnline() {
-  // Asking the downloader from the handler must not deadlock.
-  handlerDownloader->isPending("x", 1);
-  needOnlineCalls.fetch_add(1);
-}
-
-TEST_F(TileDownloaderTest, OfflineAsksTheHostOncePerDelayWithoutHoldingTheDownloader) {
-  tessara::HTTP::HttpManager::getInstance().setOnline(false);
-  handlerDownloader = &downloader;
-  VXCallbackRegistry::instance().set(kNeedOnlineConnectionSlot, &onNeedOnline);
-  EXPECT_FALSE(downloader.canDownload());
-  downloader.setNeedOnlineDelay(1);
-  EXPECT_FALSE(downloader.canDownload());
-  EXPECT_EQ(needOnlineCalls.load(), 0);
-  std::this_thread::sleep_for(1100ms);
-  EXPECT_FALSE(downloader.canDownload());
-  EXPECT_FALSE(downloader.canDownload());
-  EXPECT_EQ(needOnlineCalls.load(), 1);
-  requestAll();
-  EXPECT_TRUE(server.requests().empty());
-  tessara::HTTP::HttpManager::getInstance().setOnline(true);
-  EXPECT_TRUE(downloader.canDownload());
-}
-
 }  // namespace

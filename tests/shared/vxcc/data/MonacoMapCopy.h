@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
+
+// A private copy of the compiled Monaco map version (20150413) as the only version of a
+// scratch data folder, so that tests may add, touch and delete cache files.
+class MonacoMapCopy {
+ public:
+  static constexpr uint32_t kVersion = 20150413;
+
+  MonacoMapCopy() {
+    const char* dataDir = std::getenv("YPK_DATA_DIR");
+    const std::filesystem::path source =
+        std::filesystem::path(dataDir != nullptr ? dataDir : "") / "maps" / "v1" / "20150413";
+    available_ = std::filesystem::is_directory(source / "meta");
+    if (available_) {
+      std::filesystem::create_directories(scratch_ / "data/v1");
+      std::filesystem::copy(source, scratch_ / "data/v1/20150413",
+                            std::filesystem::copy_options::recursive);
+    }
+    parameters.dataPaths[0] = scratch_ / "data";
+    parameters.preinstalledMapsPath = scratch_ / "bundle";
+  }
+
+  bool available() const { return available_; }
+  std::string versionFolder() const { return scratch_ / "data/v1/20150413/"; }
+  std::string cacheFolder() const { return versionFolder() + "cache/"; }
+  const ScratchFolder& scratch() const { return scratch_; }
+
+  // The extract's box.
+  static TileBox box() {
+    const vec2<double> southWest = gpsToMercator(7.349, 43.71);
+    const vec2<double> northEast = gpsToMercator(7.491, 43.77);
+    return {static_cast<int32_t>(southWest.x), static_cast<int32_t>(northEast.y),
+            static_cast<int32_t>(northEast.x), static_cast<int32_t>(southWest.y)};
+  }
+  static MercatorPosition at(double longitude, double latitude) {
+    const vec2<double> p = gpsToMercator(longitude, latitude);
+    return {static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)};
+  }
+
+  VXInitParameters parameters;
+
+ private:
+  ScratchFolder scratch_;
+  bool available_ = false;
+};
