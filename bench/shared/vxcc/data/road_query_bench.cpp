@@ -1,12 +1,18 @@
-// Attribute binding and the nearest-segment search over one road tile.
+// Attribute binding and the nearest-segment searches over one synthetic road tile, and over
+// every level-5 road tile of the compiled Monaco version.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/shared/vxcc/data/MonacoData.h"
 #include "bench/shared/vxcc/data/SyntheticTiles.h"
 #include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/TileIndexTree.h"
 
 namespace {
 
@@ -72,5 +78,93 @@ void BM_CollectSegmentsForMatching(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CollectSegmentsForMatching)->Unit(benchmark::kMicrosecond);
+
+// A Monaco level-5 road tile, decoded with every option and bound, with a query point on
+// its middle road point.
+struct MonacoRoadTile {
+  RoadTile tile;
+  int32_t x = 0;
+  int32_t y = 0;
+};
+
+std::vector<MonacoRoadTile>& monacoLevel5Tiles() {
+  static std::vector<MonacoRoadTile> tiles = [] {
+    std::vector<MonacoRoadTile> decoded;
+    MonacoData& monaco = monacoData();
+    TileIndexTree roads;
+    if (!monaco.loaded() || !roads.loadFromFile((monaco.versionFolder / "meta/roads").string())) {
+      return decoded;
+    }
+    constexpr int32_t kLow = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kHigh = std::numeric_limits<int32_t>::max();
+    std::vector<uint32_t> ids;
+    roads.query({kLow, kLow, kHigh, kHigh}, 5, 5, ids);
+    const RoadAttributeTable table = monaco.attributeTable();
+    for (MonacoTile& stored : monaco.of(MonacoKind::kRoad)) {
+      if (std::find(ids.begin(), ids.end(), stored.id) == ids.end()) {
+        continue;
+      }
+      MonacoRoadTile entry;
+      MemoryStream body(reinterpret_cast<uint8_t*>(stored.body.data()), stored.body.size());
+      if (!entry.tile.decode(body, static_cast<int32_t>(stored.id), 0x19F) ||
+          !entry.tile.bindAttributes(table) || entry.tile.points.empty()) {
+        continue;
+      }
+      const MercatorPosition& middle = entry.tile.points[entry.tile.points.size() / 2];
+      entry.x = entry.tile.box.x0 + middle.x;
+      entry.y = entry.tile.box.y0 + middle.y;
+      decoded.push_back(std::move(entry));
+    }
+    return decoded;
+  }();
+  return tiles;
+}
+
+// One pass over the level-5 tiles per iteration; us/tile is the time per tile.
+template <typename Query>
+void queryMonacoLevel5Tiles(benchmark::State& state, Query query) {
+  std::vector<MonacoRoadTile>& tiles = monacoLevel5Tiles();
+  if (tiles.empty()) {
+    state.SkipWithError(kMonacoMissing);
+    return;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    for (MonacoRoadTile& entry : tiles) {
+      benchmark::DoNotOptimize(query(entry));
+    }
+  }
+  const std::chrono::duration<double, std::micro> elapsed =
+      std::chrono::steady_clock::now() - start;
+  state.counters["tiles"] = static_cast<double>(tiles.size());
+  state.counters["us/tile"] = elapsed.count() / (static_cast<double>(state.iterations()) *
+                                                 static_cast<double>(tiles.size()));
+}
+
+void BM_MonacoBindAttributes(benchmark::State& state) {
+  const RoadAttributeTable table = monacoData().attributeTable();
+  queryMonacoLevel5Tiles(state,
+                         [&](MonacoRoadTile& entry) { return entry.tile.bindAttributes(table); });
+}
+BENCHMARK(BM_MonacoBindAttributes)->Unit(benchmark::kMicrosecond);
+
+void BM_MonacoFindSegmentsNear(benchmark::State& state) {
+  std::multimap<float, NearSegment> found;
+  queryMonacoLevel5Tiles(state, [&](MonacoRoadTile& entry) {
+    found.clear();
+    return entry.tile.findSegmentsNear(entry.x, entry.y, found, 50.0f, 1, 0, nullptr);
+  });
+}
+BENCHMARK(BM_MonacoFindSegmentsNear)->Unit(benchmark::kMicrosecond);
+
+void BM_MonacoCollectSegmentsForMatching(benchmark::State& state) {
+  const RoadAttributeTable table = monacoData().attributeTable();
+  std::vector<SegmentForMatching> found;
+  queryMonacoLevel5Tiles(state, [&](MonacoRoadTile& entry) {
+    found.clear();
+    return entry.tile.collectSegmentsForMatching(table, 1, entry.x, entry.y, 30.0f, found);
+  });
+}
+BENCHMARK(BM_MonacoCollectSegmentsForMatching)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
