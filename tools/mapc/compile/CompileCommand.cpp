@@ -261,9 +261,7 @@ int runCompileCommand(int argc, char** argv) {
   context.settings.defaultCountry = CountryCodeTable::numberOf(options.defaultCountry);
   indexAreas(context);
   CompiledMap map;
-  if (features.droppedWays > 0) {
-    map.dropped["ways with fewer than two present nodes"] = features.droppedWays;
-  }
+  map.dropped.insert(features.dropped.begin(), features.dropped.end());
   // Roads link to the place areas, so POIs are placed first.
   ParentAreas parents;
   if (!compilePOIs(context, map, parents, error) || !compileRoads(context, parents, map, error) ||

@@ -2,8 +2,10 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 
 namespace mapc {
 
@@ -27,6 +29,24 @@ bool MappingRule::matches(const TagLookup& tags) const {
 
 namespace {
 
+// A misspelt key would otherwise drop its condition silently, so only these are read.
+bool hasOnlyKnownKeys(const Json::Value& object, std::initializer_list<const char*> known,
+                      const std::string& where, std::string& error) {
+  for (const std::string& name : object.getMemberNames()) {
+    if (std::none_of(known.begin(), known.end(),
+                     [&name](const char* key) { return name == key; })) {
+      error = "unknown key \"" + name + "\" " + where;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isStringList(const Json::Value& list) {
+  return list.isArray() &&
+         std::all_of(list.begin(), list.end(), [](const Json::Value& v) { return v.isString(); });
+}
+
 bool readRules(const Json::Value& list, const char* listName, int minimumCode, int maximumCode,
                std::vector<MappingRule>& rules, std::string& error) {
   if (!list.isArray()) {
@@ -35,10 +55,20 @@ bool readRules(const Json::Value& list, const char* listName, int minimumCode, i
   }
   for (const Json::Value& entry : list) {
     MappingRule rule;
+    if (!entry.isObject()) {
+      error = std::string("malformed rule in mapping list \"") + listName + "\"";
+      return false;
+    }
+    if (!hasOnlyKnownKeys(entry, {"key", "values", "required", "code", "type", "level", "number"},
+                          std::string("in a rule of mapping list \"") + listName + "\"", error)) {
+      return false;
+    }
     const Json::Value& code = entry["code"].isNull() ? entry["type"] : entry["code"];
-    if (!entry.isObject() || !entry["key"].isString() || !entry["values"].isArray() ||
-        !code.isInt() || !entry["level"].isInt() || code.asInt() < minimumCode ||
-        code.asInt() > maximumCode || entry["level"].asInt() < 1 || entry["level"].asInt() > 31) {
+    if (!entry["key"].isString() || !isStringList(entry["values"]) ||
+        !(entry["required"].isNull() || isStringList(entry["required"])) ||
+        !(entry["number"].isNull() || entry["number"].isString()) || !code.isInt() ||
+        !entry["level"].isInt() || code.asInt() < minimumCode || code.asInt() > maximumCode ||
+        entry["level"].asInt() < 1 || entry["level"].asInt() > 31) {
       error = std::string("malformed rule in mapping list \"") + listName + "\"";
       return false;
     }
@@ -70,6 +100,10 @@ bool MappingTable::load(const std::string& path, std::string& error) {
   std::string parseErrors;
   if (!Json::parseFromStream(builder, in, &root, &parseErrors) || !root.isObject()) {
     error = "cannot parse mapping table " + path + ": " + parseErrors;
+    return false;
+  }
+  if (!hasOnlyKnownKeys(root, {"roads", "pois", "shapeAreas", "shapeLines"},
+                        "in mapping table " + path, error)) {
     return false;
   }
   // Road types share the renderer's style map with POI categories, so they stay below

@@ -408,12 +408,19 @@ class RoadBuilder {
       return best.metres <= kReachMetres;
     };
     std::map<uint32_t, std::vector<LinkRecordSource>> recordsOfElement;
-    const auto addRecord = [&recordsOfElement](uint32_t element, const LinkRecordSource& record) {
+    const auto addRecord = [this, &recordsOfElement](uint32_t element,
+                                                     const LinkRecordSource& record) {
       std::vector<LinkRecordSource>& records = recordsOfElement[element];
       if (records.size() < kMaxLinkRecordsPerElement) {
         records.push_back(record);
+      } else {
+        ++map_.dropped["house numbers beyond 255 on one element"];
       }
     };
+    constexpr const char* kNoStreet = "house numbers without a street";
+    constexpr const char* kNotNumber = "house numbers that are not numbers";
+    constexpr const char* kOutOfReach =
+        "house numbers with no element of their street within 150 m";
     std::unordered_map<int64_t, const MapNode*> numberedNodes;
     for (const MapNode& node : context_.features.nodes) {
       const char* number = node.tags.get("addr:housenumber");
@@ -424,13 +431,19 @@ class RoadBuilder {
       const std::string street = streetOf(node, nullptr);
       char* letters = nullptr;
       const unsigned long value = std::strtoul(number, &letters, 10);
-      if (street.empty() || letters == number || value == 0 || value > 0x7FFFFFFF) {
+      if (street.empty()) {
+        ++map_.dropped[kNoStreet];
+        continue;
+      }
+      if (letters == number || value == 0 || value > 0x7FFFFFFF) {
+        ++map_.dropped[kNotNumber];
         continue;
       }
       const MercatorPoint point = toMercator(node.location);
       Placement best;
       uint32_t bestElement = 0;
       if (!nearestOn(street, point, best, bestElement)) {
+        ++map_.dropped[kOutOfReach];
         continue;
       }
       const uint8_t letter =
@@ -453,7 +466,12 @@ class RoadBuilder {
       const uint32_t step = kind == "even" || kind == "odd" ? 2 : kind == "all" ? 1 : 0;
       const auto firstNode = numberedNodes.find(way.nodeIds.front());
       const auto lastNode = numberedNodes.find(way.nodeIds.back());
-      if (step == 0 || firstNode == numberedNodes.end() || lastNode == numberedNodes.end()) {
+      if (step == 0) {
+        ++map_.dropped["house number interpolations of an unknown kind"];
+        continue;
+      }
+      if (firstNode == numberedNodes.end() || lastNode == numberedNodes.end()) {
+        ++map_.dropped["house number interpolations without numbered ends"];
         continue;
       }
       const unsigned long a =
@@ -461,10 +479,18 @@ class RoadBuilder {
       const unsigned long b =
           std::strtoul(lastNode->second->tags.get("addr:housenumber"), nullptr, 10);
       const std::string street = streetOf(*firstNode->second, &way.tags);
+      if (street.empty()) {
+        ++map_.dropped[kNoStreet];
+        continue;
+      }
+      if (a == 0 || b == 0 || a == b || a > 0x7FFFFFFF || b > 0x7FFFFFFF) {
+        ++map_.dropped[kNotNumber];
+        continue;
+      }
       Placement start;
       uint32_t element = 0;
-      if (a == 0 || b == 0 || a == b || a > 0x7FFFFFFF || b > 0x7FFFFFFF || street.empty() ||
-          !nearestOn(street, toMercator(firstNode->second->location), start, element)) {
+      if (!nearestOn(street, toMercator(firstNode->second->location), start, element)) {
+        ++map_.dropped[kOutOfReach];
         continue;
       }
       const Placement end = placeOn(elements_[element], toMercator(lastNode->second->location));

@@ -92,9 +92,11 @@ bool compileShapes(const CompileContext& context, CompiledMap& map, std::string&
       if (thin(points) > 0) {
         ++map.dropped["thinned rings"];
       }
-      if (points.size() >= 3) {
-        plan.rings.push_back(std::move(points));
+      if (points.size() < 3) {
+        ++map.dropped["rings with fewer than three points"];
+        continue;
       }
+      plan.rings.push_back(std::move(points));
     }
     if (!plan.rings.empty()) {
       plans.push_back(std::move(plan));
@@ -104,10 +106,14 @@ bool compileShapes(const CompileContext& context, CompiledMap& map, std::string&
   ShapePlan sea{kSeaCode, kSeaLevel, true, {}, {}};
   for (const auto& ring : seaRings(context.features, unusableCoastline)) {
     std::vector<ShapePoint> points = pointsOf(ring);
-    thin(points);
-    if (points.size() >= 3) {
-      sea.rings.push_back(std::move(points));
+    if (thin(points) > 0) {
+      ++map.dropped["thinned rings"];
     }
+    if (points.size() < 3) {
+      ++map.dropped["rings with fewer than three points"];
+      continue;
+    }
+    sea.rings.push_back(std::move(points));
   }
   if (!sea.rings.empty()) {
     plans.push_back(std::move(sea));

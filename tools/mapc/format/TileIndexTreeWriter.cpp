@@ -127,16 +127,15 @@ TileBox decodeQuantised(const uint8_t bytes[4], const TileBox& frame) {
 }
 
 std::string writeTileIndexTree(std::vector<TreeItem> items) {
-  if (items.empty()) {
-    return {};
-  }
-  const TileBox root = unionOf(items);
+  // The engine takes a zero-size tree for a broken download, so no items is written as
+  // a zero root box over a branch node without children.
+  const TileBox root = items.empty() ? TileBox{0, 0, 0, 0} : unionOf(items);
   ByteWriter file;
   file.i32(root.x0);
   file.i32(root.y0);
   file.i32(root.x1);
   file.i32(root.y1);
-  file.raw(writeSubtree(items, root));
+  file.raw(items.empty() ? finishNode(0, ByteWriter()) : writeSubtree(items, root));
   return file.bytes();
 }
 

@@ -21,7 +21,8 @@ struct TreeItem {
 // Each subtree sits under a level node carrying one of its lowest-level items, so a
 // reader skipping levels above its maximum skips whole subtrees; below that, items are
 // split in halves along the wider axis by branch nodes, whose children are quantised in
-// their own decoded boxes. An empty item list gives an empty file.
+// their own decoded boxes. An empty item list gives a tree a reader loads and finds
+// nothing in: a zero root box over a branch node without children.
 std::string writeTileIndexTree(std::vector<TreeItem> items);
 
 // The four bytes of `box` quantised outward in `frame` (box within frame), and the box a

@@ -11,6 +11,9 @@
 #include <osmium/visitor.hpp>
 
 #include <cstring>
+#include <unordered_set>
+
+#include "tools/mapc/osm/AreaProblemCollector.h"
 
 namespace mapc {
 
@@ -56,7 +59,7 @@ class FeatureCollector : public osmium::handler::Handler {
       }
     }
     if (out.nodeIds.size() < 2) {
-      ++features_.droppedWays;
+      ++features_.dropped["ways with fewer than two present nodes"];
       return;
     }
     out.tags = copyTags(way.tags());
@@ -90,7 +93,22 @@ class AreaCollector : public osmium::handler::Handler {
  public:
   explicit AreaCollector(MapFeatures& features) : features_(features) {}
 
+  // Multipolygon relations the assembler reported a fault for and built no area of.
+  void countUnassembled(const AreaProblemCollector& problems) const {
+    for (const auto& [type, id] : problems.objects()) {
+      if (type != osmium::item_type::relation || assembledRelations_.count(id) != 0) {
+        continue;
+      }
+      ++features_
+            .dropped[problems.hasOpenRing(type, id) ? "multipolygons whose rings do not close"
+                                                    : "multipolygons whose rings cross or touch"];
+    }
+  }
+
   void area(const osmium::Area& area) {
+    if (!area.from_way()) {
+      assembledRelations_.insert(area.orig_id());
+    }
     if (area.tags().empty()) {
       return;
     }
@@ -111,7 +129,7 @@ class AreaCollector : public osmium::handler::Handler {
 
  private:
   template <typename Ring>
-  static void appendRing(MapArea& area, const Ring& ring, bool outer) {
+  void appendRing(MapArea& area, const Ring& ring, bool outer) {
     std::vector<OsmLocation> points;
     for (const osmium::NodeRef& node : ring) {
       if (node.location().valid()) {
@@ -121,13 +139,16 @@ class AreaCollector : public osmium::handler::Handler {
     if (points.size() > 1 && points.front() == points.back()) {
       points.pop_back();
     }
-    if (points.size() >= 3) {
-      area.rings.push_back(std::move(points));
-      area.outer.push_back(outer);
+    if (points.size() < 3) {
+      ++features_.dropped["rings with fewer than three points"];
+      return;
     }
+    area.rings.push_back(std::move(points));
+    area.outer.push_back(outer);
   }
 
   MapFeatures& features_;
+  std::unordered_set<osmium::object_id_type> assembledRelations_;
 };
 
 }  // namespace
@@ -145,7 +166,9 @@ MapFeatures readMapFeatures(const std::string& path) {
       features.boxMax = toLocation(box.top_right());
     }
   }
+  AreaProblemCollector problems;
   osmium::area::Assembler::config_type config;
+  config.problem_reporter = &problems;
   config.create_empty_areas = false;
   osmium::area::MultipolygonManager<osmium::area::Assembler> manager(config,
                                                                      osmium::TagsFilter(true));
@@ -161,6 +184,7 @@ MapFeatures readMapFeatures(const std::string& path) {
       reader, locations, collector,
       manager.handler([&areas](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, areas); }));
   reader.close();
+  areas.countUnassembled(problems);
   return features;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,7 +75,8 @@ struct MapFeatures {
   std::vector<MapWay> ways;    // tagged ways of two nodes or more
   std::vector<MapArea> areas;
   std::vector<MapRelation> relations;  // restriction and route relations
-  size_t droppedWays = 0;              // fewer than two present nodes
+  // What the import could not use, by what went wrong (the manifest lists it).
+  std::map<std::string, size_t> dropped;
 };
 
 // Reads an OSM file (areas through osmium's multipolygon assembler). Throws

@@ -2,12 +2,10 @@
 
 #include <cstring>
 #include <limits>
-#include <set>
 #include <utility>
 
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
-#include <osmium/area/problem_reporter.hpp>
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/flex_mem.hpp>
@@ -15,6 +13,7 @@
 #include <osmium/relations/relations_manager.hpp>
 #include <osmium/visitor.hpp>
 
+#include "tools/mapc/osm/AreaProblemCollector.h"
 #include "tools/mapc/osm/SimpleRing.h"
 
 namespace mapc {
@@ -25,50 +24,6 @@ using LocationIndex =
     osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
 using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
 
-// Remembers every object the assembler reported a problem for.
-class ProblemCollector : public osmium::area::ProblemReporter {
- public:
-  bool hasProblem(osmium::item_type type, osmium::object_id_type id) const {
-    return objects_.count({type, id}) != 0;
-  }
-
-  std::size_t problemCount() const { return objects_.size(); }
-
-  void report_duplicate_node(osmium::object_id_type, osmium::object_id_type,
-                             osmium::Location) override {
-    mark();
-  }
-  void report_touching_ring(osmium::object_id_type, osmium::Location) override { mark(); }
-  void report_intersection(osmium::object_id_type, osmium::Location, osmium::Location,
-                           osmium::object_id_type, osmium::Location, osmium::Location,
-                           osmium::Location) override {
-    mark();
-  }
-  void report_duplicate_segment(const osmium::NodeRef&, const osmium::NodeRef&) override { mark(); }
-  void report_overlapping_segment(const osmium::NodeRef&, const osmium::NodeRef&) override {
-    mark();
-  }
-  void report_ring_not_closed(const osmium::NodeRef&, const osmium::Way*) override { mark(); }
-  void report_role_should_be_outer(osmium::object_id_type, osmium::Location,
-                                   osmium::Location) override {
-    mark();
-  }
-  void report_role_should_be_inner(osmium::object_id_type, osmium::Location,
-                                   osmium::Location) override {
-    mark();
-  }
-  void report_way_in_multiple_rings(const osmium::Way&) override { mark(); }
-  void report_inner_with_same_tags(const osmium::Way&) override { mark(); }
-  void report_invalid_location(osmium::object_id_type, osmium::object_id_type) override { mark(); }
-  void report_duplicate_way(const osmium::Way&) override { mark(); }
-  void report_way(const osmium::Way&) override { mark(); }
-
- private:
-  void mark() { objects_.insert({m_object_type, m_object_id}); }
-
-  std::set<std::pair<osmium::item_type, osmium::object_id_type>> objects_;
-};
-
 ExtractPoint relativePoint(const osmium::Location& location, const ExtractShapes& shapes) {
   return {location.x() - shapes.originLon, location.y() - shapes.originLat};
 }
@@ -76,7 +31,7 @@ ExtractPoint relativePoint(const osmium::Location& location, const ExtractShapes
 // Keeps assembled areas that are sound for a scanline fill.
 class AreaCollector : public osmium::handler::Handler {
  public:
-  AreaCollector(ExtractShapes& shapes, const ProblemCollector& problems)
+  AreaCollector(ExtractShapes& shapes, const AreaProblemCollector& problems)
       : shapes_(shapes), problems_(problems) {}
 
   void area(const osmium::Area& area) {
@@ -131,7 +86,7 @@ class AreaCollector : public osmium::handler::Handler {
   }
 
   ExtractShapes& shapes_;
-  const ProblemCollector& problems_;
+  const AreaProblemCollector& problems_;
 };
 
 bool tagIs(const osmium::TagList& tags, const char* key,
@@ -196,7 +151,7 @@ ExtractShapes readExtractShapes(const std::string& path) {
     }
   }
 
-  ProblemCollector problems;
+  AreaProblemCollector problems;
   osmium::area::Assembler::config_type config;
   config.problem_reporter = &problems;
   config.create_empty_areas = false;

@@ -1,6 +1,7 @@
 // mapc compile on tiny hand-made OSM files.
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,12 +10,15 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/RoadAttributeTable.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/data/StoredTileFile.h"
+#include "shared/vxcc/data/TileIndexTree.h"
 
 namespace {
 
@@ -86,11 +90,26 @@ class CompileCommandTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  int compile(const std::string& input, const std::string& output, const std::string& extra = {}) {
+  // The run's messages go to `messages` when it is given.
+  int compile(const std::string& input, const std::string& output, const std::string& extra = {},
+              std::string* messages = nullptr) {
+    const fs::path log = folder_ / "mapc.log";
     const std::string command = std::string(MAPC_PATH) + " compile --input '" + input +
-                                "' --output '" + output + "' " + extra + " > /dev/null 2>&1";
+                                "' --output '" + output + "' " + extra + " > '" + log.string() +
+                                "' 2>&1";
     const int status = std::system(command.c_str());
+    if (messages != nullptr) {
+      *messages = readAll(log);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static Json::Value manifestOf(const fs::path& output) {
+    std::ifstream in(output / "mapc-manifest.json");
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    EXPECT_TRUE(Json::parseFromStream(builder, in, &root, &errors)) << errors;
+    return root;
   }
   fs::path writeInput(const std::string& name, const std::string& bytes) {
     const fs::path path = folder_ / name;
@@ -246,6 +265,146 @@ TEST_F(CompileCommandTest, AFailedRunLeavesNoOutputInPlace) {
         << folder;
   }
   EXPECT_EQ(compile(input.string(), (folder_ / "F").string(), "--package x.y --box 1,2,3,4"), 2);
+}
+
+// Rules with tags that must also be present: only the named construction way, the named
+// park and the boundary line tagged boundary=* are written.
+constexpr const char* kRequiredTags = R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6">
+ <node id="1" lat="43.7300" lon="7.4200"/>
+ <node id="2" lat="43.7310" lon="7.4210"/>
+ <node id="3" lat="43.7320" lon="7.4220"/>
+ <node id="4" lat="43.7330" lon="7.4230"/>
+ <node id="5" lat="43.7340" lon="7.4240"/>
+ <node id="6" lat="43.7350" lon="7.4250"/>
+ <node id="10" lat="43.7305" lon="7.4205"><tag k="leisure" v="park"/></node>
+ <node id="11" lat="43.7306" lon="7.4206"><tag k="natural" v="beach"/></node>
+ <node id="12" lat="43.7307" lon="7.4207"><tag k="leisure" v="park"/><tag k="name" v="Parc"/></node>
+ <way id="100"><nd ref="1"/><nd ref="2"/><tag k="highway" v="construction"/></way>
+ <way id="101"><nd ref="2"/><nd ref="3"/><tag k="highway" v="construction"/>
+  <tag k="name" v="Rue Neuve"/></way>
+ <way id="102"><nd ref="3"/><nd ref="4"/><tag k="admin_level" v="2"/><tag k="name" v="B"/></way>
+ <way id="103"><nd ref="5"/><nd ref="6"/><tag k="admin_level" v="2"/><tag k="name" v="B"/>
+  <tag k="boundary" v="administrative"/></way>
+</osm>
+)";
+
+TEST_F(CompileCommandTest, RulesWriteOnlyWhenTheirRequiredTagsArePresent) {
+  const fs::path input = writeInput("required.osm", kRequiredTags);
+  ASSERT_EQ(compile(input.string(), (folder_ / "F").string(), "--raw"), 0);
+  const std::string attributes = readAll(folder_ / "F" / "v1" / "20150413" / "meta" / "attributes");
+  const RoadAttributeTable table{reinterpret_cast<const uint8_t*>(attributes.data()),
+                                 attributes.size() / 8};
+  ASSERT_EQ(table.count, 1u);
+  EXPECT_EQ(table.type(0), 319);
+  const Json::Value totals = manifestOf(folder_ / "F")["totals"];
+  EXPECT_EQ(totals["elements"].asUInt(), 1u);
+  EXPECT_EQ(totals["pois"].asUInt(), 1u);
+  EXPECT_EQ(totals["lines"].asUInt(), 1u);
+}
+
+TEST_F(CompileCommandTest, MappingTableWithAnUnknownKeyIsRefused) {
+  const fs::path input = writeInput("required.osm", kRequiredTags);
+  const std::string rule = R"({"key": "highway", "values": ["construction"], "type": 319,
+      "level": 5, )";
+  const struct {
+    const char* table;
+    const char* named;
+  } cases[] = {
+      {R"({"roads": [)"
+       "{}"
+       R"("requires": ["name"]}], "pois": [], "shapeAreas": [],
+          "shapeLines": []})",
+       "\"requires\""},
+      {R"({"roads": [)"
+       "{}"
+       R"("required": ["name"]}], "pois": [], "shapeAreas": [],
+          "shapeLines": [], "shapeLine": []})",
+       "\"shapeLine\""},
+  };
+  for (const auto& c : cases) {
+    std::string table = c.table;
+    table.replace(table.find("{}"), 2, rule);
+    const fs::path mapping = writeInput("mapping.json", table);
+    std::string messages;
+    EXPECT_EQ(compile(input.string(), (folder_ / "F").string(),
+                      "--mapping '" + mapping.string() + "'", &messages),
+              1);
+    EXPECT_NE(messages.find(c.named), std::string::npos) << messages;
+    EXPECT_FALSE(fs::exists(folder_ / "F" / "mapc-manifest.json"));
+  }
+}
+
+// A multipolygon whose ring stays open, a building too small to keep three Mercator
+// points, house numbers without a street, far from their street and with an unknown
+// interpolation, and more house numbers on one street than an element can hold.
+std::string dropsExtract() {
+  std::string osm = R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6">
+ <node id="1" lat="43.7300" lon="7.4200"/>
+ <node id="2" lat="43.7310" lon="7.4210"/>
+ <node id="3" lat="43.7320" lon="7.4200"/>
+ <node id="5" lat="43.7300" lon="7.4300"/>
+ <node id="6" lat="43.7300" lon="7.4310"/>
+ <node id="7" lat="43.7400" lon="7.4400"/>
+ <node id="8" lat="43.7400000" lon="7.4400002"/>
+ <node id="9" lat="43.7400002" lon="7.4400000"/>
+ <node id="20" lat="43.7301" lon="7.4305"><tag k="addr:housenumber" v="1"/></node>
+ <node id="21" lat="43.7500" lon="7.4305">
+  <tag k="addr:housenumber" v="3"/><tag k="addr:street" v="Rue Longue"/></node>
+ <node id="22" lat="43.7301" lon="7.4306">
+  <tag k="addr:housenumber" v="5"/><tag k="addr:street" v="Rue Longue"/></node>
+)";
+  for (int i = 0; i < 256; ++i) {
+    osm += " <node id=\"" + std::to_string(1000 + i) +
+           "\" lat=\"43.7301\" lon=\"7.4302\"><tag k=\"addr:housenumber\" v=\"" +
+           std::to_string(100 + i) + "\"/><tag k=\"addr:street\" v=\"Rue Longue\"/></node>\n";
+  }
+  osm += R"( <way id="200"><nd ref="1"/><nd ref="2"/><nd ref="3"/></way>
+ <way id="201"><nd ref="5"/><nd ref="6"/><tag k="highway" v="residential"/>
+  <tag k="name" v="Rue Longue"/></way>
+ <way id="202"><nd ref="7"/><nd ref="8"/><nd ref="9"/><nd ref="7"/>
+  <tag k="building" v="yes"/></way>
+ <way id="203"><nd ref="22"/><nd ref="1000"/><tag k="addr:interpolation" v="sometimes"/></way>
+ <relation id="300"><member type="way" ref="200" role="outer"/>
+  <tag k="type" v="multipolygon"/><tag k="landuse" v="forest"/></relation>
+</osm>
+)";
+  return osm;
+}
+
+TEST_F(CompileCommandTest, WhatCannotBeWrittenIsCountedInTheManifest) {
+  const fs::path input = writeInput("drops.osm", dropsExtract());
+  ASSERT_EQ(compile(input.string(), (folder_ / "F").string(), "--raw"), 0);
+  const Json::Value manifest = manifestOf(folder_ / "F");
+  const Json::Value& dropped = manifest["dropped"];
+  const std::pair<const char*, unsigned> expected[] = {
+      {"multipolygons whose rings do not close", 1},
+      {"rings with fewer than three points", 1},
+      {"house numbers without a street", 1},
+      {"house numbers with no element of their street within 150 m", 1},
+      {"house number interpolations of an unknown kind", 1},
+      {"house numbers beyond 255 on one element", 2},  // 257 on Rue Longue
+  };
+  for (const auto& [what, count] : expected) {
+    EXPECT_EQ(dropped[what].asUInt(), count) << what;
+  }
+  EXPECT_EQ(manifest["totals"]["linkRecords"].asUInt(), 255u);
+  EXPECT_EQ(manifest["totals"]["polygons"].asUInt(), 0u);
+}
+
+TEST_F(CompileCommandTest, AKindWithoutTilesGetsATreeTheEngineLoads) {
+  const fs::path input = writeInput("crossing.osm", kCrossing);
+  ASSERT_EQ(compile(input.string(), (folder_ / "F").string(), "--raw"), 0);
+  const fs::path meta = folder_ / "F" / "v1" / "20150413" / "meta";
+  EXPECT_EQ(manifestOf(folder_ / "F")["totals"]["polygons"].asUInt(), 0u);
+  for (const char* name : {"roads", "shapes"}) {
+    TileIndexTree tree;
+    ASSERT_TRUE(tree.loadFromFile((meta / name).string())) << name;
+    std::vector<uint32_t> ids;
+    tree.query(TileBox{0, 0, kMercatorWorldSize, kMercatorWorldSize}, 1, 31, ids);
+    EXPECT_EQ(ids.empty(), std::string(name) == "shapes") << name;
+  }
 }
 
 }  // namespace

@@ -173,7 +173,12 @@ TEST_F(TreeRoundTripTest, SmallTreesAndOneItem) {
   tree_.queryWithBoxes({0, 0, 100, 100}, 31, ids, boxes, levels);
   EXPECT_EQ(ids, std::vector<uint32_t>{42});
   EXPECT_EQ(boxes, (std::vector<TileBox>{TileBox{5, 6, 7, 8}}));
-  EXPECT_TRUE(mapc::writeTileIndexTree({}).empty());
+  // No items still makes a tree the engine loads (a zero-size one would be fetched
+  // again), and it holds nothing.
+  writeAndLoad({});
+  ids.clear();
+  tree_.queryWithBoxes({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 31, ids, boxes, levels);
+  EXPECT_TRUE(ids.empty());
 }
 
 }  // namespace
