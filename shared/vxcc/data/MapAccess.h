@@ -24,6 +24,7 @@
 #include "shared/vxcc/data/TileCache.h"
 #include "shared/vxcc/data/TileDownloader.h"
 #include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/TrafficDictionaryRequest.h"
 #include "shared/vxcc/data/TrafficLink.h"
 
 struct VXInitParameters;
@@ -168,6 +169,11 @@ class MapAccess {
   void attachTrafficManager();
   // Hands an outside provider's traffic to the held traffic manager; dropped without one.
   void setInrixTrafficInfo(const std::vector<VXInrixTrafficInfo>& info, const TileBox& area);
+  // Queues the segment dictionary of the record's tile in the current version unless it is
+  // already queued. Runs on the traffic manager's threads.
+  void requestTrafficDictionaryTile(const TrafficDictionaryRequest& request) {
+    ::requestTrafficDictionaryTile(tileDownloader_, currentVersion(), request);
+  }
 
   // The list record of the version in `slot`; false when the slot is empty or unlisted.
   bool getMapVersionInfo(std::size_t slot, MapVersionRecord& record);

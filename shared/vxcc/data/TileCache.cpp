@@ -13,13 +13,12 @@
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/data/DecodedTileBody.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/StoredTileFile.h"
 
 namespace {
 
-constexpr uint32_t kPOIKind = 0;
-constexpr uint32_t kRoadKind = 1;
 constexpr uint32_t kShapeKind = 2;
 constexpr const char* kKindSuffixes[] = {"spt", "rng", "sng"};
 constexpr int64_t kLargestEntryFile = (int64_t{1} << 31) - 1;
@@ -142,9 +141,7 @@ bool TileCache::hasTile(uint32_t version, uint32_t key) const {
 }
 
 DecodedTile TileCache::getTile(uint32_t version, uint32_t key, uint32_t options) {
-  const uint32_t kind = key & 3;
-  const uint32_t id = key >> 2;
-  if (kind > kShapeKind) {
+  if ((key & 3) > kShapeKind) {
     return {};
   }
   const std::string cacheFolder = cacheFilePath(version, "");
@@ -155,24 +152,9 @@ DecodedTile TileCache::getTile(uint32_t version, uint32_t key, uint32_t options)
   if (!readStoredTileFile(cacheFolder + tileFileName(key), body)) {
     return {};
   }
-  // An empty body is reported by its decoder and still handed out, as an empty tile.
-  const bool empty = body.size() == 0;
-  DecodedTile tile;
-  if (kind == kPOIKind) {
-    tile.poi = std::make_shared<POITile>();
-    if (!tile.poi->decode(body, static_cast<int32_t>(id), options) && !empty) {
-      return {};
-    }
-  } else if (kind == kRoadKind) {
-    tile.road = std::make_shared<RoadTile>();
-    if (!tile.road->decode(body, static_cast<int32_t>(id), options, cacheFolder) && !empty) {
-      return {};
-    }
-  } else {
-    tile.shape = std::make_shared<ShapeTile>();
-    if (!tile.shape->decode(body, id) && !empty) {
-      return {};
-    }
+  DecodedTile tile = decodeTileBody(key, body, options, cacheFolder);
+  if (!tile) {
+    return {};
   }
   touch(version, key);
   return tile;

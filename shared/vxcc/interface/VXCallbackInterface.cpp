@@ -36,6 +36,10 @@ void VX_SetMetadataIsReadyCallback(VXMetadataReadyCallback callback) {
   setInterfaceCallback("VX_SetMetadataIsReadyCallback", kMetadataIsReadySlot, callback);
 }
 
+void VX_SetNeedOnlineConnectionCallback(VXNotifyCallback callback) {
+  setInterfaceCallback("VX_SetNeedOnlineConnectionCallback", kNeedOnlineConnectionSlot, callback);
+}
+
 void VX_SetAnimationsFinishedCallback(VXAnimationsFinishedCallback callback) {
   setInterfaceCallback("VX_SetAnimationsFinishedCallback", kAnimationsFinishedSlot, callback);
 }

@@ -14,6 +14,9 @@ void VX_SetOnlineRouteComputationHangingCallback(VXRouteComputationHangingCallba
 void VX_SetAllRoutesCompletedCallback(VXNotifyCallback callback);
 void VX_SetSearchCallback(VXNotifyCallback callback);
 void VX_SetMetadataIsReadyCallback(VXMetadataReadyCallback callback);
+// Slot 1: the engine needs an online connection; asked at most once per
+// VX_SetNeedOnlineConnectionDelay while downloads are refused.
+void VX_SetNeedOnlineConnectionCallback(VXNotifyCallback callback);
 void VX_SetAnimationsFinishedCallback(VXAnimationsFinishedCallback callback);
 void VX_SetParseStyleCompleteCallback(VXParseStyleCompleteCallback callback);
 void VX_SetUpdateMapVersionCallback(VXNotifyCallback callback);

@@ -49,3 +49,12 @@ void VX_logUndefinedMetadata(int on) {
   vxApiLog("VX_logUndefinedMetadata %d", on);
   TileDownloader::setLogUndefinedMetadata(on != 0);
 }
+
+void VX_SetNeedOnlineConnectionDelay(int seconds) {
+  vxApiLog("VX_SetNeedOnlineConnectionDelay %d", seconds);
+  MapAccess* mapAccess = VXEngineState::instance().mapAccess;
+  if (mapAccess == nullptr) {
+    return;
+  }
+  mapAccess->tileDownloader().setNeedOnlineDelay(seconds > 0 ? static_cast<uint32_t>(seconds) : 0);
+}

@@ -28,6 +28,7 @@
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/StoredTileFile.h"
 #include "shared/vxcc/data/TileDownloadRequests.h"
+#include "shared/vxcc/data/TrafficDictionaryRequest.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/mapdata_service/MapDataService.h"
@@ -299,13 +300,38 @@ TEST_F(MapAccessServiceTest, WithoutAttributesARoadTileAsksForTheMetaFilesNotThe
 TEST_F(MapAccessServiceTest, AnEmptyLocalRoadsTreeIsDeletedAndFetchedAgain) {
   installMeta({"roads"});
   writeWholeFile((localVersion() / "meta" / "roads").string(), "");
+  // The answer waits until the empty tree has been seen: the fetch may start with the load.
+  service.script(kVersionPath + "meta/roads.gz", standin::MapDataScript().held(), 1);
   start();
   EXPECT_TRUE(access->getRoadsTree(0).isEmpty());
-  ASSERT_TRUE(service.waitForHits(kVersionPath + "meta/roads.gz", 1, kWait, "GET"));
+  ASSERT_TRUE(service.waitForHeld(1, kWait));
+  EXPECT_TRUE(access->getRoadsTree(0).isEmpty());
+  service.releaseHeld();
   ASSERT_TRUE(eventually([&] { return !access->getRoadsTree(0).isEmpty(); }));
   EXPECT_EQ(readWholeFile((localVersion() / "meta" / "roads").string()),
             readWholeFile((compiledVersion() / "meta" / "roads").string()));
   EXPECT_EQ(gets("meta/roads.gz"), 1u);
+}
+
+TEST_F(MapAccessServiceTest, TrafficDictionaryOfATileIsQueuedOnceInTheCurrentVersion) {
+  installMeta();
+  const std::string file = kVersionPath + "trafficdictionary/csegExp812FC3.bin";
+  service.script(file, standin::MapDataScript::failure(404).held(), 1);
+  start();
+  ASSERT_EQ(access->currentVersion(), kVersion);
+  access->requestTrafficDictionaryTile({1, 812});
+  ASSERT_TRUE(service.waitForHeld(1, kWait));
+  access->requestTrafficDictionaryTile({1, 812});
+  service.releaseHeld();
+  ASSERT_TRUE(eventually([&] {
+    return !isTrafficDictionaryTilePending(access->tileDownloader(), kVersion, 812 * 4, 3, 255);
+  }));
+  EXPECT_EQ(service.hits(file, "GET"), 1u);
+  for (const standin::RecordedRequest& request : service.requests()) {
+    if (request.path.ends_with("csegExp812FC3.bin")) {
+      EXPECT_EQ(request.query, "uid=device-7");
+    }
+  }
 }
 
 }  // namespace

@@ -137,6 +137,18 @@ TEST_F(TileDownloaderRules, OfflineAsksTheHostOncePerDelay) {
   fakeNow = 500;
   EXPECT_FALSE(downloader.canDownload());
   EXPECT_EQ(needOnlineCalls.load(), 2);
+
+  // A new delay also starts the clock afresh.
+  fakeNow = 559;
+  downloader.setNeedOnlineDelay(60);
+  for (const std::time_t now : {560, 619}) {
+    fakeNow = now;
+    EXPECT_FALSE(downloader.canDownload());
+    EXPECT_EQ(needOnlineCalls.load(), 2) << "t=" << now;
+  }
+  fakeNow = 620;
+  EXPECT_FALSE(downloader.canDownload());
+  EXPECT_EQ(needOnlineCalls.load(), 3);
 }
 
 TEST_F(TileDownloaderRules, RefusedRequestCanBeAskedForAgain) {

@@ -49,6 +49,8 @@ TEST(CallbackInterfaceTest, EachSetterFillsItsSlotAndLogsItsName) {
        [](bool set) { VX_SetSearchCallback(set ? &onNotify : nullptr); }},
       {"VX_SetMetadataIsReadyCallback", 11,
        [](bool set) { VX_SetMetadataIsReadyCallback(set ? &onInt : nullptr); }},
+      {"VX_SetNeedOnlineConnectionCallback", 1,
+       [](bool set) { VX_SetNeedOnlineConnectionCallback(set ? &onNotify : nullptr); }},
       {"VX_SetAnimationsFinishedCallback", 28,
        [](bool set) { VX_SetAnimationsFinishedCallback(set ? &onAnimations : nullptr); }},
       {"VX_SetParseStyleCompleteCallback", 8,

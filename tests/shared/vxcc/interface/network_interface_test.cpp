@@ -63,6 +63,14 @@ TEST_F(NetworkInterfaceTest, RequestParametersFromNoneToMany) {
   EXPECT_NE(log.find("\tVX_SetRequestParameters count=1000"), std::string::npos);
 }
 
+TEST_F(NetworkInterfaceTest, NeedOnlineDelayBeforeStartUpIsOnlyLogged) {
+  VX_SetNeedOnlineConnectionDelay(5);
+  VX_SetNeedOnlineConnectionDelay(-3);
+  const std::string log = apiLog();
+  EXPECT_NE(log.find("\tVX_SetNeedOnlineConnectionDelay 5\n"), std::string::npos);
+  EXPECT_NE(log.find("\tVX_SetNeedOnlineConnectionDelay -3\n"), std::string::npos);
+}
+
 TEST_F(NetworkInterfaceTest, OnlineFlagIsTheHttpManagers) {
   tessara::HTTP::HttpManager::getInstance().setOnline(true);
   EXPECT_TRUE(VX_GetOnLine());
