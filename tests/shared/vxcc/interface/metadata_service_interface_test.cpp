@@ -22,6 +22,7 @@
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXMapVersionInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/VXTileInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/datafolder_fixture/DataFolderFixture.h"
@@ -68,6 +69,18 @@ void onNeedOnline() {
     ++needOnlineCalls;
   }
   needOnlineAsked.notify_all();
+}
+
+// A host handler that asks for a tile from inside the need-online call, as a map view does.
+std::string pathAskedFromHandler;
+void askForATileWhileNeedingOnline() {
+  std::string path;
+  VX_GetSpecificTile(2, 1, path, 1, 0, nullptr);
+  {
+    std::lock_guard lock(needOnlineMutex);
+    pathAskedFromHandler = path;
+  }
+  onNeedOnline();
 }
 
 class MetadataServiceInterfaceTest : public ::testing::Test {
@@ -166,6 +179,36 @@ TEST_F(MetadataServiceInterfaceTest, NeedOnlineDelayReachesTheEnginesDownloader)
   }
   EXPECT_EQ(needOnlineCalls, 1);
   EXPECT_EQ(service.requests().size(), 0u);
+}
+
+TEST_F(MetadataServiceInterfaceTest, ANeedOnlineHandlerThatAsksForATileReturns) {
+  ASSERT_TRUE(VX_Initialize(parameters));
+  VX_SetMetadataIsReadyCallback(&onMetadataReady);
+  VX_SetOnLine(1);
+  ASSERT_TRUE(VXEngineState::instance().mapAccess->downloadMapVersionList());
+  ASSERT_TRUE(VX_UpdateToVersion(kVersion));
+  ASSERT_EQ(reportsAfter(1), std::vector<int>{kVersion});
+  VX_SetOnLine(0);
+  VX_SetNeedOnlineConnectionCallback(&askForATileWhileNeedingOnline);
+  VX_SetNeedOnlineConnectionDelay(1);
+
+  // The handler runs the tile fetch, whose own refusal decides about slot 1 again: that
+  // must neither deadlock on the request mutex nor call the handler a second time.
+  std::string asked;
+  std::unique_lock lock(needOnlineMutex);
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  while (needOnlineCalls == 0 && std::chrono::steady_clock::now() < deadline) {
+    lock.unlock();
+    VX_GetSpecificTile(2, 1, asked, 1, 0, nullptr);
+    lock.lock();
+    needOnlineAsked.wait_for(lock, 50ms, [] { return needOnlineCalls > 0; });
+  }
+  EXPECT_EQ(needOnlineCalls, 1);
+  EXPECT_EQ(pathAskedFromHandler, asked);
+  EXPECT_FALSE(asked.empty());
+  for (const standin::RecordedRequest& request : service.requests()) {
+    EXPECT_EQ(standin::MapDataService::target(request).find("/cache/"), std::string::npos);
+  }
 }
 
 }  // namespace
