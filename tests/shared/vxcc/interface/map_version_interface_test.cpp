@@ -206,22 +206,35 @@ TEST_F(MapVersionInterfaceTest, VersionCheckFetchesANewerListOnce) {
   EXPECT_EQ(VX_GetLocalMapVersion(), 20160101);
 }
 
-TEST_F(MapVersionInterfaceTest, AnOversizedListIsNotStored) {
-  MapDataService service;
+// Answers that must leave the local list as it was, bytes and modification time: one far over
+// the list limit, and one that names no version newer than the installed one.
+TEST_F(MapVersionInterfaceTest, AListThatIsTooLargeOrNotNewerIsNotStored) {
   std::string huge = listLine("20160101", "100", "http://new.example/");
-  huge.append(1024 * 1024 + 1, '#');
+  huge.append(5 * 1024 * 1024, '#');
+  const std::string notNewer = listLine("20150413", "100", "http://other.example/") +
+                               listLine("20140101", "100", "http://other.example/");
+  MapDataService service;
   service.putVersionList(huge);
+  service.script("v1/version.txt", MapDataScript::bytes(huge), 1);
+  service.script("v1/version.txt", MapDataScript::bytes(notNewer), 1);
   service.start();
   const std::string before = listLine("20150413", "100", "http://old.example/");
   data.addVersion(20150413).putVersionListText(before);
+  const fs::path local = root + "version.txt";
+  const fs::file_time_type stamp = fs::last_write_time(local) - std::chrono::hours(1);
+  fs::last_write_time(local, stamp);
   parameters.mapServerUrl = service.mapServerUrl();
   VX_SetRequestParameters({});
   ASSERT_TRUE(VX_Initialize(parameters));
   VX_SetOnLine(1);
-  EXPECT_FALSE(VXEngineState::instance().mapAccess->downloadMapVersionList());
-  EXPECT_EQ(service.hits("v1/version.txt", "GET"), 1u);
-  EXPECT_EQ(readWholeFile(root + "version.txt"), before);
-  EXPECT_FALSE(fs::exists(root + "version.txt.tmp"));
+  for (const char* answer : {"5 MiB", "not newer"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_FALSE(VXEngineState::instance().mapAccess->downloadMapVersionList());
+    EXPECT_EQ(readWholeFile(local.string()), before);
+    EXPECT_EQ(fs::last_write_time(local), stamp);
+    EXPECT_FALSE(fs::exists(root + "version.txt.tmp"));
+  }
+  EXPECT_EQ(service.hits("v1/version.txt", "GET"), 2u);
 }
 
 TEST_F(MapVersionInterfaceTest, StalledCheckTimesOutAndTheLateAnswerStaysSilent) {
