@@ -1,27 +1,19 @@
 #include "tools/mapc/osm/MapFeatures.h"
 
-#include <osmium/area/assembler.hpp>
-#include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
-#include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/flex_mem.hpp>
 #include <osmium/io/pbf_input.hpp>
 #include <osmium/io/xml_input.hpp>
-#include <osmium/relations/relations_manager.hpp>
 #include <osmium/visitor.hpp>
 
 #include <cstring>
 #include <unordered_set>
 
 #include "tools/mapc/osm/AreaProblemCollector.h"
+#include "tools/mapc/osm/AssembledAreaPass.h"
 
 namespace mapc {
 
 namespace {
-
-using LocationIndex =
-    osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
-using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
 
 OsmTags copyTags(const osmium::TagList& tags) {
   OsmTags out;
@@ -156,34 +148,15 @@ class AreaCollector : public osmium::handler::Handler {
 MapFeatures readMapFeatures(const std::string& path) {
   MapFeatures features;
   const osmium::io::File file(path);
-  {
-    osmium::io::Reader headerReader(file, osmium::osm_entity_bits::nothing);
-    const osmium::Box box = headerReader.header().joined_boxes();
-    headerReader.close();
-    if (box.valid()) {
-      features.hasBox = true;
-      features.boxMin = toLocation(box.bottom_left());
-      features.boxMax = toLocation(box.top_right());
-    }
+  if (const osmium::Box box = readHeaderBox(file); box.valid()) {
+    features.hasBox = true;
+    features.boxMin = toLocation(box.bottom_left());
+    features.boxMax = toLocation(box.top_right());
   }
   AreaProblemCollector problems;
-  osmium::area::Assembler::config_type config;
-  config.problem_reporter = &problems;
-  config.create_empty_areas = false;
-  osmium::area::MultipolygonManager<osmium::area::Assembler> manager(config,
-                                                                     osmium::TagsFilter(true));
-  osmium::relations::read_relations(file, manager);
-
-  LocationIndex index;
-  LocationHandler locations(index);
-  locations.ignore_errors();
   FeatureCollector collector(features);
   AreaCollector areas(features);
-  osmium::io::Reader reader(file, osmium::io::read_meta::no);
-  osmium::apply(
-      reader, locations, collector,
-      manager.handler([&areas](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, areas); }));
-  reader.close();
+  readWithAssembledAreas(file, problems, collector, areas);
   areas.countUnassembled(problems);
   return features;
 }

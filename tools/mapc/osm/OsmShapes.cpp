@@ -4,25 +4,17 @@
 #include <limits>
 #include <utility>
 
-#include <osmium/area/assembler.hpp>
-#include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
-#include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/flex_mem.hpp>
 #include <osmium/io/pbf_input.hpp>
-#include <osmium/relations/relations_manager.hpp>
 #include <osmium/visitor.hpp>
 
 #include "tools/mapc/osm/AreaProblemCollector.h"
+#include "tools/mapc/osm/AssembledAreaPass.h"
 #include "tools/mapc/osm/SimpleRing.h"
 
 namespace mapc {
 
 namespace {
-
-using LocationIndex =
-    osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
-using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
 
 ExtractPoint relativePoint(const osmium::Location& location, const ExtractShapes& shapes) {
   return {location.x() - shapes.originLon, location.y() - shapes.originLat};
@@ -141,34 +133,15 @@ class RoadCollector : public osmium::handler::Handler {
 ExtractShapes readExtractShapes(const std::string& path) {
   ExtractShapes shapes;
   const osmium::io::File file(path);
-  {
-    osmium::io::Reader headerReader(file, osmium::osm_entity_bits::nothing);
-    const osmium::Box box = headerReader.header().joined_boxes();
-    headerReader.close();
-    if (box.valid()) {
-      shapes.originLon = box.bottom_left().x();
-      shapes.originLat = box.bottom_left().y();
-    }
+  if (const osmium::Box box = readHeaderBox(file); box.valid()) {
+    shapes.originLon = box.bottom_left().x();
+    shapes.originLat = box.bottom_left().y();
   }
 
   AreaProblemCollector problems;
-  osmium::area::Assembler::config_type config;
-  config.problem_reporter = &problems;
-  config.create_empty_areas = false;
-  osmium::area::MultipolygonManager<osmium::area::Assembler> manager(config,
-                                                                     osmium::TagsFilter(true));
-  osmium::relations::read_relations(file, manager);
-
-  LocationIndex index;
-  LocationHandler locations(index);
-  locations.ignore_errors();
   AreaCollector areas(shapes, problems);
   RoadCollector roads(shapes);
-  osmium::io::Reader reader(file, osmium::io::read_meta::no);
-  osmium::apply(
-      reader, locations, roads,
-      manager.handler([&areas](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, areas); }));
-  reader.close();
+  readWithAssembledAreas(file, problems, roads, areas);
   shapes.droppedAreas += problems.problemCount();
   return shapes;
 }
