@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/PairedRatio.h"
 #include "shared/vxcc/base/ChunkedUnpack.h"
+#include "shared/vxcc/base/DeflateUnpack.h"
 #include "shared/vxcc/base/GzipUnpack.h"
 #include "shared/vxcc/base/InflateBuffer.h"
 #include "shared/vxcc/base/LzmaBuffer.h"
@@ -60,20 +63,72 @@ void feed(ConsumeInterface& sink, const std::string& data, std::size_t piece) {
   }
 }
 
-void BM_GzipUnpack(benchmark::State& state) {
+// zlib's own inflate fed the same pieces, with a 64 KiB output area; for a gzip file it
+// checks the CRC and the length itself.
+bool zlibInflate(const std::string& coded, std::size_t piece, int windowBits,
+                 std::size_t expected) {
+  static Bytef area[64 * 1024];
+  z_stream stream{};
+  if (inflateInit2(&stream, windowBits) != Z_OK) {
+    return false;
+  }
+  std::size_t produced = 0;
+  int status = Z_OK;
+  for (std::size_t offset = 0; offset < coded.size() && status != Z_STREAM_END; offset += piece) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(coded.data() + offset));
+    stream.avail_in = static_cast<uInt>(std::min(piece, coded.size() - offset));
+    do {
+      stream.next_out = area;
+      stream.avail_out = sizeof area;
+      status = inflate(&stream, Z_NO_FLUSH);
+      if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+        inflateEnd(&stream);
+        return false;
+      }
+      produced += sizeof area - stream.avail_out;
+    } while (stream.avail_out == 0 && status != Z_STREAM_END);
+  }
+  inflateEnd(&stream);
+  return status == Z_STREAM_END && produced == expected;
+}
+
+template <typename Unpacker>
+bool unpackInPieces(const std::string& coded, std::size_t piece) {
+  CountingSink sink;
+  Unpacker unpacker(sink);
+  feed(unpacker, coded, piece);
+  return unpacker.close() && sink.bytes == k16MiB;
+}
+
+// 16 MiB through the gzip decoder against zlib, in pieces of range(0) bytes.
+void BM_GzipAgainstZlib(benchmark::State& state) {
   static const std::string file = standin::GzipWriter{}.write(payload(k16MiB));
   const auto piece = static_cast<std::size_t>(state.range(0));
-  for (auto _ : state) {
-    CountingSink sink;
-    gzipUnpack unpacker(sink);
-    feed(unpacker, file, piece);
-    if (!unpacker.close() || sink.bytes != k16MiB) {
-      state.SkipWithError("gzip body did not decode");
-    }
-  }
+  measurePair(
+      state, [&] { return unpackInPieces<gzipUnpack>(file, piece); },
+      [&] { return zlibInflate(file, piece, 31, k16MiB); });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * k16MiB));
 }
-BENCHMARK(BM_GzipUnpack)->Arg(1024)->Arg(64 * 1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GzipAgainstZlib)
+    ->Arg(1024)
+    ->Arg(64 * 1024)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// 16 MiB of raw deflate data through the deflate decoder against zlib.
+void BM_RawInflateAgainstZlib(benchmark::State& state) {
+  static const std::string raw = standin::rawDeflate(payload(k16MiB));
+  const auto piece = static_cast<std::size_t>(state.range(0));
+  measurePair(
+      state, [&] { return unpackInPieces<deflateUnpack>(raw, piece); },
+      [&] { return zlibInflate(raw, piece, -15, k16MiB); });
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * k16MiB));
+}
+BENCHMARK(BM_RawInflateAgainstZlib)
+    ->Arg(1024)
+    ->Arg(64 * 1024)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ChunkedUnpack(benchmark::State& state) {
   standin::ChunkedWriter writer;

@@ -2,18 +2,21 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/PairedRatio.h"
 #include "shared/vxcc/base/FileOrMemoryReader.h"
 #include "shared/vxcc/base/FileUtils.h"
 
 namespace {
 
 constexpr size_t kFileSize = 64 * 1024 * 1024;
+constexpr size_t kSmallFileSize = 1024 * 1024;
 
-// One 64 MiB source file for the whole run, removed at exit.
+// One 64 MiB and one 1 MiB source file for the whole run, removed at exit.
 class BenchFiles {
  public:
   BenchFiles()
@@ -26,9 +29,11 @@ class BenchFiles {
       bytes[i] = static_cast<char>(i * 131 + (i >> 12));
     }
     writeFile(source(), bytes.data(), bytes.size());
+    writeFile(small(), bytes.data(), kSmallFileSize);
   }
   ~BenchFiles() { std::filesystem::remove_all(folder_); }
   std::string source() const { return folder_ + "/source"; }
+  std::string small() const { return folder_ + "/small"; }
   std::string target() const { return folder_ + "/target"; }
 
  private:
@@ -74,31 +79,34 @@ void BM_PlainReadWriteLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReadWriteLoop)->Unit(benchmark::kMillisecond);
 
-void BM_FileOrMemoryReaderLoad(benchmark::State& state) {
-  for (auto _ : state) {
-    FileOrMemoryReader reader(files().source().c_str(), false);
-    benchmark::DoNotOptimize(reader.memory());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+// A whole-file load through the reader against fread of the same file into a buffer that is
+// ready (allocated and touched) before timing: 1 MiB and 64 MiB.
+void BM_WholeFileLoadAgainstFread(benchmark::State& state) {
+  const auto size = static_cast<size_t>(state.range(0));
+  const std::string path = size == kFileSize ? files().source() : files().small();
+  std::vector<char> ready(size, 1);
+  measurePair(
+      state,
+      [&] {
+        FileOrMemoryReader reader(path.c_str(), false);
+        return reader.memory() != nullptr && reader.memory()->size() == size;
+      },
+      [&] {
+        FILE* file = fopen(path.c_str(), "rb");
+        if (file == nullptr) {
+          return false;
+        }
+        const size_t got = fread(ready.data(), 1, size, file);
+        fclose(file);
+        benchmark::DoNotOptimize(ready.data());
+        return got == size;
+      });
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
 }
-BENCHMARK(BM_FileOrMemoryReaderLoad)->Unit(benchmark::kMillisecond);
-
-// The baseline of a whole-file load: one buffer of the file's size, read in one loop.
-void BM_PlainReadLoop(benchmark::State& state) {
-  for (auto _ : state) {
-    std::vector<char> buffer(kFileSize);
-    const int in = open(files().source().c_str(), O_RDONLY);
-    size_t done = 0;
-    ssize_t count = 0;
-    while (done < buffer.size() &&
-           (count = read(in, buffer.data() + done, buffer.size() - done)) > 0) {
-      done += static_cast<size_t>(count);
-    }
-    close(in);
-    benchmark::DoNotOptimize(buffer.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
-}
-BENCHMARK(BM_PlainReadLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeFileLoadAgainstFread)
+    ->Arg(kSmallFileSize)
+    ->Arg(kFileSize)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

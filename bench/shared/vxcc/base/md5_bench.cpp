@@ -1,8 +1,9 @@
 #include <benchmark/benchmark.h>
-#include <openssl/md5.h>
+#include <openssl/evp.h>
 
 #include <string>
 
+#include "bench/PairedRatio.h"
 #include "shared/vxcc/base/Md5.h"
 
 namespace {
@@ -17,28 +18,18 @@ std::string pattern() {
   return text;
 }
 
-void BM_Md5Hex(benchmark::State& state) {
+// md5Hex of 1 MiB against libcrypto's digest of the same bytes called directly.
+void BM_Md5HexAgainstLibcrypto(benchmark::State& state) {
   const std::string text = pattern();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(md5Hex(text));
-  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  measurePair(
+      state, [&] { return md5Hex(text).size() == 32; },
+      [&] {
+        unsigned int size = 0;
+        return EVP_Digest(text.data(), text.size(), digest, &size, EVP_md5(), nullptr) == 1;
+      });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_Md5Hex)->Unit(benchmark::kMicrosecond);
-
-// The libcrypto digest of the same bytes, as the yardstick.
-void BM_Md5Libcrypto(benchmark::State& state) {
-  const std::string text = pattern();
-  unsigned char digest[MD5_DIGEST_LENGTH];
-  for (auto _ : state) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    MD5(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
-#pragma GCC diagnostic pop
-    benchmark::DoNotOptimize(digest);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
-BENCHMARK(BM_Md5Libcrypto)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Md5HexAgainstLibcrypto)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,10 +1,17 @@
 // Tile decoding from memory, raw and from the stored LZMA form: synthetic tiles, and every
-// road, shape and POI tile of the compiled Monaco version.
+// road, shape and POI tile of the compiled Monaco version, also against the LZMA decode
+// alone with the LZMA SDK and with liblzma.
+#include <LzmaDec.h>
 #include <benchmark/benchmark.h>
+#include <lzma.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/PairedRatio.h"
 #include "bench/shared/vxcc/data/MonacoData.h"
 #include "bench/shared/vxcc/data/SyntheticTiles.h"
 #include "shared/vxcc/data/POITile.h"
@@ -135,6 +142,107 @@ BENCHMARK(BM_MonacoShapeTilesDecode)
     ->ArgName("lzma")
     ->Arg(0)
     ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+// The LZMA decode alone of a stored tile, as a plain user of each library writes it: the body's
+// size is known, so the whole body expands in one call into a ready buffer.
+enum class LzmaLibrary { kSdk = 0, kLiblzma = 1 };
+
+void* sdkAllocate(void*, size_t size) {
+  return std::malloc(size);
+}
+void sdkRelease(void*, void* address) {
+  std::free(address);
+}
+ISzAlloc sdkAllocator{sdkAllocate, sdkRelease};
+
+bool lzmaDecodeAlone(LzmaLibrary library, const MonacoTile& tile, std::vector<uint8_t>& out) {
+  const auto* stored = reinterpret_cast<const uint8_t*>(tile.stored.data());
+  out.resize(tile.body.size());
+  if (stored[0] == 0) {
+    std::memcpy(out.data(), stored + 1, out.size());
+    return true;
+  }
+  const uint8_t* properties = stored + 1;
+  const uint8_t* packed = properties + LZMA_PROPS_SIZE;
+  const size_t packedSize = tile.stored.size() - 1 - LZMA_PROPS_SIZE;
+  if (library == LzmaLibrary::kSdk) {
+    SizeT outSize = out.size();
+    SizeT inSize = packedSize;
+    ELzmaStatus status;
+    return LzmaDecode(out.data(), &outSize, packed, &inSize, properties, LZMA_PROPS_SIZE,
+                      LZMA_FINISH_ANY, &status, &sdkAllocator) == SZ_OK &&
+           outSize == out.size();
+  }
+  lzma_filter filters[2] = {{LZMA_FILTER_LZMA1EXT, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
+  if (lzma_properties_decode(&filters[0], nullptr, properties, LZMA_PROPS_SIZE) != LZMA_OK) {
+    return false;
+  }
+  auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
+  options->ext_size_low = static_cast<uint32_t>(out.size());
+  options->ext_size_high = 0;
+  size_t inPosition = 0;
+  size_t outPosition = 0;
+  const lzma_ret result = lzma_raw_buffer_decode(filters, nullptr, packed, &inPosition, packedSize,
+                                                 out.data(), &outPosition, out.size());
+  std::free(options);
+  return result == LZMA_OK && outPosition == out.size();
+}
+
+// Every Monaco tile of a kind expanded and decoded, against the LZMA decode alone of the same
+// stored tiles. range(0): the tile kind (MonacoKind); range(1): the reference library.
+void BM_MonacoTilesAgainstLzma(benchmark::State& state) {
+  MonacoData& monaco = monacoData();
+  if (!monaco.loaded()) {
+    state.SkipWithError(kMonacoMissing);
+    return;
+  }
+  const auto kind = static_cast<MonacoKind>(state.range(0));
+  const auto library = static_cast<LzmaLibrary>(state.range(1));
+  const std::vector<MonacoTile>& tiles = monaco.of(kind);
+  MemoryStream expanded(65536);
+  RoadTile road;
+  POITile poi;
+  ShapeTile shape;
+  auto decode = [&](const MonacoTile& tile) {
+    if (!decodeStoredTile(reinterpret_cast<const uint8_t*>(tile.stored.data()),
+                          tile.stored.size(), expanded)) {
+      return false;
+    }
+    const auto id = static_cast<int32_t>(tile.id);
+    switch (kind) {
+      case MonacoKind::kRoad:
+        return road.decode(expanded, id, 0x19F);
+      case MonacoKind::kPOI:
+        return poi.decode(expanded, id, 0);
+      case MonacoKind::kShape:
+        return shape.decode(expanded, tile.id);
+    }
+    return false;
+  };
+  std::vector<uint8_t> body;
+  measurePair(
+      state,
+      [&] {
+        return std::all_of(tiles.begin(), tiles.end(),
+                           [&](const MonacoTile& tile) { return decode(tile); });
+      },
+      [&] {
+        return std::all_of(tiles.begin(), tiles.end(), [&](const MonacoTile& tile) {
+          return lzmaDecodeAlone(library, tile, body);
+        });
+      });
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(monaco.bodyBytes(kind)));
+  state.counters["tiles"] = static_cast<double>(tiles.size());
+}
+BENCHMARK(BM_MonacoTilesAgainstLzma)
+    ->ArgNames({"kind", "liblzma"})
+    ->ArgsProduct({{static_cast<int64_t>(MonacoKind::kRoad), static_cast<int64_t>(MonacoKind::kPOI),
+                    static_cast<int64_t>(MonacoKind::kShape)},
+                   {static_cast<int64_t>(LzmaLibrary::kSdk),
+                    static_cast<int64_t>(LzmaLibrary::kLiblzma)}})
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
