@@ -179,6 +179,7 @@ bool lzmaDecodeAlone(LzmaLibrary library, const MonacoTile& tile, std::vector<ui
     return false;
   }
   auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
+  options->ext_flags = 0;
   options->ext_size_low = static_cast<uint32_t>(out.size());
   options->ext_size_high = 0;
   size_t inPosition = 0;
