@@ -5,7 +5,8 @@
 // at going first, so that both meet the same machine load and the same cache state; a run
 // on a busy machine still gives a fair ratio. Register with ->UseManualTime(): the
 // iteration time is ours, and the counters show the reference's mean time and the median
-// of the per-iteration ratios.
+// of the per-iteration ratios. Each side runs once untimed first, so that a slow job measured
+// in few iterations is not timed on a cold start (first-touch memory, empty caches).
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,10 @@ void measurePair(benchmark::State& state, Ours&& ours, Reference&& reference) {
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return ok;
   };
+  if (!ours() || !reference()) {
+    state.SkipWithError("a side of the pair failed");
+    return;
+  }
   std::vector<double> ratios;
   double referenceTotal = 0;
   bool oursFirst = true;

@@ -187,6 +187,7 @@ BENCHMARK(BM_ImportAgainstSqliteBulkInsert)
     ->Arg(2000)
     ->Arg(20000)
     ->UseManualTime()
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 
 // An open guide of 2,000 spots with 200 favourites.

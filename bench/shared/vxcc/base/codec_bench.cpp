@@ -113,6 +113,7 @@ BENCHMARK(BM_GzipAgainstZlib)
     ->Arg(1024)
     ->Arg(64 * 1024)
     ->UseManualTime()
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 
 // 16 MiB of raw deflate data through the deflate decoder against zlib.
@@ -128,6 +129,7 @@ BENCHMARK(BM_RawInflateAgainstZlib)
     ->Arg(1024)
     ->Arg(64 * 1024)
     ->UseManualTime()
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ChunkedUnpack(benchmark::State& state) {

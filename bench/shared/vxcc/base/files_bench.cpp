@@ -107,6 +107,7 @@ BENCHMARK(BM_WholeFileLoadAgainstFread)
     ->Arg(kSmallFileSize)
     ->Arg(kFileSize)
     ->UseManualTime()
+    ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,6 +30,9 @@ void BM_Md5HexAgainstLibcrypto(benchmark::State& state) {
       });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_Md5HexAgainstLibcrypto)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Md5HexAgainstLibcrypto)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -244,6 +244,7 @@ BENCHMARK(BM_MonacoTilesAgainstLzma)
                    {static_cast<int64_t>(LzmaLibrary::kSdk),
                     static_cast<int64_t>(LzmaLibrary::kLiblzma)}})
     ->UseManualTime()
+    ->MinTime(2.0)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
