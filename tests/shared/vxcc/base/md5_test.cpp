@@ -11,7 +11,7 @@ using namespace std::string_literals;
 
 namespace {
 
-// The reference digest from libcrypto, which the engine itself must not use.
+// The reference digest through libcrypto's older one-call MD5, apart from md5Hex's EVP path.
 std::string referenceMd5Hex(const std::string& text) {
   unsigned char digest[MD5_DIGEST_LENGTH];
 #pragma GCC diagnostic push
