@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace {
 
-constexpr std::size_t kOutputAreaSize = 1024;
+constexpr std::size_t kOutputAreaSize = 64 * 1024;
 
 }  // namespace
 
@@ -15,6 +16,12 @@ ZlibInflater::~ZlibInflater() {
 
 bool ZlibInflater::init(int windowBits) {
   end();
+  if (!area_) {
+    area_.reset(new (std::nothrow) Bytef[kOutputAreaSize]);
+    if (!area_) {
+      return false;
+    }
+  }
   stream_ = z_stream{};
   ready_ = inflateInit2(&stream_, windowBits) == Z_OK;
   totalOut_ = 0;
@@ -35,7 +42,7 @@ ZlibInflater::Result ZlibInflater::inflateInto(const uint8_t* bytes, std::size_t
   if (!ready_) {
     return Result::kError;
   }
-  Bytef area[kOutputAreaSize];
+  Bytef* const area = area_.get();
   while (used < length) {
     const std::size_t feed = std::min<std::size_t>(length - used, std::numeric_limits<uInt>::max());
     stream_.next_in = const_cast<Bytef*>(bytes + used);

@@ -4,12 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "shared/vxcc/base/ConsumeInterface.h"
 
-// Inflates into a downstream sink through a fixed 1024-byte output area, so the
-// downstream receives a body in pieces of at most 1024 bytes. Shared by the gzip and the
-// deflate body decoders.
+// Inflates into a downstream sink through a 64 KiB output area, so that inflate, the CRC
+// and the downstream each run once per 64 KiB of body rather than per KiB; the downstream
+// receives a body in pieces of at most 64 KiB. Shared by the gzip and the deflate body
+// decoders.
 class ZlibInflater {
  public:
   enum class Result { kNeedMore, kEnd, kError };
@@ -36,6 +38,8 @@ class ZlibInflater {
 
  private:
   z_stream stream_{};
+  // On the heap, taken at the first init and kept: decoders run on threads with small stacks.
+  std::unique_ptr<Bytef[]> area_;
   bool ready_ = false;
   uint64_t totalOut_ = 0;
 };

@@ -60,14 +60,19 @@ TEST(GzipUnpack, HandWrittenHeaderWithEveryFlagFedOneByteAtATime) {
   EXPECT_EQ(out, kText);
 }
 
-TEST(GzipUnpack, PassesOutputOnInPiecesOfAtMost1024Bytes) {
+TEST(GzipUnpack, PassesOutputOnInPiecesOfAtMost64KiB) {
   StringSink sink;
   gzipUnpack unpacker(sink);
-  const std::string file = standin::GzipWriter{}.write(kText);
+  std::string text;
+  while (text.size() < 300000) {
+    text += kText + std::to_string(text.size());
+  }
+  const std::string file = standin::GzipWriter{}.write(text);
   ASSERT_TRUE(unpacker.consume(file.data(), file.size()));
   EXPECT_TRUE(unpacker.close());
-  EXPECT_EQ(sink.bytes, kText);
-  EXPECT_GE(sink.pieces, static_cast<int>(kText.size() / 1024));
+  EXPECT_EQ(sink.bytes, text);
+  EXPECT_LE(sink.largestPiece, 65536u);
+  EXPECT_GE(sink.pieces, static_cast<int>(text.size() / 65536));
   EXPECT_FALSE(sink.closed) << "the downstream stays open";
 }
 

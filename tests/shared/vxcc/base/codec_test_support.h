@@ -26,11 +26,13 @@ class StringSink : public ConsumeInterface {
     }
     bytes.append(static_cast<const char*>(data), length);
     ++pieces;
+    largestPiece = std::max(largestPiece, length);
     return true;
   }
 
   std::string bytes;
   int pieces = 0;
+  std::size_t largestPiece = 0;
   bool closed = false;
 
  private:
