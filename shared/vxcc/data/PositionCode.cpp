@@ -56,15 +56,3 @@ int32_t BitDeinterleaveTables::oddBits(uint8_t byte) {
 int32_t BitDeinterleaveTables::evenBits(uint8_t byte) {
   return kTables.even[byte];
 }
-
-void BitDeinterleaveTables::deinterleave(uint64_t code, int32_t& x, int32_t& y) {
-  int32_t outX = 0;
-  int32_t outY = 0;
-  for (int k = 0; k < 7; ++k) {
-    const auto byte = static_cast<uint8_t>(code >> (8 * k));
-    outX |= kTables.odd[byte] << (4 * k);
-    outY |= kTables.even[byte] << (4 * k);
-  }
-  x = outX;
-  y = outY;
-}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,20 @@ TEST(TileCodingTest, PositionCodesInterleaveXAboveY) {
   BitDeinterleaveTables::deinterleave(positionCode(1 << 28, 1 << 29), x, y);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
+  // Any code, byte 7 and all, comes apart as the byte tables take it apart.
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 10000; ++i) {
+    const uint64_t code = random();
+    int32_t byTables[2] = {0, 0};
+    for (int k = 0; k < 7; ++k) {
+      const auto byte = static_cast<uint8_t>(code >> (8 * k));
+      byTables[0] |= BitDeinterleaveTables::oddBits(byte) << (4 * k);
+      byTables[1] |= BitDeinterleaveTables::evenBits(byte) << (4 * k);
+    }
+    BitDeinterleaveTables::deinterleave(code, x, y);
+    ASSERT_EQ(x, byTables[0]) << std::hex << code;
+    ASSERT_EQ(y, byTables[1]) << std::hex << code;
+  }
 }
 
 TEST(TileCodingTest, HeadReadsVersionFlagAndBox) {
