@@ -1,12 +1,77 @@
 #include "shared/vxcc/base/FileOrMemoryReader.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace {
 
 constexpr size_t kInitialCapacity = 65536;
+// Smaller loads come from memory the allocator has had before and need no help.
+constexpr size_t kLargeLoadBytes = 4u << 20;
+// A spare larger than this is not kept idle.
+constexpr size_t kLargestSpareBytes = 256u << 20;
+
+// Fresh memory costs a page fault for each 4 KiB page that the read first touches, one at a
+// time, which made a large load many times slower than the read itself. Two remedies:
+//
+// - The storage of the last large load that was closed is kept for the next one (one buffer
+//   at most), so a load after a load finds its pages in place and costs the read alone.
+// - Fresh storage asks the kernel for transparent huge pages and to put every page in place
+//   in one call before the read. Both are hints: where the kernel declines, the load works
+//   as before.
+//
+// The file is not mapped instead: a file cut short by another process while mapped would kill
+// this one with SIGBUS at the next read, and readers hand out a writable, owned buffer.
+class SpareStorage {
+ public:
+  // The spare when it holds `size` bytes without wasting more than as much again; else none.
+  OwnedStorage take(size_t size) {
+    std::lock_guard guard(mutex_);
+    if (spare_.bytes == nullptr || spare_.capacity < size || spare_.capacity / 2 > size) {
+      return {};
+    }
+    const OwnedStorage taken = spare_;
+    spare_ = {};
+    return taken;
+  }
+
+  void keep(OwnedStorage storage) {
+    if (storage.capacity < kLargeLoadBytes || storage.capacity > kLargestSpareBytes) {
+      std::free(storage.bytes);
+      return;
+    }
+    std::lock_guard guard(mutex_);
+    std::free(spare_.bytes);
+    spare_ = storage;
+  }
+
+ private:
+  std::mutex mutex_;
+  OwnedStorage spare_;
+};
+
+// Never destroyed: readers may close during the process's exit.
+SpareStorage& spareStorage() {
+  static SpareStorage* const instance = new SpareStorage;
+  return *instance;
+}
+
+void populateForFill(uint8_t* start, size_t size) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(start) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + size + page - 1) & ~(page - 1);
+  void* const range = reinterpret_cast<void*>(begin);
+  madvise(range, end - begin, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  madvise(range, end - begin, MADV_POPULATE_WRITE);
+#endif
+}
 
 // Loads a regular file whole; null when it is not one, does not fit or cannot be read.
 std::unique_ptr<MemoryStream> loadWhole(FILE* file) {
@@ -19,9 +84,20 @@ std::unique_ptr<MemoryStream> loadWhole(FILE* file) {
   if (size > SIZE_MAX) {
     return nullptr;
   }
-  auto memory = std::unique_ptr<MemoryStream>(new (std::nothrow) MemoryStream(kInitialCapacity));
-  if (!memory || !memory->ownsStorage() || !memory->resizeForFill(static_cast<size_t>(size))) {
+  const bool large = size >= kLargeLoadBytes;
+  const OwnedStorage spare = large ? spareStorage().take(static_cast<size_t>(size)) : OwnedStorage{};
+  auto memory = std::unique_ptr<MemoryStream>(
+      spare.bytes != nullptr ? new (std::nothrow) MemoryStream(spare)
+                             : new (std::nothrow) MemoryStream(kInitialCapacity));
+  if (!memory) {
+    std::free(spare.bytes);
     return nullptr;
+  }
+  if (!memory->ownsStorage() || !memory->resizeForFill(static_cast<size_t>(size))) {
+    return nullptr;
+  }
+  if (large && spare.bytes == nullptr) {
+    populateForFill(memory->start(), static_cast<size_t>(size));
   }
   if (size > 0 && fread(memory->start(), 1, static_cast<size_t>(size), file) != size) {
     return nullptr;
@@ -30,6 +106,10 @@ std::unique_ptr<MemoryStream> loadWhole(FILE* file) {
 }
 
 }  // namespace
+
+FileOrMemoryReader::~FileOrMemoryReader() {
+  close();
+}
 
 bool FileOrMemoryReader::open(const char* path, bool keepFile) {
   close();
@@ -76,6 +156,9 @@ uint64_t FileOrMemoryReader::tell() const {
 }
 
 void FileOrMemoryReader::close() {
+  if (memory_ && memory_->capacity() >= kLargeLoadBytes) {
+    spareStorage().keep(memory_->releaseStorage());
+  }
   memory_.reset();
   file_.reset();
 }

@@ -7,11 +7,15 @@
 #include "shared/vxcc/base/MemoryStream.h"
 
 // Opens a file for reading either loaded whole into memory or kept open. Callers read
-// from memory()'s cursor or with fread on file()->file().
+// from memory()'s cursor or with fread on file()->file(). The memory of a large load is
+// handed on to the next large load once the reader closes (see the source).
 class FileOrMemoryReader {
  public:
   FileOrMemoryReader() = default;
   FileOrMemoryReader(const char* path, bool keepFile) { open(path, keepFile); }
+  ~FileOrMemoryReader();
+  FileOrMemoryReader(const FileOrMemoryReader&) = delete;
+  FileOrMemoryReader& operator=(const FileOrMemoryReader&) = delete;
 
   // Drops what was open, then opens path. A missing file prints "File <path> not found !! "
   // on standard error. A file that is not regular, cannot be read whole or does not fit in

@@ -27,6 +27,15 @@ MemoryStream::MemoryStream(size_t capacity) {
 MemoryStream::MemoryStream(uint8_t* data, size_t length)
     : start_(data), cursor_(data), dataEnd_(data == nullptr ? data : data + length) {}
 
+MemoryStream::MemoryStream(OwnedStorage storage) {
+  if (storage.bytes == nullptr || storage.capacity == 0) {
+    free(storage.bytes);
+    return;
+  }
+  start_ = cursor_ = dataEnd_ = storage.bytes;
+  storageEnd_ = storage.bytes + storage.capacity;
+}
+
 MemoryStream::~MemoryStream() {
   if (ownsStorage()) {
     free(start_);
@@ -112,12 +121,13 @@ void MemoryStream::clear() {
   }
 }
 
-bool MemoryStream::setPosition(size_t offset) {
-  if (offset > size()) {
-    return false;
+OwnedStorage MemoryStream::releaseStorage() {
+  if (!ownsStorage()) {
+    return {};
   }
-  cursor_ = start_ + offset;
-  return true;
+  const OwnedStorage storage{start_, capacity()};
+  start_ = cursor_ = dataEnd_ = storageEnd_ = nullptr;
+  return storage;
 }
 
 bool MemoryStream::read(void* out, size_t length) {

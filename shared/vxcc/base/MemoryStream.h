@@ -5,6 +5,13 @@
 
 #include "shared/vxcc/base/ConsumeInterface.h"
 
+// Storage a stream owned, handed from one stream to another: `bytes` from malloc, of
+// `capacity` bytes.
+struct OwnedStorage {
+  uint8_t* bytes = nullptr;
+  size_t capacity = 0;
+};
+
 // A byte buffer with a cursor: a growable sink when it owns its storage, and the buffer
 // decoders read from (cursor up to data end). A stream wrapping someone else's buffer never
 // grows and never frees it.
@@ -15,6 +22,8 @@ class MemoryStream : public ConsumeInterface {
   explicit MemoryStream(size_t capacity);
   // Wraps the caller's buffer: cursor at data, data end after length bytes.
   MemoryStream(uint8_t* data, size_t length);
+  // Owns the storage given (of at least one byte), with no data yet.
+  explicit MemoryStream(OwnedStorage storage);
   ~MemoryStream() override;
 
   MemoryStream(const MemoryStream&) = delete;
@@ -29,6 +38,9 @@ class MemoryStream : public ConsumeInterface {
 
   // Owned storage: cursor and data end back to the start, storage kept. Wrapped: no change.
   void clear();
+  // Gives up owned storage (none for a wrapped stream); the stream is left empty, owning
+  // nothing, and refuses every write.
+  OwnedStorage releaseStorage();
 
   uint8_t* start() const { return start_; }
   uint8_t* cursor() const { return cursor_; }
@@ -40,7 +52,14 @@ class MemoryStream : public ConsumeInterface {
   size_t remaining() const { return static_cast<size_t>(dataEnd_ - cursor_); }
 
   // Moves the cursor to an offset from the start; false (cursor unchanged) beyond the data.
-  bool setPosition(size_t offset);
+  // Inline: the tile decoders move the cursor once per value they read.
+  bool setPosition(size_t offset) {
+    if (offset > size()) {
+      return false;
+    }
+    cursor_ = start_ + offset;
+    return true;
+  }
   // Copies the next length bytes to out and advances; false (nothing read) when fewer remain.
   bool read(void* out, size_t length);
   // Sets the data end to start + size within owned storage, growing it as needed; the

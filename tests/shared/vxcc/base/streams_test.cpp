@@ -217,6 +217,24 @@ TEST_F(FileOrMemoryReaderTest, WholeFileLoadsAreByteExact) {
   }
 }
 
+// Large loads hand their memory on to the next large load: whichever buffer a load gets,
+// fresh or handed on, larger or smaller than the file before, it holds this file's bytes only.
+TEST_F(FileOrMemoryReaderTest, LargeLoadsOneAfterAnotherAreByteExact) {
+  constexpr size_t kMiB = 1u << 20;
+  for (size_t size : {5 * kMiB, 6 * kMiB, 5 * kMiB + 3, 12 * kMiB, 4 * kMiB, 6 * kMiB - 1}) {
+    const std::string path = scratch / ("large" + std::to_string(size));
+    const std::string bytes = patternBytes(size, static_cast<unsigned>(size));
+    writeWholeFile(path, bytes);
+    FileOrMemoryReader reader(path.c_str(), false);
+    ASSERT_NE(reader.memory(), nullptr) << size;
+    EXPECT_EQ(reader.memory()->size(), size);
+    EXPECT_EQ(reader.memory()->cursor(), reader.memory()->start());
+    EXPECT_GE(reader.memory()->capacity(), size);
+    EXPECT_TRUE(contentOf(*reader.memory()) == bytes) << size;
+    fs::remove(path);
+  }
+}
+
 TEST_F(FileOrMemoryReaderTest, MissingFileIsReportedAndLeavesTheReaderEmpty) {
   const std::string path = scratch / "missing";
   FileOrMemoryReader reader;
