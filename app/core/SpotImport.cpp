@@ -158,7 +158,7 @@ std::optional<std::string> applySpotRecord(const PlistValue& value, platform::Ma
       return error;
     }
     if (text) {
-      spot.setValue(attribute, *text);
+      spot.setValue(attribute, std::move(*text));
     }
   }
   std::optional<std::string> activity, firstName, lastName, username, articleUrl, published;
@@ -182,14 +182,14 @@ std::optional<std::string> applySpotRecord(const PlistValue& value, platform::Ma
     spot.setValue("authorurl",
                   hasUsername ? "profile://" + *username + ".html" : makeProfileUrl(authorName));
     if (hasUsername) {
-      spot.setValue("authorusername", *username);
+      spot.setValue("authorusername", std::move(*username));
     }
   }
   if (articleUrl && !articleUrl->empty()) {
-    spot.setValue("articleurl", *articleUrl);
+    spot.setValue("articleurl", std::move(*articleUrl));
   }
   if (published && !published->empty()) {
-    spot.setValue("publisheddate", *published);
+    spot.setValue("publisheddate", std::move(*published));
   }
   for (const char* key : {"latitude", "longitude"}) {
     bool refused = false;
@@ -204,8 +204,9 @@ std::optional<std::string> applySpotRecord(const PlistValue& value, platform::Ma
   return std::nullopt;
 }
 
-// The old spots are deleted and the new ones inserted in one context and saved in
-// one transaction, so a failure anywhere leaves the store as it was.
+// The old spots go by one statement and the new ones are inserted in one context and saved
+// in one transaction, so a failure anywhere leaves the store as it was. Nothing old is
+// fetched: the import replaces every spot, whatever they were.
 std::optional<YPKError> DataManager::importDataFromArray(const platform::PlistArray& records,
                                                          const std::string& cityKey) {
   if (!config_) {
@@ -230,14 +231,7 @@ std::optional<YPKError> DataManager::importDataFromArray(const platform::PlistAr
   auto& coordinator = context->coordinator();
   {
     std::lock_guard guard(coordinator.mutex());
-    auto existing = context->executeFetch(
-        platform::FetchRequest{kSpotEntity, std::nullopt, std::nullopt, false});
-    if (existing.error) {
-      result = YPKError{kYPKErrorDomain, kYPKErrorStore, existing.error->message};
-    }
-    for (const auto& spot : existing.objects) {
-      context->deleteObject(spot);
-    }
+    context->deleteAllObjects(kSpotEntity);
   }
   for (std::size_t index = 0; !result && index < records.size(); ++index) {
     platform::ManagedObjectPtr spot;

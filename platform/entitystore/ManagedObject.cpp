@@ -87,24 +87,4 @@ void ManagedObject::load(std::vector<AttributeValue> storedValues) {
   changed_ = false;
 }
 
-std::vector<AttributeValue> ManagedObject::storedColumnValues() const {
-  std::vector<AttributeValue> columns;
-  const auto& attributes = entity_->attributes();
-  for (std::size_t i = 0; i < attributes.size(); ++i) {
-    if (attributes[i].isStored()) {
-      columns.push_back(values_[i]);
-    }
-  }
-  for (const auto& relationship : entity_->relationships()) {
-    if (!relationship.toMany) {
-      AttributeValue value;
-      if (const std::int64_t key = relatedRowKey(relationship.name); key != 0) {
-        value = key;
-      }
-      columns.push_back(std::move(value));
-    }
-  }
-  return columns;
-}
-
 }  // namespace platform

@@ -44,7 +44,6 @@ class ManagedObject {
 
   // Loaded from the store: replaces the values without marking a change.
   void load(std::vector<AttributeValue> storedValues);
-  std::vector<AttributeValue> storedColumnValues() const;
 
   const EntityDescription* entity_;
   std::int64_t rowKey_;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/entitystore/SqliteStatement.h"
+#include "platform/entitystore/StatementCache.h"
 
 namespace platform {
 namespace {
@@ -108,6 +109,32 @@ void ManagedObjectContext::deleteObject(const ManagedObjectPtr& object) {
   object->deleted_ = true;
 }
 
+bool ManagedObjectContext::deleteAllObjects(const std::string& entityName) {
+  requireOwnerThread();
+  const auto* entity = coordinator_->model().entity(entityName);
+  if (entity == nullptr) {
+    return false;
+  }
+  auto ofEntity = [entity](const ManagedObjectPtr& object) {
+    if (&object->entity() != entity) {
+      return false;
+    }
+    object->deleted_ = true;
+    return true;
+  };
+  std::erase_if(inserted_, ofEntity);
+  // The one statement covers the entity's single deletes too.
+  std::erase_if(deleted_, ofEntity);
+  const auto rows = registered_.find(entityName);
+  if (rows != registered_.end()) {
+    for (const auto& [key, object] : rows->second) {
+      object->deleted_ = true;
+    }
+  }
+  emptied_.insert(entity);
+  return true;
+}
+
 std::optional<StoreError> ManagedObjectContext::checkRequest(
     const FetchRequest& request, const EntityDescription** entity) const {
   if (!coordinator_->hasStore()) {
@@ -162,7 +189,8 @@ FetchResult ManagedObjectContext::executeFetch(const FetchRequest& request) {
     sql += " ORDER BY " + quoteIdentifier(request.sort->attribute) +
            (request.sort->ascending ? " ASC" : " DESC") + ", \"_pk\"";
   }
-  {
+  // An emptied entity's stored rows are as good as gone.
+  if (!isEmptied(*entity)) {
     std::lock_guard guard(coordinator_->mutex());
     SqliteStatement statement(coordinator_->connection(), sql);
     if (!statement.ok()) {
@@ -220,7 +248,7 @@ CountResult ManagedObjectContext::count(const FetchRequest& request) {
   if ((result.error = checkRequest(request, &entity))) {
     return result;
   }
-  {
+  if (!isEmptied(*entity)) {
     std::lock_guard guard(coordinator_->mutex());
     SqliteStatement statement(
         coordinator_->connection(),
@@ -250,7 +278,7 @@ CountResult ManagedObjectContext::count(const FetchRequest& request) {
 
 bool ManagedObjectContext::hasChanges() const {
   requireOwnerThread();
-  if (!inserted_.empty() || !deleted_.empty()) {
+  if (!inserted_.empty() || !deleted_.empty() || !emptied_.empty()) {
     return true;
   }
   for (const auto& [entity, rows] : registered_) {
@@ -263,81 +291,79 @@ bool ManagedObjectContext::hasChanges() const {
   return false;
 }
 
+namespace {
+
+// Binds the object's stored attributes and to-one relationships, in column order, from
+// parameter 1 on, without copying them: the object outlives the statement's use. Answers
+// the next parameter's index.
+int bindStoredColumns(SqliteStatement& statement, const EntityDescription& entity,
+                      const std::vector<AttributeValue>& values, const ManagedObject& object) {
+  int parameter = 1;
+  const auto& attributes = entity.attributes();
+  for (std::size_t i = 0; i < attributes.size(); ++i) {
+    if (attributes[i].isStored()) {
+      statement.bindWithoutCopy(parameter++, values[i]);
+    }
+  }
+  for (const auto& relationship : entity.relationships()) {
+    if (!relationship.toMany) {
+      const std::int64_t key = object.relatedRowKey(relationship.name);
+      statement.bind(parameter++, key != 0 ? AttributeValue{key} : AttributeValue{});
+    }
+  }
+  return parameter;
+}
+
+}  // namespace
+
 std::optional<StoreError> ManagedObjectContext::writeChanges(
     std::vector<std::int64_t>& newRowKeys) {
   sqlite3* db = coordinator_->connection();
+  StatementCache& statements = *coordinator_->statements();
   auto failed = [db] { return StoreError{StoreError::kSaveFailed, sqliteMessage(db)}; };
-  for (const auto& object : deleted_) {
-    SqliteStatement statement(
-        db, "DELETE FROM " + quoteIdentifier(object->entity().name()) + " WHERE \"_pk\" = ?");
-    if (!statement.ok()) {
+  // Runs a cached statement once; false when SQLite refuses it or its step.
+  auto run = [&](const EntityDescription& entity, EntityOperation operation, auto&& bind) {
+    SqliteStatement* statement = statements.statement(entity, operation);
+    if (statement == nullptr) {
+      return false;
+    }
+    const StatementUse use(*statement);
+    bind(*statement);
+    return statement->step() == SQLITE_DONE;
+  };
+  for (const EntityDescription* entity : emptied_) {
+    if (!run(*entity, EntityOperation::kDeleteAll, [](SqliteStatement&) {})) {
       return failed();
     }
-    statement.bind(1, object->rowKey());
-    if (statement.step() != SQLITE_DONE) {
+  }
+  for (const auto& object : deleted_) {
+    if (!run(object->entity(), EntityOperation::kDeleteRow,
+             [&](SqliteStatement& statement) { statement.bind(1, object->rowKey()); })) {
       return failed();
     }
   }
   for (const auto& [entityName, rows] : registered_) {
     for (const auto& [key, object] : rows) {
-      if (!object->changed_ || object->deleted_) {
+      if (!object->changed_ || object->deleted_ || object->entity().columnNames().empty()) {
         continue;
       }
-      const auto columns = object->entity().columnNames();
-      if (columns.empty()) {
-        continue;
-      }
-      std::string sql = "UPDATE " + quoteIdentifier(entityName) + " SET ";
-      for (std::size_t i = 0; i < columns.size(); ++i) {
-        sql += (i == 0 ? "" : ", ") + quoteIdentifier(columns[i]) + " = ?";
-      }
-      SqliteStatement statement(db, sql + " WHERE \"_pk\" = ?");
-      if (!statement.ok()) {
-        return failed();
-      }
-      const auto values = object->storedColumnValues();
-      for (std::size_t i = 0; i < values.size(); ++i) {
-        statement.bind(static_cast<int>(i + 1), values[i]);
-      }
-      statement.bind(static_cast<int>(values.size() + 1), key);
-      if (statement.step() != SQLITE_DONE) {
+      if (!run(object->entity(), EntityOperation::kUpdate, [&](SqliteStatement& statement) {
+            const int keyParameter =
+                bindStoredColumns(statement, object->entity(), object->values_, *object);
+            statement.bind(keyParameter, key);
+          })) {
         return failed();
       }
     }
   }
-  // One prepared statement per entity serves all its inserts.
-  std::map<const EntityDescription*, std::unique_ptr<SqliteStatement>> inserts;
+  newRowKeys.reserve(inserted_.size());
   for (const auto& object : inserted_) {
-    auto& statement = inserts[&object->entity()];
-    if (statement == nullptr) {
-      const auto columns = object->entity().columnNames();
-      std::string sql = "INSERT INTO " + quoteIdentifier(object->entity().name());
-      if (columns.empty()) {
-        sql += " DEFAULT VALUES";
-      } else {
-        std::string names;
-        std::string marks;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-          names += (i == 0 ? "" : ", ") + quoteIdentifier(columns[i]);
-          marks += i == 0 ? "?" : ", ?";
-        }
-        sql += " (" + names + ") VALUES (" + marks + ")";
-      }
-      statement = std::make_unique<SqliteStatement>(db, sql);
-    }
-    if (!statement->ok()) {
-      return failed();
-    }
-    const auto values = object->storedColumnValues();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      statement->bind(static_cast<int>(i + 1), values[i]);
-    }
-    const int rc = statement->step();
-    if (rc != SQLITE_DONE) {
+    if (!run(object->entity(), EntityOperation::kInsert, [&](SqliteStatement& statement) {
+          bindStoredColumns(statement, object->entity(), object->values_, *object);
+        })) {
       return failed();
     }
     newRowKeys.push_back(sqlite3_last_insert_rowid(db));
-    statement->reset();
   }
   return std::nullopt;
 }
@@ -364,15 +390,19 @@ std::optional<StoreError> ManagedObjectContext::save() {
     executeSql(db, "ROLLBACK");
     return failure;
   }
-  // Only now that the transaction holds do the objects take on their stored state.
+  // Only now that the transaction holds do the objects take on their stored state. The
+  // deleted go first: an emptied table hands its row keys out again to the new rows.
+  for (const EntityDescription* entity : emptied_) {
+    registered_.erase(entity->name());
+  }
+  for (const auto& object : deleted_) {
+    registered_[object->entity().name()].erase(object->rowKey());
+  }
   for (std::size_t i = 0; i < inserted_.size(); ++i) {
     auto& object = inserted_[i];
     object->rowKey_ = newRowKeys[i];
     object->changed_ = false;
     registered_[object->entity().name()][object->rowKey_] = object;
-  }
-  for (const auto& object : deleted_) {
-    registered_[object->entity().name()].erase(object->rowKey());
   }
   for (auto& [entity, rows] : registered_) {
     for (auto& [key, object] : rows) {
@@ -381,6 +411,7 @@ std::optional<StoreError> ManagedObjectContext::save() {
   }
   inserted_.clear();
   deleted_.clear();
+  emptied_.clear();
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -42,6 +43,11 @@ class ManagedObjectContext {
   ManagedObjectPtr insertObject(const std::string& entityName);
   // The object goes with the next save(); a pending insert is simply dropped.
   void deleteObject(const ManagedObjectPtr& object);
+  // Every stored object of the entity goes with the next save(), by one statement, and
+  // the entity's pending inserts so far are dropped; objects inserted afterwards stay.
+  // Until then fetches and counts leave the stored objects out. False for an entity not
+  // in the model.
+  bool deleteAllObjects(const std::string& entityName);
 
   // Stored objects with every stored attribute loaded, plus pending inserts, minus
   // pending deletes. Asking again for a row answers the same object.
@@ -60,6 +66,7 @@ class ManagedObjectContext {
   ManagedObjectPtr registeredObject(const EntityDescription& entity, std::int64_t rowKey,
                                     std::vector<AttributeValue> columns);
   std::optional<StoreError> writeChanges(std::vector<std::int64_t>& newRowKeys);
+  bool isEmptied(const EntityDescription& entity) const { return emptied_.contains(&entity); }
 
   std::shared_ptr<PersistentStoreCoordinator> coordinator_;
   std::thread::id owner_;
@@ -67,6 +74,8 @@ class ManagedObjectContext {
       registered_;
   std::vector<ManagedObjectPtr> inserted_;
   std::vector<ManagedObjectPtr> deleted_;
+  // Entities whose stored objects all go with the next save.
+  std::set<const EntityDescription*> emptied_;
 };
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/entitystore/SqliteStatement.h"
+#include "platform/entitystore/StatementCache.h"
 
 namespace platform {
 namespace {
@@ -69,6 +70,8 @@ PersistentStoreCoordinator::PersistentStoreCoordinator(
     : model_(std::move(model)) {}
 
 PersistentStoreCoordinator::~PersistentStoreCoordinator() {
+  // Statements first: a connection with live statements would only close when they go.
+  statements_.reset();
   sqlite3_close_v2(db_);
 }
 
@@ -94,6 +97,7 @@ std::optional<StoreError> PersistentStoreCoordinator::addStore(const std::filesy
     db_ = nullptr;
     return failure;
   }
+  statements_ = std::make_unique<StatementCache>(db_);
   return std::nullopt;
 }
 

@@ -12,6 +12,8 @@ struct sqlite3;
 
 namespace platform {
 
+class StatementCache;
+
 struct StoreOptions {
   bool migrateAutomatically = false;
   bool inferMappingAutomatically = false;
@@ -45,6 +47,9 @@ class PersistentStoreCoordinator {
 
   // The connection, for contexts; null without a store. Use under the lock.
   sqlite3* connection() const { return db_; }
+  // The connection's prepared write statements, kept while the store is open; null without
+  // a store. Use under the lock.
+  StatementCache* statements() const { return statements_.get(); }
 
  private:
   std::optional<StoreError> prepareSchema(StoreOptions options);
@@ -53,6 +58,7 @@ class PersistentStoreCoordinator {
   std::shared_ptr<const ManagedObjectModel> model_;
   std::recursive_mutex mutex_;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<StatementCache> statements_;
 };
 
 }  // namespace platform

@@ -14,17 +14,34 @@ SqliteStatement::~SqliteStatement() {
   sqlite3_finalize(statement_);
 }
 
-void SqliteStatement::bind(int index, const AttributeValue& value) {
+namespace {
+
+void bindValue(sqlite3_stmt* statement, int index, const AttributeValue& value,
+               sqlite3_destructor_type textLifetime) {
   if (const auto* text = std::get_if<std::string>(&value)) {
-    sqlite3_bind_text(statement_, index, text->data(), static_cast<int>(text->size()),
-                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
+                      textLifetime);
   } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-    sqlite3_bind_int64(statement_, index, *integer);
+    sqlite3_bind_int64(statement, index, *integer);
   } else if (const auto* real = std::get_if<double>(&value)) {
-    sqlite3_bind_double(statement_, index, *real);
+    sqlite3_bind_double(statement, index, *real);
   } else {
-    sqlite3_bind_null(statement_, index);
+    sqlite3_bind_null(statement, index);
   }
+}
+
+}  // namespace
+
+void SqliteStatement::bind(int index, const AttributeValue& value) {
+  bindValue(statement_, index, value, SQLITE_TRANSIENT);
+}
+
+void SqliteStatement::bindWithoutCopy(int index, const AttributeValue& value) {
+  bindValue(statement_, index, value, SQLITE_STATIC);
+}
+
+void SqliteStatement::clearBindings() {
+  sqlite3_clear_bindings(statement_);
 }
 
 int SqliteStatement::step() {

@@ -20,8 +20,12 @@ class SqliteStatement {
   SqliteStatement& operator=(const SqliteStatement&) = delete;
 
   bool ok() const { return statement_ != nullptr; }
-  // Binds to the 1-based parameter `index`.
+  // Binds to the 1-based parameter `index`; SQLite keeps its own copy of a text.
   void bind(int index, const AttributeValue& value);
+  // Binds without a copy: the value must stay alive and unchanged until the statement is
+  // reset, as an object's values do while a save writes them.
+  void bindWithoutCopy(int index, const AttributeValue& value);
+  void clearBindings();
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int step();
   // Makes the statement ready to run again; bindings are replaced by the next bind().

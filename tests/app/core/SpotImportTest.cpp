@@ -235,3 +235,47 @@ TEST_F(SpotImport, MonacoGuideImportsIntoARealStore) {
     EXPECT_EQ(storedIds(monacoStore()), ids);
   }
 }
+
+// 20,000 records replace 20,000 spots in one transaction: a record refused at the end, or a
+// row the file refuses at the end (a trigger stands for a full disk or a broken file), leaves
+// every old spot and nothing new.
+TEST_F(SpotImport, ALargeImportFailingAtItsLastRecordLeavesTheOldSpots) {
+  constexpr std::size_t kCount = 20000;
+  auto generation = [](const std::string& prefix) {
+    platform::PlistArray records;
+    for (std::size_t i = 0; i < kCount; ++i) {
+      records.push_back(platform::PlistDictionary{{"id", prefix + std::to_string(i)},
+                                                  {"title", "Spot " + std::to_string(i)},
+                                                  {"activity", "[3,12]"},
+                                                  {"latitude", 43.7},
+                                                  {"longitude", 7.4}});
+    }
+    return records;
+  };
+  const auto old = generation("old");
+  ASSERT_FALSE(store->importDataFromArray(old, "monaco"));
+  const auto before = storedIds(monacoStore());
+  ASSERT_EQ(before.size(), kCount);
+
+  auto refusedRecord = generation("new");
+  (*refusedRecord.back().get<platform::PlistDictionary>())["title"] = platform::PlistArray{};
+  auto refusedRow = generation("new");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(monacoStore().c_str(), &db), SQLITE_OK);
+    const std::string trigger =
+        "CREATE TRIGGER refuse_last BEFORE INSERT ON \"Spot\" WHEN NEW.cmsid = 'new" +
+        std::to_string(kCount - 1) + "' BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    ASSERT_EQ(sqlite3_exec(db, trigger.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  for (const auto* records : {&refusedRecord, &refusedRow}) {
+    const auto error = store->importDataFromArray(*records, "monaco");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, "YPK2");
+    EXPECT_EQ(storedIds(monacoStore()), before);
+  }
+  // The same store takes the next good import whole.
+  ASSERT_FALSE(store->importDataFromArray(old, "monaco"));
+  EXPECT_EQ(storedIds(monacoStore()), before);
+}

@@ -231,6 +231,54 @@ TEST(EntityStore, AFailedSaveRollsBackAndKeepsTheChangesPending) {
             "bad,good");
 }
 
+// Deleting every object of an entity is one pending change: fetches and counts already leave
+// the stored rows out, inserts made afterwards stay, and the save writes it with the inserts in
+// one transaction; a failed save keeps it pending.
+TEST(EntityStore, DeletingAllObjectsOfAnEntityIsOnePendingChange) {
+  ScratchFolder folder;
+  auto stack = openStack(folder / "p.sqlite");
+  stack.context->insertObject("Owner");
+  auto old = insertPlace(*stack.context, "1", "old");
+  insertPlace(*stack.context, "2", "older");
+  ASSERT_FALSE(stack.context->save());
+  ASSERT_EQ(stack.context->executeFetch(allPlaces()).objects.size(), 2u);
+  auto droppedBeforeSave = insertPlace(*stack.context, "3", "never stored");
+
+  EXPECT_FALSE(stack.context->deleteAllObjects("Nowhere"));
+  ASSERT_TRUE(stack.context->deleteAllObjects("Place"));
+  EXPECT_TRUE(old->isDeleted());
+  EXPECT_TRUE(droppedBeforeSave->isDeleted());
+  EXPECT_TRUE(stack.context->hasChanges());
+  auto fresh = insertPlace(*stack.context, "4", "new");
+  auto fetched = stack.context->executeFetch(allPlaces());
+  ASSERT_EQ(fetched.objects.size(), 1u);
+  EXPECT_EQ(fetched.objects[0], fresh);
+  EXPECT_EQ(stack.context->count(allPlaces()).count, 1u);
+  EXPECT_EQ(stack.context->count(FetchRequest{"Owner", std::nullopt, std::nullopt, true}).count,
+            1u);
+
+  RawDatabase raw(folder / "p.sqlite");
+  ASSERT_TRUE(
+      raw.run("CREATE TRIGGER refuse BEFORE INSERT ON Place WHEN NEW.title = 'new' BEGIN SELECT "
+              "RAISE(ABORT, 'refused'); END"));
+  ASSERT_TRUE(stack.context->save());
+  EXPECT_EQ(raw.text("SELECT group_concat(title) FROM (SELECT title FROM Place ORDER BY title)"),
+            "old,older");
+  EXPECT_TRUE(stack.context->hasChanges());
+
+  ASSERT_TRUE(raw.run("DROP TRIGGER refuse"));
+  ASSERT_FALSE(stack.context->save());
+  EXPECT_FALSE(stack.context->hasChanges());
+  EXPECT_EQ(raw.text("SELECT group_concat(title) FROM Place"), "new");
+  EXPECT_EQ(raw.text("SELECT count(*) FROM Owner"), "1");
+  // The emptied table hands out row keys again; the new object must not lose its place to
+  // the deleted one that had the same key.
+  fetched = stack.context->executeFetch(allPlaces());
+  ASSERT_EQ(fetched.objects.size(), 1u);
+  EXPECT_EQ(fetched.objects[0], fresh);
+  EXPECT_FALSE(fresh->isDeleted());
+}
+
 TEST(EntityStore, ToOneRelationshipsStoreTheRowKey) {
   ScratchFolder folder;
   auto stack = openStack(folder / "p.sqlite");
