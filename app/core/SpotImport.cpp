@@ -42,7 +42,8 @@ struct TextField {
 };
 
 TextField textField(const PlistDictionary& record, const char* key) {
-  const auto found = record.find(key);
+  // As a view the key's length is taken once, not at every comparison of the look-up.
+  const auto found = record.find(std::string_view(key));
   if (found == record.end() || found->second.isNull()) {
     return {};
   }
@@ -90,7 +91,7 @@ std::string refusal(const char* key, PlistType type) {
 // Coordinates are numbers or texts; anything unparsable or not finite is 0, since a
 // NaN would break every ordering by distance.
 std::optional<double> coordinate(const PlistDictionary& record, const char* key, bool& refused) {
-  const auto found = record.find(key);
+  const auto found = record.find(std::string_view(key));
   if (found == record.end() || found->second.isNull()) {
     return std::nullopt;
   }

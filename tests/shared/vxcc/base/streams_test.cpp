@@ -218,7 +218,8 @@ TEST_F(FileOrMemoryReaderTest, WholeFileLoadsAreByteExact) {
 }
 
 // Large loads hand their memory on to the next large load: whichever buffer a load gets,
-// fresh or handed on, larger or smaller than the file before, it holds this file's bytes only.
+// fresh or handed on, larger or smaller than the file before, it holds this file's bytes only,
+// and keeps them when the file is cut short.
 TEST_F(FileOrMemoryReaderTest, LargeLoadsOneAfterAnotherAreByteExact) {
   constexpr size_t kMiB = 1u << 20;
   for (size_t size : {5 * kMiB, 6 * kMiB, 5 * kMiB + 3, 12 * kMiB, 4 * kMiB, 6 * kMiB - 1}) {
@@ -230,6 +231,8 @@ TEST_F(FileOrMemoryReaderTest, LargeLoadsOneAfterAnotherAreByteExact) {
     EXPECT_EQ(reader.memory()->size(), size);
     EXPECT_EQ(reader.memory()->cursor(), reader.memory()->start());
     EXPECT_GE(reader.memory()->capacity(), size);
+    // The bytes are the reader's own: a file cut short meanwhile changes nothing.
+    ASSERT_EQ(truncate(path.c_str(), 0), 0);
     EXPECT_TRUE(contentOf(*reader.memory()) == bytes) << size;
     fs::remove(path);
   }
