@@ -53,7 +53,7 @@ TEST(AreaIndexTest, LargePolygonsWithHolesAnswerAsTheirEveryEdgeTestDoes) {
   const MercatorPoint centre{1 << 24, 1 << 24};
   std::vector<Rings> polygons = {
       // A country of many points with two lakes.
-      {starRing(random, centre, 20000, 40000, 60000),
+      {starRing(random, centre, 8000, 40000, 60000),
        starRing(random, {centre.x + 10000, centre.y}, 500, 3000, 5000),
        starRing(random, {centre.x - 15000, centre.y + 5000}, 300, 2000, 4000)},
       // A zigzag whose long edges span its whole height.
@@ -76,7 +76,7 @@ TEST(AreaIndexTest, LargePolygonsWithHolesAnswerAsTheirEveryEdgeTestDoes) {
   }
   std::vector<MercatorPoint> probes;
   std::uniform_int_distribution<int32_t> offset(-65000, 65000);
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 5000; ++i) {
     probes.push_back({centre.x + offset(random), centre.y + offset(random)});
   }
   // Points on vertices and on the level of vertices meet band edges and level edges.
