@@ -88,20 +88,6 @@ int fittingZoom(const Boundary& box) {
   return 0;
 }
 
-const Boundary& cityBoundary(const Extract& extract, const std::string& name) {
-  const Boundary* found = nullptr;
-  for (const auto& boundary : extract.boundaries) {
-    if (boundary.adminLevel == 8 && boundary.name == name &&
-        (found == nullptr || boundary.rings.size() > found->rings.size())) {
-      found = &boundary;
-    }
-  }
-  if (found == nullptr) {
-    throw std::runtime_error("no administrative boundary of level 8 named \"" + name + "\"");
-  }
-  return *found;
-}
-
 // The candidates inside the city, one per name within 50 m (the one with more
 // tags), ordered by their spot ids.
 std::vector<const Candidate*> citySpots(const Extract& extract, const Boundary& city) {
@@ -317,18 +303,18 @@ void writeCityGuide(const Extract& extract, const MapPainter& painter, const Bou
   writeFile(guideFolder / "dates.json", jsonText(dates));
 }
 
-void writeGuide(const Extract& extract, const std::vector<CityRequest>& cities,
-                const fs::path& outputFolder) {
+std::vector<CityArea> writeGuide(const Extract& extract, const std::vector<CityRequest>& cities,
+                                 const fs::path& outputFolder) {
   // Every city is looked up before anything is written, so a wrong name leaves no
   // half-written guide.
-  std::vector<const Boundary*> boundaries;
+  std::vector<CityArea> areas;
   for (const auto& request : cities) {
-    boundaries.push_back(&cityBoundary(extract, request.name));
+    areas.push_back(findCityArea(extract, request.name));
   }
   const MapPainter painter(extract);
   Json::Value catalog(Json::objectValue);
   for (std::size_t i = 0; i < cities.size(); ++i) {
-    const Boundary& city = *boundaries[i];
+    const Boundary& city = areas[i].boundary;
     const std::string key = cityKey(cities[i].name);
     const std::string id = std::to_string(i + 1);
     // Odd cities carry their numbers as JSON numbers, even ones as texts, so that
@@ -360,6 +346,7 @@ void writeGuide(const Extract& extract, const std::vector<CityRequest>& cities,
                                 &reason)) {
     throw std::runtime_error("cannot write activities.plist: " + reason);
   }
+  return areas;
 }
 
 }  // namespace guidegen

@@ -7,6 +7,7 @@
 #include <osmium/index/map/flex_mem.hpp>
 #include <osmium/io/header.hpp>
 #include <osmium/io/pbf_input.hpp>
+#include <osmium/io/xml_input.hpp>
 #include <osmium/osm/timestamp.hpp>
 #include <osmium/relations/relations_manager.hpp>
 #include <osmium/tags/tags_filter.hpp>
@@ -77,6 +78,12 @@ class Collector : public osmium::handler::Handler {
   explicit Collector(Extract& extract) : extract_(extract) {}
 
   void node(const osmium::Node& node) {
+    const char* place = node.tags().get_value_by_key("place");
+    const char* name = node.tags().get_value_by_key("name");
+    if (place != nullptr && name != nullptr && node.location().valid()) {
+      extract_.places.push_back(
+          {node.id(), name, place, {node.location().lon(), node.location().lat()}});
+    }
     if (node.tags().has_key("name") && !classify(tagsOf(node.tags())).empty() &&
         node.location().valid()) {
       extract_.candidates.push_back(
@@ -98,7 +105,9 @@ class Collector : public osmium::handler::Handler {
     const Tags tags = tagsOf(area.tags());
     const auto level = tags.find("admin_level");
     if (!area.from_way() && tags.count("boundary") && tags.at("boundary") == "administrative" &&
-        level != tags.end() && (level->second == "8" || level->second == "10") &&
+        level != tags.end() &&
+        (level->second == "6" || level->second == "7" || level->second == "8" ||
+         level->second == "10") &&
         tags.count("name")) {
       addBoundary(area, tags.at("name"), std::stoi(level->second));
     } else if (area.from_way() && tags.count("name") && !classify(tags).empty()) {

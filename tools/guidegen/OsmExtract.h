@@ -35,6 +35,14 @@ struct Candidate {
   Tags tags;
 };
 
+// A node tagged "place" with a name.
+struct Place {
+  std::int64_t osmId = 0;
+  std::string name;
+  std::string kind;  // the tag's value: "city", "town", "village", ...
+  LonLat position;
+};
+
 // A way tagged "highway", as its line and the tag's value ("primary", "footway", ...).
 struct Highway {
   std::string kind;
@@ -43,6 +51,7 @@ struct Highway {
 
 struct Extract {
   std::vector<Boundary> boundaries;
+  std::vector<Place> places;
   std::vector<Candidate> candidates;
   std::vector<std::vector<LonLat>> buildings;  // outlines of closed ways tagged "building"
   std::vector<Highway> highways;
@@ -51,9 +60,9 @@ struct Extract {
   std::int64_t timestamp = 0;
 };
 
-// Reads administrative boundaries (levels 8 and 10), spot candidates and the
-// buildings and highways pictures are drawn from. Throws std::runtime_error when the
-// file cannot be read.
+// Reads administrative boundaries (levels 6, 7, 8 and 10), named place nodes, spot
+// candidates and the buildings and highways pictures are drawn from, from a PBF or XML
+// file. Throws std::runtime_error when the file cannot be read.
 Extract readExtract(const std::filesystem::path& file);
 
 }  // namespace guidegen

@@ -1,4 +1,8 @@
 // guidegen --osm FILE --out DIR --city NAME [--city NAME ...] [--map-code CODE ...]
+// guidegen --help
+//
+// A city is its administrative boundary of level 8, else of level 7 or 6, else a circle
+// around a place node of its name; each run says which it used.
 //
 // Writes a city catalog, the activities resource, the sample pickers and per city the
 // spot list, pictures, previews and HTML archive from an OpenStreetMap extract. The
@@ -6,6 +10,7 @@
 
 #include <exception>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,16 +20,30 @@
 
 namespace {
 
+void printUsage(std::ostream& out) {
+  out << "usage: guidegen --osm FILE --out DIR --city NAME [--city NAME ...] "
+         "[--map-code CODE ...]\n"
+         "  --osm FILE      an OpenStreetMap extract (.osm.pbf or .osm)\n"
+         "  --city NAME     a city: its administrative boundary of level 8, else of level 7\n"
+         "                  or 6, else a circle of "
+      << static_cast<int>(guidegen::kPlaceRadiusMetres)
+      << " m around a place node of that name\n"
+         "  --map-code CODE the map package code of each city (default: its folder key)\n";
+}
+
 int usage(const std::string& problem) {
-  std::cerr << "guidegen: " << problem << "\n"
-            << "usage: guidegen --osm FILE --out DIR --city NAME [--city NAME ...] "
-               "[--map-code CODE ...]\n";
+  std::cerr << "guidegen: " << problem << "\n";
+  printUsage(std::cerr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    printUsage(std::cout);
+    return 0;
+  }
   std::string osm;
   std::string out;
   std::vector<std::string> names;
@@ -58,7 +77,10 @@ int main(int argc, char** argv) {
     cities.push_back({names[i], codes.empty() ? std::string() : codes[i]});
   }
   try {
-    guidegen::writeGuide(guidegen::readExtract(osm), cities, out);
+    const auto areas = guidegen::writeGuide(guidegen::readExtract(osm), cities, out);
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      std::cout << "guidegen: " << cities[i].name << ": " << areas[i].source << "\n";
+    }
   } catch (const std::exception& error) {
     std::cerr << "guidegen: " << error.what() << "\n";
     guidegen::releaseDrawingCaches();

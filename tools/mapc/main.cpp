@@ -23,7 +23,7 @@ constexpr Subcommand kSubcommands[] = {
      mapc::runVersionListCommand},
     {"compile",
      "compile --input PBF --output FOLDER [--version YYYYMMDD] [--raw] [--default-country CC]\n"
-     "         [--service-tree DIR [--raw-roads IDS] [--version-entry E]...]\n"
+     "         [--jobs N] [--service-tree DIR [--raw-roads IDS] [--version-entry E]...]\n"
      "         [--package-dir DIR] [--package NAME --box W,S,E,N]...  (mapc compile --help)",
      mapc::runCompileCommand},
 };

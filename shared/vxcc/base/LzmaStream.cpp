@@ -4,6 +4,7 @@
 #include <LzmaEnc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,6 +66,14 @@ bool lzmaCompress(MemoryStream& source, ConsumeInterface& destination) {
   SizeT headerSize = sizeof(header);
   ok = ok && LzmaEnc_WriteProperties(encoder, header, &headerSize) == SZ_OK &&
        headerSize == LZMA_PROPS_SIZE && destination.consume(header, headerSize);
+  // Starting an encoder clears match finder tables sized by its dictionary, which for a
+  // small input costs far more than the input itself; told the input's size, the encoder
+  // sizes its dictionary to the data. The header keeps the full window: a decoder with a
+  // larger window than the encoder used reads the same stream, so every container keeps
+  // the one header readers know.
+  properties.reduceSize =
+      static_cast<UInt32>(std::min<std::size_t>(source.remaining(), UINT32_MAX));
+  ok = ok && LzmaEnc_SetProps(encoder, &properties) == SZ_OK;
   if (ok) {
     SourceReader reader{{readSource}, &source};
     DestinationWriter writer{{writeDestination}, &destination};

@@ -286,3 +286,98 @@ TEST_F(Guidegen, UnknownCityIsAnError) {
   EXPECT_NE(runGuidegen(out.path(), "--city Monaco --map-code a --map-code b"), 0);
   EXPECT_TRUE(fs::is_empty(out.path())) << "nothing is written for a wrong city";
 }
+
+// A town that is a level-6 boundary (with a level-8 boundary of another name inside), a
+// village known only by its place node, and a spot in each and one in neither.
+namespace {
+constexpr const char* kCityAreas = R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6">
+ <node id="1" lat="45.0000" lon="5.0000"/>
+ <node id="2" lat="45.0000" lon="5.0200"/>
+ <node id="3" lat="45.0200" lon="5.0200"/>
+ <node id="4" lat="45.0200" lon="5.0000"/>
+ <node id="5" lat="45.0010" lon="5.0010"/>
+ <node id="6" lat="45.0010" lon="5.0050"/>
+ <node id="7" lat="45.0050" lon="5.0050"/>
+ <node id="8" lat="45.0050" lon="5.0010"/>
+ <node id="10" lat="45.0150" lon="5.0150">
+  <tag k="amenity" v="restaurant"/><tag k="name" v="Chez Marius"/></node>
+ <node id="11" lat="45.2005" lon="5.3005">
+  <tag k="shop" v="bakery"/><tag k="name" v="Boulangerie du Four"/></node>
+ <node id="12" lat="45.5000" lon="5.5000">
+  <tag k="amenity" v="cafe"/><tag k="name" v="Café Lointain"/></node>
+ <node id="20" lat="45.2000" lon="5.3000">
+  <tag k="place" v="village"/><tag k="name" v="Hameau"/></node>
+ <node id="21" lat="45.0100" lon="5.0100">
+  <tag k="place" v="town"/><tag k="name" v="Villeneuve"/></node>
+ <way id="100"><nd ref="1"/><nd ref="2"/><nd ref="3"/><nd ref="4"/><nd ref="1"/></way>
+ <way id="101"><nd ref="5"/><nd ref="6"/><nd ref="7"/><nd ref="8"/><nd ref="5"/></way>
+ <relation id="200">
+  <member type="way" ref="100" role="outer"/>
+  <tag k="type" v="boundary"/><tag k="boundary" v="administrative"/>
+  <tag k="admin_level" v="6"/><tag k="name" v="Villeneuve"/>
+ </relation>
+ <relation id="201">
+  <member type="way" ref="101" role="outer"/>
+  <tag k="type" v="boundary"/><tag k="boundary" v="administrative"/>
+  <tag k="admin_level" v="8"/><tag k="name" v="Faubourg"/>
+ </relation>
+</osm>
+)";
+}  // namespace
+
+TEST(GuidegenCityAreas, LevelSixBoundariesAndPlaceNodesMakeCities) {
+  ScratchFolder work;
+  const fs::path input = work / "cities.osm";
+  std::ofstream(input, std::ios::binary) << kCityAreas;
+  const fs::path out = work / "out";
+  const fs::path log = work / "log";
+  const std::string command = std::string(GUIDEGEN_EXECUTABLE) + " --osm '" + input.string() +
+                              "' --out '" + out.string() + "' --city Villeneuve --city Hameau > '" +
+                              log.string() + "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << readFile(log);
+  const std::string messages = readFile(log);
+  EXPECT_NE(messages.find("guidegen: Villeneuve: administrative boundary of level 6"),
+            std::string::npos)
+      << messages;
+  EXPECT_NE(messages.find("guidegen: Hameau: place=village node 20 with a radius of 2000 m"),
+            std::string::npos)
+      << messages;
+
+  const auto titlesOf = [&out](const char* id) {
+    std::set<std::string> titles;
+    const auto articles = platform::parseJson(readFile(out / "guides" / id / "articles.json"));
+    EXPECT_TRUE(articles);
+    if (articles) {
+      for (const auto& spot : *articles->get<PlistArray>()) {
+        titles.insert(*spot.get<PlistDictionary>()->at("title").get<std::string>());
+      }
+    }
+    return titles;
+  };
+  EXPECT_EQ(titlesOf("1"), std::set<std::string>{"Chez Marius"});
+  EXPECT_EQ(titlesOf("2"), std::set<std::string>{"Boulangerie du Four"});
+  const auto catalog = platform::parseJson(readFile(out / "cities.json"));
+  ASSERT_TRUE(catalog);
+  const auto& hameau = *catalog->get<PlistDictionary>()->at("hameau").get<PlistDictionary>();
+  // About 2 km either side of the node: 0.018 degrees of latitude.
+  const double north = std::stod(*hameau.at("cityedgenorth").get<std::string>());
+  const double south = std::stod(*hameau.at("cityedgesouth").get<std::string>());
+  EXPECT_NEAR(north - south, 0.036, 0.001);
+
+  // A name that is neither a boundary nor a place is still an error.
+  const std::string unknown = std::string(GUIDEGEN_EXECUTABLE) + " --osm '" + input.string() +
+                              "' --out '" + (work / "none").string() +
+                              "' --city Atlantis 2>/dev/null";
+  EXPECT_NE(std::system(unknown.c_str()), 0);
+  EXPECT_FALSE(fs::exists(work / "none" / "cities.json"));
+}
+
+TEST(GuidegenCityAreas, HelpStatesThePlaceRadius) {
+  ScratchFolder work;
+  const std::string command =
+      std::string(GUIDEGEN_EXECUTABLE) + " --help > '" + (work / "help").string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_NE(readFile(work / "help").find("a circle of 2000 m around a place node"),
+            std::string::npos);
+}

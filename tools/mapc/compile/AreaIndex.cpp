@@ -38,6 +38,9 @@ MercatorPoint ringsCentroid(const std::vector<std::vector<MercatorPoint>>& rings
 }
 
 void AreaIndex::add(std::vector<std::vector<MercatorPoint>> rings, int64_t value, int order) {
+  if (rings.empty()) {
+    return;
+  }
   Polygon polygon;
   polygon.box = {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
                  std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min()};
@@ -50,29 +53,82 @@ void AreaIndex::add(std::vector<std::vector<MercatorPoint>> rings, int64_t value
     }
     polygon.area += std::fabs(doubledRingArea(ring));
   }
-  if (rings.empty()) {
-    return;
-  }
-  polygon.rings = std::move(rings);
   polygon.value = value;
   polygon.order = order;
+  indexEdges(polygon, rings);
   polygons_.push_back(std::move(polygon));
+}
+
+int64_t AreaIndex::bandOf(const Polygon& polygon, int32_t y) {
+  const int64_t height = int64_t{polygon.box.y1} - polygon.box.y0 + 1;
+  return (int64_t{y} - polygon.box.y0) * polygon.bandCount / height;
+}
+
+void AreaIndex::indexEdges(Polygon& polygon, const std::vector<std::vector<MercatorPoint>>& rings) {
+  // A level edge never crosses a ray along its own line, so it is left out.
+  std::vector<Edge> edges;
+  for (const auto& ring : rings) {
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+      if (ring[i].y != ring[j].y) {
+        edges.push_back({ring[i], ring[j]});
+      }
+    }
+  }
+  const auto bandsOf = [&polygon](const Edge& edge) {
+    return std::pair{bandOf(polygon, std::min(edge.a.y, edge.b.y)),
+                     bandOf(polygon, std::max(edge.a.y, edge.b.y))};
+  };
+  // Edges that span many bands are listed in each; fewer bands keep a ring of long zigzags
+  // within a few copies of its edges.
+  constexpr size_t kEdgesPerBand = 8;
+  constexpr int64_t kMaxBands = 4096;
+  constexpr uint64_t kMaxCopiesPerEdge = 4;
+  polygon.bandCount =
+      std::clamp<int64_t>(static_cast<int64_t>(edges.size() / kEdgesPerBand), 1, kMaxBands);
+  for (;;) {
+    uint64_t copies = 0;
+    for (const Edge& edge : edges) {
+      const auto [first, last] = bandsOf(edge);
+      copies += static_cast<uint64_t>(last - first + 1);
+    }
+    if (polygon.bandCount == 1 || copies <= kMaxCopiesPerEdge * edges.size()) {
+      break;
+    }
+    polygon.bandCount /= 2;
+  }
+  std::vector<uint32_t> counts(static_cast<size_t>(polygon.bandCount) + 1, 0);
+  for (const Edge& edge : edges) {
+    const auto [first, last] = bandsOf(edge);
+    for (int64_t band = first; band <= last; ++band) {
+      ++counts[static_cast<size_t>(band) + 1];
+    }
+  }
+  for (size_t band = 1; band < counts.size(); ++band) {
+    counts[band] += counts[band - 1];
+  }
+  polygon.bandStarts = counts;
+  polygon.bandEdges.resize(counts.back());
+  for (const Edge& edge : edges) {
+    const auto [first, last] = bandsOf(edge);
+    for (int64_t band = first; band <= last; ++band) {
+      polygon.bandEdges[counts[static_cast<size_t>(band)]++] = edge;
+    }
+  }
 }
 
 bool AreaIndex::contains(const Polygon& polygon, MercatorPoint point) {
   if (!polygon.box.meets({point.x, point.y, point.x, point.y})) {
     return false;
   }
+  const size_t band = static_cast<size_t>(bandOf(polygon, point.y));
   bool inside = false;
-  for (const auto& ring : polygon.rings) {
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-      const MercatorPoint& a = ring[i];
-      const MercatorPoint& b = ring[j];
-      if ((a.y > point.y) != (b.y > point.y)) {
-        const double crossX = a.x + static_cast<double>(point.y - a.y) * (b.x - a.x) / (b.y - a.y);
-        if (point.x < crossX) {
-          inside = !inside;
-        }
+  for (uint32_t e = polygon.bandStarts[band]; e < polygon.bandStarts[band + 1]; ++e) {
+    const MercatorPoint& a = polygon.bandEdges[e].a;
+    const MercatorPoint& b = polygon.bandEdges[e].b;
+    if ((a.y > point.y) != (b.y > point.y)) {
+      const double crossX = a.x + static_cast<double>(point.y - a.y) * (b.x - a.x) / (b.y - a.y);
+      if (point.x < crossX) {
+        inside = !inside;
       }
     }
   }

@@ -27,13 +27,25 @@ class AreaIndex {
   bool empty() const { return polygons_.empty(); }
 
  private:
+  // A ring edge from `a` to `b`, the point before `a` on its ring.
+  struct Edge {
+    MercatorPoint a;
+    MercatorPoint b;
+  };
+  // The box is cut into bands of equal height; each band lists the edges that reach into
+  // it, so a point's ray meets only the edges of its own band, and a country or state
+  // with a hundred thousand points costs a road a few dozen edge tests.
   struct Polygon {
-    std::vector<std::vector<MercatorPoint>> rings;
     TileBox box;
     double area = 0;
     int64_t value = 0;
     int order = 0;
+    int64_t bandCount = 1;
+    std::vector<uint32_t> bandStarts;  // band b's edges: [bandStarts[b], bandStarts[b + 1])
+    std::vector<Edge> bandEdges;
   };
+  static int64_t bandOf(const Polygon& polygon, int32_t y);
+  static void indexEdges(Polygon& polygon, const std::vector<std::vector<MercatorPoint>>& rings);
   static bool contains(const Polygon& polygon, MercatorPoint point);
 
   std::vector<Polygon> polygons_;

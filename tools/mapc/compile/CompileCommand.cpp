@@ -21,7 +21,7 @@
 #include "tools/mapc/compile/StagedOutput.h"
 #include "tools/mapc/compile/TextureTileFiles.h"
 #include "tools/mapc/compile/TileForms.h"
-#include "tools/mapc/format/StoredTileWriter.h"
+#include "tools/mapc/compile/WorkerThreads.h"
 
 namespace mapc {
 
@@ -95,9 +95,9 @@ std::string manifestOf(const CompiledMap& map, const CompileOptions& options) {
   return Json::writeString(builder, root) + "\n";
 }
 
-bool writeVersionFolder(const CompiledMap& map, const std::vector<MetaFile>& metaFiles,
-                        const std::vector<std::string>& containers, bool raw,
-                        const fs::path& folder, std::string& error) {
+bool writeVersionFolder(const CompiledMap& map, const std::vector<MetaFile>& metaFiles, bool raw,
+                        const WorkerThreads& workers, const fs::path& folder,
+                        std::vector<std::string>& containers, std::string& error) {
   const fs::path meta = folder / "meta";
   const fs::path cache = folder / "cache";
   std::error_code code;
@@ -113,24 +113,7 @@ bool writeVersionFolder(const CompiledMap& map, const std::vector<MetaFile>& met
       return false;
     }
   }
-  for (size_t t = 0; t < map.tiles.size(); ++t) {
-    const CompiledTile& tile = map.tiles[t];
-    const std::string stored =
-        raw ? storedTileBytes(tile.body, false) : storedTileFromContainer(containers[t]);
-    const fs::path path = cache / cacheFileName(tile);
-    if (stored.empty() || !writeFile(path, stored)) {
-      error = "cannot write " + path.string();
-      return false;
-    }
-  }
-  for (const CompiledBucket& bucket : map.buckets) {
-    const fs::path path = cache / (std::to_string(bucket.id) + ".tstext");
-    if (!writeFile(path, bucket.blob)) {
-      error = "cannot write " + path.string();
-      return false;
-    }
-  }
-  return true;
+  return writeCacheFolder(map, raw, cache, workers, containers, error);
 }
 
 // The extract's box from the input's header, else the box of everything compiled. World
@@ -168,18 +151,12 @@ bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& 
   if (!checkRawRoads(map, options.rawRoads, error)) {
     return false;
   }
-  const std::vector<std::string> containers = compressTiles(map.tiles);
-  for (size_t t = 0; t < containers.size(); ++t) {
-    if (containers[t].empty()) {
-      error = "cannot compress the tile " + cacheFileName(map.tiles[t]);
-      return false;
-    }
-  }
   StagedOutput staged;
   const fs::path root(options.output);
   const std::vector<MetaFile> metaFiles = metaFilesOf(map, options.version);
-  if (!writeVersionFolder(map, metaFiles, containers, options.raw,
-                          staged.stage(root / "v1" / options.version), error)) {
+  std::vector<std::string> containers;
+  if (!writeVersionFolder(map, metaFiles, options.raw, WorkerThreads(options.jobs),
+                          staged.stage(root / "v1" / options.version), containers, error)) {
     return false;
   }
   const fs::path manifest = staged.stage(root / "mapc-manifest.json");
@@ -252,7 +229,7 @@ int runCompileCommand(int argc, char** argv) {
   }
   MapFeatures features;
   try {
-    features = readMapFeatures(options.input);
+    features = readMapFeatures(options.input, options.jobs);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mapc compile: cannot read %s: %s\n", options.input.c_str(), e.what());
     return 1;
@@ -281,6 +258,13 @@ int runCompileCommand(int argc, char** argv) {
   }
   std::printf("mapc compile: version %s: %zu road, %zu shape, %zu POI tiles\n",
               options.version.c_str(), counts[0], counts[1], counts[2]);
+  if (map.roadElementsInDefaultCountry > 0) {
+    std::fprintf(stderr,
+                 "mapc compile: warning: %llu road elements lie in no country boundary of the "
+                 "input and take the default country %s\n",
+                 static_cast<unsigned long long>(map.roadElementsInDefaultCountry),
+                 options.defaultCountry.c_str());
+  }
   return 0;
 }
 

@@ -55,6 +55,17 @@ bool parseDegrees(const std::string& text, double& value) {
   return errno == 0 && end == text.c_str() + text.size() && std::isfinite(value);
 }
 
+bool parseJobs(const std::string& text, unsigned& jobs) {
+  constexpr unsigned long kMaxJobs = 1024;
+  if (text.empty() || text.size() > 4 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  const unsigned long value = std::strtoul(text.c_str(), nullptr, 10);
+  jobs = static_cast<unsigned>(value);
+  return value >= 1 && value <= kMaxJobs;
+}
+
 bool parseBox(const std::string& text, PackageRequest& package) {
   const std::vector<std::string> parts = splitCommas(text);
   return parts.size() == 4 && parseDegrees(parts[0], package.west) &&
@@ -91,6 +102,10 @@ bool parseCompileOptions(int argc, char** argv, CompileOptions& options) {
       options.version = argv[++i];
     } else if (arg == "--default-country") {
       options.defaultCountry = argv[++i];
+    } else if (arg == "--jobs") {
+      if (!parseJobs(argv[++i], options.jobs)) {
+        return false;
+      }
     } else if (arg == "--mapping") {
       options.mapping = argv[++i];
     } else if (arg == "--service-tree") {

@@ -23,6 +23,8 @@ struct CompileOptions {
   std::string version = "20150413";
   bool raw = false;
   std::string defaultCountry = "FR";
+  // Threads that decode the input and compress and write the tiles; 0: one per core.
+  unsigned jobs = 0;
   // The tree that the map data service mirrors; empty when none is written.
   std::string serviceTree;
   // Road tiles that the service tree and packages keep raw (flag 0).
@@ -35,10 +37,14 @@ struct CompileOptions {
 
 inline constexpr const char* kCompileUsage =
     "usage: mapc compile --input PBF --output FOLDER [--version YYYYMMDD] [--raw]\n"
-    "         [--default-country CC] [--mapping FILE]\n"
+    "         [--default-country CC] [--mapping FILE] [--jobs N]\n"
     "         [--service-tree DIR [--raw-roads ID[,ID...]] [--version-entry \"<nine "
     "fields>\"]...]\n"
     "         [--package-dir DIR] [--package NAME --box W,S,E,N]...\n"
+    "  --default-country CC the country of roads that no level-2 boundary of the extract\n"
+    "                       holds (default FR); mapc warns with their count\n"
+    "  --jobs N             threads that decode the input and compress and write the tiles\n"
+    "                       (default: one per core); the output is the same for every N\n"
     "  --service-tree DIR   also write the tree the map data service serves: DIR/v1/version.txt,\n"
     "                       DIR/v1/<version>/{meta,cache,package}/ and DIR/v1/textures/v1/\n"
     "  --raw-roads IDS      road tiles served and packed raw (flag 0) instead of LZMA\n"

@@ -50,6 +50,8 @@ struct CompiledMap {
   std::string attributes;
   std::string bikeAttributes;
   std::map<std::string, uint64_t> dropped;  // what the input held that could not be written
+  // Road elements that no country boundary of the input holds.
+  uint64_t roadElementsInDefaultCountry = 0;
 };
 
 struct CompileSettings {

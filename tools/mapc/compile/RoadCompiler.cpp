@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -168,9 +169,11 @@ class RoadBuilder {
         plan.exit = found->second;
       }
     }
-    const int32_t country = static_cast<int32_t>(
-        context_.countries.smallestContaining(points.front(), context_.settings.defaultCountry));
-    plan.groupWord = static_cast<uint32_t>(country);  // state 0 outside the US states
+    const int64_t country = context_.countries.smallestContaining(points.front(), 0);
+    const bool defaultCountry = country == 0;
+    // State 0 outside the US states.
+    plan.groupWord =
+        static_cast<uint32_t>(defaultCountry ? context_.settings.defaultCountry : country);
     plan.parentLink = parents_.parentOf(points.front(), 0);
     // Cut at every node another written road shares, at barriers and via nodes; an
     // element never passes the segment limit.
@@ -190,6 +193,7 @@ class RoadBuilder {
           end -= start;
         }
         elements_.push_back(std::move(stretch));
+        map_.roadElementsInDefaultCountry += defaultCountry ? 1 : 0;
         plan.segmentEnds.clear();
         start = i;
       }
@@ -198,18 +202,21 @@ class RoadBuilder {
 
   // Distinct nodes on one Mercator position are told apart by the key's low bits.
   void assignKeys() {
-    std::map<std::pair<int32_t, int32_t>, std::set<int64_t>> nodesAt;
+    std::vector<std::tuple<int32_t, int32_t, int64_t>> nodes;  // x, y, node id
     for (const ElementPlan& element : elements_) {
       for (size_t i = 0; i < element.points.size(); ++i) {
-        nodesAt[{element.points[i].x, element.points[i].y}].insert(element.nodeIds[i]);
+        nodes.emplace_back(element.points[i].x, element.points[i].y, element.nodeIds[i]);
       }
     }
-    for (const auto& [position, ids] : nodesAt) {
-      uint8_t key = 0;
-      for (const int64_t id : ids) {
-        keys_[id] = key;
-        key = static_cast<uint8_t>(std::min(key + 1, 3));
-      }
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    keys_.reserve(nodes.size());
+    uint8_t key = 0;
+    for (size_t n = 0; n < nodes.size(); ++n) {
+      const bool samePosition = n > 0 && std::get<0>(nodes[n]) == std::get<0>(nodes[n - 1]) &&
+                                std::get<1>(nodes[n]) == std::get<1>(nodes[n - 1]);
+      key = samePosition ? static_cast<uint8_t>(std::min(key + 1, 3)) : 0;
+      keys_[std::get<2>(nodes[n])] = key;
     }
   }
 

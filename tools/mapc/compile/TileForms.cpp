@@ -1,9 +1,6 @@
 #include "tools/mapc/compile/TileForms.h"
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
-
+#include "tools/mapc/compile/StagedOutput.h"
 #include "tools/mapc/format/StoredTileWriter.h"
 
 namespace mapc {
@@ -24,27 +21,41 @@ std::string cacheFileName(const CompiledTile& tile) {
   return std::to_string(tile.id) + extension;
 }
 
-// Each LZMA encoder start clears a dictionary-sized match finder, which dominates the
-// compile; the tiles are independent, so they are compressed on all cores, once for every
-// form that needs them. The output does not depend on the thread count.
-std::vector<std::string> compressTiles(const std::vector<CompiledTile>& tiles) {
-  std::vector<std::string> containers(tiles.size());
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t t = next++; t < tiles.size(); t = next++) {
-      containers[t] = lzmaContainerBytes(tiles[t].body);
+bool writeCacheFolder(const CompiledMap& map, bool raw, const std::filesystem::path& cache,
+                      const WorkerThreads& workers, std::vector<std::string>& containers,
+                      std::string& error) {
+  const size_t tileCount = map.tiles.size();
+  containers.assign(tileCount, std::string());
+  // Per file: empty when written, else what went wrong.
+  std::vector<std::string> failures(tileCount + map.buckets.size());
+  workers.forEach(failures.size(), [&](size_t i) {
+    if (i >= tileCount) {
+      const CompiledBucket& bucket = map.buckets[i - tileCount];
+      const std::filesystem::path path = cache / (std::to_string(bucket.id) + ".tstext");
+      if (!writeFile(path, bucket.blob)) {
+        failures[i] = "cannot write " + path.string();
+      }
+      return;
     }
-  };
-  const unsigned threadCount = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-  std::vector<std::thread> threads;
-  for (unsigned i = 1; i < threadCount; ++i) {
-    threads.emplace_back(work);
+    const CompiledTile& tile = map.tiles[i];
+    containers[i] = lzmaContainerBytes(tile.body);
+    if (containers[i].empty()) {
+      failures[i] = "cannot compress the tile " + cacheFileName(tile);
+      return;
+    }
+    const std::filesystem::path path = cache / cacheFileName(tile);
+    if (!writeFile(path, raw ? storedTileBytes(tile.body, false)
+                             : storedTileFromContainer(containers[i]))) {
+      failures[i] = "cannot write " + path.string();
+    }
+  });
+  for (const std::string& failure : failures) {
+    if (!failure.empty()) {
+      error = failure;
+      return false;
+    }
   }
-  work();
-  for (std::thread& thread : threads) {
-    thread.join();
-  }
-  return containers;
+  return true;
 }
 
 std::string wireTileBytes(const CompiledTile& tile, const std::string& container,

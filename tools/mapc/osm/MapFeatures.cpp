@@ -17,6 +17,7 @@ namespace {
 
 OsmTags copyTags(const osmium::TagList& tags) {
   OsmTags out;
+  out.entries.reserve(tags.size());
   for (const osmium::Tag& tag : tags) {
     out.entries.emplace_back(tag.key(), tag.value());
   }
@@ -44,6 +45,8 @@ class FeatureCollector : public osmium::handler::Handler {
     }
     MapWay out;
     out.id = way.id();
+    out.nodeIds.reserve(way.nodes().size());
+    out.locations.reserve(way.nodes().size());
     for (const osmium::NodeRef& node : way.nodes()) {
       if (node.location().valid()) {
         out.nodeIds.push_back(node.ref());
@@ -123,6 +126,7 @@ class AreaCollector : public osmium::handler::Handler {
   template <typename Ring>
   void appendRing(MapArea& area, const Ring& ring, bool outer) {
     std::vector<OsmLocation> points;
+    points.reserve(ring.size());
     for (const osmium::NodeRef& node : ring) {
       if (node.location().valid()) {
         points.push_back(toLocation(node.location()));
@@ -145,10 +149,12 @@ class AreaCollector : public osmium::handler::Handler {
 
 }  // namespace
 
-MapFeatures readMapFeatures(const std::string& path) {
+MapFeatures readMapFeatures(const std::string& path, unsigned threads) {
   MapFeatures features;
   const osmium::io::File file(path);
-  if (const osmium::Box box = readHeaderBox(file); box.valid()) {
+  // osmium takes 0 for its own default, a thread per core less two.
+  osmium::thread::Pool pool(static_cast<int>(threads));
+  if (const osmium::Box box = readHeaderBox(file, pool); box.valid()) {
     features.hasBox = true;
     features.boxMin = toLocation(box.bottom_left());
     features.boxMax = toLocation(box.top_right());
@@ -156,7 +162,7 @@ MapFeatures readMapFeatures(const std::string& path) {
   AreaProblemCollector problems;
   FeatureCollector collector(features);
   AreaCollector areas(features);
-  readWithAssembledAreas(file, problems, collector, areas);
+  readWithAssembledAreas(file, pool, problems, collector, areas);
   areas.countUnassembled(problems);
   return features;
 }

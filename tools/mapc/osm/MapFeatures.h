@@ -79,8 +79,9 @@ struct MapFeatures {
   std::map<std::string, size_t> dropped;
 };
 
-// Reads an OSM file (areas through osmium's multipolygon assembler). Throws
-// std::exception on a read error, including a truncated or unreadable file.
-MapFeatures readMapFeatures(const std::string& path);
+// Reads an OSM file (areas through osmium's multipolygon assembler), decoding its blocks on
+// `threads` threads (0: osmium's default). Throws std::exception on a read error, including
+// a truncated or unreadable file.
+MapFeatures readMapFeatures(const std::string& path, unsigned threads);
 
 }  // namespace mapc

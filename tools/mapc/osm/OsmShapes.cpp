@@ -133,7 +133,8 @@ class RoadCollector : public osmium::handler::Handler {
 ExtractShapes readExtractShapes(const std::string& path) {
   ExtractShapes shapes;
   const osmium::io::File file(path);
-  if (const osmium::Box box = readHeaderBox(file); box.valid()) {
+  if (const osmium::Box box = readHeaderBox(file, osmium::thread::Pool::default_instance());
+      box.valid()) {
     shapes.originLon = box.bottom_left().x();
     shapes.originLat = box.bottom_left().y();
   }
@@ -141,7 +142,7 @@ ExtractShapes readExtractShapes(const std::string& path) {
   AreaProblemCollector problems;
   AreaCollector areas(shapes, problems);
   RoadCollector roads(shapes);
-  readWithAssembledAreas(file, problems, roads, areas);
+  readWithAssembledAreas(file, osmium::thread::Pool::default_instance(), problems, roads, areas);
   shapes.droppedAreas += problems.problemCount();
   return shapes;
 }

@@ -15,6 +15,7 @@
 
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/data/CountryCodeTable.h"
 #include "shared/vxcc/data/RoadAttributeTable.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/data/StoredTileFile.h"
@@ -405,6 +406,85 @@ TEST_F(CompileCommandTest, AKindWithoutTilesGetsATreeTheEngineLoads) {
     tree.query(TileBox{0, 0, kMercatorWorldSize, kMercatorWorldSize}, 1, 31, ids);
     EXPECT_EQ(ids.empty(), std::string(name) == "shapes") << name;
   }
+}
+
+// Two level-2 boundaries, the smaller inside the larger (an enclave), one with the alpha-2
+// key; a residential street in the larger, a tertiary one in the enclave and a service road
+// in neither.
+constexpr const char* kTwoCountries = R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6">
+ <node id="1" lat="43.7000" lon="7.4000"/>
+ <node id="2" lat="43.7000" lon="7.4200"/>
+ <node id="3" lat="43.7200" lon="7.4200"/>
+ <node id="4" lat="43.7200" lon="7.4000"/>
+ <node id="5" lat="43.7050" lon="7.4050"/>
+ <node id="6" lat="43.7050" lon="7.4150"/>
+ <node id="7" lat="43.7150" lon="7.4150"/>
+ <node id="8" lat="43.7150" lon="7.4050"/>
+ <node id="11" lat="43.7010" lon="7.4170"/>
+ <node id="12" lat="43.7020" lon="7.4180"/>
+ <node id="13" lat="43.7100" lon="7.4100"/>
+ <node id="14" lat="43.7110" lon="7.4110"/>
+ <node id="15" lat="43.7300" lon="7.4500"/>
+ <node id="16" lat="43.7310" lon="7.4510"/>
+ <way id="100"><nd ref="1"/><nd ref="2"/><nd ref="3"/></way>
+ <way id="101"><nd ref="3"/><nd ref="4"/><nd ref="1"/></way>
+ <way id="102"><nd ref="5"/><nd ref="6"/><nd ref="7"/><nd ref="8"/><nd ref="5"/></way>
+ <way id="110"><nd ref="11"/><nd ref="12"/><tag k="highway" v="residential"/></way>
+ <way id="111"><nd ref="13"/><nd ref="14"/><tag k="highway" v="tertiary"/></way>
+ <way id="112"><nd ref="15"/><nd ref="16"/><tag k="highway" v="service"/></way>
+ <relation id="200">
+  <member type="way" ref="100" role="outer"/><member type="way" ref="101" role="outer"/>
+  <tag k="type" v="boundary"/><tag k="boundary" v="administrative"/>
+  <tag k="admin_level" v="2"/><tag k="name" v="Larger"/><tag k="ISO3166-1" v="FR"/>
+ </relation>
+ <relation id="201">
+  <member type="way" ref="102" role="outer"/>
+  <tag k="type" v="boundary"/><tag k="boundary" v="administrative"/>
+  <tag k="admin_level" v="2"/><tag k="name" v="Enclave"/><tag k="ISO3166-1:alpha2" v="MC"/>
+ </relation>
+</osm>
+)";
+
+TEST_F(CompileCommandTest, RoadsTakeTheCountryOfTheBoundaryHoldingThemElseTheDefault) {
+  const fs::path input = writeInput("countries.osm", kTwoCountries);
+  std::string messages;
+  ASSERT_EQ(
+      compile(input.string(), (folder_ / "F").string(), "--raw --default-country IT", &messages), 0)
+      << messages;
+  const fs::path version = folder_ / "F" / "v1" / "20150413";
+  const std::string attributes = readAll(version / "meta" / "attributes");
+  const RoadAttributeTable table{reinterpret_cast<const uint8_t*>(attributes.data()),
+                                 attributes.size() / 8};
+  std::map<uint16_t, int16_t> countryOfType;
+  for (uint32_t id = 1; fs::exists(version / "cache" / (std::to_string(id) + ".rng")); ++id) {
+    MemoryStream body(0);
+    RoadTile tile;
+    ASSERT_TRUE(
+        readStoredTileFile((version / "cache" / (std::to_string(id) + ".rng")).string(), body));
+    ASSERT_TRUE(tile.decode(body, static_cast<int32_t>(id), 0x19F));
+    for (const RoadSegment& segment : tile.segments) {
+      countryOfType[table.type(segment.attributeIndex)] = segment.country;
+    }
+  }
+  const std::map<uint16_t, int16_t> expected = {
+      {19, static_cast<int16_t>(CountryCodeTable::numberOf("FR"))},
+      {21, static_cast<int16_t>(CountryCodeTable::numberOf("MC"))},
+      {12, static_cast<int16_t>(CountryCodeTable::numberOf("IT"))}};
+  EXPECT_EQ(countryOfType, expected);
+  EXPECT_NE(messages.find("warning: 1 road elements lie in no country boundary of the input and "
+                          "take the default country IT"),
+            std::string::npos)
+      << messages;
+
+  // With every road inside a boundary there is nothing to warn about.
+  std::string inside = kTwoCountries;
+  inside.erase(inside.find(" <way id=\"112\">"),
+               inside.find(" <relation id=\"200\">") - inside.find(" <way id=\"112\">"));
+  ASSERT_EQ(compile(writeInput("inside.osm", inside).string(), (folder_ / "G").string(), "--raw",
+                    &messages),
+            0);
+  EXPECT_EQ(messages.find("warning"), std::string::npos) << messages;
 }
 
 }  // namespace

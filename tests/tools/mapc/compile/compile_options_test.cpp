@@ -78,6 +78,21 @@ TEST(CompileOptionsTest, RefusesUnsafeNamesMalformedBoxesAndOrphanOptions) {
   EXPECT_TRUE(parse("--package a --box 1,2,3,4 --raw-roads 1073741823", options));
 }
 
+TEST(CompileOptionsTest, JobsAreAPositiveCountOrOnePerCore) {
+  mapc::CompileOptions options;
+  ASSERT_TRUE(parse("", options));
+  EXPECT_EQ(options.jobs, 0u);  // one per core
+  for (const auto& [text, jobs] :
+       {std::pair{"1", 1u}, std::pair{"8", 8u}, std::pair{"1024", 1024u}}) {
+    ASSERT_TRUE(parse(std::string("--jobs ") + text, options)) << text;
+    EXPECT_EQ(options.jobs, jobs);
+  }
+  for (const char* text : {"0", "-1", "1025", "99999", "2x", "+3"}) {
+    EXPECT_FALSE(parse(std::string("--jobs ") + text, options)) << text;
+  }
+  EXPECT_FALSE(parse("--jobs", options));
+}
+
 TEST(CompileOptionsTest, PlainNamesAreSinglePathComponents) {
   for (const char* name : {"monaco", "strip0", "a-b_c", "..."}) {
     EXPECT_TRUE(mapc::isPlainName(name)) << name;
