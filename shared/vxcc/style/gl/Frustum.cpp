@@ -1,0 +1,73 @@
+#include "shared/vxcc/style/gl/Frustum.h"
+
+#include <cmath>
+
+namespace {
+
+// Points evaluated together against one plane: the loop body has no branch, so the compiler
+// turns it into vector code.
+constexpr int kLanes = 4;
+
+bool outside(const float plane[4], float x, float y, float z) {
+  return !(plane[0] * x + plane[1] * y + plane[2] * z + plane[3] > 0.0f);
+}
+
+}  // namespace
+
+void Frustum::extractPlanes() {
+  const Matrix4 clip = projection * modelView;
+  auto row = [&clip](int index, int column) { return clip[column * 4 + index]; };
+  for (int column = 0; column < 4; ++column) {
+    planes[0][column] = row(3, column) - row(0, column);
+    planes[1][column] = row(3, column) + row(0, column);
+    planes[2][column] = row(3, column) + row(1, column);
+    planes[3][column] = row(3, column) - row(1, column);
+    planes[4][column] = row(3, column) - row(2, column);
+    planes[5][column] = row(3, column) + row(2, column);
+  }
+  for (auto& plane : planes) {
+    const float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+    if (length != 0.0f) {
+      for (float& value : plane) {
+        value /= length;
+      }
+    }
+  }
+}
+
+int Frustum::containsPoint(float x, float y, float z) const {
+  for (const auto& plane : planes) {
+    if (outside(plane, x, y, z)) {
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int Frustum::intersectsPoints(int n, const float* points) const {
+  if (n <= 0 || points == nullptr) {
+    return 0;
+  }
+  const int blocks = n / kLanes;
+  for (const auto& plane : planes) {
+    int outsideCount = 0;
+    for (int block = 0; block < blocks; ++block) {
+      const float* p = points + block * kLanes * 3;
+      int lanesOutside = 0;
+      for (int lane = 0; lane < kLanes; ++lane) {
+        const float distance = plane[0] * p[lane * 3] + plane[1] * p[lane * 3 + 1] +
+                               plane[2] * p[lane * 3 + 2] + plane[3];
+        lanesOutside += distance > 0.0f ? 0 : 1;
+      }
+      outsideCount += lanesOutside;
+    }
+    for (int index = blocks * kLanes; index < n; ++index) {
+      const float* p = points + index * 3;
+      outsideCount += outside(plane, p[0], p[1], p[2]) ? 1 : 0;
+    }
+    if (outsideCount == n) {
+      return 0;
+    }
+  }
+  return 1;
+}
