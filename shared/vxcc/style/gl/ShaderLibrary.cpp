@@ -379,6 +379,10 @@ void ShaderLibrary::prepareDraw() {
   }
 
   for (const auto& holder : current->uniforms()) {
+    // A pointer holder with nothing to read yet stays due until it is given a value.
+    if (holder->data == nullptr) {
+      continue;
+    }
     if (holder->state == opengl::IUniform::kSendAlways) {
       holder->apply();
     } else if (holder->state == opengl::IUniform::kSendOnce) {
