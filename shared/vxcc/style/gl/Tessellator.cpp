@@ -51,8 +51,10 @@ struct TessellatorCallbacks {
 
 namespace {
 
-// The largest coordinate the float output can carry.
-constexpr double kLargestOutputCoordinate = FLT_MAX;
+// Coordinates the float output carries with room to spare: points the sweep computes where
+// edges cross stay within it too.
+constexpr double kLargestOutputCoordinate = 1.0e37;
+static_assert(kLargestOutputCoordinate < FLT_MAX);
 
 bool usableCoordinate(double value) {
   return std::isfinite(value) && std::fabs(value) <= kLargestOutputCoordinate;

@@ -47,9 +47,9 @@ class Tessellator {
   void setWindingRule(int rule);
   // Frees the previous polygon's output and starts a polygon with no error.
   void beginPolygon();
-  // Points are (x, y, z) doubles. A contour with a coordinate that is not finite or beyond
-  // the float range of the output is refused: the error becomes kCoordTooLarge and the
-  // polygon yields nothing.
+  // Points are (x, y, z) doubles. A contour with a coordinate that is not finite or not
+  // below 1e37 (the float output's range, with room to spare) is refused: the error becomes
+  // kCoordTooLarge and the polygon yields nothing.
   void addContour(const double* points, int count);
   void endPolygon();
 
@@ -57,6 +57,8 @@ class Tessellator {
   int errorCode() const { return errorCode_; }
   const std::vector<std::vector<double>>& primitives() const { return primitives_; }
   const std::vector<int>& primitiveTypes() const { return primitiveTypes_; }
+  // Vertices the sweep made where edges cross, held until the next polygon starts.
+  std::size_t combinedVertexCount() const { return combinedVertices_.size(); }
 
   // Logs the text of a GLU error code on the engine log.
   static void errorCallback(int code);
