@@ -154,6 +154,9 @@ const char* DriverStandIn::extensions() const {
 }
 
 const char* DriverStandIn::renderer() const {
+  if (nullRenderer) {
+    return nullptr;
+  }
   return replaceRenderer ? rendererText.c_str() : GLDriverInfo::renderer();
 }
 

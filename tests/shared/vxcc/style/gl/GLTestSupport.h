@@ -53,6 +53,7 @@ class DriverStandIn : public GLDriverInfo {
   bool nullExtensions = false;
   bool replaceRenderer = false;
   std::string rendererText;
+  bool nullRenderer = false;
   // -1 keeps the real answer.
   int fragmentUniformVectors = -1;
   int samples = -1;

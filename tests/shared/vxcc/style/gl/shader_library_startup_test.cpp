@@ -341,7 +341,8 @@ TEST_F(ShaderLibraryTest, DriverAnswersChooseTheDashMode) {
   const Case cases[] = {
       {"float textures", true, nullptr, -1, true, 256},
       {"Immersion renderer", true, "PowerVR Immersion 3", -1, false, 64},
-      {"null renderer", true, "", -1, true, 256},
+      {"empty renderer", true, "", -1, true, 256},
+      {"null renderer", true, nullptr, -1, true, 256},
       {"64 vectors", false, nullptr, 64, false, 32},
       {"limit below 4", false, nullptr, 3, false, 2},
   };
@@ -354,6 +355,8 @@ TEST_F(ShaderLibraryTest, DriverAnswersChooseTheDashMode) {
     if (c.renderer != nullptr) {
       variant.replaceRenderer = true;
       variant.rendererText = c.renderer;
+    } else {
+      variant.nullRenderer = std::string(c.name) == "null renderer";
     }
     variant.fragmentUniformVectors = c.fragmentVectors;
     onGL([&] {
