@@ -26,7 +26,8 @@ uniform sampler2D s_dash_period;
 #endif
 
 varying highp vec2 v_position;
-varying highp vec4 v_corners;
+varying highp vec2 v_corners;
+varying vec4 v_halfTurns;
 varying highp vec3 v_ends;
 varying highp vec3 v_widths;
 varying highp float v_distance;
@@ -82,7 +83,7 @@ float dashDistance(highp vec2 position, highp float dashStart, highp float dashE
 }
 
 void main() {
-    LineSegment segment = lineSegment(v_position, v_corners, v_ends);
+    LineSegment segment = lineSegment(v_position, v_corners, v_halfTurns, v_ends);
     if (!lineSegmentOwns(segment)) {
         discard;
     }

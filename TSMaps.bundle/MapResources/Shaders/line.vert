@@ -47,8 +47,10 @@ uniform float u_znear;
 // The point in the segment frame: x along the segment from its start anchor, y to the left of
 // the centre line moved by the offset.
 varying highp vec2 v_position;
-// x of the start and end corner points, and the turns as seen leaving each end.
-varying highp vec4 v_corners;
+// x of the start and end corner points.
+varying highp vec2 v_corners;
+// Half of each end's turn as (cos, sin), start then end, as seen leaving the end.
+varying vec4 v_halfTurns;
 // start code x w, end code x (1 - w), w: 1 at the start anchor, 0 at the end anchor.
 varying highp vec3 v_ends;
 // Half width of the body, half width with the outline, antialiasing band (model units).
@@ -141,8 +143,10 @@ void main() {
     gl_Position = u_mvp_matrix * vec4(a_position.xy + extrusion, a_position.z, 1.0);
 
     v_position = vec2(x, y);
-    v_corners = vec4(-offset * clampedTan(0.5 * startTurn),
-                     segmentLength + offset * clampedTan(0.5 * endTurn), -startTurn, endTurn);
+    v_corners = vec2(-offset * clampedTan(0.5 * startTurn),
+                     segmentLength + offset * clampedTan(0.5 * endTurn));
+    v_halfTurns = vec4(cos(0.5 * startTurn), -sin(0.5 * startTurn), cos(0.5 * endTurn),
+                       sin(0.5 * endTurn));
     float startWeight = atEnd ? 0.0 : 1.0;
     v_ends = vec3(startCode * startWeight, endCode * (1.0 - startWeight), startWeight);
     v_widths = vec3(body, outer, band);

@@ -13,7 +13,8 @@
 //   0 cap none, 1 cap round, 2 cap square, 3 miter join, 4 bevel join, 5 round join,
 // and describes the end in its own frame: the origin at the end's corner point (where the
 // centre line, moved by the line offset, meets the join's bisector), x pointing out of the
-// segment, y to the left, and the turn into the next segment (left turns positive).
+// segment, y to the left. The turn t into the next segment (left turns positive) comes as
+// (cos t/2, sin t/2), which is also the direction of the join's bisector normal.
 
 const float END_CAP_NONE = 0.0;
 const float END_CAP_ROUND = 1.0;
@@ -40,7 +41,7 @@ float lineCapType(float value) {
 
 // The signed distance that one end adds to a segment of half width `radius`, for a point q in
 // the end's frame. Behind the corner (q.x <= 0) the end does not limit the segment.
-float lineEndDistance(float code, highp vec2 q, float turn, float radius) {
+float lineEndDistance(float code, highp vec2 q, vec2 halfTurn, float radius) {
     if (code < 0.5) {
         return q.x;
     }
@@ -54,20 +55,20 @@ float lineEndDistance(float code, highp vec2 q, float turn, float radius) {
         // A miter is bounded by the two outer edges and the bisector only.
         return -1.0e6;
     }
-    // Bevel: the chord between the two outer corners lies radius x cos(turn / 2) from the
-    // corner point, across the outer side of the join.
-    vec2 outward = sign(turn) * vec2(sin(0.5 * turn), -cos(0.5 * turn));
-    return min(q.x, dot(q, outward) - radius * cos(0.5 * turn));
+    // Bevel: the chord between the two outer corners lies radius x cos(t / 2) from the corner
+    // point, across the outer side of the join.
+    vec2 outward = sign(halfTurn.y) * vec2(halfTurn.y, -halfTurn.x);
+    return min(q.x, dot(q, outward) - radius * halfTurn.x);
 }
 
 // A join's bisector splits its pixels between the two segments: each draws only its own side,
 // so every pixel of a join is drawn once (blending and alpha stay right). The segment ending
 // at a join keeps the bisector itself, the one starting there does not.
-bool lineEndOwns(float code, highp vec2 q, float turn, bool keepsBisector) {
+bool lineEndOwns(float code, highp vec2 q, vec2 halfTurn, bool keepsBisector) {
     if (code < 2.5) {
         return true;
     }
-    float side = dot(q, vec2(cos(0.5 * turn), sin(0.5 * turn)));
+    float side = dot(q, halfTurn);
     return keepsBisector ? side <= 0.0 : side < 0.0;
 }
 
@@ -76,22 +77,24 @@ struct LineSegment {
     highp vec2 position;  // x along the segment from its start anchor, y from the centre line
     highp vec2 qStart;    // the point in the start's end frame
     highp vec2 qEnd;      // the point in the end's end frame
-    float turnStart;
-    float turnEnd;
+    vec2 halfTurnStart;
+    vec2 halfTurnEnd;
     float codeStart;
     float codeEnd;
 };
 
-// position: the point (segment frame); corners: x of the start and end corner points, then
-// the turns as seen leaving each end; ends: start code x w, end code x (1 - w), and w, the
-// weight of the start anchor at this point (each end's code is only known at its own anchor).
-LineSegment lineSegment(highp vec2 position, highp vec4 corners, highp vec3 ends) {
+// position: the point (segment frame); corners: x of the start and end corner points;
+// halfTurns: each end's half turn as (cos, sin), start then end, as seen leaving the end;
+// ends: start code x w, end code x (1 - w), and w, the weight of the start anchor at this
+// point (each end's code is only known at its own anchor).
+LineSegment lineSegment(highp vec2 position, highp vec2 corners, vec4 halfTurns,
+                        highp vec3 ends) {
     LineSegment segment;
     segment.position = position;
     segment.qStart = vec2(corners.x - position.x, -position.y);
     segment.qEnd = vec2(position.x - corners.y, position.y);
-    segment.turnStart = corners.z;
-    segment.turnEnd = corners.w;
+    segment.halfTurnStart = halfTurns.xy;
+    segment.halfTurnEnd = halfTurns.zw;
     float startWeight = ends.z;
     float endWeight = 1.0 - startWeight;
     segment.codeStart = startWeight > 1.0e-6 ? floor(ends.x / startWeight + 0.5) : END_JOIN_MITER;
@@ -100,15 +103,16 @@ LineSegment lineSegment(highp vec2 position, highp vec4 corners, highp vec3 ends
 }
 
 bool lineSegmentOwns(LineSegment segment) {
-    return lineEndOwns(segment.codeStart, segment.qStart, segment.turnStart, false) &&
-           lineEndOwns(segment.codeEnd, segment.qEnd, segment.turnEnd, true);
+    return lineEndOwns(segment.codeStart, segment.qStart, segment.halfTurnStart, false) &&
+           lineEndOwns(segment.codeEnd, segment.qEnd, segment.halfTurnEnd, true);
 }
 
 // Signed distance of the point to the segment's shape of half width `radius`.
 float lineSegmentDistance(LineSegment segment, float radius) {
     float band = abs(segment.position.y) - radius;
-    float ends = max(lineEndDistance(segment.codeStart, segment.qStart, segment.turnStart, radius),
-                     lineEndDistance(segment.codeEnd, segment.qEnd, segment.turnEnd, radius));
+    float ends =
+        max(lineEndDistance(segment.codeStart, segment.qStart, segment.halfTurnStart, radius),
+            lineEndDistance(segment.codeEnd, segment.qEnd, segment.halfTurnEnd, radius));
     return max(band, ends);
 }
 

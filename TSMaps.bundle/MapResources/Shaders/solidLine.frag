@@ -17,12 +17,13 @@ uniform vec4 u_color;
 uniform vec4 u_outline_color;
 
 varying highp vec2 v_position;
-varying highp vec4 v_corners;
+varying highp vec2 v_corners;
+varying vec4 v_halfTurns;
 varying highp vec3 v_ends;
 varying highp vec3 v_widths;
 
 void main() {
-    LineSegment segment = lineSegment(v_position, v_corners, v_ends);
+    LineSegment segment = lineSegment(v_position, v_corners, v_halfTurns, v_ends);
     if (!lineSegmentOwns(segment)) {
         discard;
     }

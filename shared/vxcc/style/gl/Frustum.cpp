@@ -4,9 +4,10 @@
 
 namespace {
 
-// Points evaluated together against one plane: the loop body has no branch, so the compiler
-// turns it into vector code.
+// Four points are tested together: one vector lane each.
 constexpr int kLanes = 4;
+using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+using LaneMask = int __attribute__((vector_size(kLanes * sizeof(int))));
 
 bool outside(const float plane[4], float x, float y, float z) {
   return !(plane[0] * x + plane[1] * y + plane[2] * z + plane[3] > 0.0f);
@@ -50,19 +51,19 @@ int Frustum::intersectsPoints(int n, const float* points) const {
   }
   const int blocks = n / kLanes;
   for (const auto& plane : planes) {
-    int outsideCount = 0;
+    // Lanes count down by one for every point inside (the comparison is false for NaN).
+    LaneMask insideLanes = {0, 0, 0, 0};
     for (int block = 0; block < blocks; ++block) {
       const float* p = points + block * kLanes * 3;
-      int lanesOutside = 0;
-      for (int lane = 0; lane < kLanes; ++lane) {
-        const float distance = plane[0] * p[lane * 3] + plane[1] * p[lane * 3 + 1] +
-                               plane[2] * p[lane * 3 + 2] + plane[3];
-        lanesOutside += distance > 0.0f ? 0 : 1;
-      }
-      outsideCount += lanesOutside;
+      const Lanes x = {p[0], p[3], p[6], p[9]};
+      const Lanes y = {p[1], p[4], p[7], p[10]};
+      const Lanes z = {p[2], p[5], p[8], p[11]};
+      insideLanes += plane[0] * x + plane[1] * y + plane[2] * z + plane[3] > 0.0f;
     }
-    for (int index = blocks * kLanes; index < n; ++index) {
-      const float* p = points + index * 3;
+    int outsideCount =
+        blocks * kLanes + insideLanes[0] + insideLanes[1] + insideLanes[2] + insideLanes[3];
+    for (int point = blocks * kLanes; point < n; ++point) {
+      const float* p = points + point * 3;
       outsideCount += outside(plane, p[0], p[1], p[2]) ? 1 : 0;
     }
     if (outsideCount == n) {

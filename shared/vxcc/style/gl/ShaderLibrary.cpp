@@ -385,9 +385,11 @@ void ShaderLibrary::prepareDraw() {
     }
     if (holder->state == opengl::IUniform::kSendAlways) {
       holder->apply();
+      ++uniformsSent_;
     } else if (holder->state == opengl::IUniform::kSendOnce) {
       holder->state = opengl::IUniform::kUpToDate;
       holder->apply();
+      ++uniformsSent_;
     }
   }
 }

@@ -55,6 +55,8 @@ class ShaderLibrary {
   void setClientState(int code, int enable);
   // Right before every draw call: sends the current program's due uniforms.
   void prepareDraw();
+  // Uniform values sent by prepareDraw so far, for frame statistics.
+  std::uint64_t uniformsSent() const { return uniformsSent_; }
 
   MatrixStack& matrices() { return matrices_; }
   const MatrixStack& matrices() const { return matrices_; }
@@ -115,5 +117,6 @@ class ShaderLibrary {
   std::array<float, 4> colour_ = {1.0f, 1.0f, 1.0f, 1.0f};
   uint8_t colourArrayEnabled_ = 0;
   uint8_t textureArrayEnabled_ = 0;
+  std::uint64_t uniformsSent_ = 0;
   std::unique_ptr<DashPatternAtlas> dashAtlas_;
 };
