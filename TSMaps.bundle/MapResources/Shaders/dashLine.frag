@@ -95,14 +95,22 @@ void main() {
     highp float unit = 2.0 * outer;
     highp float period = patternPeriod();
     if (unit > 0.0 && period > 0.0) {
-        highp float place = mod((v_distance + v_position.x) / unit + u_dash_settings.x, period);
+        // Past a join's corner point the pattern stands still: both segments then see the same
+        // place in the pattern where they meet, and a dash is not cut along the bisector.
+        highp vec2 along = v_position;
+        if (segment.codeStart > 2.5) {
+            along.x = max(along.x, v_corners.x);
+        }
+        if (segment.codeEnd > 2.5) {
+            along.x = min(along.x, v_corners.y);
+        }
+        highp float place = mod((v_distance + along.x) / unit + u_dash_settings.x, period);
         vec4 texel = patternTexel(place, period);
         // The dash's ends along this segment's x axis.
-        highp float dashStart = v_position.x + (texel.z - place) * unit;
-        highp float dashEnd = v_position.x + (texel.w - place) * unit;
-        bodyDistance = max(bodyDistance, dashDistance(v_position, dashStart, dashEnd, body, outer));
-        outerDistance =
-            max(outerDistance, dashDistance(v_position, dashStart, dashEnd, outer, outer));
+        highp float dashStart = along.x + (texel.z - place) * unit;
+        highp float dashEnd = along.x + (texel.w - place) * unit;
+        bodyDistance = max(bodyDistance, dashDistance(along, dashStart, dashEnd, body, outer));
+        outerDistance = max(outerDistance, dashDistance(along, dashStart, dashEnd, outer, outer));
     }
 #ifdef USE_OUTLINE
     vec4 outlineColour = u_outline_color;
