@@ -31,6 +31,7 @@ varying vec4 v_halfTurns;
 varying highp vec3 v_ends;
 varying highp vec3 v_widths;
 varying highp float v_distance;
+varying highp float v_nearInverseW;
 
 // A row's texture coordinate lies on the row's lower edge; the bias keeps the lookup inside
 // the row for atlases of up to 4096 rows.
@@ -87,12 +88,14 @@ void main() {
     if (!lineSegmentOwns(segment)) {
         discard;
     }
-    float body = v_widths.x;
-    float outer = v_widths.y;
+    // The pattern keeps its unit of one whole line width; only the shape shrinks near the eye.
+    highp float unit = 2.0 * v_widths.y;
+    vec3 widths = v_widths * lineNearFactor(v_nearInverseW, gl_FragCoord.w);
+    float body = widths.x;
+    float outer = widths.y;
     float bodyDistance = lineSegmentDistance(segment, body);
     float outerDistance = lineSegmentDistance(segment, outer);
 
-    highp float unit = 2.0 * outer;
     highp float period = patternPeriod();
     if (unit > 0.0 && period > 0.0) {
         // Past a join's corner point the pattern stands still: both segments then see the same
@@ -117,7 +120,7 @@ void main() {
 #else
     vec4 outlineColour = u_color;
 #endif
-    vec4 colour = lineColour(bodyDistance, outerDistance, v_widths.z, u_color, outlineColour);
+    vec4 colour = lineColour(bodyDistance, outerDistance, widths.z, u_color, outlineColour);
     if (colour.a <= 0.0) {
         discard;
     }

@@ -24,8 +24,8 @@
 // USE_OUTLINE needs nothing here: the quad always makes room for u_outline_width.
 //
 // u_znear: 0 draws exactly the 2D result. In 3D it is the window depth of the ground at the
-// lower edge of the view; anchors nearer than that keep the width they would have there, so
-// lines running off the bottom of the view do not swell towards the eye.
+// lower edge of the view; parts of a line nearer than that keep the screen width they have
+// there, so lines running off the bottom of the view do not swell towards the eye.
 attribute vec4 a_position;
 attribute vec2 a_lineCoord;
 attribute vec2 a_tangents;
@@ -55,6 +55,8 @@ varying vec4 v_halfTurns;
 varying highp vec3 v_ends;
 // Half width of the body, half width with the outline, antialiasing band (model units).
 varying highp vec3 v_widths;
+// 1 / w at the window depth u_znear, 0 without it (see lineHelpers.frag).
+varying highp float v_nearInverseW;
 
 const float LINE_START_MARK = 9.0;
 const float LINE_END_MARK = 4.0;
@@ -83,26 +85,22 @@ float clampedTan(float angle) {
     return clamp(tan(angle), -MAX_TAN, MAX_TAN);
 }
 
-float nearWidthFactor(vec4 anchorClip) {
+float nearInverseW(vec4 anchorClip) {
     if (u_znear <= 0.0) {
-        return 1.0;
+        return 0.0;
     }
     // Window depth is a + b / w for every point of a perspective view: the anchor and the
-    // point one model unit above it give a and b.
+    // point one model unit above it give a and b, and with them 1 / w at depth u_znear.
     vec4 raised = anchorClip + u_mvp_matrix[2];
     float inverseW = 1.0 / anchorClip.w;
     float raisedInverseW = 1.0 / raised.w;
     if (abs(inverseW - raisedInverseW) < 1.0e-12) {
-        return 1.0;
+        return 0.0;
     }
     float depth = anchorClip.z * inverseW;
     float b = (depth - raised.z * raisedInverseW) / (inverseW - raisedInverseW);
     float a = depth - b * inverseW;
-    float referenceDepth = 2.0 * u_znear - 1.0;
-    if (depth >= referenceDepth) {
-        return 1.0;
-    }
-    return clamp(((referenceDepth - a) / b) / inverseW, 0.0, 1.0);
+    return max((2.0 * u_znear - 1.0 - a) / b, 0.0);
 }
 
 void main() {
@@ -139,8 +137,9 @@ void main() {
     float fromAnchor = atEnd ? beyond : -beyond;
 
     vec4 anchorClip = u_mvp_matrix * vec4(a_position.xyz, 1.0);
-    vec2 extrusion = (along * fromAnchor + left * (y - offset)) * nearWidthFactor(anchorClip);
+    vec2 extrusion = along * fromAnchor + left * (y - offset);
     gl_Position = u_mvp_matrix * vec4(a_position.xy + extrusion, a_position.z, 1.0);
+    v_nearInverseW = nearInverseW(anchorClip);
 
     v_position = vec2(x, y);
     v_corners = vec2(-offset * clampedTan(0.5 * startTurn),

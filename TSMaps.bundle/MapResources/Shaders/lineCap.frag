@@ -7,9 +7,11 @@ uniform mediump float u_antialias;
 
 varying highp vec2 v_local;
 varying float v_capType;
+varying highp float v_nearInverseW;
 
 void main() {
-    float radius = u_uniforms.x;
+    float near = lineNearFactor(v_nearInverseW, gl_FragCoord.w);
+    float radius = u_uniforms.x * near;
     float distance;
     if (v_capType > 1.5) {
         distance = max(v_local.x - radius, abs(v_local.y) - radius);
@@ -18,7 +20,7 @@ void main() {
     } else {
         discard;
     }
-    float coverage = lineCoverage(distance, u_antialias);
+    float coverage = lineCoverage(distance, u_antialias * near);
     if (coverage <= 0.0) {
         discard;
     }

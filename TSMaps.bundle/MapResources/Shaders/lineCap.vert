@@ -26,25 +26,25 @@ uniform float u_znear;
 // The point relative to the anchor: x outward, y across (style screen units); and the type.
 varying highp vec2 v_local;
 varying float v_capType;
+// 1 / w at the window depth u_znear, 0 without it (see lineHelpers.frag).
+varying highp float v_nearInverseW;
 
-float nearWidthFactor(vec4 anchorClip) {
+float nearInverseW(vec4 anchorClip) {
     if (u_znear <= 0.0) {
-        return 1.0;
+        return 0.0;
     }
+    // Window depth is a + b / w for every point of a perspective view: the anchor and the
+    // point one model unit above it give a and b, and with them 1 / w at depth u_znear.
     vec4 raised = anchorClip + u_mvp_matrix[2];
     float inverseW = 1.0 / anchorClip.w;
     float raisedInverseW = 1.0 / raised.w;
     if (abs(inverseW - raisedInverseW) < 1.0e-12) {
-        return 1.0;
+        return 0.0;
     }
     float depth = anchorClip.z * inverseW;
     float b = (depth - raised.z * raisedInverseW) / (inverseW - raisedInverseW);
     float a = depth - b * inverseW;
-    float referenceDepth = 2.0 * u_znear - 1.0;
-    if (depth >= referenceDepth) {
-        return 1.0;
-    }
-    return clamp(((referenceDepth - a) / b) / inverseW, 0.0, 1.0);
+    return max((2.0 * u_znear - 1.0 - a) / b, 0.0);
 }
 
 void main() {
@@ -63,8 +63,8 @@ void main() {
     vec2 plusSide = startCap ? vec2(-direction.y, direction.x) : vec2(direction.y, -direction.x);
     float toModel = u_scale > 0.0 ? 1.0 / u_scale : 0.0;
     vec4 anchorClip = u_mvp_matrix * vec4(a_position.xyz, 1.0);
-    vec2 extrusion = (direction * outward + plusSide * (across + u_line_offset)) * toModel *
-                     nearWidthFactor(anchorClip);
+    vec2 extrusion = (direction * outward + plusSide * (across + u_line_offset)) * toModel;
     gl_Position = u_mvp_matrix * vec4(a_position.xy + extrusion, a_position.z, 1.0);
     v_local = vec2(outward, across);
+    v_nearInverseW = nearInverseW(anchorClip);
 }

@@ -23,6 +23,16 @@ const float END_JOIN_MITER = 3.0;
 const float END_JOIN_BEVEL = 4.0;
 const float END_JOIN_ROUND = 5.0;
 
+// In 3D, a line nearer to the eye than the window depth u_znear keeps the screen width it has
+// at that depth: its widths shrink by w / w(u_znear). referenceInverseW is 1 / w(u_znear), 0
+// when there is no such depth; fragmentInverseW is gl_FragCoord.w.
+float lineNearFactor(highp float referenceInverseW, highp float fragmentInverseW) {
+    if (referenceInverseW <= 0.0 || fragmentInverseW <= 0.0) {
+        return 1.0;
+    }
+    return min(1.0, referenceInverseW / fragmentInverseW);
+}
+
 // How much of a pixel a shape covers, from its signed distance and the width of the
 // antialiasing band (same units): fully inside from half the band in, nothing from half the
 // band out.

@@ -21,15 +21,17 @@ varying highp vec2 v_corners;
 varying vec4 v_halfTurns;
 varying highp vec3 v_ends;
 varying highp vec3 v_widths;
+varying highp float v_nearInverseW;
 
 void main() {
     LineSegment segment = lineSegment(v_position, v_corners, v_halfTurns, v_ends);
     if (!lineSegmentOwns(segment)) {
         discard;
     }
-    float bodyDistance = lineSegmentDistance(segment, v_widths.x);
-    float outerDistance = lineSegmentDistance(segment, v_widths.y);
-    vec4 colour = lineColour(bodyDistance, outerDistance, v_widths.z, u_color, u_outline_color);
+    vec3 widths = v_widths * lineNearFactor(v_nearInverseW, gl_FragCoord.w);
+    float bodyDistance = lineSegmentDistance(segment, widths.x);
+    float outerDistance = lineSegmentDistance(segment, widths.y);
+    vec4 colour = lineColour(bodyDistance, outerDistance, widths.z, u_color, u_outline_color);
     if (colour.a <= 0.0) {
         discard;
     }

@@ -7,18 +7,25 @@ uniform mediump vec2 u_uniforms;
 #ifdef USE_TEXTURE
 uniform sampler2D s_texture;
 uniform vec2 u_tiling;
-varying highp vec2 v_texCoord;
+varying highp float v_along;
 #else
 uniform mediump float u_antialias;
 #endif
 
 varying highp float v_across;
+varying highp float v_nearInverseW;
 
 void main() {
+    float near = lineNearFactor(v_nearInverseW, gl_FragCoord.w);
+    float halfWidth = u_uniforms.x * near;
 #ifdef USE_TEXTURE
-    gl_FragColor = u_color * texture2D(s_texture, v_texCoord * u_tiling);
+    if (abs(v_across) > halfWidth) {
+        discard;
+    }
+    float across = halfWidth > 0.0 ? 0.5 + 0.5 * v_across / halfWidth : 0.5;
+    gl_FragColor = u_color * texture2D(s_texture, vec2(v_along, across) * u_tiling);
 #else
-    float coverage = lineCoverage(abs(v_across) - u_uniforms.x, u_antialias);
+    float coverage = lineCoverage(abs(v_across) - halfWidth, u_antialias * near);
     if (coverage <= 0.0) {
         discard;
     }

@@ -12,14 +12,14 @@
 // builder's business. Without USE_TEXTURE the strip is widened by u_antialias so that its
 // edges can be antialiased; program 5 draws its texture to the hard edge.
 //
-// u_znear: 0 draws exactly the 2D result; in 3D anchors nearer than that window depth keep
-// the width they would have there (see line.vert).
+// u_znear: 0 draws exactly the 2D result; in 3D the parts of the strip nearer than that window
+// depth keep the screen width they have there (see line.vert).
 attribute vec4 a_position;
 attribute float a_lineCoord;
 attribute float a_tangents;
 #ifdef USE_TEXTURE
 attribute float a_segment;
-varying highp vec2 v_texCoord;
+varying highp float v_along;
 #else
 uniform mediump float u_antialias;
 #endif
@@ -35,25 +35,25 @@ uniform float u_znear;
 // Distance from the centre line across the strip, in style screen units. It is the same at
 // both vertices of an edge, miter vertices included, so it interpolates to the true distance.
 varying highp float v_across;
+// 1 / w at the window depth u_znear, 0 without it (see lineHelpers.frag).
+varying highp float v_nearInverseW;
 
-float nearWidthFactor(vec4 anchorClip) {
+float nearInverseW(vec4 anchorClip) {
     if (u_znear <= 0.0) {
-        return 1.0;
+        return 0.0;
     }
+    // Window depth is a + b / w for every point of a perspective view: the anchor and the
+    // point one model unit above it give a and b, and with them 1 / w at depth u_znear.
     vec4 raised = anchorClip + u_mvp_matrix[2];
     float inverseW = 1.0 / anchorClip.w;
     float raisedInverseW = 1.0 / raised.w;
     if (abs(inverseW - raisedInverseW) < 1.0e-12) {
-        return 1.0;
+        return 0.0;
     }
     float depth = anchorClip.z * inverseW;
     float b = (depth - raised.z * raisedInverseW) / (inverseW - raisedInverseW);
     float a = depth - b * inverseW;
-    float referenceDepth = 2.0 * u_znear - 1.0;
-    if (depth >= referenceDepth) {
-        return 1.0;
-    }
-    return clamp(((referenceDepth - a) / b) / inverseW, 0.0, 1.0);
+    return max((2.0 * u_znear - 1.0 - a) / b, 0.0);
 }
 
 void main() {
@@ -61,7 +61,7 @@ void main() {
     float side = sign(s);
 #ifdef USE_TEXTURE
     float band = 0.0;
-    v_texCoord = vec2(a_segment, 0.5 + 0.5 * side);
+    v_along = a_segment;
 #else
     float band = max(u_antialias, 0.0);
 #endif
@@ -69,8 +69,8 @@ void main() {
     float toModel = u_scale > 0.0 ? 1.0 / u_scale : 0.0;
     vec2 normal = vec2(cos(a_tangents), sin(a_tangents));
     vec4 anchorClip = u_mvp_matrix * vec4(a_position.xyz, 1.0);
-    vec2 extrusion = normal * (s * reach + abs(s) * u_line_offset) * toModel *
-                     nearWidthFactor(anchorClip);
+    vec2 extrusion = normal * (s * reach + abs(s) * u_line_offset) * toModel;
     gl_Position = u_mvp_matrix * vec4(a_position.xy + extrusion, a_position.z, 1.0);
     v_across = side * reach;
+    v_nearInverseW = nearInverseW(anchorClip);
 }

@@ -279,3 +279,61 @@ TEST_F(SolidLinesTest, BlendProgramMultipliesWhatLiesBelow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lit pixels of screen row y.
+int litAcross(const platform::RGBAImage& image, int y) {
+  int lit = 0;
+  for (int x = 0; x < image.width; ++x) {
+    lit += pixelAt(image, x, y) != kBlack ? 1 : 0;
+  }
+  return lit;
+}
+
+TEST_F(SolidLinesTest, NearDepthKeepsLinesNearTheEyeFromSwelling) {
+  draw([&](DrawTarget& target) {
+    // A tilted view over the ground: model y runs away from the eye.
+    MatrixStack& matrices = library->matrices();
+    matrices.matrixMode(kMatrixProjection);
+    matrices.loadIdentity();
+    matrices.frustum(-1, 1, -1, 1, 1, 100);
+    matrices.matrixMode(kMatrixModelView);
+    matrices.loadIdentity();
+    matrices.translate(0, 0, -4);
+    matrices.rotate(-60, 1, 0, 0);
+    const Matrix4 mvp = matrices.top(kMatrixProjection) * matrices.top(kMatrixModelView);
+    auto window = [&mvp](float y) {
+      const float clipY = mvp[5] * y + mvp[13];
+      const float clipZ = mvp[6] * y + mvp[14];
+      const float clipW = mvp[7] * y + mvp[15];
+      return std::array<float, 2>{(clipY / clipW + 1) * 0.5f * kSide,
+                                  (clipZ / clipW + 1) * 0.5f};
+    };
+    const int nearRow = static_cast<int>(window(-1.5f)[0]);
+    const int middleRow = static_cast<int>(window(2.0f)[0]);
+    ASSERT_LT(nearRow, middleRow);
+
+    LineStyle style;
+    style.halfWidth = 0.15f;
+    const std::vector<LinePoint> line = {{0, -2}, {0, 6}};
+    segmentLine(SolidLine, line, SegmentEnds::FirstMarked, style);
+    const auto free = target.read();
+    target.clear(kBlack);
+    library->useProgram(SolidLine);
+    setUniform(*library, kSlotZNear, {window(2.0f)[1]});
+    segmentLine(SolidLine, line, SegmentEnds::FirstMarked, style);
+    const auto held = target.read();
+
+    EXPECT_GT(litAcross(free, nearRow), litAcross(free, middleRow) + 10);
+    // Held at the width of the reference depth, which the part beyond keeps too.
+    for (int row = nearRow; row <= middleRow; row += 8) {
+      EXPECT_NEAR(litAcross(held, row), litAcross(held, middleRow), 1) << row;
+    }
+    for (int row = middleRow + 8; row < middleRow + 40; row += 8) {
+      EXPECT_EQ(litAcross(held, row), litAcross(free, row)) << row;
+    }
+  });
+}
+
+}  // namespace
