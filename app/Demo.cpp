@@ -1,5 +1,7 @@
 #include "app/Demo.h"
 
+#include "app/GLLayerDemo.h"
+
 #include <GLES2/gl2.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@ namespace {
 
 constexpr const char* kHomeVariable = "YPK_HOME";
 constexpr const char* kFrameFileName = "frame.png";
+constexpr const char* kGLLayerFileName = "gl-layer.png";
 
 std::string colourText(const std::array<std::uint8_t, 4>& colour) {
   return std::to_string(colour[0]) + "," + std::to_string(colour[1]) + "," +
@@ -97,10 +100,22 @@ int runDemo(const std::filesystem::path& outputFolder, std::ostream& out, std::o
   out << "GL renderer: " << info.renderer << " (" << info.version << ", " << info.vendor
       << ") on the " << info.display << '\n';
 
+  const auto shaders = bundle.pathForResource("Shaders", "TSMaps.bundle/MapResources");
+  if (!shaders) {
+    err << "yonderpicks: no TSMaps.bundle/MapResources/Shaders in "
+        << bundle.resourcePath().string() << '\n';
+    return 1;
+  }
   auto frame = drawClearedFrame(glThread);
+  auto layer = glThread.run([&shaders] { return drawGLLayerDemo(shaders->string() + "/"); });
   glThread.stop();
   if (!frame) {
     err << "yonderpicks: the frame could not be drawn: " << frame.error() << '\n';
+    return 1;
+  }
+  if (!layer || !layer.value()) {
+    err << "yonderpicks: the GL layer picture could not be drawn: "
+        << (layer ? layer.value().error() : layer.error()) << '\n';
     return 1;
   }
   const auto framePath = output / kFrameFileName;
@@ -110,6 +125,14 @@ int runDemo(const std::filesystem::path& outputFolder, std::ostream& out, std::o
   }
   out << "Frame: " << kDemoFrameSide << "x" << kDemoFrameSide << " cleared to RGBA "
       << colourText(kDemoClearColour) << ", written to " << framePath.string() << '\n';
+  const auto layerPath = output / kGLLayerFileName;
+  if (auto written = platform::writePNG(layerPath, layer.value().value()); !written) {
+    err << "yonderpicks: " << written.error() << '\n';
+    return 1;
+  }
+  out << "GL layer: " << kGLLayerDemoSide << "x" << kGLLayerDemoSide
+      << " (line programs, dash rows, outline, texture, blend, tessellated star), written to "
+      << layerPath.string() << '\n';
   out << "Output folder: " << output.string() << '\n';
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -20,6 +21,13 @@ struct EGLOffscreenContext::Handles {
 };
 
 namespace {
+
+// The engine's blend program puts its framebuffer-fetch #extension line after the precision
+// statement its shader header starts with; Mesa accepts that only with this driver option.
+// It is set before main, and a value the user set is kept.
+[[maybe_unused]] const bool kMidShaderExtensionsAllowed = [] {
+  return setenv("allow_glsl_extension_directive_midshader", "true", 0) == 0;
+}();
 
 std::string eglErrorText(EGLint code) {
   switch (code) {

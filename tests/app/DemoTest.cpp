@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/Demo.h"
+#include "app/GLLayerDemo.h"
 #include "tests/platform/gl/PNGFileReader.h"
 
 extern char** environ;
@@ -120,6 +121,25 @@ TEST_F(YonderpicksDemo, WritesAFrameOfTheClearColourAndSaysWhereItWent) {
       ASSERT_EQ(frame.value().pixel(x, y), kDemoClearColour) << x << "," << y;
     }
   }
+
+  // The GL layer's picture: drawn over its background, the star's hole left clear.
+  const auto layerPath = output / "gl-layer.png";
+  EXPECT_NE(finished.out.find("GL layer: 512x512"), std::string::npos) << finished.out;
+  EXPECT_NE(finished.out.find(layerPath.string()), std::string::npos) << finished.out;
+  auto layer = platform::testing::readPNGFile(layerPath);
+  ASSERT_TRUE(layer.ok()) << layer.error();
+  ASSERT_EQ(layer.value().width, kGLLayerDemoSide);
+  ASSERT_EQ(layer.value().height, kGLLayerDemoSide);
+  const auto background = layer.value().pixel(500, 500);
+  EXPECT_EQ(layer.value().pixel(385, 420), background);
+  EXPECT_NE(layer.value().pixel(385, 380), background);
+  int drawn = 0;
+  for (int y = 0; y < kGLLayerDemoSide; y += 4) {
+    for (int x = 0; x < kGLLayerDemoSide; x += 4) {
+      drawn += layer.value().pixel(x, y) != background ? 1 : 0;
+    }
+  }
+  EXPECT_GT(drawn, 2000);
 
   // Without YPK_HOME the application's folders go beside the output.
   for (const char* folder : {"Documents", "Library/Caches", "tmp"}) {

@@ -28,7 +28,7 @@
 #include "shared/vxcc/router/RouteManager.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/search/WikiTravelManager.h"
-#include "shared/vxcc/style/ShaderSetup.h"
+#include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/tracks/TracksManager.h"
 #include "shared/vxcc/traffic/TrafficManager.h"

@@ -8,7 +8,7 @@
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/search/MapSearch.h"
-#include "shared/vxcc/style/ShaderSetup.h"
+#include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/style/gl/TextureFormat.h"
 
 namespace {
 
@@ -83,14 +84,9 @@ void EarthSphere::buildPaletteTexture(GlobeTile& tile, bool replace, const uint1
   }
   GLuint name = 0;
   glGenTextures(1, &name);
-  glBindTexture(GL_TEXTURE_2D, name);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
   const GLenum layout = format == kRgba5551 ? GL_RGBA : GL_RGB;
   const GLenum type = format == kRgba5551 ? GL_UNSIGNED_SHORT_5_5_5_1 : GL_UNSIGNED_SHORT_5_6_5;
-  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(layout), tile.width, tile.height, 0, layout,
-               type, texels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  uploadTexture(name, tile.width, tile.height, TextureFormat{layout, layout, type}, texels.data(),
+                0, 0, 1, GL_LINEAR_MIPMAP_LINEAR);
   tile.texture = name;
 }

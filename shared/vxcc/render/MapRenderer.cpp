@@ -1,17 +1,34 @@
 #include "shared/vxcc/render/MapRenderer.h"
 
+#include <GLES2/gl2.h>
+
+#include <stdexcept>
 #include <utility>
 
+#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/LabelLanguages.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/gl/GLContextCurrent.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
+#include "shared/vxcc/view/VXViewState.h"
 
 namespace {
 
 constexpr const char* kTexturesSubfolder = "textures/v1/";
+constexpr int kFramebufferSamples = 2;
+
+// Styles of detail level 2 (medium) and 3 (low) draw without multisampling.
+int framebufferSamples(StyleCollection** currentStyle) {
+  const uint32_t level = currentStyle != nullptr && *currentStyle != nullptr
+                             ? (*currentStyle)->detailLevel()
+                             : 0;
+  return level == 2 || level == 3 ? 0 : kFramebufferSamples;
+}
 
 }  // namespace
 
@@ -41,6 +58,7 @@ MapRenderer::MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollect
       viewState_(viewState),
       routeManager_(routeManager),
       customPoiLayer_(customPoiLayer) {
+  releaseFramebuffer(false);
   createVisibleTiles();
 }
 
@@ -202,12 +220,46 @@ void MapRenderer::afterLabelLanguageChange(bool changed) {
   }
 }
 
-int MapRenderer::initGLResources(StyleCollection** /*currentStyle*/, const ShaderSetup& /*shaders*/,
+int MapRenderer::initGLResources(StyleCollection** currentStyle, ShaderSetup& shaders,
                                  int /*refreshFonts*/, int /*reloadFonts*/,
                                  int /*reloadTextures*/) {
-  // Shader programs, fonts and style textures arrive with their own parts; with none of
-  // them present there is nothing to build and nothing can fail.
+  if (ShaderLibrary::instance().init(shaders) == 0) {
+    return shaders.missingShaderFiles != 0 ? 3 : 2;
+  }
+  if (viewState_ != nullptr && viewState_->viewportWidth != 0 &&
+      viewState_->viewportHeight != 0) {
+    try {
+      setupFramebuffer(framebuffer_, viewState_->viewportWidth, viewState_->viewportHeight,
+                       TextureFormat{GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
+                       framebufferSamples(currentStyle));
+    } catch (const std::runtime_error& error) {
+      engineLogError(EngineLogModule::MapRenderer,
+                     "The map is drawn without an off-screen framebuffer: %s", error.what());
+    }
+  }
   return 0;
+}
+
+void MapRenderer::releaseFramebuffer(bool deleteNames) {
+  if (deleteNames && isGLContextCurrent()) {
+    if (framebuffer_.multisampleFramebuffer != 0) {
+      glDeleteFramebuffers(1, &framebuffer_.multisampleFramebuffer);
+    }
+    if (framebuffer_.multisampleRenderbuffer != 0) {
+      glDeleteRenderbuffers(1, &framebuffer_.multisampleRenderbuffer);
+    }
+    if (framebuffer_.extraTexture != 0) {
+      glDeleteTextures(1, &framebuffer_.extraTexture);
+    }
+    if (framebuffer_.framebuffer != 0) {
+      glDeleteFramebuffers(1, &framebuffer_.framebuffer);
+    }
+    if (framebuffer_.colourTexture != 0) {
+      glDeleteTextures(1, &framebuffer_.colourTexture);
+    }
+  }
+  // The size goes too: a set-up of the old size must build again, not keep empty names.
+  framebuffer_ = OffscreenFramebuffer{};
 }
 
 void MapRenderer::resizeBackgroundLayers() {

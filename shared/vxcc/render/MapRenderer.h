@@ -14,6 +14,7 @@
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
 
 class CustomPoiLayer;
 class MapAccess;
@@ -76,9 +77,15 @@ class MapRenderer {
   bool setInternationalization(int primaryOption, int fallbackOption, int showBoth,
                                int backupTransliterated);
 
-  // Builds the GL resources whose parts exist; 0 when done.
-  int initGLResources(StyleCollection** currentStyle, const ShaderSetup& shaders, int refreshFonts,
+  // On the GL thread: builds the shader programs, then the off-screen framebuffer for the view's
+  // viewport. 0 when done, 2 when the programs could not be built, 3 when shader files are
+  // missing (the record says so). A framebuffer the driver refuses is logged and left out.
+  int initGLResources(StyleCollection** currentStyle, ShaderSetup& shaders, int refreshFonts,
                       int reloadFonts, int reloadTextures);
+  // Zeroes the off-screen framebuffer record; with deleteNames its GL objects are deleted first
+  // when a context is current.
+  void releaseFramebuffer(bool deleteNames);
+  const OffscreenFramebuffer& offscreenFramebuffer() const { return framebuffer_; }
   // Asks for a frame after the viewport or the style changed.
   void resizeBackgroundLayers();
 
@@ -119,4 +126,5 @@ class MapRenderer {
   std::unique_ptr<WorldTextures> worldTextures_;
   std::unique_ptr<EarthSphere> earthSphere_;
   FrameTimer frameTimer_;
+  OffscreenFramebuffer framebuffer_;
 };

@@ -1,7 +1,8 @@
 #include "shared/vxcc/interface/state/GLObjectList.h"
 
-#include <EGL/egl.h>
 #include <GLES2/gl2.h>
+
+#include "shared/vxcc/style/gl/GLContextCurrent.h"
 
 void GLObjectList::queueBuffer(uint32_t name) {
   std::lock_guard guard(lock_);
@@ -26,7 +27,7 @@ void GLObjectList::release() {
 }
 
 void GLObjectList::destroy() {
-  if (eglGetCurrentContext() != EGL_NO_CONTEXT) {
+  if (isGLContextCurrent()) {
     release();
   }
   std::lock_guard guard(lock_);

@@ -224,7 +224,9 @@ TEST_F(EngineLifecycleTest, NewerDataAllowsInternationalizationAndRaisesRedraw) 
   EXPECT_TRUE(redraw.needsRedraw.load());
   EXPECT_EQ(redraw.changeFlags.load() & VXRedrawFlags::kStateChanged, VXRedrawFlags::kStateChanged);
   EXPECT_EQ(VX_SetMapLanguage(6), 1);
-  EXPECT_EQ(VX_InitializeGL(0, 1, 1), 0);
+  // Without a GL context the driver names no extension and the shader folder does not exist:
+  // the shader files count as missing. engine_gl_test runs it on a context.
+  EXPECT_EQ(VX_InitializeGL(0, 1, 1), 3);
   EXPECT_TRUE(VX_Finalize());
 }
 

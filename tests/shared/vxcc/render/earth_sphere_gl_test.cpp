@@ -49,6 +49,7 @@ TEST(EarthSphereGLTest, PaletteTextureExpandsTwoBitIndexesLowestFirst) {
   struct Result {
     std::vector<uint8_t> pixels;
     GLint minFilter = 0;
+    GLint unpackAlignment = 0;
   };
   const Result result =
       gl->run([&] {
@@ -56,11 +57,14 @@ TEST(EarthSphereGLTest, PaletteTextureExpandsTwoBitIndexesLowestFirst) {
           Result read;
           glBindTexture(GL_TEXTURE_2D, tile.texture);
           glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &read.minFilter);
+          glGetIntegerv(GL_UNPACK_ALIGNMENT, &read.unpackAlignment);
           read.pixels = readTexture(tile.texture, 8, 2);
           return read;
         }).value();
   ASSERT_NE(tile.texture, 0u);
   EXPECT_EQ(result.minFilter, 9987);
+  // The upload does not leave its row alignment to later uploads.
+  EXPECT_EQ(result.unpackAlignment, 4);
   const std::array<std::array<uint8_t, 3>, 4> expected = {
       {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}};
   for (int texel = 0; texel < 16; ++texel) {

@@ -9,7 +9,7 @@
 #include "shared/vxcc/base/LabelLanguages.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
-#include "shared/vxcc/style/ShaderSetup.h"
+#include "shared/vxcc/style/gl/ShaderSetup.h"
 
 namespace {
 
@@ -163,7 +163,10 @@ TEST(MapRendererTest, TextureHandOverIsKeptForTheNextFrame) {
   VXRedrawFlags::instance().needsRedraw.store(false);
   renderer->resizeBackgroundLayers();
   EXPECT_TRUE(VXRedrawFlags::instance().needsRedraw.load());
-  EXPECT_EQ(renderer->initGLResources(nullptr, ShaderSetup{"/shaders"}, 0, 1, 1), 0);
+  // No GL context on this thread and no such folder: the shader files are missing.
+  ShaderSetup shaders{"/shaders/"};
+  EXPECT_EQ(renderer->initGLResources(nullptr, shaders, 0, 1, 1), 3);
+  EXPECT_EQ(shaders.missingShaderFiles, 1);
 
   renderer->destroyVisibleTiles();
   EXPECT_FALSE(renderer->hasVisibleTiles());
