@@ -11,6 +11,7 @@
 #include "shared/vxcc/items/PedestrianTrail.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameTimer.h"
+#include "shared/vxcc/render/TileRenderBuilder.h"
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/render/WorldTextures.h"
@@ -76,6 +77,11 @@ class MapRenderer {
   bool setInternationalization(int primaryOption, int fallbackOption, int showBoth,
                                int backupTransliterated);
 
+  // Which place kinds the place tiles show (the builder's bits 1, 2 and 4, and 8 when all
+  // three are on).
+  void setPOIViewState(bool first, bool second, bool third);
+  TileRenderBuilder& tileRenderBuilder() { return *tileRenderBuilder_; }
+
   // Builds the GL resources whose parts exist; 0 when done.
   int initGLResources(StyleCollection** currentStyle, const ShaderSetup& shaders, int refreshFonts,
                       int reloadFonts, int reloadTextures);
@@ -94,6 +100,7 @@ class MapRenderer {
  private:
   MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollection** currentStyle,
               VXViewState* viewState, RouteManager* routeManager, CustomPoiLayer* customPoiLayer);
+  void createTileRenderBuilder(const VXInitParameters& parameters);
   void createBackgroundLayers(const VXInitParameters& parameters);
   ~MapRenderer();
   void afterLabelLanguageChange(bool changed);
@@ -116,6 +123,7 @@ class MapRenderer {
   std::mutex handoverMutex_;
   TextureHandover worldHandover_;  // under handoverMutex_
   TextureHandover earthHandover_;  // under handoverMutex_
+  std::unique_ptr<TileRenderBuilder> tileRenderBuilder_;
   std::unique_ptr<WorldTextures> worldTextures_;
   std::unique_ptr<EarthSphere> earthSphere_;
   FrameTimer frameTimer_;

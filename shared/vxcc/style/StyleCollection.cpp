@@ -97,6 +97,19 @@ bool StyleCollection::load() {
   return true;
 }
 
+const StyleCollection::RecordMap& StyleCollection::records(StyleMap map) const {
+  return map == StyleMap::AttributeStyles ? attributeStyles_ : styles_;
+}
+
+std::shared_ptr<const VXStyle> StyleCollection::findStyle(StyleMap map, uint16_t code,
+                                                          uint16_t zoom) const {
+  const uint32_t key = static_cast<uint32_t>(code) << 16 | zoom;
+  std::lock_guard lock(styleMutex_);
+  const RecordMap& found = records(map);
+  const auto entry = found.find(key);
+  return entry == found.end() ? nullptr : entry->second;
+}
+
 bool StyleCollection::startLoadingThread() {
   loadThread_ = std::make_unique<LoadThread>(*this);
   return loadThread_->start();
