@@ -10,6 +10,8 @@ constexpr int kDemoFrameSide = 512;
 constexpr std::array<std::uint8_t, 4> kDemoClearColour = {32, 96, 160, 255};
 
 // Starts the platform core (folders, user defaults, bundle) and the off-screen GL context, clears
-// one frame and writes it to "frame.png" in outputFolder. Reports each step on `out` and problems
-// on `err`; returns the process's exit status.
+// one frame and writes it to "frame.png" in outputFolder. When the application's settings name
+// a map data host, then starts the map kit online against it and waits for its library to be
+// initialised. Reports each step on `out` and problems on `err`; returns the process's exit
+// status.
 int runDemo(const std::filesystem::path& outputFolder, std::ostream& out, std::ostream& err);
