@@ -119,6 +119,19 @@ TEST_F(HttpClientTest, AGivenDeliveryQueueGetsTheAnswerWithoutTheMainLoop) {
   EXPECT_TRUE(onQueue);
 }
 
+TEST_F(HttpClientTest, ABodyWithoutAContentTypeGoesWithoutOne) {
+  server_.on("POST", "/raw").always(Rule::text("ok"));
+  HttpRequest request;
+  request.method = "POST";
+  request.url = url("/raw");
+  request.body = "raw bytes";
+  ASSERT_FALSE(send(request).error);
+  const auto recorded = server_.requests();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].body, "raw bytes");
+  EXPECT_FALSE(recorded[0].header("Content-Type"));
+}
+
 TEST_F(HttpClientTest, HeadCarriesItsHeadersAndGetsStatusWithoutBody) {
   server_.on("GET", "/app/getarticles.json")
       .next(1, Rule::text("", 304))
