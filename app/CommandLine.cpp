@@ -10,8 +10,8 @@ bool isHostAndPort(std::string_view text) {
   }
   for (const char c : text) {
     const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                         (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':' ||
-                         c == '[' || c == ']';
+                         (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':' || c == '[' ||
+                         c == ']';
     if (!allowed) {
       return false;
     }

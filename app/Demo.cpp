@@ -68,8 +68,8 @@ int startMapKit(std::ostream& out, std::ostream& err) {
     return 1;
   }
   if (!platform::MainLoop::runUntil([&] { return initialised; }, kMapKitWait)) {
-    err << "yonderpicks: the map kit's library was not initialised within "
-        << kMapKitWait.count() << " s\n";
+    err << "yonderpicks: the map kit's library was not initialised within " << kMapKitWait.count()
+        << " s\n";
     return 1;
   }
   const auto versions = kit.mapsVersioningManager();

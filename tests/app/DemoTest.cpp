@@ -158,8 +158,8 @@ TEST_F(YonderpicksDemo, FailsWhenTheOutputFolderCannotBeMade) {
 
 TEST_F(YonderpicksDemo, StartsTheMapKitAgainstTheMapDataHost) {
   const char* dataDir = std::getenv("YPK_DATA_DIR");
-  const std::filesystem::path tree = std::filesystem::path(dataDir != nullptr ? dataDir : "") /
-                                     "mapservice";
+  const std::filesystem::path tree =
+      std::filesystem::path(dataDir != nullptr ? dataDir : "") / "mapservice";
   ASSERT_TRUE(std::filesystem::is_directory(tree / "v1")) << "run monaco_maps first";
   standin::MapDataService service(tree);
   const auto port = std::to_string(service.start());

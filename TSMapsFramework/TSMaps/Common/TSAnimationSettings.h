@@ -6,7 +6,9 @@
 // How the engine animates a change: its type, easing and duration in milliseconds.
 class TSAnimationSettings {
  public:
-  static std::shared_ptr<TSAnimationSettings> animationSettings() { return std::make_shared<TSAnimationSettings>(); }
+  static std::shared_ptr<TSAnimationSettings> animationSettings() {
+    return std::make_shared<TSAnimationSettings>();
+  }
   virtual ~TSAnimationSettings() = default;
 
   int animationType() const { return animationType_; }

@@ -15,8 +15,7 @@ std::shared_ptr<TSBoundingBox> TSBoundingBox::boundingBoxWithTopLeftCoordinate(
 std::shared_ptr<TSBoundingBox> TSBoundingBox::boundingBoxForRegion(const TSCoordinateRegion& region,
                                                                    platform::Size size) {
   const double scale = platform::Screen::main().scale();
-  return TSUtils::boundingBoxWithLocation(region.center,
-                                          {size.width * scale, size.height * scale},
+  return TSUtils::boundingBoxWithLocation(region.center, {size.width * scale, size.height * scale},
                                           region.zoomLevel);
 }
 

@@ -21,7 +21,9 @@ class TSCrossingDescriptor {
   const std::vector<float>& allowedRoutesAngles() const { return allowedRoutesAngles_; }
   void setAllowedRoutesAngles(std::vector<float> value) { allowedRoutesAngles_ = std::move(value); }
   const std::vector<float>& forbiddenRoutesAngles() const { return forbiddenRoutesAngles_; }
-  void setForbiddenRoutesAngles(std::vector<float> value) { forbiddenRoutesAngles_ = std::move(value); }
+  void setForbiddenRoutesAngles(std::vector<float> value) {
+    forbiddenRoutesAngles_ = std::move(value);
+  }
   std::vector<float>& allowedRoutesAngles() { return allowedRoutesAngles_; }
   std::vector<float>& forbiddenRoutesAngles() { return forbiddenRoutesAngles_; }
 

@@ -9,7 +9,9 @@
 // A picture of a Foursquare venue.
 class TSFoursquarePoiImage {
  public:
-  static std::shared_ptr<TSFoursquarePoiImage> foursquarePoiImage() { return std::make_shared<TSFoursquarePoiImage>(); }
+  static std::shared_ptr<TSFoursquarePoiImage> foursquarePoiImage() {
+    return std::make_shared<TSFoursquarePoiImage>();
+  }
 
   const platform::Size& imageSize() const { return imageSize_; }
   void setImageSize(platform::Size value) { imageSize_ = std::move(value); }

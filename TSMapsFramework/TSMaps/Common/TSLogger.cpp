@@ -88,7 +88,8 @@ void TSLogger::createNewLogFile() {
   state_->closeLocked();
   state_->lineFormatter.reset();
   const platform::DateFormatter nameFormatter(kFileNamePattern, kPatternLocale);
-  const std::filesystem::path folder = platform::AppFolders::standard().documents() / kLogFolderName;
+  const std::filesystem::path folder =
+      platform::AppFolders::standard().documents() / kLogFolderName;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   const std::filesystem::path file = folder / (nameFormatter.format(currentDate()) + ".log");
@@ -97,7 +98,8 @@ void TSLogger::createNewLogFile() {
     return;
   }
   state_->descriptor = descriptor;
-  state_->lineFormatter = std::make_unique<platform::DateFormatter>(kLineTimePattern, kPatternLocale);
+  state_->lineFormatter =
+      std::make_unique<platform::DateFormatter>(kLineTimePattern, kPatternLocale);
 }
 
 void TSLogger::logMessage(std::string_view message, long level) {

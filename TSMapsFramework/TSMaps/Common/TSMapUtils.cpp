@@ -115,7 +115,8 @@ std::shared_ptr<TSSearchResult> TSMapUtils::searchResult(const VXMapSearchObject
   }
   result->setParentSearchResults(parentObjectList(record.parents));
   result->setIdentifier(record.id);
-  result->setCoordinate({static_cast<double>(record.latitude), static_cast<double>(record.longitude)});
+  result->setCoordinate(
+      {static_cast<double>(record.latitude), static_cast<double>(record.longitude)});
   result->setCategory(record.category);
   result->setOfflinePackageCode(record.packageCode);
   if (searchCallbackType == kTravelGuideCallback) {
@@ -172,8 +173,7 @@ void TSMapUtils::setupTripAdvisorSearchResultInfo(TSTripAdvisorSearchResult& res
 
 void TSMapUtils::setupFoursquareSearchResultInfo(TSFoursquareSearchResult& result,
                                                  const VXMapSearchObject& record) {
-  if (record.extraInfo == nullptr ||
-      record.extraInfo->provider != VXExtraResultInfo::kFoursquare) {
+  if (record.extraInfo == nullptr || record.extraInfo->provider != VXExtraResultInfo::kFoursquare) {
     return;
   }
   const auto* info = dynamic_cast<const VXExtraFoursquareInfo*>(record.extraInfo.get());

@@ -11,7 +11,9 @@
 // A search for places and streets around a position.
 class TSNearbySearchSettings {
  public:
-  static std::shared_ptr<TSNearbySearchSettings> nearbySearchSettings() { return std::make_shared<TSNearbySearchSettings>(); }
+  static std::shared_ptr<TSNearbySearchSettings> nearbySearchSettings() {
+    return std::make_shared<TSNearbySearchSettings>();
+  }
 
   const platform::Location& coordinate() const { return coordinate_; }
   void setCoordinate(platform::Location value) { coordinate_ = std::move(value); }
@@ -28,8 +30,8 @@ class TSNearbySearchSettings {
   // 1 sorts, 0 does not; any other value keeps the engine's default.
   int searchResultSortType() const { return searchResultSortType_; }
   void setSearchResultSortType(int value) { searchResultSortType_ = value; }
-  // Place categories: a number above 9 is a category, 0 to 9 a main category standing for all of its
-  // categories.
+  // Place categories: a number above 9 is a category, 0 to 9 a main category standing for all of
+  // its categories.
   const std::vector<long>& searchCategories() const { return searchCategories_; }
   void setSearchCategories(std::vector<long> value) { searchCategories_ = std::move(value); }
 

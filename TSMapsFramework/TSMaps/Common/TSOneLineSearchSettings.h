@@ -9,7 +9,9 @@
 // A search for a free text near a position.
 class TSOneLineSearchSettings {
  public:
-  static std::shared_ptr<TSOneLineSearchSettings> oneLineSearchSettings() { return std::make_shared<TSOneLineSearchSettings>(); }
+  static std::shared_ptr<TSOneLineSearchSettings> oneLineSearchSettings() {
+    return std::make_shared<TSOneLineSearchSettings>();
+  }
 
   // 1 searches offline; 0 and 2 online.
   int searchMode() const { return searchMode_; }

@@ -6,7 +6,9 @@
 // A change of route durations caused by traffic, reported to the navigation delegate.
 class TSRouteTrafficUpdate {
  public:
-  static std::shared_ptr<TSRouteTrafficUpdate> routeTrafficUpdate() { return std::make_shared<TSRouteTrafficUpdate>(); }
+  static std::shared_ptr<TSRouteTrafficUpdate> routeTrafficUpdate() {
+    return std::make_shared<TSRouteTrafficUpdate>();
+  }
 
   int type() const { return type_; }
   void setType(int value) { type_ = value; }

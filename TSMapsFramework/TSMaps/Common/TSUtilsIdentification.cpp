@@ -8,8 +8,8 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSFormat.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
-#include "platform/application/Application.h"
 #include "platform/appfolders/Bundle.h"
+#include "platform/application/Application.h"
 #include "platform/device/LinkLevelAddress.h"
 #include "platform/device/MachineIdentifier.h"
 #include "platform/device/VendorIdentifier.h"
@@ -27,29 +27,29 @@ constexpr const char* kAddressInterface = "en0";
 constexpr const char* kUnknownModel = "unknown";
 
 constexpr std::array<std::pair<const char*, const char*>, 45> kMachineModels = {{
-    {"iPhone1,1", "iPhone2G"},  {"iPhone1,2", "iPhone3G"},   {"iPhone2,1", "iPhone3GS"},
-    {"iPhone3,1", "iPhone4"},   {"iPhone3,3", "iPhone4"},    {"iPhone4,1", "iPhone4S"},
-    {"iPhone5,1", "iPhone5"},   {"iPhone5,2", "iPhone5"},    {"iPhone5,3", "iPhone5C"},
-    {"iPhone5,4", "iPhone5C"},  {"iPhone5,5", "iPhone5C"},   {"iPhone6,1", "iPhone5S"},
-    {"iPhone6,2", "iPhone5S"},  {"iPhone7,1", "iPhone6Plus"}, {"iPhone7,2", "iPhone6"},
-    {"iPad1,1", "iPad"},        {"iPad2,1", "iPad2"},        {"iPad2,2", "iPad2"},
-    {"iPad2,3", "iPad2"},       {"iPad2,4", "iPad2"},        {"iPad2,5", "iPadMini"},
-    {"iPad2,6", "iPadMini"},    {"iPad2,7", "iPadMini"},     {"iPad4,4", "iPadMini2"},
-    {"iPad4,5", "iPadMini2"},   {"iPad4,7", "iPadMini3"},    {"iPad4,8", "iPadMini3"},
-    {"iPad4,9", "iPadMini3"},   {"iPad3,1", "iPad3"},        {"iPad3,2", "iPad3"},
-    {"iPad3,3", "iPad3"},       {"iPad3,4", "iPad4"},        {"iPad3,5", "iPad4"},
-    {"iPad3,6", "iPad4"},       {"iPad4,1", "iPadAir"},      {"iPad4,2", "iPadAir"},
-    {"iPad5,3", "iPadAir2"},    {"iPad5,4", "iPadAir2"},     {"iPod1,1", "iPod1G"},
-    {"iPod2,1", "iPod2G"},      {"iPod3,1", "iPod3G"},       {"iPod4,1", "iPod4G"},
-    {"iPod5,1", "iPod5G"},      {"86", "iPhoneSimulator"},   {"x86_64", "iPhoneSimulator"},
+    {"iPhone1,1", "iPhone2G"}, {"iPhone1,2", "iPhone3G"},    {"iPhone2,1", "iPhone3GS"},
+    {"iPhone3,1", "iPhone4"},  {"iPhone3,3", "iPhone4"},     {"iPhone4,1", "iPhone4S"},
+    {"iPhone5,1", "iPhone5"},  {"iPhone5,2", "iPhone5"},     {"iPhone5,3", "iPhone5C"},
+    {"iPhone5,4", "iPhone5C"}, {"iPhone5,5", "iPhone5C"},    {"iPhone6,1", "iPhone5S"},
+    {"iPhone6,2", "iPhone5S"}, {"iPhone7,1", "iPhone6Plus"}, {"iPhone7,2", "iPhone6"},
+    {"iPad1,1", "iPad"},       {"iPad2,1", "iPad2"},         {"iPad2,2", "iPad2"},
+    {"iPad2,3", "iPad2"},      {"iPad2,4", "iPad2"},         {"iPad2,5", "iPadMini"},
+    {"iPad2,6", "iPadMini"},   {"iPad2,7", "iPadMini"},      {"iPad4,4", "iPadMini2"},
+    {"iPad4,5", "iPadMini2"},  {"iPad4,7", "iPadMini3"},     {"iPad4,8", "iPadMini3"},
+    {"iPad4,9", "iPadMini3"},  {"iPad3,1", "iPad3"},         {"iPad3,2", "iPad3"},
+    {"iPad3,3", "iPad3"},      {"iPad3,4", "iPad4"},         {"iPad3,5", "iPad4"},
+    {"iPad3,6", "iPad4"},      {"iPad4,1", "iPadAir"},       {"iPad4,2", "iPadAir"},
+    {"iPad5,3", "iPadAir2"},   {"iPad5,4", "iPadAir2"},      {"iPod1,1", "iPod1G"},
+    {"iPod2,1", "iPod2G"},     {"iPod3,1", "iPod3G"},        {"iPod4,1", "iPod4G"},
+    {"iPod5,1", "iPod5G"},     {"86", "iPhoneSimulator"},    {"x86_64", "iPhoneSimulator"},
 }};
 
 // Device types are the positions of the models in this list.
 constexpr std::array<const char*, 25> kModelTypes = {
-    "iPhone2G",  "iPhone3G",  "iPhone3GS", "iPhone4", "iPhone4S",     "iPhone5",   "iPhone5C",
-    "iPhone5S",  "iPhone6",   "iPhone6Plus", "iPad",  "iPad2",        "iPadMini",  "iPadMini2",
-    "iPadMini3", "iPad3",     "iPad4",     "iPadAir", "iPadAir2",     "iPod1G",    "iPod2G",
-    "iPod3G",    "iPod4G",    "iPod5G",    "iPhoneSimulator"};
+    "iPhone2G",  "iPhone3G", "iPhone3GS",   "iPhone4",        "iPhone4S", "iPhone5",  "iPhone5C",
+    "iPhone5S",  "iPhone6",  "iPhone6Plus", "iPad",           "iPad2",    "iPadMini", "iPadMini2",
+    "iPadMini3", "iPad3",    "iPad4",       "iPadAir",        "iPadAir2", "iPod1G",   "iPod2G",
+    "iPod3G",    "iPod4G",   "iPod5G",      "iPhoneSimulator"};
 
 constexpr std::array<const char*, 13> kKitLanguages = {"da", "de", "en", "es", "fr", "it", "hu",
                                                        "nl", "pt", "ro", "sv", "tr", "ru"};
@@ -217,7 +217,8 @@ std::string TSUtils::localeCode() {
 
 int TSUtils::majorSystemVersion() {
   const std::string version = platform::Device::current().systemVersion();
-  const int64_t major = platform::integerValue(std::string_view(version).substr(0, version.find('.')));
+  const int64_t major =
+      platform::integerValue(std::string_view(version).substr(0, version.find('.')));
   return major > INT32_MAX ? INT32_MAX : major < INT32_MIN ? INT32_MIN : static_cast<int>(major);
 }
 

@@ -24,8 +24,8 @@ int32_t boxEdge(double value) {
   if (std::isnan(value)) {
     return 0;
   }
-  return static_cast<int32_t>(std::clamp(value, static_cast<double>(INT32_MIN),
-                                         static_cast<double>(INT32_MAX)));
+  return static_cast<int32_t>(
+      std::clamp(value, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
 }
 
 // A colour component as one byte; values outside 0 to 1 are held at the ends.
@@ -168,7 +168,8 @@ VXCrossingDescriptor TSUtils::vxCrossingDescriptorFrom(const TSCrossingDescripto
 std::shared_ptr<TSCrossingDescriptor> TSUtils::tsCrossingDescriptorFrom(
     const VXCrossingDescriptor& descriptor) {
   auto result = std::make_shared<TSCrossingDescriptor>();
-  result->setCrossingType(static_cast<int>(tsCrossingTypeFromVXCrossingType(descriptor.crossingType)));
+  result->setCrossingType(
+      static_cast<int>(tsCrossingTypeFromVXCrossingType(descriptor.crossingType)));
   result->setRouteAngle(descriptor.routeAngle);
   result->setTurnToRight(descriptor.turnToRight);
   result->setDirectionUK(descriptor.directionUK);
@@ -196,8 +197,8 @@ VXBoundingBox TSUtils::vxBoundingBoxForBoundingBox(const TSBoundingBox& box) {
   double x2 = 0.0;
   double y2 = 0.0;
   VX_GPSToMercator(box.topLeftCoordinate().longitude, box.topLeftCoordinate().latitude, &x1, &y1);
-  VX_GPSToMercator(box.bottomRightCoordinate().longitude, box.bottomRightCoordinate().latitude,
-                   &x2, &y2);
+  VX_GPSToMercator(box.bottomRightCoordinate().longitude, box.bottomRightCoordinate().latitude, &x2,
+                   &y2);
   return {boxEdge(std::min(x1, x2)), boxEdge(std::min(y1, y2)), boxEdge(std::max(x1, x2)),
           boxEdge(std::max(y1, y2))};
 }
@@ -211,8 +212,8 @@ std::shared_ptr<TSBoundingBox> TSUtils::boundingBoxWithLocation(const platform::
                                                                 platform::Size size,
                                                                 float zoomLevel) {
   const auto pixels = [](double length) {
-    return static_cast<int>(std::clamp(std::isnan(length) ? 0.0 : length, 0.0,
-                                       static_cast<double>(INT32_MAX)));
+    return static_cast<int>(
+        std::clamp(std::isnan(length) ? 0.0 : length, 0.0, static_cast<double>(INT32_MAX)));
   };
   VXBoundingBox box;
   VX_GetBoundingBoxByZoom(location.longitude, location.latitude, pixels(size.width),
@@ -222,7 +223,8 @@ std::shared_ptr<TSBoundingBox> TSUtils::boundingBoxWithLocation(const platform::
 
 std::shared_ptr<TSBoundingBox> TSUtils::boundingBoxForCoordinate(
     const platform::Location& coordinate, int radiusKilometres) {
-  const float angle = static_cast<float>(radiusKilometres) / static_cast<float>(kEarthRadiusKilometres);
+  const float angle =
+      static_cast<float>(radiusKilometres) / static_cast<float>(kEarthRadiusKilometres);
   const float latitudeDelta = angle * 180.0f / static_cast<float>(M_PI);
   const float longitudeDelta =
       (angle / static_cast<float>(std::cos(coordinate.latitude * M_PI / 180.0))) * 180.0f /

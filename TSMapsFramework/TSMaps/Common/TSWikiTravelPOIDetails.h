@@ -7,7 +7,9 @@
 // The travel-guide article of a map place, by name in five languages.
 class TSWikiTravelPOIDetails {
  public:
-  static std::shared_ptr<TSWikiTravelPOIDetails> emptyTSWikiTravelPOIDetails() { return std::make_shared<TSWikiTravelPOIDetails>(); }
+  static std::shared_ptr<TSWikiTravelPOIDetails> emptyTSWikiTravelPOIDetails() {
+    return std::make_shared<TSWikiTravelPOIDetails>();
+  }
 
   const std::string& englishArticleName() const { return englishArticleName_; }
   void setEnglishArticleName(std::string value) { englishArticleName_ = std::move(value); }

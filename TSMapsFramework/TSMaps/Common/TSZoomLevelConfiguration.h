@@ -6,7 +6,9 @@
 // One entry of automatic zoom during navigation: the zoom level of a speed range.
 class TSZoomLevelConfiguration {
  public:
-  static std::shared_ptr<TSZoomLevelConfiguration> zoomLevelConfiguration() { return std::make_shared<TSZoomLevelConfiguration>(); }
+  static std::shared_ptr<TSZoomLevelConfiguration> zoomLevelConfiguration() {
+    return std::make_shared<TSZoomLevelConfiguration>();
+  }
 
   float minimumSpeed() const { return minimumSpeed_; }
   void setMinimumSpeed(float value) { minimumSpeed_ = value; }

@@ -17,8 +17,8 @@ void TSHTTPClient::setCallbackQueue(std::shared_ptr<platform::DispatchQueue> que
 }
 
 platform::HttpTransfer TSHTTPClient::sendAsynchronousRequest(
-    platform::HttpRequest request, std::shared_ptr<platform::DispatchQueue> queue,
-    Success success, Failure failure) {
+    platform::HttpRequest request, std::shared_ptr<platform::DispatchQueue> queue, Success success,
+    Failure failure) {
   std::shared_ptr<platform::DispatchQueue> delivery;
   {
     std::lock_guard lock(mutex_);

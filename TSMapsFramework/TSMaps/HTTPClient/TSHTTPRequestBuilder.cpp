@@ -1,6 +1,7 @@
 #include "TSMapsFramework/TSMaps/HTTPClient/TSHTTPRequestBuilder.h"
 
-#include <cctype>
+#include <strings.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -13,24 +14,12 @@ namespace {
 
 constexpr const char* kCharset = "utf-8";
 
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // An absolute "http" or "https" address with a host and nothing an address cannot hold.
 bool isRequestAddress(std::string_view url) {
   std::string_view rest;
-  if (startsWithIgnoringCase(url, "http://")) {
+  if (url.size() >= 7 && ::strncasecmp(url.data(), "http://", 7) == 0) {
     rest = url.substr(7);
-  } else if (startsWithIgnoringCase(url, "https://")) {
+  } else if (url.size() >= 8 && ::strncasecmp(url.data(), "https://", 8) == 0) {
     rest = url.substr(8);
   } else {
     return false;

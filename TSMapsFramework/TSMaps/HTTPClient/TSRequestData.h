@@ -23,7 +23,9 @@ class TSRequestData {
   }
   const std::map<std::string, std::string>& headerInfo() const { return headerInfo_; }
   std::map<std::string, std::string>& headerInfo() { return headerInfo_; }
-  void setHeaderInfo(std::map<std::string, std::string> headers) { headerInfo_ = std::move(headers); }
+  void setHeaderInfo(std::map<std::string, std::string> headers) {
+    headerInfo_ = std::move(headers);
+  }
   // Body parameters; only POST requests carry a body.
   const std::optional<platform::PlistDictionary>& bodyInfo() const { return bodyInfo_; }
   void setBodyInfo(std::optional<platform::PlistDictionary> body) { bodyInfo_ = std::move(body); }

@@ -22,8 +22,7 @@ VXInitParameters engineParametersForSettings(const TSMapsInitSettings& settings)
   const auto bundle = openKitResourceBundle();
   const TSMapViewStyle style =
       settings.mapStyle() != nullptr ? *settings.mapStyle() : TSMapViewStyle();
-  const std::string styleFolder =
-      style.resourcesPath() + "/" + style.resourcesFolderName() + "/";
+  const std::string styleFolder = style.resourcesPath() + "/" + style.resourcesFolderName() + "/";
   const std::string mapResources = bundleResource(bundle, "MapResources");
   const float screenScale = static_cast<float>(platform::Screen::main().scale());
 

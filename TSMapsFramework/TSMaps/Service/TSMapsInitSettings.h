@@ -22,7 +22,9 @@ class TSMapsInitSettings {
   void setCachesPath(std::string path) { cachesPath_ = std::move(path); }
   // None: the engine's requests go direct.
   const std::shared_ptr<TSProxySettings>& proxySettings() const { return proxySettings_; }
-  void setProxySettings(std::shared_ptr<TSProxySettings> proxy) { proxySettings_ = std::move(proxy); }
+  void setProxySettings(std::shared_ptr<TSProxySettings> proxy) {
+    proxySettings_ = std::move(proxy);
+  }
   // 0 online, 1 offline.
   long connectivityMode() const { return connectivityMode_; }
   void setConnectivityMode(long mode) { connectivityMode_ = mode; }

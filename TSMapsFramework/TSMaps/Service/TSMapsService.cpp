@@ -36,8 +36,8 @@ void checkResources(const TSMapsInitSettings& settings) {
   if (style == nullptr) {
     throw TSAPIUtils::mapStyleException();
   }
-  const std::filesystem::path file = style->resourcesPath() + "/" + style->resourcesFolderName() +
-                                     "/" + style->styleFileName();
+  const std::filesystem::path file =
+      style->resourcesPath() + "/" + style->resourcesFolderName() + "/" + style->styleFileName();
   std::error_code error;
   if (!std::filesystem::exists(file, error)) {
     throw TSAPIUtils::mapStyleException();
@@ -66,7 +66,8 @@ void TSMapsService::initializeTSMapsWithAPIKey(std::optional<std::string> apiKey
 void TSMapsService::startUp(std::optional<std::string> apiKey, const TSMapsInitSettings& settings) {
   checkResources(settings);
   const VXInitParameters parameters = engineParametersForSettings(settings);
-  TSVxeSearchService::sharedInstance().setMapDetailLevel(static_cast<int>(settings.mapDetailLevel()));
+  TSVxeSearchService::sharedInstance().setMapDetailLevel(
+      static_cast<int>(settings.mapDetailLevel()));
   const auto& cachedStyle = TSAPIUtils::sharedInstance().mapsCache()->mapViewStyle();
   cachedStyle->setResourcesPath(settings.mapStyle()->resourcesPath());
   cachedStyle->setResourcesFolderName(settings.mapStyle()->resourcesFolderName());

@@ -180,10 +180,13 @@ std::shared_ptr<TSMapPackageDownloadInfo> TSOfflinePackagesManager::downloadInfo
       "v1/" + *version;
   const std::string query = TSUtils::urlParameters();
   auto info = std::make_shared<TSMapPackageDownloadInfo>();
-  info->setTextureURL(platform::percentEncodeUrl(prefix + "/package/textures/" + *code + ".txg" + query));
-  info->setNamebrowserFilesURL(platform::percentEncodeUrl(prefix + "/package/nb_files/" + *code + ".zip" + query));
-  info->setUnarchivedNamebrowserFileURLs({prefix + "/package/nb_files/" + *code + ".vxi" + query,
-                                          prefix + "/package/nb_files/" + *code + ".vxi.dat" + query});
+  info->setTextureURL(
+      platform::percentEncodeUrl(prefix + "/package/textures/" + *code + ".txg" + query));
+  info->setNamebrowserFilesURL(
+      platform::percentEncodeUrl(prefix + "/package/nb_files/" + *code + ".zip" + query));
+  info->setUnarchivedNamebrowserFileURLs(
+      {prefix + "/package/nb_files/" + *code + ".vxi" + query,
+       prefix + "/package/nb_files/" + *code + ".vxi.dat" + query});
   info->setMapURL(platform::percentEncodeUrl(prefix + "/package/" + *code + ".tsm" + query));
   return info;
 }

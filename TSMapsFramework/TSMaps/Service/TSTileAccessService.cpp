@@ -39,14 +39,13 @@ std::shared_ptr<TSTileAccessService> TSTileAccessService::tileAccessService() {
   return service;
 }
 
-std::string TSTileAccessService::tilePathForTileWithID(int tileId, unsigned type,
-                                                       int operationType,
+std::string TSTileAccessService::tilePathForTileWithID(int tileId, unsigned type, int operationType,
                                                        std::vector<uint8_t>* tileData) {
   tsLog(TSLogLevelDebug, "Get tile path for tile type:%d", static_cast<int>(type));
   std::string path;
   std::vector<uint8_t> bytes;
-  VX_GetSpecificTile(static_cast<int>(type), tileId, path, TSUtils::getVXOperationType(operationType),
-                     0, &bytes);
+  VX_GetSpecificTile(static_cast<int>(type), tileId, path,
+                     TSUtils::getVXOperationType(operationType), 0, &bytes);
   if (tileData != nullptr && !bytes.empty()) {
     *tileData = std::move(bytes);
   }

@@ -8,8 +8,7 @@
 #include "shared/vxcc/interface/VXTileInterface.h"
 
 bool TSTilesCacheManager::deleteAllMapsDataWithCachesPath(const std::optional<std::string>& path) {
-  tsLog(TSLogLevelDebug, "Delete all cache data from path:%s",
-        path ? path->c_str() : "(null)");
+  tsLog(TSLogLevelDebug, "Delete all cache data from path:%s", path ? path->c_str() : "(null)");
   const std::filesystem::path folder =
       path ? std::filesystem::path(*path) : platform::AppFolders::standard().caches() / "maps";
   if (folder.empty() || !platform::fileExists(folder)) {

@@ -21,7 +21,9 @@ class TSVersionInformation {
   const std::optional<std::string>& baseURL() const { return baseURL_; }
   void setBaseURL(std::optional<std::string> url) { baseURL_ = std::move(url); }
   const std::optional<std::string>& routerServiceName() const { return routerServiceName_; }
-  void setRouterServiceName(std::optional<std::string> name) { routerServiceName_ = std::move(name); }
+  void setRouterServiceName(std::optional<std::string> name) {
+    routerServiceName_ = std::move(name);
+  }
   const std::string& routerVersion() const { return routerVersion_; }
   void setRouterVersion(std::string version) { routerVersion_ = std::move(version); }
   const std::optional<std::string>& nameBrowserServiceName() const {

@@ -68,14 +68,12 @@ void VX_GetBoundingBoxByZoom(double longitude, double latitude, int width, int h
   VX_GPSToMercator(longitude, latitude, &x, &y);
   const int32_t cx = saturatingTruncate(x);
   const int32_t cy = saturatingTruncate(y);
-  const int32_t hw =
-      saturatingTruncate(static_cast<float>(width) / density / scale * 0.5f);
-  const int32_t hh =
-      saturatingTruncate(static_cast<float>(height) / density / scale * 0.5f);
+  const int32_t hw = saturatingTruncate(static_cast<float>(width) / density / scale * 0.5f);
+  const int32_t hh = saturatingTruncate(static_cast<float>(height) / density / scale * 0.5f);
   // Wide boxes near the world's edge must not wrap round.
   const auto add = [](int32_t a, int32_t b) {
-    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN,
-                                                    INT32_MAX));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(a) + b, INT32_MIN, INT32_MAX));
   };
   box->minX = std::min(add(cx, -hw), add(cx, hw));
   box->minY = std::min(add(cy, -hh), add(cy, hh));

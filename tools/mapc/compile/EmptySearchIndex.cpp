@@ -25,8 +25,8 @@ bool writeEmptySearchIndex(const std::filesystem::path& folder, const std::strin
                            std::string& error) {
   std::error_code code;
   std::filesystem::create_directories(folder, code);
-  for (const auto& [file, bytes] :
-       {std::pair{name + ".vxi", emptySearchIndexBytes()}, std::pair{name + ".vxi.dat", std::string()}}) {
+  for (const auto& [file, bytes] : {std::pair{name + ".vxi", emptySearchIndexBytes()},
+                                    std::pair{name + ".vxi.dat", std::string()}}) {
     if (code || !writeFile(folder / file, bytes)) {
       error = "cannot write " + (folder / file).string();
       return false;

@@ -103,9 +103,9 @@ bool stageServiceTree(const fs::path& root, const ServiceTreeContents& contents,
   const std::vector<std::string> lines = contents.versionListLines.empty()
                                              ? std::vector{defaultVersionListLine(contents.version)}
                                              : contents.versionListLines;
-  const std::vector<std::string> names =
-      contents.versionFileNames.empty() ? std::vector<std::string>{"version.txt"}
-                                        : contents.versionFileNames;
+  const std::vector<std::string> names = contents.versionFileNames.empty()
+                                             ? std::vector<std::string>{"version.txt"}
+                                             : contents.versionFileNames;
   for (const std::string& name : names) {
     const fs::path list = staged.stage(versions / name);
     if (!writeVersionList(list.string(), lines)) {

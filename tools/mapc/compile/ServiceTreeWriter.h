@@ -21,7 +21,7 @@ struct ServiceTreeContents {
   const std::vector<std::string>* containers = nullptr;  // per tile of the map
   std::set<uint32_t> rawRoads;
   std::vector<std::string> versionListLines;
-  std::vector<std::string> versionFileNames;  // empty: "version.txt"
+  std::vector<std::string> versionFileNames;                             // empty: "version.txt"
   std::vector<std::pair<std::string, const MapPackageFiles*>> packages;  // by name
   std::vector<TextureTile> textures;
 };

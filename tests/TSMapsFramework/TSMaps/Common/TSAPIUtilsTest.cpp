@@ -60,8 +60,9 @@ TEST_F(TSAPIUtilsTest, AnUnreadableVersionIsUnknown) {
        "Unknown"},
       {"Version not a text", head + "<dict><key>Version</key><real>2.5</real></dict></plist>",
        "Unknown"},
-      {"1 MB", head + "<dict><key>Version</key><string>2.5.1</string><key>Pad</key><string>" +
-                   std::string(1 << 20, 'x') + "</string></dict></plist>",
+      {"1 MB",
+       head + "<dict><key>Version</key><string>2.5.1</string><key>Pad</key><string>" +
+           std::string(1 << 20, 'x') + "</string></dict></plist>",
        "Unknown"},
       {"empty text", head + "<dict><key>Version</key><string></string></dict></plist>", ""},
       {"2.5.7", head + "<dict><key>Version</key><string>2.5.7</string></dict></plist>", "2.5.7"},
@@ -120,9 +121,10 @@ TEST_F(TSAPIUtilsTest, DescriptionsNeverShowCredentials) {
   proxy->setPassword("secret");
   EXPECT_EQ(proxy->description(), "Type:1 IP:10.0.0.2 Mask:255.0.0.0 Port:1080");
   const auto style = TSMapViewStyle::mapViewStyle();
-  EXPECT_EQ(style->description(), "TSMapViewStyle resourceFolderName: DayStyle styleFileName: "
-                                  "daystyle.json\n path:" +
-                                      (bundle.kitBundle() / "MapResources").string() + "\n");
+  EXPECT_EQ(style->description(),
+            "TSMapViewStyle resourceFolderName: DayStyle styleFileName: "
+            "daystyle.json\n path:" +
+                (bundle.kitBundle() / "MapResources").string() + "\n");
   auto other = TSMapViewStyle::mapViewStyle();
   other->setStyleQuality(3);
   EXPECT_TRUE(style->isEqual(*other));

@@ -96,7 +96,8 @@ TEST_F(TSLoggerTest, ThreadsWriteWholeLinesInTheirOwnOrder) {
                                std::regex(R"(\d\d-\d\d-\d{4} \d\d_\d\d\.log)")));
   const std::vector<std::string> written = lines(contents(files[0]));
   ASSERT_EQ(written.size(), static_cast<std::size_t>(kThreads * kMessages));
-  const std::regex shape(R"(^\[(ERROR|WARNING|DEBUG|)\]\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\] msg (\d+)$)");
+  const std::regex shape(
+      R"(^\[(ERROR|WARNING|DEBUG|)\]\[\d\d-\d\d-\d{4} \d\d:\d\d:\d\d\] msg (\d+)$)");
   std::map<int, int> nextOfThread;
   for (const std::string& line : written) {
     std::smatch match;

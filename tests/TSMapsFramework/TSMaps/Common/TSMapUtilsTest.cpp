@@ -60,8 +60,8 @@ TEST_F(TSMapUtilsTest, ResultClassesAndCommonFields) {
   record.packageCode = "monaco";
   record.childCount = 4;
   record.downloaded = 0;
-  for (const auto& [type, expectedClass] :
-       std::vector<std::pair<int, std::string>>{{3, "wiki"}, {5, "plain"}, {7, "trip"}, {9, "four"}}) {
+  for (const auto& [type, expectedClass] : std::vector<std::pair<int, std::string>>{
+           {3, "wiki"}, {5, "plain"}, {7, "trip"}, {9, "four"}}) {
     const auto result = TSMapUtils::searchResult(record, type);
     const bool wiki = dynamic_cast<TSWikiTravelSearchResult*>(result.get()) != nullptr;
     const bool trip = dynamic_cast<TSTripAdvisorSearchResult*>(result.get()) != nullptr;
@@ -79,8 +79,8 @@ TEST_F(TSMapUtilsTest, ResultClassesAndCommonFields) {
     EXPECT_EQ(result->parentSearchResults()[0]->name(), "Monaco");
     EXPECT_EQ(result->parentSearchResults()[1]->type(), 8);
   }
-  const auto travel = std::static_pointer_cast<TSWikiTravelSearchResult>(
-      TSMapUtils::searchResult(record, 3));
+  const auto travel =
+      std::static_pointer_cast<TSWikiTravelSearchResult>(TSMapUtils::searchResult(record, 3));
   EXPECT_EQ(travel->wikiTravelPackageURL(), "monaco");
   EXPECT_EQ(travel->numberOfChildren(), 4);
   EXPECT_FALSE(travel->isDowloaded());
@@ -106,7 +106,8 @@ TEST_F(TSMapUtilsTest, OnlineDetailsOnlyOfTheirOwnProvider) {
   tripInfo->url = "http://poi";
   VXMapSearchObject record;
   record.extraInfo = tripInfo;
-  auto trip = std::static_pointer_cast<TSTripAdvisorSearchResult>(TSMapUtils::searchResult(record, 6));
+  auto trip =
+      std::static_pointer_cast<TSTripAdvisorSearchResult>(TSMapUtils::searchResult(record, 6));
   EXPECT_EQ(trip->thumbnailImageURL(), "http://img/1.jpg");
   EXPECT_EQ(trip->imageURL(), "http://img/1.jpg");
   EXPECT_EQ(trip->ranking(), "#1");
@@ -115,7 +116,8 @@ TEST_F(TSMapUtilsTest, OnlineDetailsOnlyOfTheirOwnProvider) {
   EXPECT_EQ(trip->poiUrl(), "http://poi");
   EXPECT_EQ(trip->price(), "");
   // The other provider's details, or none, leave the details alone.
-  auto four = std::static_pointer_cast<TSFoursquareSearchResult>(TSMapUtils::searchResult(record, 8));
+  auto four =
+      std::static_pointer_cast<TSFoursquareSearchResult>(TSMapUtils::searchResult(record, 8));
   EXPECT_EQ(four->resultId(), "");
   record.extraInfo = nullptr;
   trip = std::static_pointer_cast<TSTripAdvisorSearchResult>(TSMapUtils::searchResult(record, 7));
@@ -152,8 +154,8 @@ TEST_F(TSMapUtilsTest, RouteAdviceInstructionsAndLists) {
     const char* expected;
   };
   for (const Case& c : {Case{"turn left\\n now", "Turn left\nnow"}, Case{"\\n ", "\n"},
-                        Case{"a\\n b\\n c", "A\nb\nc"}, Case{"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},
-                        Case{"", ""}}) {
+                        Case{"a\\n b\\n c", "A\nb\nc"},
+                        Case{"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}, Case{"", ""}}) {
     advice.audioText = c.instruction;
     const auto result = TSMapUtils::routeAdvice(advice);
     EXPECT_EQ(result->adviceInstruction(), c.expected) << c.instruction;

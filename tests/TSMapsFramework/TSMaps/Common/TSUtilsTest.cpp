@@ -75,8 +75,9 @@ TEST_F(TSUtilsTest, DeviceModelsAndWhatTheyAreRecommended) {
   EXPECT_EQ(TSUtils::deviceModelString(), "iPhoneSimulator");
   EXPECT_EQ(TSUtils::deviceModelType(), 24);
 
-  for (const std::string& machine : {std::string("iPhone99,9"), std::string(), std::string(300, 'i'),
-                                     std::string("iPhone4,1\xff"), std::string("\xc3\xbc")}) {
+  for (const std::string& machine :
+       {std::string("iPhone99,9"), std::string(), std::string(300, 'i'),
+        std::string("iPhone4,1\xff"), std::string("\xc3\xbc")}) {
     useMachine(machine);
     EXPECT_EQ(TSUtils::deviceModelString(), "unknown") << machine;
     EXPECT_EQ(TSUtils::deviceModelType(), 25) << machine;
@@ -105,11 +106,10 @@ TEST_F(TSUtilsTest, CacheSizesByLevelWithTheLastColumnForOthers) {
     uint32_t road, shapes, worldCache, worldSize;
     uint64_t tiles;
   };
-  for (const Row& row : {Row{1, 67108864, 33554432, 32, 7, 209715200},
-                         Row{2, 50331648, 25165824, 24, 7, 157286400},
-                         Row{3, 16777216, 16777216, 16, 4, 104857600},
-                         Row{0, 12582912, 16777216, 16, 7, 104857600},
-                         Row{INT_MIN, 12582912, 16777216, 16, 7, 104857600}}) {
+  for (const Row& row :
+       {Row{1, 67108864, 33554432, 32, 7, 209715200}, Row{2, 50331648, 25165824, 24, 7, 157286400},
+        Row{3, 16777216, 16777216, 16, 4, 104857600}, Row{0, 12582912, 16777216, 16, 7, 104857600},
+        Row{INT_MIN, 12582912, 16777216, 16, 7, 104857600}}) {
     EXPECT_EQ(TSUtils::roadCacheSizeForDetailLevel(row.level), row.road) << row.level;
     EXPECT_EQ(TSUtils::shapesCacheSizeForDetailLevel(row.level), row.shapes) << row.level;
     EXPECT_EQ(TSUtils::poiCacheSizeForDetailLevel(row.level), 4194304u) << row.level;
@@ -160,9 +160,9 @@ TEST_F(TSUtilsTest, ScreenSystemAndLanguage) {
 TEST_F(TSUtilsTest, IdentificationTexts) {
   platform::VendorIdentifier::standard().setValueForTesting(kVendor);
   EXPECT_EQ(TSUtils::uniqueDeployIdentifier(), kVendor);
-  EXPECT_EQ(TSUtils::urlParameters(),
-            std::string("?osName=iOS&osVer=8.0&appName=com.yonderpicks.app&appVer=1.0&uid=") +
-                kVendor);
+  EXPECT_EQ(
+      TSUtils::urlParameters(),
+      std::string("?osName=iOS&osVer=8.0&appName=com.yonderpicks.app&appVer=1.0&uid=") + kVendor);
   EXPECT_EQ(TSUtils::vxRequestParameters(),
             (std::map<std::string, std::string>{{"appName", "com.yonderpicks.app"},
                                                 {"appVer", "1.0"},
@@ -199,9 +199,9 @@ TEST_F(TSUtilsTest, WithoutAVendorIdentifierTheAddressAndBundleIdentifierStandIn
   platform::InterfaceListForTesting unreadable = list;
   unreadable.readable = false;
   platform::InterfaceListForTesting short_ = {{{"en0", {1, 2, 3}}}, true};
-  for (const Case& c : {Case{{{{"eth0", {1, 2, 3, 4, 5, 6}}}, true}, "Error: if_nametoindex error\n"},
-                        Case{unreadable, "Error: sysctl, take 1\n"},
-                        Case{short_, "Error: sysctl, take 2\n"}}) {
+  for (const Case& c :
+       {Case{{{{"eth0", {1, 2, 3, 4, 5, 6}}}, true}, "Error: if_nametoindex error\n"},
+        Case{unreadable, "Error: sysctl, take 1\n"}, Case{short_, "Error: sysctl, take 2\n"}}) {
     platform::setInterfaceListForTesting(c.list);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(TSUtils::macaddress(), std::nullopt);
@@ -222,58 +222,93 @@ TEST_F(TSUtilsTest, EnumerationsAtTheirBounds) {
   const long kMin = INT_MIN;
   const long kMax = INT_MAX;
   const std::vector<Table> tables = {
-      {"route mode", [](long v) { return TSUtils::getVXRouteMode(v); },
+      {"route mode",
+       [](long v) { return TSUtils::getVXRouteMode(v); },
        {{-1, 1}, {0, 0}, {6, 6}, {7, 1}, {kMin, 1}, {kMax, 1}}},
-      {"route mode back", [](long v) { return TSUtils::tsRouteModeFrom(static_cast<int>(v)); },
+      {"route mode back",
+       [](long v) { return TSUtils::tsRouteModeFrom(static_cast<int>(v)); },
        {{-1, 1}, {0, 0}, {6, 6}, {7, 1}, {kMin, 1}, {kMax, 1}}},
-      {"navigation mode", [](long v) { return TSUtils::getVXNavigationMode(v); },
+      {"navigation mode",
+       [](long v) { return TSUtils::getVXNavigationMode(v); },
        {{-1, 0}, {0, 4}, {1, 2}, {2, 1}, {3, 0}, {kMin, 0}, {kMax, 0}}},
-      {"list level", [](long v) { return TSUtils::getVXListLevel(v); },
+      {"list level",
+       [](long v) { return TSUtils::getVXListLevel(v); },
        {{-1, -1}, {0, 0}, {4, 4}, {5, -1}, {kMin, -1}, {kMax, -1}}},
-      {"search result", [](long v) { return TSUtils::vxSearchResult(v); },
+      {"search result",
+       [](long v) { return TSUtils::vxSearchResult(v); },
        {{0, 0}, {1, 1}, {5, 5}, {6, 0}, {kMin, 0}, {kMax, 0}}},
-      {"route system", [](long v) { return TSUtils::vxRouteSystemForTSRouteConnectionMode(v); },
+      {"route system",
+       [](long v) { return TSUtils::vxRouteSystemForTSRouteConnectionMode(v); },
        {{-1, 2}, {0, 0}, {2, 2}, {3, 2}, {kMin, 2}, {kMax, 2}}},
-      {"heading", [](long v) { return TSUtils::triangleHeadingForOrientationType(v); },
+      {"heading",
+       [](long v) { return TSUtils::triangleHeadingForOrientationType(v); },
        {{-1, 0}, {0, 0}, {2, 2}, {3, 0}, {kMin, 0}, {kMax, 0}}},
-      {"operation", [](long v) { return TSUtils::getVXOperationType(static_cast<int>(v)); },
+      {"operation",
+       [](long v) { return TSUtils::getVXOperationType(static_cast<int>(v)); },
        {{-1, 1}, {0, 0}, {3, 3}, {4, 1}, {7, 1}, {kMin, 1}, {kMax, 1}}},
-      {"language option", [](long v) { return TSUtils::vxMapLanguageOptionForTSMapLanguageOption(v); },
+      {"language option",
+       [](long v) { return TSUtils::vxMapLanguageOptionForTSMapLanguageOption(v); },
        {{0, 0}, {1, 1}, {3, 3}, {4, 0}, {kMin, 0}, {kMax, 0}}},
-      {"language", [](long v) { return TSUtils::languageForTSMapLanguageString(
-                                    TSUtils::languageStringForTSMapLanguage(v)); },
+      {"language",
+       [](long v) {
+         return TSUtils::languageForTSMapLanguageString(TSUtils::languageStringForTSMapLanguage(v));
+       },
        {{1, 1}, {7, 7}, {8, 1}, {0, 1}, {kMin, 1}, {kMax, 1}}},
-      {"distance unit", [](long v) { return TSUtils::measurementUnitForTSDistanceFormat(v); },
+      {"distance unit",
+       [](long v) { return TSUtils::measurementUnitForTSDistanceFormat(v); },
        {{-1, 2}, {0, 2}, {1, 4}, {2, 3}, {3, 2}, {kMin, 2}, {kMax, 2}}},
-      {"article download", [](long v) { return TSUtils::wikiArticleDownloadStatus(static_cast<int>(v)); },
+      {"article download",
+       [](long v) { return TSUtils::wikiArticleDownloadStatus(static_cast<int>(v)); },
        {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {kMin, 0}, {kMax, 0}}},
-      {"search status", [](long v) { return TSUtils::mapSearchStatus(static_cast<int>(v)); },
+      {"search status",
+       [](long v) { return TSUtils::mapSearchStatus(static_cast<int>(v)); },
        {{0, 0}, {1, 1}, {6, 6}, {7, 0}, {kMin, 0}, {kMax, 0}}},
-      {"search mode", [](long v) { return TSUtils::vxSearchMode(v); },
+      {"search mode",
+       [](long v) { return TSUtils::vxSearchMode(v); },
        {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {kMin, 0}, {kMax, 0}}},
-      {"wiki search", [](long v) { return TSUtils::vxWikiSearchParam(v); },
+      {"wiki search",
+       [](long v) { return TSUtils::vxWikiSearchParam(v); },
        {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {kMin, 0}, {kMax, 0}}},
-      {"hull unit", [](long v) { return TSUtils::vxUnitForTSDriveHullUnit(v); },
+      {"hull unit",
+       [](long v) { return TSUtils::vxUnitForTSDriveHullUnit(v); },
        {{-1, 0}, {0, 0}, {2, 2}, {3, 0}, {kMin, 0}, {kMax, 0}}},
-      {"incidents shown", [](long v) { return TSUtils::shouldShowIncidentsForTrafficMode(v) ? 1L : 0L; },
+      {"incidents shown",
+       [](long v) { return TSUtils::shouldShowIncidentsForTrafficMode(v) ? 1L : 0L; },
        {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}, {kMin, 0}, {kMax, 0}}},
-      {"track file", [](long v) { return TSUtils::tracksFileTypeForGPSDataFileType(v); },
+      {"track file",
+       [](long v) { return TSUtils::tracksFileTypeForGPSDataFileType(v); },
        {{0, 0}, {1, 1}, {2, 0}, {kMin, 0}, {kMax, 0}}},
-      {"transport", [](long v) { return TSUtils::vxTransportModeForTSTransportMode(v); },
+      {"transport",
+       [](long v) { return TSUtils::vxTransportModeForTSTransportMode(v); },
        {{-1, 2}, {0, 2}, {1, 1}, {2, 0}, {3, 2}, {kMin, 2}, {kMax, 2}}},
-      {"crossing", [](long v) { return TSUtils::vxCrossingTypeFromTSCrossingType(v); },
+      {"crossing",
+       [](long v) { return TSUtils::vxCrossingTypeFromTSCrossingType(v); },
        {{-1, 0}, {0, 0}, {2, 2}, {3, 0}, {kMin, 0}, {kMax, 0}}},
-      {"incident", [](long v) { return TSUtils::tsIncidentTypeFrom(static_cast<int>(v)); },
+      {"incident",
+       [](long v) { return TSUtils::tsIncidentTypeFrom(static_cast<int>(v)); },
        {{1, 0}, {2, 1}, {64, 6}, {128, 0}, {3, 0}, {kMin, 0}, {kMax, 0}}},
-      {"transport of route", [](long v) { return TSUtils::transportModeForRouteMode(v); },
+      {"transport of route",
+       [](long v) { return TSUtils::transportModeForRouteMode(v); },
        {{-1, 2}, {0, 2}, {2, 2}, {3, 0}, {4, 1}, {6, 1}, {7, 2}, {kMin, 2}, {kMax, 2}}},
-      {"server error", [](long v) { return TSUtils::routingServerErrorCode(static_cast<int>(v)); },
-       {{600, 601}, {610, 610}, {679, 601}, {680, 680}, {684, 684}, {685, 601}, {910, 910},
-        {911, 601}, {kMin, 601}, {kMax, 601}}},
-      {"GPX tag", [](long v) { return TSUtils::GPXComponentForTag(TSUtils::tagForGPXComponent(v)); },
+      {"server error",
+       [](long v) { return TSUtils::routingServerErrorCode(static_cast<int>(v)); },
+       {{600, 601},
+        {610, 610},
+        {679, 601},
+        {680, 680},
+        {684, 684},
+        {685, 601},
+        {910, 910},
+        {911, 601},
+        {kMin, 601},
+        {kMax, 601}}},
+      {"GPX tag",
+       [](long v) { return TSUtils::GPXComponentForTag(TSUtils::tagForGPXComponent(v)); },
        {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {kMin, 0}, {kMax, 0}}},
-      {"style detail", [](long v) {
-         return TSUtils::getVXStyleDetailLevelForTSMapViewQuality(static_cast<int>(v)); },
+      {"style detail",
+       [](long v) {
+         return TSUtils::getVXStyleDetailLevelForTSMapViewQuality(static_cast<int>(v));
+       },
        {{0, 2}, {1, 3}, {2, 2}, {3, 1}, {4, 2}, {kMin, 2}, {kMax, 2}}},
   };
   for (const Table& table : tables) {
@@ -293,11 +328,11 @@ TEST_F(TSUtilsTest, RoutingErrorCodesByStatus) {
   struct Case {
     int status, server, expected;
   };
-  for (const Case& c : {Case{1, 0, 680}, Case{2, 0, 681}, Case{3, 0, 684}, Case{4, 0, 682},
-                        Case{5, 0, 0}, Case{6, 0, 1}, Case{16, 0, 11}, Case{17, 905, 601},
-                        Case{17, 610, 610}, Case{18, 0, 601}, Case{19, 0, 12}, Case{34, 0, 27},
-                        Case{35, 690, 690}, Case{0, 0, 601}, Case{INT_MIN, 0, 601},
-                        Case{INT_MAX, 0, 601}}) {
+  for (const Case& c :
+       {Case{1, 0, 680}, Case{2, 0, 681}, Case{3, 0, 684}, Case{4, 0, 682}, Case{5, 0, 0},
+        Case{6, 0, 1}, Case{16, 0, 11}, Case{17, 905, 601}, Case{17, 610, 610}, Case{18, 0, 601},
+        Case{19, 0, 12}, Case{34, 0, 27}, Case{35, 690, 690}, Case{0, 0, 601},
+        Case{INT_MIN, 0, 601}, Case{INT_MAX, 0, 601}}) {
     EXPECT_EQ(TSUtils::routingErrorCode(c.server, c.status), c.expected) << c.status;
   }
 }
@@ -307,10 +342,10 @@ TEST_F(TSUtilsTest, AnchorsOfAnnotationTypes) {
     long type;
     platform::Point anchor;
   };
-  for (const Case& c : {Case{33, {32, 48}}, Case{102, {32, 48}}, Case{47, {8, 48}},
-                        Case{64, {16, 24}}, Case{69, {16, 24}}, Case{73, {16, 24}},
-                        Case{74, {0, 0}}, Case{103, {32, 54}}, Case{202, {0, 0}},
-                        Case{205, {16, 32}}, Case{-1, {0, 0}}, Case{INT_MAX, {0, 0}}}) {
+  for (const Case& c :
+       {Case{33, {32, 48}}, Case{102, {32, 48}}, Case{47, {8, 48}}, Case{64, {16, 24}},
+        Case{69, {16, 24}}, Case{73, {16, 24}}, Case{74, {0, 0}}, Case{103, {32, 54}},
+        Case{202, {0, 0}}, Case{205, {16, 32}}, Case{-1, {0, 0}}, Case{INT_MAX, {0, 0}}}) {
     EXPECT_EQ(TSUtils::centerOfAnnotationWithType(c.type), c.anchor) << c.type;
   }
 }
@@ -384,7 +419,8 @@ TEST_F(TSUtilsTest, ProxyAndFloatingCarDataRecords) {
   EXPECT_EQ(proxy.user, "u");
   EXPECT_EQ(proxy.password, "");
   EXPECT_FALSE(proxy.enabled);
-  EXPECT_EQ(TSUtils::vxConnectionProxyForTSProxySettings(*TSProxySettings::proxySettings()).port, 0);
+  EXPECT_EQ(TSUtils::vxConnectionProxyForTSProxySettings(*TSProxySettings::proxySettings()).port,
+            0);
 
   platform::VendorIdentifier::standard().setValueForTesting(kVendor);
   TSServiceHosts hosts;
@@ -460,8 +496,7 @@ TEST_F(TSUtilsTest, RouteRecords) {
 }
 
 TEST_F(TSUtilsTest, BoxesAndIncidentsThroughTheEngine) {
-  const auto box =
-      TSBoundingBox::boundingBoxWithTopLeftCoordinate({43.77, 7.349}, {43.71, 7.491});
+  const auto box = TSBoundingBox::boundingBoxWithTopLeftCoordinate({43.77, 7.349}, {43.71, 7.491});
   // Before the engine runs the conversions give zeros, not what the stack held.
   EXPECT_EQ(TSUtils::vxBoundingBoxForBoundingBox(*box), (VXBoundingBox{0, 0, 0, 0}));
   VXTrafficIncidentInfo incident;

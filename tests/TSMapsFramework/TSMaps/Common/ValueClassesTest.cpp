@@ -38,7 +38,8 @@ TEST(ValueClassesTest, AnnotationsDefaultsEqualityAndDescription) {
   EXPECT_TRUE(annotation->isEqual(*other));
   other->setIdentifier(1);
   EXPECT_FALSE(annotation->isEqual(*other));
-  EXPECT_TRUE(TSAnnotation::defaultImagePath().ends_with("MapResources/DayStyle/icon_bluepin_retina.png"));
+  EXPECT_TRUE(
+      TSAnnotation::defaultImagePath().ends_with("MapResources/DayStyle/icon_bluepin_retina.png"));
   const TSAnnotationView view("pin");
   EXPECT_EQ(view.reuseIdentifier(), "pin");
 }
@@ -63,8 +64,9 @@ TEST(ValueClassesTest, BoundingBoxArithmetic) {
   const auto crossing = TSBoundingBox::boundingBoxWithTopLeftCoordinate({10, 170}, {0, -170});
   EXPECT_FALSE(crossing->containsLocation({5, 175}));
   EXPECT_FALSE(crossing->containsLocation({5, 0}));
-  EXPECT_EQ(box->description(),
-            "Top-left coordinate:(10.000000,20.000000) Bottom-Right coordinate:(0.000000,30.000000)");
+  EXPECT_EQ(
+      box->description(),
+      "Top-left coordinate:(10.000000,20.000000) Bottom-Right coordinate:(0.000000,30.000000)");
   // Without a running engine the region's box is the engine's untouched zero box.
   const auto region = TSBoundingBox::boundingBoxForRegion({{43.7, 7.4}, 15.0f}, {320, 480});
   EXPECT_EQ(region->topLeftCoordinate(), (platform::Location{0, 0}));
@@ -72,10 +74,10 @@ TEST(ValueClassesTest, BoundingBoxArithmetic) {
 
 TEST(ValueClassesTest, RouteAndTrafficDefaults) {
   const auto advice = TSRouteAdvice::routeAdvice();
-  for (const int counter : {advice->adviceID(), advice->timeToDestination(),
-                            advice->distanceToDestination(), advice->distanceToAdvice(),
-                            advice->timeToAdvice(), advice->destinationSide(),
-                            advice->roadFunctionalClass()}) {
+  for (const int counter :
+       {advice->adviceID(), advice->timeToDestination(), advice->distanceToDestination(),
+        advice->distanceToAdvice(), advice->timeToAdvice(), advice->destinationSide(),
+        advice->roadFunctionalClass()}) {
     EXPECT_EQ(counter, -1);
   }
   EXPECT_EQ(advice->streetType(), 0);

@@ -40,7 +40,8 @@ class TSHTTPClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::MainLoop::bindToCurrentThread();
-    platform::VendorIdentifier::standard().setValueForTesting("5B1D8A2C-7E44-4F0B-9C61-2A7D3E8F1B90");
+    platform::VendorIdentifier::standard().setValueForTesting(
+        "5B1D8A2C-7E44-4F0B-9C61-2A7D3E8F1B90");
     server.on("*", "/search").always(standin::Rule::text("ok"));
   }
   void TearDown() override {
@@ -56,7 +57,11 @@ class TSHTTPClientTest : public ::testing::Test {
     const auto record = [outcome, mutex, watched = watchedQueue](bool succeeded, long status,
                                                                  std::string body) {
       std::lock_guard lock(*mutex);
-      *outcome = {true, succeeded, status, std::move(body), platform::MainLoop::isMainThread(),
+      *outcome = {true,
+                  succeeded,
+                  status,
+                  std::move(body),
+                  platform::MainLoop::isMainThread(),
                   watched != nullptr && watched->isCurrent()};
     };
     client->sendAsynchronousRequest(
@@ -79,7 +84,8 @@ class TSHTTPClientTest : public ::testing::Test {
 
   platform::HttpRequest build(const std::string& method, const TSRequestData& data,
                               const std::string& path = "/search") {
-    const auto request = TSHTTPRequestBuilder::requestWithMethod(method, server.baseUrl() + path, data);
+    const auto request =
+        TSHTTPRequestBuilder::requestWithMethod(method, server.baseUrl() + path, data);
     EXPECT_TRUE(request.has_value());
     return request.value_or(platform::HttpRequest{});
   }
@@ -140,7 +146,8 @@ TEST_F(TSHTTPClientTest, PostBodiesByEncoding) {
         EXPECT_NE(recorded.body.find("\"count\":2"), std::string::npos);
         break;
       default:
-        EXPECT_EQ(recorded.body, *TSHTTPRequestBuilder::propertyListStringFromParameters(parameters));
+        EXPECT_EQ(recorded.body,
+                  *TSHTTPRequestBuilder::propertyListStringFromParameters(parameters));
         EXPECT_NE(recorded.body.find("<key>name</key>"), std::string::npos);
     }
   }
@@ -151,7 +158,8 @@ TEST_F(TSHTTPClientTest, PostBodiesByEncoding) {
   EXPECT_FALSE(server.requests().back().header("Content-Type").has_value());
 
   // Values that JSON or a property list cannot hold give an empty body.
-  const platform::PlistDictionary unwritable{{"bad", std::nan("")}, {"date", platform::PlistDate{}}};
+  const platform::PlistDictionary unwritable{{"bad", std::nan("")},
+                                             {"date", platform::PlistDate{}}};
   EXPECT_EQ(TSHTTPRequestBuilder::jsonStringFromParameters(unwritable), std::nullopt);
   auto json = TSRequestDataFactory::requestDataWithBodyEncoding(1);
   json->setBodyInfo(platform::PlistDictionary{{"bad", std::nan("")}});

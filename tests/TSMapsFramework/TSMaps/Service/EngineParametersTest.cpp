@@ -26,7 +26,8 @@ class EngineParametersTest : public ::testing::Test {
     platform::setMachineIdentifierForTesting("iPhone4,1");
     TSUtils::resetDeviceModelForTesting();
     platform::Screen::main().setScale(2.0);
-    platform::VendorIdentifier::standard().setValueForTesting("5B1D8A2C-7E44-4F0B-9C61-2A7D3E8F1B90");
+    platform::VendorIdentifier::standard().setValueForTesting(
+        "5B1D8A2C-7E44-4F0B-9C61-2A7D3E8F1B90");
     TSServiceHosts hosts;
     hosts.mapDataHost = "maps.example:8080";
     hosts.fcdHost = "fcd.example";

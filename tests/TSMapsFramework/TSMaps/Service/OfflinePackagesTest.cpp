@@ -75,7 +75,8 @@ TEST_F(OfflinePackagesTest, InstallListValidateAndDelete) {
   const fs::path map = download / "monaco.tsm";
   EXPECT_TRUE(packages->validateMapFileAtPath(map.string()));
   const std::string bytes = readFile(map);
-  KitBundleFixture::writeFile(bundle.root() / "cut" / "monaco.tsm", bytes.substr(0, bytes.size() - 1));
+  KitBundleFixture::writeFile(bundle.root() / "cut" / "monaco.tsm",
+                              bytes.substr(0, bytes.size() - 1));
   EXPECT_FALSE(packages->validateMapFileAtPath((bundle.root() / "cut" / "monaco.tsm").string()));
   EXPECT_FALSE(packages->validateMapFileAtPath(""));
 
@@ -86,7 +87,8 @@ TEST_F(OfflinePackagesTest, InstallListValidateAndDelete) {
   EXPECT_EQ(installed[0]->version(), "20150413");
   EXPECT_EQ(installed[0]->size(), static_cast<int64_t>(bytes.size()));
   EXPECT_NE(kitLog().find("] Requested packages list. Returned: :(\n    TSMapPackage : monaco, "
-                          "version: 20150413, size:" + std::to_string(bytes.size())),
+                          "version: 20150413, size:" +
+                          std::to_string(bytes.size())),
             std::string::npos);
   EXPECT_EQ(packages->outdatedOfflineMapPackages().size(), 0u);
 
@@ -96,20 +98,22 @@ TEST_F(OfflinePackagesTest, InstallListValidateAndDelete) {
   EXPECT_EQ(packages->addOfflineMapPackageNamed("monaco",
                                                 downloadFolder("noindex", {"monaco.vxi"}).string()),
             4);
-  EXPECT_EQ(packages->addOfflineMapPackageNamed(
-                "monaco", downloadFolder("nothing", {"monaco.tsm", "monaco.vxi", "monaco.txg"}).string()),
-            1 | 2 | 4);
+  EXPECT_EQ(
+      packages->addOfflineMapPackageNamed(
+          "monaco", downloadFolder("nothing", {"monaco.tsm", "monaco.vxi", "monaco.txg"}).string()),
+      1 | 2 | 4);
   EXPECT_EQ(readFile(installedFolder() / "monaco.tsm"), installedMap);
   EXPECT_EQ(readFile(installedFolder() / "monaco.vxi"), installedIndex);
   EXPECT_EQ(packages->installedOfflineMapPackages().size(), 1u);
 
   // Without its texture package alone the package still installs.
-  EXPECT_EQ(packages->addOfflineMapPackageNamed("monaco",
-                                                downloadFolder("notexture", {"monaco.txg"}).string()),
+  EXPECT_EQ(packages->addOfflineMapPackageNamed(
+                "monaco", downloadFolder("notexture", {"monaco.txg"}).string()),
             1);
   fs::create_directories(bundle.root() / "empty");
   EXPECT_EQ(packages->addOfflineMapPackageNamed("monaco", (bundle.root() / "empty").string()), 15);
-  EXPECT_EQ(packages->addOfflineMapPackageNamed("monaco", (bundle.root() / "missing").string()), 15);
+  EXPECT_EQ(packages->addOfflineMapPackageNamed("monaco", (bundle.root() / "missing").string()),
+            15);
 
   EXPECT_TRUE(packages->deleteOfflineMapPackageNamed("monaco"));
   EXPECT_TRUE(packages->installedOfflineMapPackages().empty());
@@ -122,9 +126,9 @@ TEST_F(OfflinePackagesTest, NamesThatAreNotOnePathComponentTouchNothing) {
   ASSERT_EQ(packages->addOfflineMapPackageNamed("monaco", download.string()), 0);
   const fs::path outside = bundle.root() / "x.tsm";
   KitBundleFixture::writeFile(outside, "outside");
-  for (const std::string& name : {std::string(""), std::string("."), std::string(".."),
-                                  std::string("../x"), std::string("a/b"),
-                                  std::string("mona\0co", 7)}) {
+  for (const std::string& name :
+       {std::string(""), std::string("."), std::string(".."), std::string("../x"),
+        std::string("a/b"), std::string("mona\0co", 7)}) {
     EXPECT_EQ(packages->addOfflineMapPackageNamed(name, download.string()), 15) << name;
     EXPECT_FALSE(packages->deleteOfflineMapPackageNamed(name)) << name;
   }
@@ -187,8 +191,7 @@ TEST_F(OfflinePackagesTest, AddressesOfTheCatalogAndOfPackageFiles) {
     info = packages->downloadInfoForPackageWithCode(std::string(c.code));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->mapURL(), base + c.escaped + ".tsm" + z) << c.code;
-    EXPECT_EQ(info->unarchivedNamebrowserFileURLs().at(0),
-              base + "nb_files/" + c.code + ".vxi" + z)
+    EXPECT_EQ(info->unarchivedNamebrowserFileURLs().at(0), base + "nb_files/" + c.code + ".vxi" + z)
         << c.code;
   }
 

@@ -99,9 +99,9 @@ TEST_F(StartupChecksTest, AnEmptyVersionIsRefusedLikeAnyOther) {
 TEST_F(StartupChecksTest, AMissingBundleIsRefused) {
   const auto settings = offlineSettings();
   fs::rename(bundle.kitBundle(), bundle.root() / "moved.bundle");
-  expectRefusedThenStarted("Missing Resources bundle", "TSMaps.bundle is not added to the project.",
-                           [&] { fs::rename(bundle.root() / "moved.bundle", bundle.kitBundle()); },
-                           settings);
+  expectRefusedThenStarted(
+      "Missing Resources bundle", "TSMaps.bundle is not added to the project.",
+      [&] { fs::rename(bundle.root() / "moved.bundle", bundle.kitBundle()); }, settings);
 }
 
 TEST_F(StartupChecksTest, AMissingStyleFileIsRefused) {

@@ -60,7 +60,8 @@ class TileAccessTest : public KitServiceFixture {
     fs::remove(roadTile(kMissingTile));
     std::atomic<bool> ready{false};
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        "LibraryInitializedNotification", [&](const platform::Notification&) { ready.store(true); });
+        "LibraryInitializedNotification",
+        [&](const platform::Notification&) { ready.store(true); });
     start();
     ASSERT_TRUE(pumpUntil([&] { return ready.load(); }));
     tiles = TSMapsService::sharedInstance().tileAccessService();

@@ -7,10 +7,13 @@
 namespace {
 
 TEST(VersionTextTest, OnlyDecimalTextsInTheUnsignedRangeNameAVersion) {
-  for (const std::string& text : {std::string(""), std::string("abc"), std::string(" 20150413"),
-                                  std::string("20150413x"), std::string("-1"),
-                                  std::string("4294967296"), std::string("+5"),
-                                  std::string("2015\0" "413", 8), std::string("99999999999999999999")}) {
+  for (const std::string& text :
+       {std::string(""), std::string("abc"), std::string(" 20150413"), std::string("20150413x"),
+        std::string("-1"), std::string("4294967296"), std::string("+5"),
+        std::string("2015\0"
+                    "413",
+                    8),
+        std::string("99999999999999999999")}) {
     EXPECT_EQ(versionNumberOfText(text), 0u) << text;
   }
   EXPECT_EQ(versionNumberOfText("020150413"), 20150413u);

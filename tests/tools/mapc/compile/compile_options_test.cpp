@@ -43,8 +43,8 @@ TEST(CompileOptionsTest, AcceptsServiceTreeAndPackageOptions) {
   EXPECT_TRUE(options.versionFileNames.empty());
   EXPECT_FALSE(options.mapping.empty());
 
-  ASSERT_TRUE(parse("--service-tree S --version-file version.txt --version-file list2.txt",
-                    options));
+  ASSERT_TRUE(
+      parse("--service-tree S --version-file version.txt --version-file list2.txt", options));
   EXPECT_EQ(options.versionFileNames, (std::vector<std::string>{"version.txt", "list2.txt"}));
 
   EXPECT_FALSE(parse("--service-tree S --version-entry 20150413_23000_http://a_r_v_n_v_t_i",

@@ -345,7 +345,13 @@ TEST_F(MonacoOutputsTest, TexturePackageIndexesTheLevelFourToSevenTilesOverItsBo
 }
 
 TEST_F(MonacoOutputsTest, PackagesCarryAnEmptySearchIndexInTheirFolderAndTheServiceTree) {
-  const std::string header("\0\0" "\0\0\0\0" "\0\0\0\0" "\x12\0\0\0" "\0\0\0\0", 18);
+  const std::string header(
+      "\0\0"
+      "\0\0\0\0"
+      "\0\0\0\0"
+      "\x12\0\0\0"
+      "\0\0\0\0",
+      18);
   for (const fs::path& folder :
        {data_ / "packages" / "monaco", servedVersion() / "package" / "nb_files"}) {
     EXPECT_EQ(readAll(folder / "monaco.vxi"), header) << folder;
