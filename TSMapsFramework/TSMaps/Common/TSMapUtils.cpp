@@ -70,15 +70,21 @@ const CategoryTables& categoryTables() {
   return tables;
 }
 
-std::string capitalisedInstruction(std::string text) {
-  for (std::size_t at = text.find(kInstructionBreak); at != std::string::npos;
-       at = text.find(kInstructionBreak, at + 1)) {
-    text.replace(at, kInstructionBreak.size(), "\n");
+std::string capitalisedInstruction(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (text.substr(at, kInstructionBreak.size()) == kInstructionBreak) {
+      result += '\n';
+      at += kInstructionBreak.size();
+    } else {
+      result += text[at++];
+    }
   }
-  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') {
-    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  if (!result.empty() && result[0] >= 'a' && result[0] <= 'z') {
+    result[0] = static_cast<char>(result[0] - 'a' + 'A');
   }
-  return text;
+  return result;
 }
 
 // The whole part of a non-negative anchor; others are held at the ends.

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
@@ -57,27 +59,43 @@ void BM_FormattedLogLineOff(benchmark::State& state) {
 }
 BENCHMARK(BM_FormattedLogLineOff)->Threads(1)->Threads(8);
 
-// Lines queued per second by the callers, all of them in the file at the end; the peak
-// queue length is the most lines that waited at once.
-void BM_LogMessageOn(benchmark::State& state) {
+// Lines written to the file per second: the callers queue 20,000 lines each and the run
+// ends when the last one is in the file. The peak queue length is the most lines that
+// waited at once.
+void BM_LogLinesToFile(benchmark::State& state) {
+  constexpr int kLinesPerThread = 20000;
+  const int threads = static_cast<int>(state.range(0));
   TSLogger& logger = TSLogger::sharedInstance();
-  if (state.thread_index() == 0) {
-    logger.setEnabled(true);
-    logger.createNewLogFile();
-  }
+  logger.setEnabled(true);
+  logger.createNewLogFile();
   const std::string message = "Requested packages list. Returned: :(monaco)";
   for (auto _ : state) {
-    logger.logMessage(message, TSLogLevelDebug);
-  }
-  if (state.thread_index() == 0) {
+    std::vector<std::thread> callers;
+    for (int t = 0; t < threads; ++t) {
+      callers.emplace_back([&] {
+        for (int i = 0; i < kLinesPerThread; ++i) {
+          logger.logMessage(message, TSLogLevelDebug);
+        }
+      });
+    }
+    for (auto& caller : callers) {
+      caller.join();
+    }
     logger.waitForQueuedLines();
-    state.counters["peak_queue"] = static_cast<double>(logger.peakQueueLength());
-    logger.setEnabled(false);
   }
+  logger.setEnabled(false);
   state.counters["lines_per_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+      benchmark::Counter(static_cast<double>(state.iterations()) * threads * kLinesPerThread,
+                         benchmark::Counter::kIsRate);
+  state.counters["peak_queue"] = static_cast<double>(logger.peakQueueLength());
 }
-BENCHMARK(BM_LogMessageOn)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_LogLinesToFile)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void useVendor(bool withVendor) {
   platform::VendorIdentifier::standard().setValueForTesting(withVendor ? kVendor : "");

@@ -148,7 +148,9 @@ void installPackages(std::size_t count) {
     for (const char* suffix : {".tsm", ".txg", ".vxi", ".vxi.dat"}) {
       fs::copy_file(source / (std::string("monaco") + suffix), folder / (name + suffix));
     }
-    packages->addOfflineMapPackageNamed(name, folder.string());
+    if (packages->addOfflineMapPackageNamed(name, folder.string()) != 0) {
+      break;
+    }
   }
 }
 
@@ -158,6 +160,7 @@ void BM_InstalledOfflineMapPackages(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(packages->installedOfflineMapPackages());
   }
+  state.counters["installed"] = static_cast<double>(packages->installedOfflineMapPackages().size());
 }
 BENCHMARK(BM_InstalledOfflineMapPackages)
     ->ArgName("packages")
