@@ -14,6 +14,9 @@ struct CommandLine {
 
   Action action = Action::Usage;
   std::filesystem::path outputFolder;
+  // --map-host HOST:PORT: the map kit's map data and package host; accepted beside
+  // every command.
+  std::string mapHost;
   std::string problem;
 };
 

@@ -4,16 +4,24 @@
 
 #include <GLES2/gl2.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "TSMapsFramework/TSMaps/Common/TSKitException.h"
+#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
+#include "app/service/ApplicationSettings.h"
 #include "platform/appfolders/AppFolders.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "platform/gl/PNGWriter.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/runloop/MainLoop.h"
+#include "shared/vxcc/interface/VXNetworkInterface.h"
 
 namespace {
 
@@ -43,6 +51,39 @@ platform::GLResult<platform::RGBAImage> drawClearedFrame(platform::GLThread& glT
     return platform::GLResult<platform::RGBAImage>::failure(frame.error());
   }
   return std::move(frame).value();
+}
+
+// The longest the demo waits for the map kit's library to be initialised.
+constexpr std::chrono::seconds kMapKitWait{30};
+
+// Starts the map kit online against the installed hosts and reports the map data it took.
+int startMapKit(std::ostream& out, std::ostream& err) {
+  TSServiceHosts::install(ApplicationSettings::current().mapKitHosts);
+  bool initialised = false;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      "LibraryInitializedNotification", [&](const platform::Notification&) { initialised = true; });
+  TSMapsService& kit = TSMapsService::sharedInstance();
+  try {
+    kit.initializeTSMapsWithAPIKey(std::nullopt, TSMapsInitSettings::mapsInitSettings());
+  } catch (const TSKitException& exception) {
+    err << "yonderpicks: the map kit did not start: " << exception.name() << ": "
+        << exception.reason() << '\n';
+    return 1;
+  }
+  if (!platform::MainLoop::runUntil([&] { return initialised; }, kMapKitWait)) {
+    err << "yonderpicks: the map kit's library was not initialised within " << kMapKitWait.count()
+        << " s\n";
+    return 1;
+  }
+  const auto versions = kit.mapsVersioningManager();
+  std::string dataAddress = VX_GetMapBaseURL();
+  if (dataAddress.ends_with("v1/")) {
+    dataAddress.resize(dataAddress.size() - 3);
+  }
+  out << "Map kit " << kit.frameworkVersion().value_or("?") << ": map data version "
+      << versions->currentMapVersion() << " from " << dataAddress << ", metadata "
+      << (versions->metaDataDownloadedStatus() == 1 ? "ready" : "missing") << '\n';
+  return 0;
 }
 
 }  // namespace
@@ -133,6 +174,12 @@ int runDemo(const std::filesystem::path& outputFolder, std::ostream& out, std::o
   out << "GL layer: " << kGLLayerDemoSide << "x" << kGLLayerDemoSide
       << " (line programs, dash rows, outline, texture, blend, tessellated star), written to "
       << layerPath.string() << '\n';
+  if (!ApplicationSettings::current().mapKitHosts.mapDataHost.empty()) {
+    platform::MainLoop::bindToCurrentThread();
+    if (const int status = startMapKit(out, err); status != 0) {
+      return status;
+    }
+  }
   out << "Output folder: " << output.string() << '\n';
   return 0;
 }

@@ -11,6 +11,8 @@ constexpr std::array<std::uint8_t, 4> kDemoClearColour = {32, 96, 160, 255};
 
 // Starts the platform core (folders, user defaults, bundle) and the off-screen GL context, clears
 // one frame and writes it to "frame.png" in outputFolder, then draws the engine's GL layer with
-// the bundle's shaders into "gl-layer.png". Reports each step on `out` and problems on `err`;
-// returns the process's exit status.
+// the bundle's shaders into "gl-layer.png". When the application's settings name a map data
+// host, it then starts the map kit online against it and waits for its library to be
+// initialised. Reports each step on `out` and problems on `err`; returns the process's exit
+// status.
 int runDemo(const std::filesystem::path& outputFolder, std::ostream& out, std::ostream& err);

@@ -3,9 +3,16 @@
 
 #include "app/CommandLine.h"
 #include "app/Demo.h"
+#include "app/service/ApplicationSettings.h"
 
 int main(int argc, char* argv[]) {
   const CommandLine commandLine = parseCommandLine(argc, argv);
+  if (!commandLine.mapHost.empty()) {
+    ApplicationSettings settings = ApplicationSettings::current();
+    settings.mapKitHosts.mapDataHost = commandLine.mapHost;
+    settings.mapKitHosts.packageHost = commandLine.mapHost;
+    ApplicationSettings::install(std::move(settings));
+  }
   switch (commandLine.action) {
     case CommandLine::Action::Usage:
       std::cout << usageText();

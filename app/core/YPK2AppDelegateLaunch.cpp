@@ -8,6 +8,7 @@
 #include "app/core/YPKScreens.h"
 #include "app/core/YPKShareConfigurator.h"
 #include "app/service/ApplicationSettings.h"
+#include "app/service/KitOfflineMapPackages.h"
 #include "app/service/YPKAPI.h"
 #include "platform/crashreport/CrashReporter.h"
 #include "platform/http/Reachability.h"
@@ -145,11 +146,14 @@ bool YPK2AppDelegate::applicationDidFinishLaunching(platform::Application&) {
 }
 
 void YPK2AppDelegate::startMapKit() {
+  const ApplicationSettings applicationSettings = ApplicationSettings::current();
+  TSServiceHosts::install(applicationSettings.mapKitHosts);
   auto settings = TSMapsInitSettings::mapsInitSettings();
   settings->setConnectivityMode(0);
   settings->setShowConsoleLogs(false);
-  TSMapsService::sharedInstance().initializeTSMapsWithAPIKey(
-      ApplicationSettings::current().mapKitKey, settings);
+  TSMapsService::sharedInstance().initializeTSMapsWithAPIKey(applicationSettings.mapKitKey,
+                                                             settings);
+  environment_.store.setOfflineMapPackages(std::make_shared<KitOfflineMapPackages>());
 }
 
 void YPK2AppDelegate::showListOfCities() {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+
 // The addresses and keys the application is given at start-up. Every field is empty
 // by default, so an unconfigured build contacts no host; the host (or a test) installs
 // the real values before the launch.
@@ -15,6 +17,8 @@ struct ApplicationSettings {
   std::string mediaServiceBase;
   std::string mapKitKey;
   std::string trackingId;
+  // The hosts the map kit talks to; the launch installs them before the kit starts.
+  TSServiceHosts mapKitHosts;
 
   // The guide service's operations base: root + "app/"; empty when no root is set.
   std::string guideServiceBase() const;

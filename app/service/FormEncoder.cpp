@@ -4,12 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
+#include "platform/text/PercentEncoding.h"
 
-bool isUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
+namespace {
 
 // The value's text; empty for values a form cannot carry.
 std::string valueText(const platform::PlistValue& value) {
@@ -32,23 +29,6 @@ std::string valueText(const platform::PlistValue& value) {
 
 }  // namespace
 
-std::string percentEncode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (isUnreserved(c)) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0f];
-    }
-  }
-  return out;
-}
-
 std::string encodeFormFields(const FormFields& fields) {
   std::string body;
   for (const auto& [key, value] : fields) {
@@ -61,7 +41,7 @@ std::string encodeFormFields(const FormFields& fields) {
     }
     body += key;
     body += '=';
-    body += percentEncode(text);
+    body += platform::percentEncode(text);
   }
   return body;
 }

@@ -15,6 +15,3 @@ using FormFields = std::vector<std::pair<std::string, platform::PlistValue>>;
 // that no value can add fields ("&", "=") or turn into a blank ("+"). Values that are
 // neither text nor number, and empty texts, are left out with their key.
 std::string encodeFormFields(const FormFields& fields);
-
-// Every byte except the unreserved A-Z a-z 0-9 - . _ ~ as "%XX".
-std::string percentEncode(std::string_view text);

@@ -17,6 +17,7 @@
 #include "platform/device/VendorIdentifier.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/Dispatch.h"
+#include "platform/text/PercentEncoding.h"
 
 namespace fs = std::filesystem;
 
@@ -140,7 +141,7 @@ void YPKAPI::checkForUpdate(const std::string& name, const std::string& cityId,
   }
   platform::HttpRequest request;
   request.method = "HEAD";
-  request.url = base + name + "?city_id=" + percentEncode(cityId) + "&platform=ios";
+  request.url = base + name + "?city_id=" + platform::percentEncode(cityId) + "&platform=ios";
   request.headers = {{"If-Modified-Since", rfc1123String(since)}};
   // Only 200 means newer content; 304, other 2xx answers and failures all say no, and
   // the completion runs exactly once in every case.

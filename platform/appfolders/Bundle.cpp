@@ -14,15 +14,6 @@ constexpr const char* kVersionKey = "Version";
 constexpr const char* kIdentifierKey = "Identifier";
 constexpr const char* kMainBundleVariable = "YPK_BUNDLE_DIR";
 
-std::string stringEntry(const PlistDictionary& info, std::string_view key) {
-  const auto found = info.find(key);
-  if (found == info.end()) {
-    return {};
-  }
-  const auto* text = found->second.get<std::string>();
-  return text ? *text : std::string();
-}
-
 // Lexically inside the bundle: relative, and no ".." anywhere.
 bool staysInside(const std::filesystem::path& relative) {
   if (relative.empty() || relative.has_root_path()) {
@@ -44,6 +35,11 @@ Bundle::Bundle(std::filesystem::path folder) : resourcePath_(std::move(folder)) 
   if (!std::filesystem::exists(infoPath, ignored)) {
     return;
   }
+  const std::uintmax_t size = std::filesystem::file_size(infoPath, ignored);
+  if (ignored || size > kMaxInfoFileBytes) {
+    std::fprintf(stderr, "Bundle: %s is not a small regular file\n", infoPath.c_str());
+    return;
+  }
   std::string error;
   const auto info = readPlistFile(infoPath, &error);
   const auto* entries = info ? info->get<PlistDictionary>() : nullptr;
@@ -52,8 +48,21 @@ Bundle::Bundle(std::filesystem::path folder) : resourcePath_(std::move(folder)) 
                  error.empty() ? "" : ": ", error.c_str());
     return;
   }
-  version_ = stringEntry(*entries, kVersionKey);
-  identifier_ = stringEntry(*entries, kIdentifierKey);
+  for (const auto& [key, value] : *entries) {
+    if (const auto* text = value.get<std::string>()) {
+      info_.emplace(key, *text);
+    }
+  }
+  version_ = infoString(kVersionKey).value_or(std::string());
+  identifier_ = infoString(kIdentifierKey).value_or(std::string());
+}
+
+std::optional<std::string> Bundle::infoString(std::string_view key) const {
+  const auto found = info_.find(key);
+  if (found == info_.end()) {
+    return std::nullopt;
+  }
+  return found->second;
 }
 
 const Bundle& Bundle::main() {

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/notifications/NotificationCenter.h"
+
 namespace platform {
 
 Application& Application::shared() {
@@ -64,6 +66,7 @@ void Application::terminate() {
   if (ApplicationDelegate* delegate = currentDelegate()) {
     delegate->applicationWillTerminate(*this);
   }
+  NotificationCenter::defaultCenter().post(kWillTerminateNotification);
 }
 
 bool Application::openUrl(const std::string& url, const std::string& sourceApplication) {
@@ -128,6 +131,16 @@ void Application::setNetworkActivityIndicatorVisible(bool visible) {
 bool Application::isNetworkActivityIndicatorVisible() const {
   std::lock_guard lock(mutex_);
   return networkActivityIndicatorVisible_;
+}
+
+int Application::statusBarOrientation() const {
+  std::lock_guard lock(mutex_);
+  return statusBarOrientation_;
+}
+
+void Application::setStatusBarOrientation(int orientation) {
+  std::lock_guard lock(mutex_);
+  statusBarOrientation_ = orientation;
 }
 
 }  // namespace platform

@@ -20,6 +20,7 @@ class Application {
  public:
   using BackgroundTaskId = std::uint64_t;
   static constexpr BackgroundTaskId kInvalidBackgroundTask = 0;
+  static constexpr const char* kWillTerminateNotification = "ApplicationWillTerminateNotification";
 
   Application() = default;
   Application(const Application&) = delete;
@@ -40,6 +41,8 @@ class Application {
   void resignActive();
   void enterBackground();
   void becomeActive();
+  // Tells the delegate, then posts kWillTerminateNotification through the default
+  // notification centre on the calling thread.
   void terminate();
   bool openUrl(const std::string& url, const std::string& sourceApplication);
 
@@ -58,6 +61,10 @@ class Application {
   bool isIdleTimerDisabled() const;
   void setNetworkActivityIndicatorVisible(bool visible);
   bool isNetworkActivityIndicatorVisible() const;
+  // The interface orientation of the status bar: 1 portrait, 2 upside down, 3 and 4
+  // the two landscapes. Portrait until the host sets another.
+  int statusBarOrientation() const;
+  void setStatusBarOrientation(int orientation);
 
  private:
   ApplicationDelegate* currentDelegate() const;
@@ -70,6 +77,7 @@ class Application {
   std::map<BackgroundTaskId, std::function<void()>> backgroundTasks_;
   bool idleTimerDisabled_ = false;
   bool networkActivityIndicatorVisible_ = false;
+  int statusBarOrientation_ = 1;
 };
 
 }  // namespace platform

@@ -79,4 +79,10 @@ bool createDirectory(const fs::path& path, bool withIntermediates, std::string* 
   return report(ec, error);
 }
 
+bool isPlainPathComponent(std::string_view name) {
+  constexpr std::size_t kMaxComponentBytes = 200;
+  return !name.empty() && name.size() <= kMaxComponentBytes && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 }  // namespace platform

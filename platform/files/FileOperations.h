@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -24,6 +25,10 @@ std::size_t countEntries(const std::filesystem::path& folder);
 
 // Whether anything (a dangling link included) exists at the path.
 bool fileExists(const std::filesystem::path& path);
+
+// One plain component of a path, safe to join to a folder: not empty, not "." or "..",
+// without "/", "\\" or NUL, and at most 200 bytes.
+bool isPlainPathComponent(std::string_view name);
 
 bool createDirectory(const std::filesystem::path& path, bool withIntermediates,
                      std::string* error = nullptr);

@@ -179,6 +179,11 @@ struct CurlWorker::Transfer {
     if (!hasHeader(request.headers, "Expect")) {
       headerList = curl_slist_append(headerList, "Expect:");
     }
+    // A body goes with the content type its caller gave, or with none: libcurl's form
+    // type is never made up for bytes that are not a form.
+    if (!hasHeader(request.headers, "Content-Type")) {
+      headerList = curl_slist_append(headerList, "Content-Type:");
+    }
 
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     // Addresses come from answers of the service too: never file:, ftp: and the like.

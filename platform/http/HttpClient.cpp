@@ -11,9 +11,12 @@
 namespace platform {
 namespace {
 
-// Runs `action` on the main queue unless the transfer is cancelled by then.
-void deliver(const std::shared_ptr<TransferControl>& control, std::function<void()> action) {
-  mainQueue().async([control, action = std::move(action)] {
+// Runs `action` on the queue (the main queue when none is given) unless the transfer is
+// cancelled by then.
+void deliver(const std::shared_ptr<TransferControl>& control, std::function<void()> action,
+             const std::shared_ptr<DispatchQueue>& queue = nullptr) {
+  DispatchQueue& target = queue != nullptr ? *queue : mainQueue();
+  target.async([control, action = std::move(action)] {
     if (!control->cancelled.load()) {
       action();
     }
@@ -25,8 +28,12 @@ class BufferObserver final : public TransferObserver {
  public:
   using Ended = std::function<void(const HttpResponse&, std::string, std::optional<HttpError>)>;
 
-  BufferObserver(std::shared_ptr<TransferControl> control, std::size_t limit, Ended ended)
-      : control_(std::move(control)), limit_(limit), ended_(std::move(ended)) {}
+  BufferObserver(std::shared_ptr<TransferControl> control, std::size_t limit, Ended ended,
+                 std::shared_ptr<DispatchQueue> queue)
+      : control_(std::move(control)),
+        limit_(limit),
+        ended_(std::move(ended)),
+        queue_(std::move(queue)) {}
 
   void response(const HttpResponse&) override {}
 
@@ -48,14 +55,19 @@ class BufferObserver final : public TransferObserver {
     if (outcome && outcome->status == 0) {
       outcome->status = response.status;
     }
-    deliver(control_, [ended = std::move(ended_), response, body = std::move(body_),
-                       outcome]() mutable { ended(response, std::move(body), outcome); });
+    deliver(
+        control_,
+        [ended = std::move(ended_), response, body = std::move(body_), outcome]() mutable {
+          ended(response, std::move(body), outcome);
+        },
+        queue_);
   }
 
  private:
   std::shared_ptr<TransferControl> control_;
   const std::size_t limit_;
   Ended ended_;
+  std::shared_ptr<DispatchQueue> queue_;
   std::string body_;
 };
 
@@ -153,14 +165,16 @@ HttpClient& HttpClient::shared() {
   return client;
 }
 
-HttpTransfer HttpClient::send(HttpRequest request, Completion completion) {
+HttpTransfer HttpClient::send(HttpRequest request, Completion completion,
+                              std::shared_ptr<DispatchQueue> deliveryQueue) {
   auto control = std::make_shared<TransferControl>();
   auto observer = std::make_shared<BufferObserver>(
       control, options_.answerLimit,
       [completion = std::move(completion)](const HttpResponse& response, std::string body,
                                            std::optional<HttpError> error) {
         completion(response, std::move(body), error);
-      });
+      },
+      std::move(deliveryQueue));
   return worker_->start(std::move(request), std::move(observer), std::move(control));
 }
 

@@ -13,6 +13,7 @@
 #include "platform/http/HttpResponse.h"
 #include "platform/http/HttpTransfer.h"
 #include "platform/plist/PlistValue.h"
+#include "platform/runloop/DispatchQueue.h"
 
 namespace platform {
 
@@ -64,8 +65,10 @@ class HttpClient {
   const HttpClientOptions& options() const { return options_; }
 
   // The whole answer, whatever its status (the caller judges it). Errors: transport
-  // failures and a body over the answer limit.
-  HttpTransfer send(HttpRequest request, Completion completion);
+  // failures and a body over the answer limit. The completion runs on `deliveryQueue`,
+  // or on the main queue when none is given.
+  HttpTransfer send(HttpRequest request, Completion completion,
+                    std::shared_ptr<DispatchQueue> deliveryQueue = nullptr);
 
   // A JSON answer: a status of 200 to 299, a media type among `acceptableTypes`
   // (compared without regard to case) and a body that parses as JSON; anything

@@ -17,4 +17,14 @@ void Screen::setBoundsSize(Size size) {
   size_ = size;
 }
 
+double Screen::scale() const {
+  std::lock_guard guard(mutex_);
+  return scale_;
+}
+
+void Screen::setScale(double scale) {
+  std::lock_guard guard(mutex_);
+  scale_ = scale;
+}
+
 }  // namespace platform

@@ -20,6 +20,20 @@ TEST(YonderpicksCommandLine, ReadsTheDemoInEitherOrder) {
   }
 }
 
+TEST(YonderpicksCommandLine, TakesTheMapHostBesideTheDemo) {
+  const auto commandLine = parse({"--map-host", "127.0.0.1:8080", "--demo", "--out", "/tmp/x"});
+  EXPECT_EQ(commandLine.action, CommandLine::Action::Demo);
+  EXPECT_EQ(commandLine.mapHost, "127.0.0.1:8080");
+  EXPECT_EQ(parse({"--demo", "--out", "/tmp/x"}).mapHost, "");
+  for (const char* host : {"", "a/b", "h:1?x", "user@h", "h 1"}) {
+    EXPECT_EQ(parse({"--demo", "--out", "/tmp/x", "--map-host", host}).action,
+              CommandLine::Action::Invalid)
+        << host;
+  }
+  EXPECT_EQ(parse({"--demo", "--out", "/tmp/x", "--map-host"}).action,
+            CommandLine::Action::Invalid);
+}
+
 TEST(YonderpicksCommandLine, AsksForUsageWithoutArguments) {
   EXPECT_EQ(parse({}).action, CommandLine::Action::Usage);
   EXPECT_NE(usageText().find("--demo --out DIR"), std::string_view::npos);

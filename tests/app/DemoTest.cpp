@@ -15,6 +15,7 @@
 #include "app/Demo.h"
 #include "app/GLLayerDemo.h"
 #include "tests/platform/gl/PNGFileReader.h"
+#include "tools/mapdata_service/MapDataService.h"
 
 extern char** environ;
 
@@ -173,6 +174,24 @@ TEST_F(YonderpicksDemo, FailsWhenTheOutputFolderCannotBeMade) {
   const auto finished = runYonderpicks({"--demo", "--out", (blocker / "out").string()}, folder_);
   EXPECT_EQ(finished.status, 1);
   EXPECT_NE(finished.err.find("output folder"), std::string::npos) << finished.err;
+}
+
+TEST_F(YonderpicksDemo, StartsTheMapKitAgainstTheMapDataHost) {
+  const char* dataDir = std::getenv("YPK_DATA_DIR");
+  const std::filesystem::path tree =
+      std::filesystem::path(dataDir != nullptr ? dataDir : "") / "mapservice";
+  ASSERT_TRUE(std::filesystem::is_directory(tree / "v1")) << "run monaco_maps first";
+  standin::MapDataService service(tree);
+  const auto port = std::to_string(service.start());
+  const auto output = folder_ / "out";
+  const auto finished = runYonderpicks(
+      {"--demo", "--out", output.string(), "--map-host", "127.0.0.1:" + port}, folder_);
+  service.stop();
+  EXPECT_EQ(finished.status, 0) << finished.out << finished.err;
+  EXPECT_NE(finished.out.find("Map kit 2.5.1: map data version 20150413 from http://127.0.0.1:" +
+                              port + "/vxemaps/versioned/full/, metadata ready\n"),
+            std::string::npos)
+      << finished.out << finished.err;
 }
 
 }  // namespace

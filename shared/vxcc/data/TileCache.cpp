@@ -336,6 +336,11 @@ uint64_t TileCache::getSize() const {
   return size_;
 }
 
+uint64_t TileCache::getLimit() const {
+  std::lock_guard lock(mutex_);
+  return limit_;
+}
+
 std::vector<TileCacheEntry> TileCache::entries() const {
   std::lock_guard lock(mutex_);
   return {entries_.begin(), entries_.end()};

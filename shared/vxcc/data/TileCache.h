@@ -81,6 +81,7 @@ class TileCache {
   // Accepted (true) from 10 MiB to 500 MiB, both included; the limit is then enforced.
   bool setLimit(uint64_t limit);
   uint64_t getSize() const;
+  uint64_t getLimit() const;
   // Entries least recently used first; for tests and tools.
   std::vector<TileCacheEntry> entries() const;
 

@@ -90,6 +90,13 @@ void VXFcd_Finalize() {
   }
 }
 
+void VXFcd_Destroy() {
+  FcdModule& fcd = module();
+  std::lock_guard guard(fcd.mutex);
+  delete fcd.collector;
+  fcd.collector = nullptr;
+}
+
 FcdCollector* VXFcd_Collector() {
   FcdModule& fcd = module();
   std::lock_guard guard(fcd.mutex);

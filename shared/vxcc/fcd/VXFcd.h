@@ -16,5 +16,8 @@ void VXFcd_SetOnline(int online);
 void VXFcd_SetDeviceOrientation(int orientation);
 // Shuts the collector down and joins its thread; the collector itself remains.
 void VXFcd_Finalize();
+// Switching floating-car data off: destroys the collector, which a later
+// VXFcd_Initialize builds anew from the kept parameters.
+void VXFcd_Destroy();
 // The collector, or null; for the engine's own checks.
 FcdCollector* VXFcd_Collector();

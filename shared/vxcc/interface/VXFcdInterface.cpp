@@ -1,6 +1,7 @@
 #include "shared/vxcc/interface/VXFcdInterface.h"
 
 #include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/fcd/VXFcd.h"
 
 void VX_SetFcdParameters(const VXFcdInitParams& parameters) {
@@ -21,4 +22,20 @@ void FCD_Finalize() {
 void FCD_UpdateUrl() {
   vxApiLog("FCD_UpdateUrl");
   UpdateFcdUrl();
+}
+
+int VX_EnableFcd(int enable) {
+  vxApiLog("VX_EnableFcd %d", enable);
+  if (enable != 1) {
+    VXFcd_Destroy();
+    return 1;
+  }
+  if (VXFcd_IsInitialized()) {
+    return 1;
+  }
+  if (VXFcd_Initialize() != 1) {
+    return 0;
+  }
+  VXFcd_SetOnline(tessara::HTTP::HttpManager::getInstance().isOnline() ? 1 : 0);
+  return 1;
 }

@@ -9,3 +9,6 @@ void FCD_SetOnline(int online);
 void FCD_Finalize();
 // The upload address is rebuilt from the server settings.
 void FCD_UpdateUrl();
+// 1 builds the collector when there is none (it then takes the HTTP manager's online
+// flag) and answers whether it exists; any other value destroys it and answers 1.
+int VX_EnableFcd(int enable);

@@ -38,6 +38,10 @@ MapRenderer* MapRenderer::construct(const VXInitParameters& parameters, MapAcces
                                     CustomPoiLayer* customPoiLayer) {
   auto* renderer =
       new MapRenderer(mapAccess, matcher, currentStyle, viewState, routeManager, customPoiLayer);
+  renderer->createTileRenderBuilder(parameters);
+  if (viewState != nullptr && parameters.screenScale > 0.0f) {
+    viewState->screenScale = parameters.screenScale;
+  }
   renderer->createBackgroundLayers(parameters);
   // A timer thread that cannot be created leaves the timer stopped; frames then come
   // only when the host asks for them.
@@ -60,6 +64,20 @@ MapRenderer::MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollect
       customPoiLayer_(customPoiLayer) {
   releaseFramebuffer(false);
   createVisibleTiles();
+}
+
+void MapRenderer::createTileRenderBuilder(const VXInitParameters& parameters) {
+  tileRenderBuilder_ = std::make_unique<TileRenderBuilder>(currentStyle_, mapAccess_);
+  tileRenderBuilder_->overlayEnabled.store(true);
+  tileRenderBuilder_->bicycleLanes.store(parameters.renderBicycleLanes);
+  tileRenderBuilder_->oneWays.store(parameters.showOneWays);
+  tileRenderBuilder_->streetSigns.store(parameters.showStreetSigns);
+  // No traffic renderer shows traffic yet.
+  tileRenderBuilder_->trafficDisplay.store(false);
+}
+
+void MapRenderer::setPOIViewState(bool first, bool second, bool third) {
+  tileRenderBuilder_->setPOIViewState(first, second, third);
 }
 
 void MapRenderer::createBackgroundLayers(const VXInitParameters& parameters) {

@@ -11,6 +11,7 @@
 #include "shared/vxcc/items/PedestrianTrail.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameTimer.h"
+#include "shared/vxcc/render/TileRenderBuilder.h"
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/render/WorldTextures.h"
@@ -77,6 +78,11 @@ class MapRenderer {
   bool setInternationalization(int primaryOption, int fallbackOption, int showBoth,
                                int backupTransliterated);
 
+  // Which place kinds the place tiles show (the builder's bits 1, 2 and 4, and 8 when all
+  // three are on).
+  void setPOIViewState(bool first, bool second, bool third);
+  TileRenderBuilder& tileRenderBuilder() { return *tileRenderBuilder_; }
+
   // On the GL thread: builds the shader programs, then the off-screen framebuffer for the view's
   // viewport. 0 when done, 2 when the programs could not be built, 3 when shader files are
   // missing (the record says so). A framebuffer the driver refuses is logged and left out.
@@ -101,6 +107,7 @@ class MapRenderer {
  private:
   MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollection** currentStyle,
               VXViewState* viewState, RouteManager* routeManager, CustomPoiLayer* customPoiLayer);
+  void createTileRenderBuilder(const VXInitParameters& parameters);
   void createBackgroundLayers(const VXInitParameters& parameters);
   ~MapRenderer();
   void afterLabelLanguageChange(bool changed);
@@ -123,6 +130,7 @@ class MapRenderer {
   std::mutex handoverMutex_;
   TextureHandover worldHandover_;  // under handoverMutex_
   TextureHandover earthHandover_;  // under handoverMutex_
+  std::unique_ptr<TileRenderBuilder> tileRenderBuilder_;
   std::unique_ptr<WorldTextures> worldTextures_;
   std::unique_ptr<EarthSphere> earthSphere_;
   FrameTimer frameTimer_;

@@ -39,6 +39,8 @@ class MapSearch {
   // Queueing answers "not initialised" while this is false.
   std::atomic<bool> initialised{false};
   std::atomic<int16_t> searchLanguage{0};
+  // The package index is read from its file rather than held in memory.
+  std::atomic<bool> searchFromFiles{false};
   OnlinePlaceSearch onlineSearch{maxResults};
 
  private:

@@ -29,6 +29,16 @@ WikiTravelManager* WikiTravelManager::instance() {
 WikiTravelManager::WikiTravelManager(const std::string& versionFolder)
     : wikiFolder_(versionFolder + "wiki/") {}
 
+std::string WikiTravelManager::wikiTravelUrl() const {
+  std::lock_guard lock(urlMutex_);
+  return wikiTravelUrl_;
+}
+
+void WikiTravelManager::setWikiTravelUrl(const std::string& url) {
+  std::lock_guard lock(urlMutex_);
+  wikiTravelUrl_ = url.empty() || url.back() == '/' ? url : url + '/';
+}
+
 WikiTravelManager::~WikiTravelManager() {
   WikiTravelManager* self = this;
   engineManager.compare_exchange_strong(self, nullptr);

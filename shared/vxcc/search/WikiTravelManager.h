@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 
 namespace tessara {
@@ -18,10 +19,17 @@ class WikiTravelManager {
 
   const std::string& wikiFolder() const { return wikiFolder_; }
 
+  // The travel-guide service's address that every download address starts with; it
+  // always ends in "/" once set.
+  std::string wikiTravelUrl() const;
+  void setWikiTravelUrl(const std::string& url);
+
  private:
   explicit WikiTravelManager(const std::string& versionFolder);
 
   std::string wikiFolder_;
+  mutable std::mutex urlMutex_;
+  std::string wikiTravelUrl_;
 };
 
 }  // namespace tessara

@@ -1,5 +1,7 @@
 #include "shared/vxcc/style/StyleCollection.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +10,13 @@
 #include "shared/vxcc/base/RunInThread.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/base/VXCallbackTypes.h"
+
+namespace {
+
+// Style files are a few megabytes at most.
+constexpr off_t kMaxStyleFileBytes = 64 * 1024 * 1024;
+
+}  // namespace
 
 class StyleCollection::LoadThread : public RunInThread {
  public:
@@ -51,6 +60,14 @@ void StyleCollection::setLanguage(const std::string& code) {
 
 bool StyleCollection::readFile() {
   FILE* file = std::fopen(filePath_.c_str(), "r");
+  // A folder opens too, and its length cannot be read; only a regular file of a style's
+  // size is read.
+  struct stat status {};
+  if (file != nullptr && (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode) ||
+                          status.st_size > kMaxStyleFileBytes)) {
+    std::fclose(file);
+    file = nullptr;
+  }
   if (file == nullptr) {
     engineLogError(EngineLogModule::Styler, "Failed to open style file %s", filePath_.c_str());
     return false;
@@ -95,6 +112,19 @@ bool StyleCollection::load() {
   }
   root_.reset();
   return true;
+}
+
+const StyleCollection::RecordMap& StyleCollection::records(StyleMap map) const {
+  return map == StyleMap::AttributeStyles ? attributeStyles_ : styles_;
+}
+
+std::shared_ptr<const VXStyle> StyleCollection::findStyle(StyleMap map, uint16_t code,
+                                                          uint16_t zoom) const {
+  const uint32_t key = static_cast<uint32_t>(code) << 16 | zoom;
+  std::lock_guard lock(styleMutex_);
+  const RecordMap& found = records(map);
+  const auto entry = found.find(key);
+  return entry == found.end() ? nullptr : entry->second;
 }
 
 bool StyleCollection::startLoadingThread() {

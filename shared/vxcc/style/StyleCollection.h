@@ -5,12 +5,19 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+
+#include "shared/vxcc/style/VXStyle.h"
 
 // One loaded map style file. The engine keeps one per style id; it is loaded on a
 // thread of its own (reporting through the style-parse callback) or on the caller's.
 class StyleCollection {
  public:
+  // The two record maps: the "style" entries and those marked as attributes.
+  enum class StyleMap { Styles, AttributeStyles };
+
   StyleCollection();
   // Waits for a load thread that was started, so a load never outlives its collection.
   ~StyleCollection();
@@ -38,7 +45,13 @@ class StyleCollection {
   uint32_t requestFlag() const { return requestFlag_; }
   const std::string& language() const { return language_; }
 
+  // The record stored for exactly this code and zoom, or null; no other zoom stands in.
+  std::shared_ptr<const VXStyle> findStyle(StyleMap map, uint16_t code, uint16_t zoom) const;
+
  private:
+  using RecordMap = std::unordered_map<uint32_t, std::shared_ptr<const VXStyle>>;
+  const RecordMap& records(StyleMap map) const;
+
   class LoadThread;
 
   // Reads and parses the file into the root; false when the file cannot be opened.
@@ -54,4 +67,10 @@ class StyleCollection {
   // Exists only while a load runs.
   std::unique_ptr<Json::Value> root_;
   std::unique_ptr<LoadThread> loadThread_;
+  // Guards the record maps for lookups; a load fills them before the collection is
+  // handed to readers.
+  mutable std::mutex styleMutex_;
+  // By code << 16 | zoom.
+  RecordMap styles_;
+  RecordMap attributeStyles_;
 };

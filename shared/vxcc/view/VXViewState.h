@@ -51,6 +51,8 @@ struct VXViewState {
   double centerX = 0.0;
   double centerY = 0.0;
   float density = 1.0f;
+  // Device pixels per point; the renderer sets it from the start-up parameters.
+  float screenScale = 1.0f;
   float angleSin = 0.0f;
   float angleCos = 1.0f;
   uint8_t view3D = 0;

@@ -14,6 +14,7 @@
 #include "platform/locale/MeasurementSystem.h"
 #include "platform/sharing/Sharing.h"
 #include "platform/sharing/SocialNetworkSharer.h"
+#include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
 #include "tests/app/service/ServiceFixture.h"
 
 using namespace std::chrono_literals;
@@ -73,6 +74,8 @@ class AppDelegateLifecycleTest : public ServiceFixture {
     return actions;
   }
 
+  // The main bundle with the map kit's resources, which the launch starts.
+  KitBundleFixture kitBundle;
   std::shared_ptr<platform::RecordingAnalyticsSink> sink;
   std::unique_ptr<platform::Keychain> keychain;
   std::unique_ptr<YPKAPI> launchedApi;

@@ -52,6 +52,28 @@ TEST(Bundle, MissingOrBrokenInfoGivesEmptyTexts) {
   EXPECT_EQ(broken.identifier(), "");
 }
 
+TEST(Bundle, InfoStringsAreTheTextEntriesOfAReadableSmallFile) {
+  ScratchFolder folder;
+  ASSERT_TRUE(writePlistFile(
+      folder.path() / "BundleInfo.plist",
+      PlistDictionary{{"Name", "Yonder Picks"}, {"Build", ""}, {"Count", 3}, {"Version", "2.5.1"}},
+      0644));
+  const Bundle bundle(folder.path());
+  EXPECT_EQ(bundle.infoString("Name"), "Yonder Picks");
+  EXPECT_EQ(bundle.infoString("Build"), "");
+  EXPECT_EQ(bundle.infoString("Count"), std::nullopt);
+  EXPECT_EQ(bundle.infoString("Missing"), std::nullopt);
+
+  // A version padded past the size a bundle's information may have is not read.
+  std::string padded =
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+      "<key>Version</key><string>2.5.1</string><key>Pad</key><string>";
+  padded.append(Bundle::kMaxInfoFileBytes, 'x');
+  padded += "</string></dict></plist>";
+  std::ofstream(folder.path() / "BundleInfo.plist", std::ios::trunc) << padded;
+  EXPECT_EQ(Bundle(folder.path()).infoString("Version"), std::nullopt);
+}
+
 TEST(Bundle, MainBundleComesFromTheEnvironmentOrSitsNextToTheExecutable) {
   EXPECT_EQ(executablePath().filename(), "platform_appfolders_tests");
   ScratchFolder folder;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/application/Application.h"
+#include "platform/notifications/NotificationCenter.h"
 
 namespace platform {
 namespace {
@@ -96,6 +97,28 @@ TEST(ApplicationTest, IdleTimerAndActivityIndicatorStatesCanBeRead) {
   EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
   application.setNetworkActivityIndicatorVisible(false);
   EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
+}
+
+TEST(ApplicationTest, TerminationTellsTheDelegateThenPostsTheNotification) {
+  Application application;
+  RecordingDelegate delegate;
+  application.setDelegate(&delegate);
+  std::vector<std::string> order;
+  auto token = NotificationCenter::defaultCenter().addObserver(
+      "ApplicationWillTerminateNotification", [&](const Notification& notification) {
+        order.push_back(delegate.events.empty() ? "notification first" : "notification");
+        EXPECT_EQ(notification.sender, nullptr);
+      });
+  application.terminate();
+  EXPECT_EQ(delegate.events, std::vector<std::string>{"terminate"});
+  EXPECT_EQ(order, std::vector<std::string>{"notification"});
+}
+
+TEST(ApplicationTest, StatusBarOrientationIsPortraitUntilSet) {
+  Application application;
+  EXPECT_EQ(application.statusBarOrientation(), 1);
+  application.setStatusBarOrientation(3);
+  EXPECT_EQ(application.statusBarOrientation(), 3);
 }
 
 }  // namespace

@@ -61,6 +61,18 @@ TEST(FileOperations, CopyCountAndCreate) {
   EXPECT_TRUE(fileExists(scratch / "dangling"));
 }
 
+TEST(FileOperations, PlainPathComponents) {
+  using namespace std::string_literals;
+  for (const std::string& name :
+       {"monaco"s, "a b-\xc3\xbc"s, "..."s, "a.b"s, std::string(200, 'x')}) {
+    EXPECT_TRUE(isPlainPathComponent(name)) << name;
+  }
+  for (const std::string& name :
+       {""s, "."s, ".."s, "../x"s, "a/b"s, "a\\b"s, "a\0b"s, std::string(201, 'x')}) {
+    EXPECT_FALSE(isPlainPathComponent(name)) << name;
+  }
+}
+
 TEST(ExtendedAttributes, BareNamesGoToTheUserNamespace) {
   EXPECT_EQ(namespacedAttributeName("com.apple.MobileBackup"), "user.com.apple.MobileBackup");
   EXPECT_EQ(namespacedAttributeName("user.x"), "user.x");

@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/http/HttpClient.h"
+#include "platform/runloop/SerialQueue.h"
 #include "tests/platform/http/MainLoopFixture.h"
 #include "tools/standin/server.h"
 
@@ -90,6 +93,43 @@ TEST_F(HttpClientTest, PostSendsHeadersAndBodyExactlyAndAnswersOnMainThread) {
   EXPECT_EQ(recorded[0].header("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_EQ(recorded[0].header("Content-Length"), "22");
   EXPECT_FALSE(recorded[0].header("Expect"));
+}
+
+TEST_F(HttpClientTest, AGivenDeliveryQueueGetsTheAnswerWithoutTheMainLoop) {
+  server_.on("GET", "/q").always(Rule::text("ok"));
+  auto queue = SerialQueue::create("delivery");
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::optional<std::string> body;
+  bool onQueue = false;
+  HttpRequest request;
+  request.url = url("/q");
+  client_.send(
+      request,
+      [&](const HttpResponse&, std::string answer, const std::optional<HttpError>&) {
+        std::lock_guard lock(mutex);
+        onQueue = queue->isCurrent();
+        body = std::move(answer);
+        arrived.notify_all();
+      },
+      queue);
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(arrived.wait_for(lock, 20s, [&] { return body.has_value(); }));
+  EXPECT_EQ(*body, "ok");
+  EXPECT_TRUE(onQueue);
+}
+
+TEST_F(HttpClientTest, ABodyWithoutAContentTypeGoesWithoutOne) {
+  server_.on("POST", "/raw").always(Rule::text("ok"));
+  HttpRequest request;
+  request.method = "POST";
+  request.url = url("/raw");
+  request.body = "raw bytes";
+  ASSERT_FALSE(send(request).error);
+  const auto recorded = server_.requests();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].body, "raw bytes");
+  EXPECT_FALSE(recorded[0].header("Content-Type"));
 }
 
 TEST_F(HttpClientTest, HeadCarriesItsHeadersAndGetsStatusWithoutBody) {

@@ -10,7 +10,12 @@ TEST(UiSeed, DefaultsAndHostSettings) {
   EXPECT_EQ(Screen::main().bounds(), (Rect{{0, 0}, {320, 568}}));
   Screen::main().setBoundsSize({375, 667});
   EXPECT_EQ(Screen::main().bounds().size, (Size{375, 667}));
+  EXPECT_EQ(Screen::main().scale(), 2.0);
+  Screen::main().setScale(3.0);
+  EXPECT_EQ(Screen::main().scale(), 3.0);
+  EXPECT_EQ(Device::current().systemName(), "iOS");
   EXPECT_EQ(Device::current().systemVersion(), "8.0");
+  EXPECT_EQ(Device::current().model(), "iPhone");
 }
 
 TEST(UiSeed, AlertsAreKeptInOrderUntilDismissed) {

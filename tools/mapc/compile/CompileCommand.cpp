@@ -14,6 +14,7 @@
 
 #include "shared/vxcc/data/CountryCodeTable.h"
 #include "tools/mapc/compile/CompileOptions.h"
+#include "tools/mapc/compile/EmptySearchIndex.h"
 #include "tools/mapc/compile/MapCompiler.h"
 #include "tools/mapc/compile/MapPackageExtract.h"
 #include "tools/mapc/compile/MetaFiles.h"
@@ -169,9 +170,12 @@ bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& 
   for (size_t p = 0; p < packages.size(); ++p) {
     const PackageRequest& request = options.packages[p];
     const TileBox box = mercatorBoxOf(request.west, request.south, request.east, request.north);
-    if (!extractMapPackage(map, containers, options.rawRoads, box, land, packages[p], error) ||
-        !writeMapPackageFolder(staged.stage(fs::path(options.packageFolder) / request.name),
-                               request.name, packages[p], error)) {
+    if (!extractMapPackage(map, containers, options.rawRoads, box, land, packages[p], error)) {
+      return false;
+    }
+    const fs::path folder = staged.stage(fs::path(options.packageFolder) / request.name);
+    if (!writeMapPackageFolder(folder, request.name, packages[p], error) ||
+        !writeEmptySearchIndex(folder, request.name, error)) {
       return false;
     }
   }
@@ -184,6 +188,7 @@ bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& 
     contents.containers = &containers;
     contents.rawRoads = options.rawRoads;
     contents.versionListLines = options.versionListLines;
+    contents.versionFileNames = options.versionFileNames;
     if (!landTextureTilesOver(land, land, contents.textures, error)) {
       return false;
     }

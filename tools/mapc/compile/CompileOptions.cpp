@@ -120,6 +120,12 @@ bool parseCompileOptions(int argc, char** argv, CompileOptions& options) {
         return false;
       }
       options.versionListLines.push_back(line);
+    } else if (arg == "--version-file") {
+      const std::string name = argv[++i];
+      if (!isPlainName(name)) {
+        return false;
+      }
+      options.versionFileNames.push_back(name);
     } else if (arg == "--package-dir") {
       options.packageFolder = argv[++i];
     } else if (arg == "--package") {
@@ -152,6 +158,7 @@ bool parseCompileOptions(int argc, char** argv, CompileOptions& options) {
   // Options that shape outputs nobody asked for are mistakes, not no-ops.
   const bool orphanOptions =
       (options.serviceTree.empty() && !options.versionListLines.empty()) ||
+      (options.serviceTree.empty() && !options.versionFileNames.empty()) ||
       (options.serviceTree.empty() && options.packages.empty() && !options.rawRoads.empty());
   return !boxPending && !orphanOptions && !options.input.empty() && !options.output.empty() &&
          isVersion(options.version) && CountryCodeTable::numberOf(options.defaultCountry) > 0;

@@ -31,6 +31,9 @@ struct CompileOptions {
   std::set<uint32_t> rawRoads;
   // Lines of the service tree's version list; empty for the one default record.
   std::vector<std::string> versionListLines;
+  // The names under which the service tree holds the version list; empty for
+  // "version.txt" alone.
+  std::vector<std::string> versionFileNames;
   std::string packageFolder = ".";
   std::vector<PackageRequest> packages;
 };
@@ -39,7 +42,8 @@ inline constexpr const char* kCompileUsage =
     "usage: mapc compile --input PBF --output FOLDER [--version YYYYMMDD] [--raw]\n"
     "         [--default-country CC] [--mapping FILE] [--jobs N]\n"
     "         [--service-tree DIR [--raw-roads ID[,ID...]] [--version-entry \"<nine "
-    "fields>\"]...]\n"
+    "fields>\"]...\n"
+    "          [--version-file NAME]...]\n"
     "         [--package-dir DIR] [--package NAME --box W,S,E,N]...\n"
     "  --default-country CC the country of roads that no level-2 boundary of the extract\n"
     "                       holds (default FR); mapc warns with their count\n"
@@ -50,9 +54,12 @@ inline constexpr const char* kCompileUsage =
     "  --raw-roads IDS      road tiles served and packed raw (flag 0) instead of LZMA\n"
     "  --version-entry E    a line of DIR/v1/version.txt (repeatable; default one record of\n"
     "                       the version with minimumRevision 23000 and loopback addresses)\n"
+    "  --version-file NAME  a name the version list is written under in DIR/v1/ (repeatable;\n"
+    "                       default version.txt)\n"
     "  --package NAME --box W,S,E,N\n"
     "                       also write the download folder DIR/NAME/ of a map package over\n"
-    "                       the box in degrees (NAME.tsm, NAME.txg, L4..L7); repeatable, each\n"
+    "                       the box in degrees (NAME.tsm, NAME.txg, L4..L7 and an empty search\n"
+    "                       index NAME.vxi, NAME.vxi.dat); repeatable, each\n"
     "                       --package followed by its --box; DIR is --package-dir (default .)\n";
 
 // Reads the compile command's own arguments; false on anything it does not accept.

@@ -1,5 +1,6 @@
 #include "tools/mapc/compile/ServiceTreeWriter.h"
 
+#include "tools/mapc/compile/EmptySearchIndex.h"
 #include "tools/mapc/compile/TextureTileFiles.h"
 #include "tools/mapc/compile/TileForms.h"
 #include "tools/mapc/format/VersionListWriter.h"
@@ -72,7 +73,8 @@ bool writeVersionFolder(const fs::path& folder, const ServiceTreeContents& conte
   }
   for (const auto& [name, files] : contents.packages) {
     if (!writeOrFail(package / (name + ".tsm"), files->tiles, error) ||
-        !writeOrFail(packageTextures / (name + ".txg"), files->texturePackage, error)) {
+        !writeOrFail(packageTextures / (name + ".txg"), files->texturePackage, error) ||
+        !writeEmptySearchIndex(package / "nb_files", name, error)) {
       return false;
     }
   }
@@ -101,10 +103,15 @@ bool stageServiceTree(const fs::path& root, const ServiceTreeContents& contents,
   const std::vector<std::string> lines = contents.versionListLines.empty()
                                              ? std::vector{defaultVersionListLine(contents.version)}
                                              : contents.versionListLines;
-  const fs::path list = staged.stage(versions / "version.txt");
-  if (!writeVersionList(list.string(), lines)) {
-    error = "cannot write " + list.string();
-    return false;
+  const std::vector<std::string> names = contents.versionFileNames.empty()
+                                             ? std::vector<std::string>{"version.txt"}
+                                             : contents.versionFileNames;
+  for (const std::string& name : names) {
+    const fs::path list = staged.stage(versions / name);
+    if (!writeVersionList(list.string(), lines)) {
+      error = "cannot write " + list.string();
+      return false;
+    }
   }
   return true;
 }

@@ -21,6 +21,7 @@ struct ServiceTreeContents {
   const std::vector<std::string>* containers = nullptr;  // per tile of the map
   std::set<uint32_t> rawRoads;
   std::vector<std::string> versionListLines;
+  std::vector<std::string> versionFileNames;                             // empty: "version.txt"
   std::vector<std::pair<std::string, const MapPackageFiles*>> packages;  // by name
   std::vector<TextureTile> textures;
 };
@@ -31,15 +32,16 @@ std::string defaultVersionListLine(const std::string& version);
 
 // Stages the files that the map data service serves below `root`, in the forms the engine
 // expects on the wire:
-//   v1/version.txt                      the map version list
+//   v1/version.txt                      the map version list (or the names given)
 //   v1/<version>/meta/<name>.gz         gzip of each meta file, "version.txt" plain
 //   v1/<version>/cache/<id>.rng         stored tile files (flag 1 + LZMA, or flag 0 + raw)
 //   v1/<version>/cache/<id>.sng, .spt   bare LZMA containers
 //   v1/<version>/cache/<bucket>.tstext  text buckets as they are
 //   v1/<version>/package/NAME.tsm       the map packages' map files
 //   v1/<version>/package/textures/NAME.txg  and their texture packages
+//   v1/<version>/package/nb_files/NAME.vxi, .vxi.dat  and their search indexes
 //   v1/textures/v1/L%d/row_%d/wtxtr_l%d_r%d_c%d.txp  world texture tiles
-// Only those three entries of v1/ are replaced when `staged` commits.
+// Only those entries of v1/ are replaced when `staged` commits.
 bool stageServiceTree(const std::filesystem::path& root, const ServiceTreeContents& contents,
                       StagedOutput& staged, std::string& error);
 

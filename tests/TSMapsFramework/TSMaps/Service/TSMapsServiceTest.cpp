@@ -4,21 +4,34 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
+#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
 
 namespace {
 
 class RecordingVersioningDelegate : public TSMapVersioningDelegate {};
 
-TEST(TSMapsServiceTest, DefaultSettingsAreOnlineWithoutConsoleLogs) {
+// Over the shipped kit bundle, with no hosts: the kit contacts no host.
+class TSMapsServiceTest : public ::testing::Test {
+ protected:
+  void TearDown() override { VX_Finalize(); }
+
+  KitBundleFixture bundle;
+};
+
+TEST_F(TSMapsServiceTest, DefaultSettingsAreOnlineWithoutConsoleLogs) {
   const auto settings = TSMapsInitSettings::mapsInitSettings();
   EXPECT_EQ(settings->connectivityMode(), 0);
   EXPECT_FALSE(settings->showConsoleLogs());
   EXPECT_EQ(settings->mapDetailLevel(), 0);
   EXPECT_TRUE(settings->cachesPath().ends_with("/maps"));
+  EXPECT_EQ(settings->proxySettings(), nullptr);
+  ASSERT_NE(settings->mapStyle(), nullptr);
+  EXPECT_EQ(settings->mapStyle()->styleFileName(), "daystyle.json");
 }
 
 // The whole process shares one start-up, so the checks run in one test.
-TEST(TSMapsServiceTest, StartsOncePerProcessWithTheFirstCallersKeyAndSettings) {
+TEST_F(TSMapsServiceTest, StartsOncePerProcessWithTheFirstCallersKeyAndSettings) {
   auto& service = TSMapsService::sharedInstance();
   EXPECT_FALSE(service.isStarted());
   EXPECT_EQ(service.mapsVersioningManager(), nullptr);
@@ -53,7 +66,7 @@ TEST(TSMapsServiceTest, StartsOncePerProcessWithTheFirstCallersKeyAndSettings) {
   service.mapsVersioningManager()->setDelegate(nullptr);
 }
 
-TEST(TSMapsServiceTest, NullSettingsMeanTheDefaults) {
+TEST_F(TSMapsServiceTest, NullSettingsMeanTheDefaults) {
   auto& service = TSMapsService::sharedInstance();
   service.initializeTSMapsWithAPIKey(std::nullopt, nullptr);
   ASSERT_NE(service.mapsVersioningManager(), nullptr);

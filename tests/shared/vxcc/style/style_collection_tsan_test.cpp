@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "shared/vxcc/base/EngineLog.h"
@@ -55,6 +56,17 @@ TEST_F(StyleCollectionTest, MissingFileFailsWithBothLogLines) {
             std::string::npos);
   EXPECT_NE(logOf("Core").find("Cannot parse JSON style file!"), std::string::npos);
   EXPECT_EQ(reports.load(), 0);
+}
+
+TEST_F(StyleCollectionTest, AFolderInPlaceOfTheFileFailsLikeAMissingFile) {
+  const std::string folder = scratch / "style.json";
+  std::filesystem::create_directories(folder);
+  StyleCollection style;
+  style.prepareLoad(3, scratch.path(), folder, 1, 2);
+  EXPECT_FALSE(style.load());
+  EXPECT_NE(logOf("Styler").find("Failed to open style file " + folder), std::string::npos);
+  EXPECT_NE(logOf("Core").find("Cannot parse JSON style file!"), std::string::npos);
+  EXPECT_EQ(style.findStyle(StyleCollection::StyleMap::Styles, 0, 18), nullptr);
 }
 
 TEST_F(StyleCollectionTest, UnparsableFilesAreLoggedAndStillLoad) {

@@ -40,7 +40,12 @@ TEST(CompileOptionsTest, AcceptsServiceTreeAndPackageOptions) {
   EXPECT_DOUBLE_EQ(options.packages[0].north, 43.77);
   EXPECT_DOUBLE_EQ(options.packages[1].east, 0.001);
   EXPECT_TRUE(options.versionListLines.empty());
+  EXPECT_TRUE(options.versionFileNames.empty());
   EXPECT_FALSE(options.mapping.empty());
+
+  ASSERT_TRUE(
+      parse("--service-tree S --version-file version.txt --version-file list2.txt", options));
+  EXPECT_EQ(options.versionFileNames, (std::vector<std::string>{"version.txt", "list2.txt"}));
 
   EXPECT_FALSE(parse("--service-tree S --version-entry 20150413_23000_http://a_r_v_n_v_t_i",
                      options));  // one token, not nine fields
@@ -69,6 +74,9 @@ TEST(CompileOptionsTest, RefusesUnsafeNamesMalformedBoxesAndOrphanOptions) {
       "--service-tree S --raw-roads -1",                      //
       "--raw-roads 2",                                        // nothing to apply it to
       "--version-entry x",                                    //
+      "--version-file v.txt",                                 // no service tree
+      "--service-tree S --version-file ../v.txt",             // not a plain name
+      "--service-tree S --version-file ..",                   //
       "--service-tree",                                       // no value
   };
   mapc::CompileOptions options;

@@ -344,7 +344,27 @@ TEST_F(MonacoOutputsTest, TexturePackageIndexesTheLevelFourToSevenTilesOverItsBo
   EXPECT_EQ(levels, (std::set<uint32_t>{4, 5, 6, 7}));
 }
 
+TEST_F(MonacoOutputsTest, PackagesCarryAnEmptySearchIndexInTheirFolderAndTheServiceTree) {
+  const std::string header(
+      "\0\0"
+      "\0\0\0\0"
+      "\0\0\0\0"
+      "\x12\0\0\0"
+      "\0\0\0\0",
+      18);
+  for (const fs::path& folder :
+       {data_ / "packages" / "monaco", servedVersion() / "package" / "nb_files"}) {
+    EXPECT_EQ(readAll(folder / "monaco.vxi"), header) << folder;
+    EXPECT_TRUE(fs::exists(folder / "monaco.vxi.dat")) << folder;
+    EXPECT_EQ(fs::file_size(folder / "monaco.vxi.dat"), 0u) << folder;
+  }
+  EXPECT_TRUE(fs::exists(data_ / "packages" / "strip3" / "strip3.vxi"));
+}
+
 TEST_F(MonacoOutputsTest, ServiceTreeHoldsTheLocalFilesInTheirWireForms) {
+  // The kit asks for the list under a name of its own; both names hold the same list.
+  EXPECT_EQ(readAll(data_ / "mapservice" / "v1" / "version3_public_sdk_iOS_2_5_1.txt"),
+            readAll(data_ / "mapservice" / "v1" / "version.txt"));
   std::vector<MapVersionRecord> records =
       parseMapVersionList(readAll(data_ / "mapservice" / "v1" / "version.txt"));
   ASSERT_EQ(records.size(), 1u);

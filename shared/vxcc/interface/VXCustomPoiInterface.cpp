@@ -1,0 +1,51 @@
+#include "shared/vxcc/interface/VXCustomPoiInterface.h"
+
+#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/style/StyleCollection.h"
+
+namespace {
+
+// Place categories live in the style's codes below 500, at the zoom custom places use.
+constexpr uint16_t kPlaceCodeCount = 500;
+constexpr uint16_t kPlaceZoom = 18;
+constexpr int32_t kTextureOffset = 1000;
+// The texture of a category whose record draws no icon.
+constexpr int32_t kNoIconTexture = 210;
+
+}  // namespace
+
+int VX_GetPOIDataMap(std::map<uint32_t, VXPOIData>& categories) {
+  vxApiLog("VX_GetPOIDataMap");
+  VXEngineState& state = VXEngineState::instance();
+  if (!state.initialized.load()) {
+    return 1;
+  }
+  const StyleCollection* style = state.currentStyle;
+  if (style == nullptr) {
+    return 1;
+  }
+  for (uint16_t code = 0; code < kPlaceCodeCount; ++code) {
+    const auto record = style->findStyle(StyleCollection::StyleMap::Styles, code, kPlaceZoom);
+    if (record == nullptr || !record->categoryFlag) {
+      continue;
+    }
+    const auto categoryId = static_cast<uint32_t>(static_cast<uint16_t>(record->categoryId));
+    if (categories.count(categoryId) != 0) {
+      continue;
+    }
+    VXPOIData data;
+    data.categoryId = static_cast<int32_t>(categoryId);
+    data.mainCategory = static_cast<uint16_t>(record->mainCategory);
+    data.secondCategory = static_cast<uint16_t>(record->secondCategory);
+    if (!record->iconFlag) {
+      data.textureId = kNoIconTexture;
+    } else if (!record->iconCodes.empty() && record->iconCodes.front() > kTextureOffset) {
+      data.textureId = record->iconCodes.front() - kTextureOffset;
+    }
+    data.name = record->name;
+    data.strings = record->strings;
+    categories.emplace(categoryId, std::move(data));
+  }
+  return 1;
+}

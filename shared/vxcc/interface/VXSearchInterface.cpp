@@ -1,0 +1,12 @@
+#include "shared/vxcc/interface/VXSearchInterface.h"
+
+#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/search/MapSearch.h"
+
+void VX_SetSearchFromFiles(int fromFiles) {
+  vxApiLog("VX_SetSearchFromFiles %d", fromFiles);
+  if (MapSearch* search = VXEngineState::instance().mapSearch) {
+    search->searchFromFiles.store(fromFiles != 0);
+  }
+}

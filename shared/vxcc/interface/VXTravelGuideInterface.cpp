@@ -1,0 +1,18 @@
+#include "shared/vxcc/interface/VXTravelGuideInterface.h"
+
+#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/search/WikiTravelManager.h"
+
+void VX_SetWikiTravelURL(const char* url) {
+  vxApiLog("VX_SetWikiTravelURL %s", vxApiText(url));
+  tessara::WikiTravelManager* manager = VXEngineState::instance().travelGuideManager;
+  if (manager == nullptr) {
+    return;
+  }
+  if (url != nullptr) {
+    ServerSettings::setWikiTravelUrl(url);
+  }
+  manager->setWikiTravelUrl(ServerSettings::getWikiTravelUrl());
+}

@@ -1,0 +1,21 @@
+#include "shared/vxcc/render/TileRenderBuilder.h"
+
+TileRenderBuilder::TileRenderBuilder(StyleCollection** style, MapAccess* mapAccess)
+    : style_(style), mapAccess_(mapAccess) {}
+
+void TileRenderBuilder::setPOIViewState(bool first, bool second, bool third) {
+  uint32_t bits = 0;
+  if (first) {
+    bits |= kFirstPlaceKind;
+  }
+  if (second) {
+    bits |= kSecondPlaceKind;
+  }
+  if (third) {
+    bits |= kThirdPlaceKind;
+  }
+  if (first && second && third) {
+    bits |= kAllPlaceKinds;
+  }
+  poiViewBits_.store(bits);
+}

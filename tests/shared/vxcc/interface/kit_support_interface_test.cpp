@@ -1,0 +1,152 @@
+// The flat interface functions the kit's start-up and utilities call: coordinates and
+// scales, place display, floating-car data, search and travel-guide settings and the
+// place categories. Every test starts the one engine of its process; ctest runs each in
+// its own.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "shared/vxcc/base/http/HttpManager.h"
+#include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/fcd/VXFcd.h"
+#include "shared/vxcc/interface/VXCoordinateInterface.h"
+#include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/VXDisplayInterface.h"
+#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/VXFcdInterface.h"
+#include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/VXSearchInterface.h"
+#include "shared/vxcc/interface/VXTravelGuideInterface.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/search/MapSearch.h"
+#include "shared/vxcc/search/WikiTravelManager.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
+
+namespace {
+
+class KitSupportInterfaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    parameters.dataPaths[0] = scratch / "data";
+    parameters.mapServerUrl = "http://127.0.0.1:9/vxemaps/versioned/full/";
+    parameters.styleFolderPath = scratch.path();
+    parameters.styleFilePath = scratch / "style.json";
+    parameters.screenScale = 2.0f;
+    writeWholeFile(scratch / "style.json", "{}");
+  }
+  void TearDown() override { VX_Finalize(); }
+
+  void start() { ASSERT_TRUE(VX_Initialize(parameters)); }
+
+  ScratchFolder scratch;
+  VXInitParameters parameters;
+};
+
+TEST_F(KitSupportInterfaceTest, ConversionsLeaveTheirOutputsAloneUntilTheEngineRuns) {
+  double x = -1.0;
+  double y = -2.0;
+  VX_GPSToMercator(7.42, 43.73, &x, &y);
+  VX_MercatorToGPS(1.0, 2.0, &x, &y);
+  EXPECT_EQ(x, -1.0);
+  EXPECT_EQ(y, -2.0);
+  EXPECT_EQ(VX_ZoomToScale(17.0f), 0.0f);
+  VXBoundingBox box{1, 2, 3, 4};
+  VX_GetBoundingBoxByZoom(7.42, 43.73, 640, 960, 17.0f, &box);
+  EXPECT_EQ(box, (VXBoundingBox{1, 2, 3, 4}));
+
+  start();
+  VX_GPSToMercator(-180.0, 0.0, &x, &y);
+  EXPECT_DOUBLE_EQ(x, 0.0);
+  EXPECT_DOUBLE_EQ(y, 16777216.0);
+  double longitude = 0.0;
+  double latitude = 0.0;
+  VX_MercatorToGPS(16777216.0, 16777216.0, &longitude, &latitude);
+  EXPECT_NEAR(longitude, 0.0, 1e-9);
+  EXPECT_NEAR(latitude, 0.0, 1e-9);
+  EXPECT_EQ(VX_ZoomToScale(17.0f), 1.0f);
+  EXPECT_EQ(VX_ZoomToScale(18.0f), 2.0f);
+}
+
+TEST_F(KitSupportInterfaceTest, BoxByZoomSpansTheViewportInPointsAroundTheTruncatedPosition) {
+  start();
+  double x = 0.0;
+  double y = 0.0;
+  VX_GPSToMercator(7.42, 43.73, &x, &y);
+  const auto cx = static_cast<int32_t>(x);
+  const auto cy = static_cast<int32_t>(y);
+  VXBoundingBox box;
+  VX_GetBoundingBoxByZoom(7.42, 43.73, 640, 960, 17.0f, &box);
+  EXPECT_EQ(box, (VXBoundingBox{cx - 160, cy - 240, cx + 160, cy + 240}));
+  // Zoomed out to the whole world the box saturates instead of wrapping round.
+  VX_GetBoundingBoxByZoom(7.42, 43.73, 640, 960, -30.0f, &box);
+  EXPECT_LT(box.minX, box.maxX);
+  EXPECT_LT(box.minY, box.maxY);
+}
+
+TEST_F(KitSupportInterfaceTest, PlaceViewStateSetsTheBuilderBits) {
+  VX_SetPOIViewState(1, 0, 1);
+  start();
+  TileRenderBuilder& builder = VXEngineState::instance().renderer->tileRenderBuilder();
+  EXPECT_EQ(builder.poiViewBits(), 8u);
+  EXPECT_TRUE(builder.overlayEnabled.load());
+  EXPECT_TRUE(builder.streetSigns.load());
+  VX_SetPOIViewState(1, 1, 1);
+  EXPECT_EQ(builder.poiViewBits(), 1u | 2u | 4u | 8u);
+  VX_SetPOIViewState(1, 0, 1);
+  EXPECT_EQ(builder.poiViewBits(), 1u | 4u);
+  VX_SetPOIViewState(0, 0, 0);
+  EXPECT_EQ(builder.poiViewBits(), 0u);
+}
+
+TEST_F(KitSupportInterfaceTest, EnablingFloatingCarDataKeepsOneCollector) {
+  start();
+  FcdCollector* collector = VXFcd_Collector();
+  ASSERT_NE(collector, nullptr);
+  EXPECT_EQ(VX_EnableFcd(1), 1);
+  EXPECT_EQ(VX_EnableFcd(1), 1);
+  EXPECT_EQ(VXFcd_Collector(), collector);
+  EXPECT_EQ(VX_EnableFcd(0), 1);
+  EXPECT_FALSE(VXFcd_IsInitialized());
+  VX_SetOnLine(1);
+  EXPECT_EQ(VX_EnableFcd(1), 1);
+  EXPECT_TRUE(VXFcd_IsInitialized());
+}
+
+TEST_F(KitSupportInterfaceTest, SearchAndTravelGuideSettingsNeedTheirEngineObjects) {
+  VX_SetSearchFromFiles(1);
+  VX_SetWikiTravelURL("http://guides.example/130625");
+  EXPECT_EQ(ServerSettings::getWikiTravelUrl(), "");
+  start();
+  MapSearch* search = VXEngineState::instance().mapSearch;
+  ASSERT_NE(search, nullptr);
+  EXPECT_FALSE(search->searchFromFiles.load());
+  VX_SetSearchFromFiles(1);
+  EXPECT_TRUE(search->searchFromFiles.load());
+  VX_SetWikiTravelURL("http://guides.example/130625");
+  EXPECT_EQ(ServerSettings::getWikiTravelUrl(), "http://guides.example/130625");
+  EXPECT_EQ(tessara::WikiTravelManager::instance()->wikiTravelUrl(),
+            "http://guides.example/130625/");
+  // An empty address keeps the stored one.
+  VX_SetWikiTravelURL("");
+  EXPECT_EQ(tessara::WikiTravelManager::instance()->wikiTravelUrl(),
+            "http://guides.example/130625/");
+}
+
+TEST_F(KitSupportInterfaceTest, PlaceCategoriesOfAStyleWithoutRecordsAreNone) {
+  std::map<uint32_t, VXPOIData> categories{{7, {}}};
+  EXPECT_EQ(VX_GetPOIDataMap(categories), 1);
+  EXPECT_EQ(categories.size(), 1u);
+  start();
+  categories.clear();
+  EXPECT_EQ(VX_GetPOIDataMap(categories), 1);
+  EXPECT_TRUE(categories.empty());
+  const StyleCollection* style = VXEngineState::instance().currentStyle;
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(style->findStyle(StyleCollection::StyleMap::Styles, 12, 18), nullptr);
+  EXPECT_EQ(style->findStyle(StyleCollection::StyleMap::AttributeStyles, 50, 3), nullptr);
+}
+
+}  // namespace
