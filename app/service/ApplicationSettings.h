@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/service/ZipLimits.h"
+
 // The addresses and keys the application is given at start-up. Every field is empty
 // by default, so an unconfigured build contacts no host; the host (or a test) installs
 // the real values before the launch.
@@ -15,6 +17,8 @@ struct ApplicationSettings {
   std::string mediaServiceBase;
   std::string mapKitKey;
   std::string trackingId;
+  // What a downloaded guide archive may cost; a real guide fits many times over.
+  ZipLimits archiveLimits{256u << 20, 64u << 20, 256u << 20};
 
   // The guide service's operations base: root + "app/"; empty when no root is set.
   std::string guideServiceBase() const;
