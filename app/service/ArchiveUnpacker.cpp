@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unzip.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -127,39 +128,60 @@ std::optional<std::string> checkTargets(const fs::path& folder, const std::vecto
   return std::nullopt;
 }
 
-// Streams the current entry into `target` and checks its CRC.
-bool extractCurrent(void* zip, const fs::path& target) {
+// Streams the current entry into `target` and checks its CRC. `budget` is what all
+// entries may still inflate to; it shrinks by this entry's bytes.
+std::optional<std::string> extractCurrent(void* zip, const fs::path& target,
+                                          const ZipLimits& limits, std::uint64_t& budget) {
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
-    return false;
+    return "an entry's data is damaged or cannot be written";
   }
   std::FILE* out = std::fopen(target.c_str(), "wb");
-  bool ok = out != nullptr;
+  std::optional<std::string> problem;
+  if (out == nullptr) {
+    problem = "an entry's data is damaged or cannot be written";
+  }
   std::vector<char> buffer(kChunkSize);
-  while (ok) {
+  std::uint64_t written = 0;
+  while (!problem) {
     const int read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
     if (read < 0) {
-      ok = false;
+      problem = "an entry's data is damaged or cannot be written";
     } else if (read == 0) {
       break;
+    } else if (static_cast<std::uint64_t>(read) > limits.maxEntryBytes - written) {
+      problem = "an entry inflates past the entry limit";
+    } else if (static_cast<std::uint64_t>(read) > budget) {
+      problem = "the entries inflate past the total limit";
     } else if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(read), out) !=
                static_cast<std::size_t>(read)) {
-      ok = false;
+      problem = "an entry's data is damaged or cannot be written";
+    } else {
+      written += static_cast<std::uint64_t>(read);
+      budget -= static_cast<std::uint64_t>(read);
     }
   }
-  if (out != nullptr && std::fclose(out) != 0) {
-    ok = false;
+  if (out != nullptr && std::fclose(out) != 0 && !problem) {
+    problem = "an entry's data is damaged or cannot be written";
   }
-  // Closing answers UNZ_CRCERROR when the bytes read do not match the stored CRC.
-  return unzCloseCurrentFile(zip) == UNZ_OK && ok;
+  // Closing answers UNZ_CRCERROR when the bytes read do not match the stored CRC; an
+  // entry left unread early answers an error too, which changes nothing then.
+  if (unzCloseCurrentFile(zip) != UNZ_OK && !problem) {
+    problem = "an entry's data is damaged or cannot be written";
+  }
+  return problem;
 }
 
 std::optional<std::string> stageEntries(void* zip, const std::vector<Entry>& entries,
-                                        const fs::path& staging) {
+                                        const fs::path& staging, const ZipLimits& limits) {
+  std::uint64_t budget = limits.maxTotalBytes;
   std::size_t index = 0;
   for (int status = unzGoToFirstFile(zip); status == UNZ_OK;
        status = unzGoToNextFile(zip), ++index) {
-    if (!entries[index].isFolder && !extractCurrent(zip, staging / std::to_string(index))) {
-      return "an entry's data is damaged or cannot be written";
+    if (entries[index].isFolder) {
+      continue;
+    }
+    if (auto problem = extractCurrent(zip, staging / std::to_string(index), limits, budget)) {
+      return problem;
     }
   }
   return std::nullopt;
@@ -187,7 +209,13 @@ std::optional<std::string> moveIntoPlace(const std::vector<Entry>& entries, cons
 
 }  // namespace
 
-std::optional<std::string> unpackArchive(const fs::path& archive, const fs::path& folder) {
+std::optional<std::string> unpackArchive(const fs::path& archive, const fs::path& folder,
+                                         const ZipLimits& limits) {
+  std::error_code sizeError;
+  const std::uintmax_t archiveBytes = fs::file_size(archive, sizeError);
+  if (!sizeError && archiveBytes > limits.maxArchiveBytes) {
+    return "the archive is larger than the archive limit";
+  }
   ZipHandle zip(unzOpen64(archive.c_str()));
   if (zip == nullptr) {
     return "the file is not a zip archive";
@@ -205,7 +233,7 @@ std::optional<std::string> unpackArchive(const fs::path& archive, const fs::path
   if (!fs::create_directory(staging, ec)) {
     return "no room to unpack: " + ec.message();
   }
-  auto problem = stageEntries(zip.get(), entries, staging);
+  auto problem = stageEntries(zip.get(), entries, staging, limits);
   if (!problem) {
     problem = moveIntoPlace(entries, staging, folder);
   }

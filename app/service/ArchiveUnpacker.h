@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "app/service/ZipLimits.h"
+
 // Unpacks a zip archive into a folder, all or nothing. Every entry name is checked
 // before anything is written: the archive is refused when a name is empty, absolute,
 // holds a "..", "." or empty component, a backslash, a drive prefix or NUL, is
@@ -14,7 +16,12 @@
 // place, replacing files of the same name; a broken archive leaves the folder as it
 // was. Bodies are streamed, never held whole in memory.
 //
+// An archive file larger than `limits.maxArchiveBytes`, an entry that inflates past
+// `limits.maxEntryBytes` or entries that together inflate past `limits.maxTotalBytes` are
+// refused the same way, whatever sizes the archive declares.
+//
 // Answers nullopt on success, else why the archive was refused (without any byte of
 // the archive's data).
 std::optional<std::string> unpackArchive(const std::filesystem::path& archive,
-                                         const std::filesystem::path& folder);
+                                         const std::filesystem::path& folder,
+                                         const ZipLimits& limits);
