@@ -11,7 +11,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "platform/gl/PNGWriter.h"
+#include "platform/image/PNGWriter.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/Demo.h"
-#include "tests/platform/gl/PNGFileReader.h"
+#include "platform/image/PNGReader.h"
 
 extern char** environ;
 
@@ -111,7 +111,7 @@ TEST_F(YonderpicksDemo, WritesAFrameOfTheClearColourAndSaysWhereItWent) {
   EXPECT_NE(finished.out.find("version 1.0"), std::string::npos) << finished.out;
   EXPECT_NE(finished.out.find("GL renderer: "), std::string::npos) << finished.out;
 
-  auto frame = platform::testing::readPNGFile(framePath);
+  auto frame = platform::readPNGFile(framePath);
   ASSERT_TRUE(frame.ok()) << frame.error();
   ASSERT_EQ(frame.value().width, kDemoFrameSide);
   ASSERT_EQ(frame.value().height, kDemoFrameSide);

@@ -1,4 +1,4 @@
-#include "platform/gl/PNGWriter.h"
+#include "platform/image/PNGWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/platform/gl/PNGFileReader.h"
+#include "platform/image/PNGReader.h"
 
 namespace platform {
 namespace {
@@ -44,7 +44,7 @@ TEST_F(PNGWriter, WritesRGBAThatLibpngReadsBackUnchanged) {
     const auto path = folder_ / "frame.png";
     auto written = writePNG(path, image);
     ASSERT_TRUE(written.ok()) << written.error();
-    auto read = testing::readPNGFile(path);
+    auto read = readPNGFile(path);
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(read.value().width, image.width);
     EXPECT_EQ(read.value().height, image.height);
@@ -76,7 +76,7 @@ TEST_F(PNGWriter, ReplacesAnEarlierFrameWhole) {
   const auto path = folder_ / "frame.png";
   { std::ofstream(path) << std::string(100000, 'x'); }
   ASSERT_TRUE(writePNG(path, gradient(3, 3)).ok());
-  auto read = testing::readPNGFile(path);
+  auto read = readPNGFile(path);
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_EQ(read.value().pixels, gradient(3, 3).pixels);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),

@@ -2,13 +2,13 @@
 
 #include <filesystem>
 
-#include "platform/gl/GLResult.h"
-#include "platform/gl/RGBAImage.h"
+#include "platform/image/ImageResult.h"
+#include "platform/image/RGBAImage.h"
 
 namespace platform {
 
 // Writes the image as an 8-bit RGBA PNG, replacing any file at the path in one step. On failure
 // the path is left as it was: a partly written picture would pass for a frame.
-GLResult<void> writePNG(const std::filesystem::path& path, const RGBAImage& image);
+ImageResult<void> writePNG(const std::filesystem::path& path, const RGBAImage& image);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/gl/RGBAImage.h"
+#include "platform/image/RGBAImage.h"
 
 #include <cstdint>
 #include <stdexcept>

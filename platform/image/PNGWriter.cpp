@@ -1,4 +1,4 @@
-#include "platform/gl/PNGWriter.h"
+#include "platform/image/PNGWriter.h"
 
 #include <png.h>
 #include <sys/stat.h>
@@ -60,9 +60,9 @@ bool encode(std::FILE* file, const RGBAImage& image, png_bytep* rows, PNGErrorSt
 
 }  // namespace
 
-GLResult<void> writePNG(const std::filesystem::path& path, const RGBAImage& image) {
+ImageResult<void> writePNG(const std::filesystem::path& path, const RGBAImage& image) {
   if (!image.isWellFormed()) {
-    return GLResult<void>::failure("cannot write a PNG of a " + std::to_string(image.width) + "x" +
+    return ImageResult<void>::failure("cannot write a PNG of a " + std::to_string(image.width) + "x" +
                                    std::to_string(image.height) + " image holding " +
                                    std::to_string(image.pixels.size()) + " bytes");
   }
@@ -77,7 +77,7 @@ GLResult<void> writePNG(const std::filesystem::path& path, const RGBAImage& imag
   std::string temporary = path.string() + ".XXXXXX";
   const int descriptor = ::mkstemp(temporary.data());
   if (descriptor < 0) {
-    return GLResult<void>::failure("cannot create " + path.string() + ": " + std::strerror(errno));
+    return ImageResult<void>::failure("cannot create " + path.string() + ": " + std::strerror(errno));
   }
   ::fchmod(descriptor, 0644);
   std::FILE* file = ::fdopen(descriptor, "wb");
@@ -85,7 +85,7 @@ GLResult<void> writePNG(const std::filesystem::path& path, const RGBAImage& imag
     const int openError = errno;
     ::close(descriptor);
     ::unlink(temporary.c_str());
-    return GLResult<void>::failure("cannot write " + path.string() + ": " +
+    return ImageResult<void>::failure("cannot write " + path.string() + ": " +
                                    std::strerror(openError));
   }
   PNGErrorState errorState;
@@ -97,16 +97,16 @@ GLResult<void> writePNG(const std::filesystem::path& path, const RGBAImage& imag
     writeError = errno;
   }
   if (encoded && flushed && closed && ::rename(temporary.c_str(), path.c_str()) == 0) {
-    return GLResult<void>::success();
+    return ImageResult<void>::success();
   }
   if (encoded && flushed && closed) {
     writeError = errno;
   }
   ::unlink(temporary.c_str());
   if (!encoded) {
-    return GLResult<void>::failure("cannot write " + path.string() + ": " + errorState.message);
+    return ImageResult<void>::failure("cannot write " + path.string() + ": " + errorState.message);
   }
-  return GLResult<void>::failure("cannot write " + path.string() + ": " +
+  return ImageResult<void>::failure("cannot write " + path.string() + ": " +
                                  std::strerror(writeError));
 }
 
