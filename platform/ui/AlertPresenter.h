@@ -14,7 +14,7 @@ struct Alert {
   std::vector<std::string> buttonTitles;
   int tag = 0;
   // Told, on the main queue, which button closed the alert (0 is the cancel button).
-  std::function<void(int buttonIndex)> didDismiss;
+  std::function<void(int buttonIndex)> didDismiss = nullptr;
 };
 
 // Where modal alerts go, from any thread. Every alert shown is kept, in order, until

@@ -51,7 +51,7 @@ std::shared_ptr<View> BarButtonItem::view() {
 
 void BarButtonItem::trigger() {
   if (enabled_ && action_) {
-    auto self = shared_from_this();
+    auto self = weak_from_this().lock();
     auto action = action_;
     action(*this);
   }

@@ -20,7 +20,7 @@ void Control::removeAllActions() {
 
 void Control::sendActions(unsigned events) {
   // Keep the control alive while an action removes it from the screen.
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   const auto actions = actions_;
   for (const auto& registration : actions) {
     if ((registration.events & events) != 0) {

@@ -67,7 +67,7 @@ void EdgeConstraint::remove() {
   removed_ = true;
   active_ = false;
   if (installedOn_ != nullptr) {
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     installedOn_->removeConstraint(this);
     installedOn_ = nullptr;
   }

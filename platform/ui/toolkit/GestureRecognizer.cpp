@@ -127,7 +127,7 @@ void GestureRecognizer::fireActions() {
   }
   firing_ = true;
   // Keep this recogniser alive while an action removes it from its view.
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   const auto actions = actions_;
   for (const auto& action : actions) {
     action(*this);

@@ -67,11 +67,13 @@ std::shared_ptr<const Image> loadNamed(const std::string& name) {
 std::shared_ptr<const Image> Image::named(const std::string& name) {
   requireMainThread("Image::named");
   auto& cache = namedCache();
-  if (auto found = cache.find(name); found != cache.end()) {
+  // "tabmap" and "tabmap.png" are one picture.
+  const std::string key = endsWith(name, ".png") ? name.substr(0, name.size() - 4) : name;
+  if (auto found = cache.find(key); found != cache.end()) {
     return found->second;
   }
   auto image = loadNamed(name);
-  cache.emplace(name, image);
+  cache.emplace(key, image);
   return image;
 }
 

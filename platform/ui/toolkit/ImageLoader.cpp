@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/image/ImageDecoder.h"
 #include "platform/runloop/Dispatch.h"
 #include "platform/ui/toolkit/Image.h"
 #include "platform/ui/toolkit/ImageView.h"
@@ -70,16 +71,19 @@ void ImageLoader::load(const std::string& url, const std::shared_ptr<ImageView>&
         state->finish(key, generation);
         // The picture is decoded on a worker; only the main thread touches the view.
         globalQueue().async([state, key, generation, weakView, report, url, body = std::move(body)] {
-          auto image = Image::fromBytes(body);
-          mainQueue().async([state, key, generation, weakView, report, url, image] {
+          auto decoded = decodeImage(body);
+          std::shared_ptr<const Image> image;
+          if (decoded.ok()) {
+            image = Image::fromRGBA(decoded.value());
+          } else {
+            std::fprintf(stderr, "ImageLoader: %s: %s\n", url.c_str(), decoded.error().c_str());
+          }
+          mainQueue().async([state, key, generation, weakView, report, image] {
             --state->decoding;
             auto view = weakView.lock();
             // A newer load for the same view wins.
             const auto current = state->pending.find(key);
             const bool superseded = current != state->pending.end() && current->second.generation > generation;
-            if (!image) {
-              std::fprintf(stderr, "ImageLoader: %s is not a picture\n", url.c_str());
-            }
             const bool loaded = image && view && !superseded;
             if (loaded) {
               view->setImage(image);

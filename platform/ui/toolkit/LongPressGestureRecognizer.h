@@ -24,7 +24,8 @@ class LongPressGestureRecognizer : public GestureRecognizer {
   void reset() override;
 
  private:
-  bool heldLongEnough(double timestamp) const { return timestamp - downAt_ >= minimumDuration_; }
+  // Timestamps are sums of seconds; a hair's breadth of rounding must not decide.
+  bool heldLongEnough(double timestamp) const { return timestamp - downAt_ >= minimumDuration_ - 1e-9; }
 
   double minimumDuration_ = 0.5;
   double downAt_ = 0;

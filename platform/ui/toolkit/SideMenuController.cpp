@@ -152,7 +152,7 @@ void SideMenuController::closeByGesture() {
   if (!revealed_) {
     return;
   }
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   showMain(true);
   if (auto delegate = delegate_.lock()) {
     delegate->sideMenuDidHideLeft(*this);

@@ -108,7 +108,7 @@ void TabBar::tapItem(std::size_t index) {
   if (index >= items_.size() || !items_[index]->isEnabled()) {
     return;
   }
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   if (tapHandler_) {
     auto handler = tapHandler_;
     handler(index);

@@ -114,7 +114,7 @@ void TabBarController::tapped(std::size_t index) {
   if (index >= tabs_.size()) {
     return;
   }
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   auto controller = tabs_[index];
   if (auto delegate = delegate_.lock()) {
     if (delegate->tabBarControllerShouldSelect(*this, *controller) == std::optional<bool>(false)) {

@@ -316,7 +316,7 @@ void TableView::tapRow(const IndexPath& indexPath) {
   if (!rowExists(indexPath)) {
     return;
   }
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   selectRow(indexPath, false, TableViewScrollPosition::None);
   if (auto delegate = delegate_.lock()) {
     delegate->didSelectRow(*this, indexPath);

@@ -160,7 +160,7 @@ bool TextField::resignFirstResponder() {
   if (!isFirstResponder()) {
     return true;
   }
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   window()->makeFirstResponder(nullptr);
   setNeedsLayout();
   if (auto delegate = delegate_.lock()) {
@@ -202,7 +202,7 @@ void TextField::deleteBackward() {
 }
 
 void TextField::returnKey() {
-  auto self = shared_from_this();
+  auto self = weak_from_this().lock();
   if (auto delegate = delegate_.lock()) {
     delegate->textFieldShouldReturn(*this);
   }

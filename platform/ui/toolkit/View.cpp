@@ -213,7 +213,7 @@ void View::removeFromSuperview() {
   if (superview_ == nullptr) {
     return;
   }
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   willMoveToSuperview(nullptr);
   View* parent = superview_;
   parent->removeSubviewAt(static_cast<std::size_t>(
@@ -312,7 +312,7 @@ void View::setNeedsLayout() {
 
 void View::layoutIfNeeded() {
   requireMainThread("View::layoutIfNeeded");
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   if (needsLayout_) {
     needsLayout_ = false;
     if (controller_ != nullptr) {

@@ -127,7 +127,7 @@ void ViewController::removeFromParent() {
   if (parent_ == nullptr) {
     return;
   }
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   auto& siblings = parent_->children_;
   siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; }),
                  siblings.end());
@@ -246,7 +246,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
 }
 
 void ViewController::endAppearanceTransition() {
-  auto keep = shared_from_this();
+  auto keep = weak_from_this().lock();
   if (appearance_ == Appearance::Appearing) {
     appearance_ = Appearance::Appeared;
     viewDidAppear(lastAnimated_);

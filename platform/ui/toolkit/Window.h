@@ -15,7 +15,8 @@ class ViewController;
 
 // The root of a view tree shown on a screen: it holds the root controller's view, the
 // views of controllers presented over it, the alert layer above everything and the
-// keyboard focus, and it turns raw touch input into touches. Its display generation grows
+// keyboard focus, and it turns raw touch input into touches. Like every view it is held
+// through a shared handle. Its display generation grows
 // with every change that alters pixels, so a host redraws only when it changed.
 class Window : public View {
  public:
