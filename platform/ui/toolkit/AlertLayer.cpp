@@ -20,6 +20,7 @@ constexpr double kPadding = 20;
 constexpr double kGap = 4;
 constexpr double kButtonHeight = 44;
 constexpr double kCornerRadius = 7;
+constexpr double kSmallestButtonText = 13;
 constexpr Color kDimColor{0, 0, 0, 0.4};
 constexpr Color kBoxColor = rgb(248, 248, 248);
 constexpr Color kSeparatorColor = rgb(200, 199, 204);
@@ -162,14 +163,19 @@ void AlertLayer::draw(cairo_t* cr) const {
       fillRect(cr, {button.frame.origin, {0.5, button.frame.size.height}}, kSeparatorColor);
     }
     TextLayout::Options buttonOptions;
-    buttonOptions.width = button.frame.size.width - 16;
+    buttonOptions.width = button.frame.size.width - 8;
     buttonOptions.numberOfLines = 1;
+    buttonOptions.lineBreakMode = LineBreakMode::TruncateTail;
     buttonOptions.alignment = TextAlignment::Center;
-    // The cancel button (index 0) reads in bold, as the safe choice.
-    const TextLayout label(button.title, button.index == 0 && alert->buttonTitles.size() > 1 ? Font::boldSystem(17)
-                                                                                              : Font::system(17),
-                           buttonOptions, cr);
-    label.draw(cr, {button.frame.origin.x + 8, button.frame.origin.y + (kButtonHeight - label.size().height) / 2},
+    // The cancel button (index 0) reads in bold, as the safe choice; a long title shrinks
+    // a little before it is cut.
+    Font font = button.index == 0 && alert->buttonTitles.size() > 1 ? Font::boldSystem(17) : Font::system(17);
+    const double width = font.sizeOfLine(button.title).width;
+    if (width > buttonOptions.width) {
+      font = font.withSize(std::max(kSmallestButtonText, 17 * buttonOptions.width / width));
+    }
+    const TextLayout label(button.title, font, buttonOptions, cr);
+    label.draw(cr, {button.frame.origin.x + 4, button.frame.origin.y + (kButtonHeight - label.size().height) / 2},
                defaultTintColor());
   }
   cairo_restore(cr);
