@@ -46,6 +46,7 @@ void FontRegistry::setFontsFolder(std::filesystem::path folder) {
   fontsFolder_ = std::move(folder);
   fontsFolderSet_ = true;
   resolved_.clear();
+  bundleFamilies_.clear();
 }
 
 std::filesystem::path FontRegistry::fontsFolder() {
@@ -77,25 +78,8 @@ FontRegistry::Face FontRegistry::resolve(const Font& font) {
     return found->second;
   }
   Face face;
-  const bool plainName = !font.name().empty() && font.name().find('/') == std::string::npos &&
-                         font.name().find("..") == std::string::npos;
-  for (const char* extension : {".ttf", ".otf"}) {
-    if (!plainName) {
-      break;
-    }
-    const auto file = fontsFolder() / (font.name() + extension);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) {
-      continue;
-    }
-    const std::string family = familyOfFile(file);
-    if (!family.empty() &&
-        FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(file.c_str()))) {
-      pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap()));
-      face.family = family;
-      break;
-    }
-    std::fprintf(stderr, "Font: %s cannot be used\n", file.c_str());
+  if (auto family = bundleFamily(font.name())) {
+    face.family = *family;
   }
   if (face.family.empty()) {
     face.family = font.name() == kSerifFallbackName ? "DejaVu Serif" : "DejaVu Sans";
@@ -104,6 +88,34 @@ FontRegistry::Face FontRegistry::resolve(const Font& font) {
   }
   resolved_.emplace(font.name(), face);
   return face;
+}
+
+std::optional<std::string> FontRegistry::bundleFamily(const std::string& name) {
+  requireMainThread("FontRegistry::bundleFamily");
+  if (auto found = bundleFamilies_.find(name); found != bundleFamilies_.end()) {
+    return found->second;
+  }
+  const bool plainName = !name.empty() && name.size() <= 128 && name.find('/') == std::string::npos &&
+                         name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
+  if (!plainName) {
+    return std::nullopt;
+  }
+  for (const char* extension : {".ttf", ".otf"}) {
+    const auto file = fontsFolder() / (name + extension);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+      continue;
+    }
+    const std::string family = familyOfFile(file);
+    if (!family.empty() &&
+        FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(file.c_str()))) {
+      pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(fontMap()));
+      bundleFamilies_.emplace(name, family);
+      return family;
+    }
+    std::fprintf(stderr, "Font: %s cannot be used\n", file.c_str());
+  }
+  return std::nullopt;
 }
 
 PangoFontDescription* FontRegistry::describe(const Font& font) {

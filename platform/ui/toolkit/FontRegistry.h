@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -33,6 +34,9 @@ class FontRegistry {
     bool operator==(const Face&) const = default;
   };
   Face resolve(const Font& font);
+  // The family of the bundle's font file of that name, quietly nothing when there is none
+  // (documents name fonts of their own; those fall back without a log line each).
+  std::optional<std::string> bundleFamily(const std::string& name);
 
   // A new font description for the font (the caller frees it).
   PangoFontDescription* describe(const Font& font);
@@ -49,6 +53,7 @@ class FontRegistry {
   std::filesystem::path fontsFolder_;
   bool fontsFolderSet_ = false;
   std::map<std::string, Face> resolved_;
+  std::map<std::string, std::string> bundleFamilies_;
 };
 
 }  // namespace platform

@@ -55,8 +55,9 @@ std::string trimmedName(std::string name) {
 }
 
 // The Pango family of a CSS font-family list: its first name, the generic names mapped
-// to the DejaVu faces, other names through the registry (a bundle font or a fallback).
-std::string familyOf(const char* faceName, int size) {
+// to the DejaVu faces, other names to the bundle's font of that name, else to DejaVu
+// (serif for "Adelle-Regular", as everywhere else, sans for the rest).
+std::string familyOf(const char* faceName) {
   std::string list = faceName != nullptr ? faceName : "";
   const std::string first = trimmedName(list.substr(0, list.find(',')));
   std::string lower = first;
@@ -72,7 +73,7 @@ std::string familyOf(const char* faceName, int size) {
   if (lower == "monospace") {
     return "DejaVu Sans Mono";
   }
-  return FontRegistry::shared().resolve(Font(first, size)).family;
+  return FontRegistry::shared().bundleFamily(first).value_or(lower == "adelle-regular" ? "DejaVu Serif" : "DejaVu Sans");
 }
 
 }  // namespace
@@ -132,7 +133,7 @@ litehtml::uint_ptr HtmlDocumentContainer::create_font(const litehtml::tchar_t* f
   auto* font = new Font;
   font->decoration = decoration;
   font->description = pango_font_description_new();
-  pango_font_description_set_family(font->description, familyOf(faceName, size).c_str());
+  pango_font_description_set_family(font->description, familyOf(faceName).c_str());
   pango_font_description_set_weight(font->description, weight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(font->description,
                                    italic == litehtml::fontStyleItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
@@ -300,7 +301,7 @@ std::shared_ptr<const Image> HtmlDocumentContainer::image(const std::string& src
     error = "pictures load only from the application's files";
   }
   if (!error.empty()) {
-    std::fprintf(stderr, "WebView: picture %s not shown: %s\n", url->c_str(), error.c_str());
+    std::fprintf(stderr, "WebView: picture %s not shown: %s\n", urlForLog(*url).c_str(), error.c_str());
   }
   images_[*url] = picture;
   return picture;
@@ -427,7 +428,7 @@ std::optional<std::string> HtmlDocumentContainer::readSheet(const std::string& u
     sheet = WebSandbox::shared().read(*path, HtmlLimits::kMaximumStyleSheetBytes, error);
   }
   if (!sheet) {
-    std::fprintf(stderr, "WebView: style sheet %s not used: %s\n", url.c_str(), error.c_str());
+    std::fprintf(stderr, "WebView: style sheet %s not used: %s\n", urlForLog(url).c_str(), error.c_str());
     return std::nullopt;
   }
   // NULs would end the text early anywhere further on.

@@ -229,4 +229,18 @@ std::string fileURLOfPath(const std::filesystem::path& path) {
   return url;
 }
 
+std::string urlForLog(std::string_view url) {
+  constexpr std::size_t kLongest = 256;
+  std::string shown(url.substr(0, kLongest));
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      c = '?';
+    }
+  }
+  if (url.size() > kLongest) {
+    shown += "...";
+  }
+  return shown;
+}
+
 }  // namespace platform

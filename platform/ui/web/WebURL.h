@@ -23,4 +23,7 @@ std::optional<std::filesystem::path> filePathOfURL(std::string_view url);
 // The "file" address of an absolute path.
 std::string fileURLOfPath(const std::filesystem::path& path);
 
+// An address fit for one log line: control characters as '?', at most 256 bytes.
+std::string urlForLog(std::string_view url);
+
 }  // namespace platform

@@ -177,7 +177,7 @@ void WebView::show(const std::string& html, const std::string& baseURL) {
 }
 
 void WebView::fail(const std::string& url, const std::string& error) {
-  std::fprintf(stderr, "WebView: %s not loaded: %s\n", url.c_str(), error.c_str());
+  std::fprintf(stderr, "WebView: %s not loaded: %s\n", urlForLog(url).c_str(), error.c_str());
   finishLater(true, error);
 }
 
