@@ -87,6 +87,13 @@ void TabBar::rebuildButtons() {
   setNeedsDisplay();
 }
 
+void TabBar::didMoveToWindow() {
+  // Items made before the bar had a shared handle learn their host now.
+  for (const auto& item : items_) {
+    item->setHost(std::weak_ptr<View>(shared_from_this()));
+  }
+}
+
 void TabBar::setSelectedItem(std::shared_ptr<TabBarItem> item) {
   selected_ = std::move(item);
   for (const auto& button : buttons_) {

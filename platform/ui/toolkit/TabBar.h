@@ -63,6 +63,7 @@ class TabBar : public View {
 
  protected:
   void layoutSubviews() override;
+  void didMoveToWindow() override;
 
  private:
   void rebuildButtons();

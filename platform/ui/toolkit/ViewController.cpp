@@ -180,8 +180,8 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
   view->setFrame(window->bounds());
   view->setAutoresizingMask(kAutoresizeFlexibleWidth | kAutoresizeFlexibleHeight);
   View::animate(animated ? kModalDuration : 0, [&] { window->addSubview(view); });
-  controller->beginAppearanceTransition(true, animated);
   host->beginAppearanceTransition(false, animated);
+  controller->beginAppearanceTransition(true, animated);
   endAppearanceTransitionsNextTurn({host->shared_from_this(), controller}, std::move(completion));
 }
 

@@ -90,6 +90,15 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   }
 }
 
+std::vector<std::shared_ptr<ViewController>> Window::presentedViewControllers() const {
+  std::vector<std::shared_ptr<ViewController>> presented;
+  for (auto controller = root_ ? root_->presentedViewController() : nullptr; controller;
+       controller = controller->presentedViewController()) {
+    presented.push_back(controller);
+  }
+  return presented;
+}
+
 void Window::makeKeyAndVisible() {
   requireMainThread("Window::makeKeyAndVisible");
   currentKeyWindow() = this;

@@ -31,6 +31,8 @@ class Window : public View {
   static Window* keyWindow();
 
   std::shared_ptr<ViewController> rootViewController() const { return root_; }
+  // The controllers presented over the root, the frontmost last.
+  std::vector<std::shared_ptr<ViewController>> presentedViewControllers() const;
   void setRootViewController(std::shared_ptr<ViewController> controller);
   void makeKeyAndVisible();
   bool isKeyWindow() const { return keyWindow() == this; }

@@ -205,9 +205,10 @@ TEST(ImageDecoder, DecodesEveryColourTypeToStraightRGBA) {
   EXPECT_EQ(g[0], g[1]);
   EXPECT_EQ(g[1], g[2]);
 
-  // No ink but yellow: red and green stay full, blue goes.
+  // No ink but yellow: red and green stay full, blue goes. The encoder marks CMYK as
+  // Adobe's, whose samples are stored inverted (255 is no ink).
   const auto cmyk = decodeImage(makeJPEG(16, 16, {JCS_CMYK, 4, false},
-                                         [](int, int, int c) { return c == 2 ? 255 : 0; }));
+                                         [](int, int, int c) { return c == 2 ? 0 : 255; }));
   ASSERT_TRUE(cmyk.ok()) << cmyk.error();
   const auto yellow = cmyk.value().pixel(8, 8);
   EXPECT_GT(yellow[0], 240);

@@ -145,6 +145,7 @@ TEST_F(ControllerTest, ModalPresentationCoversTheWindowAndASecondPresentOnlyLogs
   pump();
   EXPECT_TRUE(completed);
   EXPECT_EQ(tabs->presentedViewController(), list);
+  EXPECT_EQ(window_->presentedViewControllers(), (std::vector<std::shared_ptr<ViewController>>{list}));
   EXPECT_EQ(list->view()->frame(), window_->bounds());
   EXPECT_EQ(window_->subviews().back(), list->view());
 
