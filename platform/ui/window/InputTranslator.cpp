@@ -7,7 +7,6 @@
 
 #include "platform/ui/toolkit/ScrollView.h"
 #include "platform/ui/toolkit/Touch.h"
-#include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "platform/ui/toolkit/Window.h"
 
 namespace platform {
@@ -147,10 +146,21 @@ void InputTranslator::wheel(Point at, double notchesX, double notchesY, bool ctr
       return;
     }
   }
+  // Two fingers 100 points apart about the pointer, moved apart (or together) at once,
+  // timed by the wheel event.
   const double notches = vertical ? notchesY : notchesX;
-  window_.advanceTime(timestamp);
-  TouchSynthesizer fingers(window_);
-  fingers.pinch(at, 100, std::pow(kPinchPerNotch, notches), 2, 0.05);
+  const double half = kPinchSpread / 2;
+  const double scaledHalf = half * std::pow(kPinchPerNotch, notches);
+  auto fingers = [&](double time, TouchPhase phase, double spread) {
+    TouchInputEvent event;
+    event.timestamp = time;
+    event.touches.push_back({kPinchTouches, phase, {at.x - spread, at.y}});
+    event.touches.push_back({kPinchTouches + 1, phase, {at.x + spread, at.y}});
+    window_.sendEvent(event);
+  };
+  fingers(timestamp, TouchPhase::Began, half);
+  fingers(timestamp + 0.001, TouchPhase::Moved, scaledHalf);
+  fingers(timestamp + 0.002, TouchPhase::Ended, scaledHalf);
 }
 
 }  // namespace platform

@@ -23,6 +23,9 @@ class Window;
 class InputTranslator {
  public:
   static constexpr std::int64_t kMouseTouch = -1;
+  // The identities of the two fingers a wheel pinch is made of.
+  static constexpr std::int64_t kPinchTouches = -3;
+  static constexpr double kPinchSpread = 100;
   static constexpr double kPointsPerNotch = 40;
   static constexpr double kPinchPerNotch = 1.1;
   static constexpr int kMaximumNotches = 10;
