@@ -44,7 +44,8 @@ set(YPK_TEST_ENVIRONMENT
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp"
   "YPK_DATA_DIR=${YPK_DATA_DIR}"
   "YPK_SHARED_DIR=${YPK_SHARED_DIR}"
-  "YPK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  "YPK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+  "FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/platform/ui/fonts.conf")
 
 if(NOT TARGET ypk_tsan_tests)
   add_custom_target(ypk_tsan_tests)

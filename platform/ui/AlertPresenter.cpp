@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/runloop/Dispatch.h"
+
 namespace platform {
 
 AlertPresenter& AlertPresenter::shared() {
@@ -22,6 +24,23 @@ std::vector<Alert> AlertPresenter::visibleAlerts() const {
 std::vector<Alert> AlertPresenter::dismissAll() {
   std::lock_guard guard(mutex_);
   return std::exchange(alerts_, {});
+}
+
+bool AlertPresenter::tapButton(int index) {
+  Alert alert;
+  {
+    std::lock_guard guard(mutex_);
+    if (alerts_.empty() || index < 0 ||
+        static_cast<std::size_t>(index) >= alerts_.front().buttonTitles.size()) {
+      return false;
+    }
+    alert = std::move(alerts_.front());
+    alerts_.erase(alerts_.begin());
+  }
+  if (alert.didDismiss) {
+    mainQueue().async([didDismiss = std::move(alert.didDismiss), index] { didDismiss(index); });
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/runloop/MainLoop.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
@@ -27,4 +28,25 @@ TEST(UiSeed, AlertsAreKeptInOrderUntilDismissed) {
   EXPECT_EQ(dismissed[0].title, "A");
   EXPECT_EQ(dismissed[1].message, "m");
   EXPECT_TRUE(presenter.visibleAlerts().empty());
+}
+
+TEST(UiSeed, TappingAButtonDismissesTheOldestAlertAndTellsItOnTheMainQueue) {
+  MainLoop::bindToCurrentThread();
+  auto& presenter = AlertPresenter::shared();
+  std::vector<int> answers;
+  Alert first{"First", std::nullopt, {"No", "Yes"}};
+  first.tag = 88;
+  first.didDismiss = [&](int index) { answers.push_back(index); };
+  presenter.show(first);
+  presenter.show({"Second", std::nullopt, {"OK"}});
+  EXPECT_EQ(presenter.visibleAlerts().front().tag, 88);
+  EXPECT_FALSE(presenter.tapButton(2));
+  EXPECT_TRUE(presenter.tapButton(1));
+  EXPECT_TRUE(answers.empty());
+  MainLoop::runOnce();
+  EXPECT_EQ(answers, std::vector<int>{1});
+  ASSERT_EQ(presenter.visibleAlerts().size(), 1u);
+  EXPECT_EQ(presenter.visibleAlerts().front().title, "Second");
+  EXPECT_TRUE(presenter.tapButton(0));
+  EXPECT_FALSE(presenter.tapButton(0));
 }
