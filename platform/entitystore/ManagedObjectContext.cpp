@@ -343,7 +343,9 @@ std::optional<StoreError> ManagedObjectContext::writeChanges(
     }
   }
   for (const auto& [entityName, rows] : registered_) {
-    for (const auto& [key, object] : rows) {
+    for (const auto& row : rows) {
+      const auto& key = row.first;
+      const auto& object = row.second;
       if (!object->changed_ || object->deleted_ || object->entity().columnNames().empty()) {
         continue;
       }
