@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/runloop/Dispatch.h"
+
 namespace platform {
 
 AlertPresenter& AlertPresenter::shared() {
@@ -22,6 +24,22 @@ std::vector<Alert> AlertPresenter::visibleAlerts() const {
 std::vector<Alert> AlertPresenter::dismissAll() {
   std::lock_guard guard(mutex_);
   return std::exchange(alerts_, {});
+}
+
+bool AlertPresenter::tapButton(int index) {
+  Alert dismissed;
+  {
+    std::lock_guard guard(mutex_);
+    if (alerts_.empty()) {
+      return false;
+    }
+    dismissed = std::move(alerts_.front());
+    alerts_.erase(alerts_.begin());
+  }
+  if (dismissed.didDismiss) {
+    mainQueue().async([didDismiss = std::move(dismissed.didDismiss), index] { didDismiss(index); });
+  }
+  return true;
 }
 
 }  // namespace platform
