@@ -32,6 +32,10 @@ struct MapDataScript {
   bool gzipEncodingHeader = false;
   // Waits for MapDataService::releaseHeld() (or the wait limit) before answering.
   bool hold = false;
+  // Sent as given, after the script's own (a second "Content-Type" replaces the first).
+  std::vector<std::pair<std::string, std::string>> extraHeaders;
+  // "Transfer-Encoding: chunked", without a length.
+  bool chunkedBody = false;
 
   // A bare answer with `status` (404, 500, 503, ...).
   static MapDataScript failure(int status);
@@ -41,12 +45,16 @@ struct MapDataScript {
   static MapDataScript garbage(std::size_t size, std::uint32_t seed = 1);
   // A valid gzip body that inflates to `expandedSize` zero bytes.
   static MapDataScript gzipBomb(std::uint64_t expandedSize = std::uint64_t{1} << 30);
+  // A redirect (301, 302, 303, 307 or 308) to `location`, without a body.
+  static MapDataScript redirect(std::string location, int status = 302);
 
   MapDataScript& stallBefore(std::chrono::milliseconds duration);
   MapDataScript& stallAfter(std::size_t bytes, std::chrono::milliseconds duration);
   MapDataScript& closeAfter(std::size_t bytes);
   MapDataScript& withGzipEncoding();
   MapDataScript& held();
+  MapDataScript& header(std::string name, std::string value);
+  MapDataScript& chunked();
 
   // The kit's rule that plays this script.
   Rule rule() const;

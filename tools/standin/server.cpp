@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tools/standin/file_validators.h"
 #include "tools/standin/folder.h"
 #include "tools/standin/gate.h"
 #include "tools/standin/request_log.h"
@@ -189,8 +190,17 @@ class Server::Impl {
       return false;
     }
     rule.body = std::move(*bytes);
+    const std::filesystem::path file = folder_->find(path).file;
     if (!findHeader(rule.headers, "Content-Type")) {
-      rule.headers.emplace_back("Content-Type", folder_->contentType(folder_->find(path).file));
+      rule.headers.emplace_back("Content-Type", folder_->contentType(file));
+    }
+    if (const auto validators = validatorsOf(file)) {
+      if (!findHeader(rule.headers, "ETag")) {
+        rule.headers.emplace_back("ETag", validators->entityTag);
+      }
+      if (!findHeader(rule.headers, "Last-Modified")) {
+        rule.headers.emplace_back("Last-Modified", validators->lastModified);
+      }
     }
     return true;
   }
