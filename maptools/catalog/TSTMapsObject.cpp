@@ -90,15 +90,13 @@ std::shared_ptr<TSTPackage> packageOf(const PlistValue& object,
 
 // Links a node of the world tree to its parent: the code joins the parent package's
 // child codes (when that package exists), and the node's package takes the parent code.
-void link(const TSTMapsObject& catalog, const std::optional<std::string>& parentCode,
+void link(const TSTMapsObject& catalog, const std::string& parentCode,
           const std::optional<std::string>& code) {
   if (!code) {
     return;
   }
-  if (parentCode) {
-    if (auto parent = catalog.packageForCode(parentCode)) {
-      parent->addChildCode(*code);
-    }
+  if (auto parent = catalog.packageForCode(parentCode)) {
+    parent->addChildCode(*code);
   }
   if (auto package = catalog.packageForCode(code)) {
     package->setParentCode(parentCode);
@@ -106,23 +104,33 @@ void link(const TSTMapsObject& catalog, const std::optional<std::string>& parent
 }
 
 void linkCities(const TSTMapsObject& catalog, const PlistValue* cities,
-                const std::optional<std::string>& parentCode) {
+                const std::string& parentCode) {
   for (const PlistValue& city : elements(cities)) {
     link(catalog, parentCode, textOf(&city, "cityCode"));
   }
 }
 
+// A node without a text code is skipped with everything below it.
 void linkWorld(const TSTMapsObject& catalog, const PlistValue* world) {
   for (const PlistValue& continent : elements(member(world, "continents"))) {
     const auto continentCode = textOf(&continent, "continentCode");
+    if (!continentCode) {
+      continue;
+    }
     for (const PlistValue& country : elements(member(&continent, "countries"))) {
       const auto countryCode = textOf(&country, "countryCode");
-      link(catalog, continentCode, countryCode);
-      linkCities(catalog, member(&country, "cityCodes"), countryCode);
+      if (!countryCode) {
+        continue;
+      }
+      link(catalog, *continentCode, countryCode);
+      linkCities(catalog, member(&country, "cityCodes"), *countryCode);
       for (const PlistValue& state : elements(member(&country, "stateCodes"))) {
         const auto stateCode = textOf(&state, "stateCode");
-        link(catalog, countryCode, stateCode);
-        linkCities(catalog, member(&state, "cityCodes"), stateCode);
+        if (!stateCode) {
+          continue;
+        }
+        link(catalog, *countryCode, stateCode);
+        linkCities(catalog, member(&state, "cityCodes"), *stateCode);
       }
     }
   }

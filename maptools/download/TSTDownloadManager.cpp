@@ -27,12 +27,12 @@ bool isConnected(int status) {
 TSTDownloadManager& TSTDownloadManager::sharedInstance() {
   // Kept for the whole process, never destroyed: grouped downloads and queued deliveries
   // may reach it until the very end.
-  static TSTDownloadManager* const manager = [] {
-    auto* owner = new std::shared_ptr<TSTDownloadManager>(new TSTDownloadManager());
-    (*owner)->setUp();
-    return owner->get();
+  static const std::shared_ptr<TSTDownloadManager>* const owner = [] {
+    auto* made = new std::shared_ptr<TSTDownloadManager>(new TSTDownloadManager());
+    (*made)->setUp();
+    return made;
   }();
-  return *manager;
+  return **owner;
 }
 
 TSTDownloadManager::TSTDownloadManager() = default;

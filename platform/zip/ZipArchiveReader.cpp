@@ -106,6 +106,31 @@ std::optional<std::string> moveIntoPlace(const std::vector<ZipEntry>& entries,
   return std::nullopt;
 }
 
+// Whether the file is an archive of no entries: only its end record (with an optional
+// comment), which minizip cannot open because it never looks at offset 0.
+bool isEmptyArchive(const fs::path& archive) {
+  constexpr std::size_t kEndRecordBytes = 22;
+  std::FILE* file = std::fopen(archive.c_str(), "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  unsigned char record[kEndRecordBytes];
+  const bool read = std::fread(record, 1, sizeof record, file) == sizeof record;
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  std::fclose(file);
+  if (!read || record[0] != 'P' || record[1] != 'K' || record[2] != 5 || record[3] != 6) {
+    return false;
+  }
+  const auto field = [&](std::size_t at) { return record[at] | record[at + 1] << 8; };
+  for (std::size_t at = 4; at < 20; at += 2) {
+    if (field(at) != 0) {  // disks, entries, directory size and offset
+      return false;
+    }
+  }
+  return size == static_cast<long>(kEndRecordBytes) + field(20);
+}
+
 }  // namespace
 
 ZipArchiveReader::ZipArchiveReader(ZipLimits limits) : limits_(limits) {}
@@ -145,7 +170,16 @@ bool ZipArchiveReader::open(const fs::path& archive) {
   }
   zip_ = unzOpen64(archive.c_str());
   if (zip_ == nullptr) {
-    return refuse("the file is not a zip archive");
+    opened_ = isEmptyArchive(archive);
+    return opened_ || refuse("the file is not a zip archive");
+  }
+  opened_ = true;
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(zip_, &global) != UNZ_OK) {
+    return refuse("the archive's directory is damaged");
+  }
+  if (global.number_entry == 0) {
+    return true;  // minizip cannot step to the first of no entries either
   }
   int status = unzGoToFirstFile(zip_);
   for (; status == UNZ_OK; status = unzGoToNextFile(zip_)) {
@@ -181,7 +215,7 @@ bool ZipArchiveReader::open(const fs::path& archive) {
     declaredTotal_ += entry.declaredBytes;
     entries_.push_back(std::move(entry));
   }
-  if (status != UNZ_END_OF_LIST_OF_FILE) {
+  if (status != UNZ_END_OF_LIST_OF_FILE || entries_.size() != global.number_entry) {
     return refuse("the archive's directory is damaged");
   }
   return true;
@@ -197,6 +231,7 @@ void ZipArchiveReader::close() {
     unzClose(zip_);
     zip_ = nullptr;
   }
+  opened_ = false;
   entries_.clear();
   declaredTotal_ = 0;
   lastPercent_ = -1;
@@ -204,7 +239,7 @@ void ZipArchiveReader::close() {
 
 bool ZipArchiveReader::extractAllTo(const fs::path& folder, bool overwrite) {
   lastError_.clear();
-  if (zip_ == nullptr) {
+  if (!opened_) {
     return fail("no archive is open");
   }
   if (auto problem = checkTargets(folder, entries_, overwrite)) {
@@ -238,6 +273,9 @@ bool ZipArchiveReader::extractAllTo(const fs::path& folder, bool overwrite) {
 }
 
 bool ZipArchiveReader::stage(const fs::path& staging) {
+  if (entries_.empty()) {
+    return true;
+  }
   std::uint64_t budget = limits_.maxTotalBytes;
   std::size_t index = 0;
   for (int status = unzGoToFirstFile(zip_); status == UNZ_OK && index < entries_.size();

@@ -82,7 +82,8 @@ class ZipArchiveReader {
   void reportProgress(std::uint64_t done);
 
   const ZipLimits limits_;
-  void* zip_ = nullptr;  // unzFile, kept out of this header
+  void* zip_ = nullptr;  // unzFile, kept out of this header; none for an empty archive
+  bool opened_ = false;
   std::filesystem::path archive_;
   std::vector<ZipEntry> entries_;
   std::uint64_t declaredTotal_ = 0;

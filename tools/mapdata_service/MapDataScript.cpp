@@ -83,6 +83,11 @@ MapDataScript& MapDataScript::chunked() {
   return *this;
 }
 
+MapDataScript& MapDataScript::ranged() {
+  rangeOfFile = true;
+  return *this;
+}
+
 Rule MapDataScript::rule() const {
   Rule rule = body ? Rule::text(*body) : Rule::file();
   rule.status = status;
@@ -95,6 +100,7 @@ Rule MapDataScript::rule() const {
   rule.dropAfter = closeAfterBytes;
   rule.hold = hold;
   rule.chunked = chunkedBody;
+  rule.fileRange = rangeOfFile && !body;
   for (const auto& [name, value] : extraHeaders) {
     if (name == "Content-Type") {
       std::erase_if(rule.headers, [](const auto& header) { return header.first == "Content-Type"; });

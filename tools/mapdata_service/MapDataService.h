@@ -18,8 +18,9 @@ namespace standin {
 
 // How the map data service answers the requests that one script matches. The default
 // serves the stored file as it is; the factories replace the answer, and the modifiers
-// change how it is delivered. Scripted answers go out whole: Range is honoured only by
-// requests that no script answers. Stalls and holds end at the server's wait limit.
+// change how it is delivered. Scripted answers go out whole unless `ranged()`: Range is
+// otherwise honoured only by requests that no script answers. Stalls and holds end at the
+// server's wait limit.
 struct MapDataScript {
   int status = 200;
   // Replaces the stored file's bytes; unset: the file as stored (404 when there is none).
@@ -36,6 +37,8 @@ struct MapDataScript {
   std::vector<std::pair<std::string, std::string>> extraHeaders;
   // "Transfer-Encoding: chunked", without a length.
   bool chunkedBody = false;
+  // The stored file's requested range, as requests without a script get it.
+  bool rangeOfFile = false;
 
   // A bare answer with `status` (404, 500, 503, ...).
   static MapDataScript failure(int status);
@@ -55,6 +58,9 @@ struct MapDataScript {
   MapDataScript& held();
   MapDataScript& header(std::string name, std::string value);
   MapDataScript& chunked();
+  // Serves the range the request asks for (of the stored file only), so that a drop or a
+  // stall can hit a resumed download.
+  MapDataScript& ranged();
 
   // The kit's rule that plays this script.
   Rule rule() const;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/runloop/MainLoop.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
@@ -27,4 +30,31 @@ TEST(UiSeed, AlertsAreKeptInOrderUntilDismissed) {
   EXPECT_EQ(dismissed[0].title, "A");
   EXPECT_EQ(dismissed[1].message, "m");
   EXPECT_TRUE(presenter.visibleAlerts().empty());
+}
+
+TEST(UiSeed, TappingAButtonDismissesTheOldestAlertAndTellsItOnTheMainQueue) {
+  MainLoop::bindToCurrentThread();
+  auto& presenter = AlertPresenter::shared();
+  std::vector<int> taps;
+  Alert first{"First", std::nullopt, {"OK", "More"}};
+  first.tag = 88;
+  first.didDismiss = [&](int index) { taps.push_back(index); };
+  presenter.show(first);
+  presenter.show({"Second", std::nullopt, {"OK"}});
+  ASSERT_EQ(presenter.visibleAlerts().front().tag, 88);
+  EXPECT_EQ(presenter.visibleAlerts().back().tag, 0);
+
+  EXPECT_TRUE(presenter.tapButton(1));
+  EXPECT_TRUE(taps.empty()) << "told through the main queue";
+  MainLoop::runOnce();
+  EXPECT_EQ(taps, std::vector<int>{1});
+  ASSERT_EQ(presenter.visibleAlerts().size(), 1u);
+  EXPECT_EQ(presenter.visibleAlerts().front().title, "Second");
+
+  // Dismissing all runs no callback; with none visible a tap does nothing.
+  presenter.show(first);
+  presenter.dismissAll();
+  EXPECT_FALSE(presenter.tapButton(0));
+  MainLoop::runOnce();
+  EXPECT_EQ(taps, std::vector<int>{1});
 }
