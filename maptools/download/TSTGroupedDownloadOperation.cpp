@@ -62,7 +62,14 @@ std::int32_t TSTGroupedDownloadOperation::currentUnitState() const {
 
 void TSTGroupedDownloadOperation::post(std::function<void()> task) const {
   const auto target = queue();
-  (target != nullptr ? *target : platform::mainQueue()).async(std::move(task));
+  platform::DispatchQueue& on = target != nullptr ? *target : platform::mainQueue();
+  // Already on that queue, the report goes out in place, so it stays before an end that
+  // the same task goes on to report.
+  if (on.isCurrent()) {
+    task();
+  } else {
+    on.async(std::move(task));
+  }
 }
 
 bool TSTGroupedDownloadOperation::start() {
@@ -299,9 +306,10 @@ void TSTGroupedDownloadOperation::groupedOperationCanceledByOS(TSTGroupedOperati
 }
 
 void TSTGroupedDownloadOperation::groupedOperationDidReceiveTimeout() {
-  platform::mainQueue().async([weak = weak_from_this()] {
-    const auto self = weak.lock();
-    if (const auto told = self != nullptr ? self->delegate() : nullptr) {
+  // Held until delivered: the failed end, reported just before, may have been the last
+  // reason anyone kept this grouped download.
+  platform::mainQueue().async([self = shared_from_this()] {
+    if (const auto told = self->delegate()) {
       told->didReceiveTimeoutGroupedDownloadOperation(*self);
     }
   });

@@ -572,7 +572,9 @@ void ResumableDownload::deliverProgress(std::uint64_t generation,
     ProgressHandler handler;
     {
       std::lock_guard lock(self->mutex_);
-      if (self->generation_ != generation || self->state_ != State::Executing) {
+      // Chunks queued before the end still count; a pause or cancel drops them.
+      if (self->generation_ != generation || self->state_ == State::Paused ||
+          self->state_ == State::Cancelled) {
         return;
       }
       handler = self->progress_;

@@ -14,6 +14,8 @@
 #include "maptools/catalog/TSTMapsObject.h"
 #include "maptools/download/TSTDownloadManager.h"
 #include "maptools/download/TSTDownloadOperation.h"
+#include "maptools/download/TSTPackageKit.h"
+#include "platform/files/FileOperations.h"
 #include "platform/http/Reachability.h"
 #include "platform/http/ResumableDownload.h"
 #include "platform/runloop/MainLoop.h"
