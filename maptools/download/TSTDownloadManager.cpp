@@ -75,8 +75,7 @@ void TSTDownloadManager::setDelegate(TSTDownloadManagerDelegate* delegate) {
 }
 
 TSTDownloadManagerDelegate* TSTDownloadManager::delegate() const {
-  std::lock_guard lock(delegateMutex_);
-  return delegate_;
+  return delegate_.load();
 }
 
 void TSTDownloadManager::setDataSource(TSTDownloadManagerDataSource* dataSource) {
@@ -352,8 +351,8 @@ bool TSTDownloadManager::isUnzipping() const {
 }
 
 bool TSTDownloadManager::isOnboardMode() const {
-  std::lock_guard lock(delegateMutex_);
-  return dataSource_ != nullptr && dataSource_->isOnBoardMode();
+  const TSTDownloadManagerDataSource* dataSource = dataSource_.load();
+  return dataSource != nullptr && dataSource->isOnBoardMode();
 }
 
 std::vector<TSTDownloadManager::Grouped> TSTDownloadManager::downloadOperationsNotFullyDownloaded()
@@ -488,15 +487,17 @@ void TSTDownloadManager::didLooseConnection() {
 void TSTDownloadManager::didEstablishConnection() {
   if (!changedWifiToCellular() || userDidAcceptCellularDownload()) {
     if (!isDownloadRunning()) {
-      const Grouped current = currentGroupedOperation();
+      const Grouped grouped = currentGroupedOperation();
       bool pausedByManager = false;
       {
         std::lock_guard lock(lock_);
-        pausedByManager = current != nullptr && pausedByManager_.contains(current.get());
+        pausedByManager = grouped != nullptr && pausedByManager_.contains(grouped.get());
       }
-      // A download the manager paused itself goes on; a caller's pause stays.
-      if (!isDownloadPaused() || pausedByManager) {
-        resumeDownloadForDownloadHelper(currentDownloadHelper());
+      // A download the manager paused itself goes on; a caller's pause stays. Without a
+      // current item there is nothing to resume (and nothing to refuse).
+      const Item current = currentDownloadHelper();
+      if (current != nullptr && (!isDownloadPaused() || pausedByManager)) {
+        resumeDownloadForDownloadHelper(current);
       }
     }
   } else {
@@ -541,11 +542,9 @@ void TSTDownloadManager::cancelSpeedCalculationTimer() {
 }
 
 void TSTDownloadManager::calculateDownloadSpeed() {
-  {
-    std::lock_guard lock(delegateMutex_);
-    if (delegate_ == nullptr || !delegate_->respondsToDidUpdateDownloadSpeed()) {
-      return;
-    }
+  const TSTDownloadManagerDelegate* told = delegate();
+  if (told == nullptr || !told->respondsToDidUpdateDownloadSpeed()) {
+    return;
   }
   std::int64_t sampled = 0;
   std::int64_t remaining = 0;
@@ -666,8 +665,8 @@ void TSTDownloadManager::didReceiveTimeoutGroupedDownloadOperation(TSTGroupedDow
 void TSTDownloadManager::groupedDownloadOperationSaveDownloadHelperToDatabase(
     TSTGroupedDownloadOperation&, const Item& item) {
   std::lock_guard lock(delegateMutex_);
-  if (delegate_ != nullptr) {
-    delegate_->downloadManagerSaveDownloadHelperToDatabase(*this, item);
+  if (TSTDownloadManagerDelegate* told = delegate_.load()) {
+    told->downloadManagerSaveDownloadHelperToDatabase(*this, item);
   }
 }
 

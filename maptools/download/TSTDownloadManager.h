@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -36,8 +37,8 @@ struct TSTDownloadProgressData {
 // thread; the events of grouped downloads arrive on their queues. The queue of grouped
 // downloads and the current one are guarded by the recursive "TSTDownloadManagerLock",
 // which is held only to read or change them: the manager calls no grouped download, unit
-// or delegate while holding it. The delegate and data source are guarded by the delegate
-// mutex, taken with no other lock of the manager held; the save call runs under it, so a
+// or delegate while holding it. The delegate mutex is taken with no other lock of the
+// manager held, to change the delegate or data source and around the save call, so a
 // delegate that resets itself is never called afterwards. The pending-items file and the
 // folder removals have one process-wide lock, innermost of all.
 class TSTDownloadManager : public TSTGroupedDownloadOperationDelegate,
@@ -198,9 +199,12 @@ class TSTDownloadManager : public TSTGroupedDownloadOperationDelegate,
   bool networkErrorAlertShown_ = false;
   bool userDidAcceptCellularDownload_ = false;
 
+  // Taken to change the delegate or data source and around the save call, so that a
+  // delegate that resets itself waits for a save in progress and is never called after.
+  // Main-queue deliveries read the pointer without it: they run on the thread that resets.
   mutable std::recursive_mutex delegateMutex_;
-  TSTDownloadManagerDelegate* delegate_ = nullptr;
-  TSTDownloadManagerDataSource* dataSource_ = nullptr;
+  std::atomic<TSTDownloadManagerDelegate*> delegate_{nullptr};
+  std::atomic<TSTDownloadManagerDataSource*> dataSource_{nullptr};
 
   TSTDownloadSpeedMeter speedMeter_;
   platform::ObserverToken willTerminate_;

@@ -169,6 +169,9 @@ class DownloadFixture : public KitServiceFixture {
                                     " http://127.0.0.1/ http://127.0.0.1/\n");
     start();
     catalog = TSTMapsObject::convertFromJSON(readFile(versionFolder() / "Maps.json"));
+    // The manager's first reachability status arrives before any request of the test.
+    TSTDownloadManager::sharedInstance();
+    platform::MainLoop::runFor(std::chrono::milliseconds(50));
   }
 
   void TearDown() override {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <random>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -17,48 +19,19 @@
 
 #include "platform/files/FileOperations.h"
 #include "tests/platform/files/ScratchFolder.h"
+#include "tests/platform/zip/RawZip.h"
 
 namespace platform {
 namespace {
+
+using testing::RawEntry;
+using testing::writeRawZip;
 
 namespace fs = std::filesystem;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// One entry of a hand-made archive. A unix mode, when given, goes into the external
-// attributes as an archiver on unix writes it; a stored CRC overrides the real one.
-struct RawEntry {
-  std::string name;
-  std::string data;
-  unsigned mode = 0;
-  std::optional<unsigned long> crc{};
-};
-
-bool writeRawZip(const fs::path& path, const std::vector<RawEntry>& entries) {
-  zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-  if (zip == nullptr) {
-    return false;
-  }
-  bool ok = true;
-  for (const RawEntry& entry : entries) {
-    zip_fileinfo info{};
-    info.external_fa = static_cast<uLong>(entry.mode) << 16;
-    const bool raw = entry.crc.has_value();
-    // Stored raw, the data goes in as given and the CRC can be any value.
-    ok = ok &&
-         zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                 raw ? 0 : Z_DEFLATED, raw ? 0 : Z_DEFAULT_COMPRESSION, raw ? 1 : 0,
-                                 -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
-                                 entry.mode != 0 ? (3 << 8) | 20 : 20, 0, 0) == ZIP_OK &&
-         zipWriteInFileInZip(zip, entry.data.data(), static_cast<unsigned>(entry.data.size())) ==
-             ZIP_OK &&
-         (raw ? zipCloseFileInZipRaw64(zip, entry.data.size(), *entry.crc)
-              : zipCloseFileInZip(zip)) == ZIP_OK;
-  }
-  return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
 class ZipArchiveReaderTest : public ::testing::Test {
@@ -191,6 +164,39 @@ TEST_F(ZipArchiveReaderTest, CancelFromAnotherThreadStopsTheExtraction) {
   EXPECT_TRUE(reader.isCancelled());
   EXPECT_EQ(delegate.cancelled, std::vector<fs::path>{archive});
   EXPECT_TRUE(inTarget().empty());
+}
+
+// Flips and cuts of the archive mapc writes for Monaco, extracted into a scratch folder:
+// no crash, and nothing anywhere but in that folder.
+TEST_F(ZipArchiveReaderTest, SurvivesMutationsOfTheMonacoArchive) {
+  const char* data = std::getenv("YPK_DATA_DIR");
+  ASSERT_NE(data, nullptr);
+  const std::string original =
+      readFile(fs::path(data) / "mapservice/v1/20150413/package/nb_files/monaco.zip");
+  ASSERT_FALSE(original.empty());
+  std::mt19937 random(20150413);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int round = 0; round < 2000 && std::chrono::steady_clock::now() < deadline; ++round) {
+    std::string mutated = original;
+    if (round % 4 == 0) {
+      mutated.resize(random() % mutated.size());
+    } else {
+      for (int flips = 1 + static_cast<int>(random() % 6); flips > 0; --flips) {
+        mutated[random() % mutated.size()] ^= static_cast<char>(1u << (random() % 8));
+      }
+    }
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << mutated;
+    ZipArchiveReader reader(ZipLimits{1u << 20, 1u << 20, 1u << 20});
+    if (reader.open(archive)) {
+      reader.extractAllTo(target, true);
+    }
+    for (const auto& entry : deepEnumerate(scratch.path())) {
+      const std::string top = entry.begin()->string();
+      ASSERT_TRUE(top == "monaco" || top == "monaco.zip" || top == "outside") << entry;
+    }
+    ASSERT_TRUE(deepEnumerate(scratch / "outside").empty());
+    ASSERT_FALSE(fs::exists(target / ".unpacking"));
+  }
 }
 
 }  // namespace
