@@ -18,7 +18,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "platform/gl/PNGWriter.h"
+#include "platform/image/PNGWriter.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"

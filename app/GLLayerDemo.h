@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/gl/GLResult.h"
-#include "platform/gl/RGBAImage.h"
+#include "platform/image/RGBAImage.h"
 
 // The side of the GL layer's demo picture and its background colour.
 constexpr int kGLLayerDemoSide = 512;

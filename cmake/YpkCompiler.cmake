@@ -20,6 +20,12 @@ if(YPK_SANITIZE STREQUAL "address")
 elseif(YPK_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+elseif(YPK_SANITIZE STREQUAL "fuzzer")
+  # Coverage-guided fuzzing with clang's libFuzzer (scripts/fuzz): everything is built for
+  # coverage under ASan and UBSan; only the fuzz targets link the fuzzing engine.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 elseif(NOT YPK_SANITIZE STREQUAL "")
-  message(FATAL_ERROR "YPK_SANITIZE must be empty, 'address' or 'thread'")
+  message(FATAL_ERROR "YPK_SANITIZE must be empty, 'address', 'thread' or 'fuzzer'")
 endif()

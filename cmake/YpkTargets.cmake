@@ -44,7 +44,8 @@ set(YPK_TEST_ENVIRONMENT
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp"
   "YPK_DATA_DIR=${YPK_DATA_DIR}"
   "YPK_SHARED_DIR=${YPK_SHARED_DIR}"
-  "YPK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  "YPK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+  "FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/platform/ui/fonts.conf")
 
 if(NOT TARGET ypk_tsan_tests)
   add_custom_target(ypk_tsan_tests)
@@ -108,24 +109,40 @@ function(ypk_bench name)
   endif()
 endfunction()
 
-# add_fuzz_target(name source corpus [LIBS ...])
+# add_fuzz_target(name source corpus [PEAK_MB n] [LABELS ...] [LIBS ...])
 # `source` defines LLVMFuzzerTestOneInput. This build links the replay driver of
 # tests/fuzz/, which runs every file of the `corpus` folder and then a seeded
-# mutation run; CTest runs it with the label "fuzz". A fuzzing engine (libFuzzer,
-# AFL) links its own driver against the same source instead.
+# mutation run; CTest runs it with the label "fuzz" (and LABELS). A run whose heap grows by more
+# than PEAK_MB MiB (64 when not given) fails. The 'fuzzer' build links libFuzzer
+# against the same source instead and lists the target, its corpus and its bound in
+# fuzz_targets.txt of the build folder, for scripts/fuzz.
+if(YPK_SANITIZE STREQUAL "fuzzer")
+  file(WRITE "${PROJECT_BINARY_DIR}/fuzz_targets.txt" "")
+endif()
 function(add_fuzz_target name source corpus)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PEAK_MB" "LABELS;LIBS" ${ARGN})
   if(YPK_SANITIZE STREQUAL "thread")
     return()
   endif()
+  if(NOT ARG_PEAK_MB)
+    set(ARG_PEAK_MB 64)
+  endif()
   get_filename_component(corpus_dir "${corpus}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
-  add_executable(${name} ${source} "${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplayDriver.cpp")
+  if(YPK_SANITIZE STREQUAL "fuzzer")
+    add_executable(${name} ${source})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    file(APPEND "${PROJECT_BINARY_DIR}/fuzz_targets.txt" "${name} ${corpus_dir} ${ARG_PEAK_MB}\n")
+  else()
+    add_executable(${name} ${source} "${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplayDriver.cpp")
+    add_test(NAME ${name} COMMAND ${name} -peak_mb=${ARG_PEAK_MB} "${corpus_dir}")
+    set(labels fuzz ${ARG_LABELS})
+    set_tests_properties(${name} PROPERTIES
+      LABELS "${labels}" ENVIRONMENT "${YPK_TEST_ENVIRONMENT}" TIMEOUT 300)
+    target_link_libraries(${name} PRIVATE ypk_allocation_meter)
+  endif()
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${YPK_WARNING_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${name} "${corpus_dir}")
-  set_tests_properties(${name} PROPERTIES
-    LABELS fuzz ENVIRONMENT "${YPK_TEST_ENVIRONMENT}" TIMEOUT 300)
 endfunction()
 
 # ypk_test_again(name SUFFIX s ENVIRONMENT var=value... [LABELS ...] [TIMEOUT s])

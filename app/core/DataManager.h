@@ -165,7 +165,9 @@ class DataManager {
   std::size_t countSpotsForCity(const CityRecord* city);
   std::size_t countObjectsInDB(std::string_view entityName);
 
-  // ---- Favourites of the open guide.
+  // ---- Favourites of the open guide. A list that cannot be read is kept, and changes
+  // are refused (and logged) until it can be; one that was read and is not a list is
+  // moved aside and replaced by an empty one.
   void loadFavorites();
   void saveFavorites();
   void favorite(const Spot& spot);
@@ -184,6 +186,8 @@ class DataManager {
   std::filesystem::path cityFolderPath(const CityRecord& city) const;
   std::filesystem::path cityFilePath(const CityRecord& city, std::string_view suffix) const;
   std::filesystem::path favoritesPath() const;
+  // Reads a list that could not be read before; false when there is still none to change.
+  bool favoritesReadyForChange();
   std::shared_ptr<platform::PersistentStoreCoordinator> openCoordinator(
       Stack& stack, const std::filesystem::path& path, std::string_view stackName);
   std::optional<platform::PlistDictionary> validatedCatalog(const std::filesystem::path& file,

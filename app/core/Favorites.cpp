@@ -1,8 +1,9 @@
 #include <algorithm>
 
 #include "app/core/DataManager.h"
-#include "platform/files/FileOperations.h"
+#include "platform/plist/FileIO.h"
 #include "platform/plist/PlistFile.h"
+#include "platform/plist/PlistXmlReader.h"
 
 using platform::PlistArray;
 
@@ -11,22 +12,47 @@ std::filesystem::path DataManager::favoritesPath() const {
 }
 
 void DataManager::loadFavorites() {
+  currentFavorites_.reset();
   const auto path = favoritesPath();
-  if (!path.empty() && platform::fileExists(path)) {
-    std::string reason;
-    auto root = platform::readPlistFile(path, &reason);
-    if (root && root->get<PlistArray>() != nullptr) {
-      currentFavorites_ = std::move(*root->get<PlistArray>());
+  std::string contents;
+  std::string reason;
+  switch (platform::readFileContents(path, &contents, &reason)) {
+    case platform::FileReadStatus::NotFound:
+      currentFavorites_ = PlistArray{};
+      saveFavorites();
       return;
-    }
-    // An unreadable list is replaced at the next change rather than kept for good.
-    log("favourites file " + path.string() + " is not a list" +
-        (reason.empty() ? std::string() : ": " + reason) + "; starting empty");
-    currentFavorites_ = PlistArray{};
+    case platform::FileReadStatus::Failed:
+      // Not shown to be damaged: the list stays as it is, and no change is written over
+      // it until it can be read.
+      log("favourites file " + path.string() + " cannot be read (" + reason +
+          "); kept, changes refused until it can be read");
+      return;
+    case platform::FileReadStatus::Ok:
+      break;
+  }
+  auto root = platform::parsePlistXml(contents, &reason);
+  if (root && root->get<PlistArray>() != nullptr) {
+    currentFavorites_ = std::move(*root->get<PlistArray>());
     return;
   }
+  if (root) {
+    reason = "the root is not a list";
+  }
+  std::string moveError;
+  const auto keptAs = platform::keepCorruptFileAside(path, &moveError);
+  log("favourites file " + path.string() + " is not a list (" + reason + "); " +
+      (keptAs ? "kept aside as " + keptAs->string() : moveError) + "; starting empty");
   currentFavorites_ = PlistArray{};
-  saveFavorites();
+}
+
+bool DataManager::favoritesReadyForChange() {
+  if (!currentFavorites_ && currentCity_) {
+    loadFavorites();
+    if (!currentFavorites_) {
+      log("favourites not changed: " + favoritesPath().string() + " cannot be read");
+    }
+  }
+  return currentFavorites_.has_value();
 }
 
 void DataManager::saveFavorites() {
@@ -42,7 +68,7 @@ void DataManager::saveFavorites() {
 
 void DataManager::favorite(const Spot& spot) {
   const std::string id = spot.cmsid();
-  if (!currentFavorites_ || id.empty()) {
+  if (id.empty() || !favoritesReadyForChange()) {
     return;
   }
   currentFavorites_->push_back(id);
@@ -51,7 +77,7 @@ void DataManager::favorite(const Spot& spot) {
 
 void DataManager::unfavorite(const Spot& spot) {
   const std::string id = spot.cmsid();
-  if (!currentFavorites_ || id.empty()) {
+  if (id.empty() || !favoritesReadyForChange()) {
     return;
   }
   std::erase(*currentFavorites_, platform::PlistValue(id));

@@ -3,8 +3,9 @@
 #include "platform/zip/ZipArchiveReader.h"
 
 std::optional<std::string> unpackArchive(const std::filesystem::path& archive,
-                                         const std::filesystem::path& folder) {
-  platform::ZipArchiveReader reader(platform::ZipLimits::unlimited());
+                                         const std::filesystem::path& folder,
+                                         const platform::ZipLimits& limits) {
+  platform::ZipArchiveReader reader(limits);
   if (!reader.open(archive)) {
     return reader.lastError();
   }

@@ -27,6 +27,11 @@ constexpr std::chrono::milliseconds kPostTimeout{240000};
 constexpr std::chrono::milliseconds kArchiveTimeout{60000};
 constexpr const char* kUndeterminedDevice = "Undetermined device identifier";
 
+YPKError pagesNotUnpacked() {
+  return YPKError{kYPKErrorDomain, kYPKErrorPagesNotUnpacked,
+                  "The guide's pages could not be unpacked."};
+}
+
 const std::vector<std::string>& articleContentTypes() {
   static const std::vector<std::string> types = [] {
     auto list = platform::jsonContentTypes();
@@ -248,6 +253,8 @@ void YPKAPI::downloadHTMLForCity(const std::string& cityId) {
 
   downloadHtmlFile_.reset();
   downloadHtmlWriteFailed_ = false;
+  downloadHtmlBytes_ = 0;
+  downloadHtmlTooLarge_ = false;
   downloadHtmlStatus_ = 0;
   downloadCityId_ = cityId;
   downloadHtmlPath_ = archive;
@@ -323,9 +330,16 @@ void YPKAPI::htmlResponse(const Connection*, const platform::HttpResponse& respo
 }
 
 void YPKAPI::htmlData(const Connection*, const std::string& bytes) {
-  if (downloadHtmlFile_ == nullptr || downloadHtmlWriteFailed_) {
+  if (downloadHtmlFile_ == nullptr || downloadHtmlWriteFailed_ || downloadHtmlTooLarge_) {
     return;
   }
+  if (bytes.size() >
+      ApplicationSettings::current().archiveLimits.maxArchiveBytes - downloadHtmlBytes_) {
+    // The rest still arrives but takes no disk: the archive is refused at the end.
+    downloadHtmlTooLarge_ = true;
+    return;
+  }
+  downloadHtmlBytes_ += bytes.size();
   if (std::fwrite(bytes.data(), 1, bytes.size(), downloadHtmlFile_.get()) != bytes.size()) {
     // The download goes on, but a damaged archive is never unpacked.
     downloadHtmlWriteFailed_ = true;
@@ -342,7 +356,12 @@ void YPKAPI::htmlFinished(const Connection*) {
   } else {
     const bool closed =
         downloadHtmlFile_ != nullptr && std::fclose(downloadHtmlFile_.release()) == 0;
-    if (!closed || downloadHtmlWriteFailed_) {
+    if (downloadHtmlTooLarge_) {
+      std::error_code ignored;
+      fs::remove(downloadHtmlPath_, ignored);
+      YPK2AppDelegate::reportError(std::nullopt, "Uncompress error");
+      error = pagesNotUnpacked();
+    } else if (!closed || downloadHtmlWriteFailed_) {
       std::error_code ignored;
       fs::remove(downloadHtmlPath_, ignored);
       error = YPKError{kYPKErrorDomain, kYPKErrorPagesNotSaved,
@@ -370,15 +389,14 @@ void YPKAPI::endHtmlDownload(const std::optional<YPKError>& error) {
 }
 
 std::optional<YPKError> YPKAPI::fileDownloaded(const fs::path& archive) {
-  const YPKError notUnpacked{kYPKErrorDomain, kYPKErrorPagesNotUnpacked,
-                             "The guide's pages could not be unpacked."};
+  const YPKError notUnpacked = pagesNotUnpacked();
   YPK2AppDelegate::addSkipBackupAttributeToFile(archive);
   const auto city = store_.cityWithId(downloadCityId_);
   const fs::path folder = city ? store_.pathForFolderForCity(*city) : fs::path();
   if (folder.empty()) {
     return notUnpacked;  // never unpack into anything but the city's own folder
   }
-  if (unpackArchive(archive, folder)) {
+  if (unpackArchive(archive, folder, ApplicationSettings::current().archiveLimits)) {
     YPK2AppDelegate::reportError(std::nullopt, "Uncompress error");
     return notUnpacked;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -108,6 +109,10 @@ class YPKAPI : public TSMapVersioningDelegate {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> downloadHtmlFile_{nullptr, &std::fclose};
   long downloadHtmlStatus_ = 0;
   bool downloadHtmlWriteFailed_ = false;
+  // Bytes of the archive written so far; past the archive limit nothing more is written
+  // and the archive is refused.
+  std::uint64_t downloadHtmlBytes_ = 0;
+  bool downloadHtmlTooLarge_ = false;
   // Expires with the client, so that events still queued for it are dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

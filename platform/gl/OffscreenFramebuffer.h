@@ -3,7 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "platform/gl/GLResult.h"
-#include "platform/gl/RGBAImage.h"
+#include "platform/image/RGBAImage.h"
 
 namespace platform {
 

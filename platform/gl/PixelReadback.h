@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/gl/GLResult.h"
-#include "platform/gl/RGBAImage.h"
+#include "platform/image/RGBAImage.h"
 
 namespace platform {
 

@@ -25,6 +25,10 @@ bool MainLoop::runUntil(const std::function<bool()>& done, Duration timeout) {
   return mainQueueInstance().runUntil(done, timeout);
 }
 
+void MainLoop::setWakeHook(std::function<void()> hook) {
+  mainQueueInstance().setWakeHook(std::move(hook));
+}
+
 DispatchQueue& MainLoop::queue() {
   return mainQueueInstance();
 }

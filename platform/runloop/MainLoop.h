@@ -27,6 +27,10 @@ class MainLoop {
   // may watch state that other threads change. Duration::max() waits for ever.
   static bool runUntil(const std::function<bool()>& done, Duration timeout);
 
+  // Called on the posting thread after every task added to the main queue, so that a
+  // host waiting in another event loop (a window system's) can wake up and pump.
+  static void setWakeHook(std::function<void()> hook);
+
   static DispatchQueue& queue();
 };
 

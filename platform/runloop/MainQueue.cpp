@@ -19,6 +19,19 @@ void MainQueue::async(Task task) {
     tasks_.push_back(std::move(task));
   }
   arrived_.notify_one();
+  std::shared_ptr<const std::function<void()>> hook;
+  {
+    std::lock_guard lock(hookMutex_);
+    hook = wakeHook_;
+  }
+  if (hook) {
+    (*hook)();
+  }
+}
+
+void MainQueue::setWakeHook(std::function<void()> hook) {
+  std::lock_guard lock(hookMutex_);
+  wakeHook_ = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
 }
 
 void MainQueue::sync(const std::function<void()>& function) {

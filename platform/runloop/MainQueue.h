@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -27,6 +29,11 @@ class MainQueue final : public DispatchQueue {
   void bindToCurrentThread();
   bool isMainThread() const;
 
+  // Called, on the posting thread, after every task added: a host that sleeps in an
+  // event loop of its own (a window system) wakes itself from here. An empty hook
+  // removes it.
+  void setWakeHook(std::function<void()> hook);
+
   // The pumps throw std::logic_error when called off the main thread.
   std::size_t runOnce();
   bool runUntil(const std::function<bool()>& done, Duration timeout);
@@ -43,6 +50,8 @@ class MainQueue final : public DispatchQueue {
   // Tasks moved out of tasks_ in one go, to spare the lock per task. Only the main
   // thread touches it; nested pumps take from it first, which keeps the order.
   std::deque<Task> taken_;
+  std::mutex hookMutex_;
+  std::shared_ptr<const std::function<void()>> wakeHook_;
 };
 
 }  // namespace platform

@@ -27,17 +27,18 @@ std::vector<Alert> AlertPresenter::dismissAll() {
 }
 
 bool AlertPresenter::tapButton(int index) {
-  Alert dismissed;
+  Alert alert;
   {
     std::lock_guard guard(mutex_);
-    if (alerts_.empty()) {
+    if (alerts_.empty() || index < 0 ||
+        static_cast<std::size_t>(index) >= alerts_.front().buttonTitles.size()) {
       return false;
     }
-    dismissed = std::move(alerts_.front());
+    alert = std::move(alerts_.front());
     alerts_.erase(alerts_.begin());
   }
-  if (dismissed.didDismiss) {
-    mainQueue().async([didDismiss = std::move(dismissed.didDismiss), index] { didDismiss(index); });
+  if (alert.didDismiss) {
+    mainQueue().async([didDismiss = std::move(alert.didDismiss), index] { didDismiss(index); });
   }
   return true;
 }

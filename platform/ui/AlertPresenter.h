@@ -11,15 +11,14 @@ namespace platform {
 struct Alert {
   std::string title;
   std::optional<std::string> message;
-  std::vector<std::string> buttonTitles;  // the first is the cancel button
-  // Tells the sender's alerts apart.
+  std::vector<std::string> buttonTitles;
   int tag = 0;
-  // Runs on the main queue with the index of the button that dismissed the alert.
-  std::function<void(int buttonIndex)> didDismiss{};
+  // Told, on the main queue, which button closed the alert (0 is the cancel button).
+  std::function<void(int buttonIndex)> didDismiss = nullptr;
 };
 
-// Where modal alerts go. Without a screen to draw on, every alert shown is kept, in
-// order, until the host reads and dismisses it.
+// Where modal alerts go, from any thread. Every alert shown is kept, in order, until
+// the host reads and dismisses it; a window draws the oldest one.
 class AlertPresenter {
  public:
   static AlertPresenter& shared();
@@ -27,10 +26,11 @@ class AlertPresenter {
   void show(Alert alert);
   // The alerts shown and not yet dismissed, oldest first.
   std::vector<Alert> visibleAlerts() const;
-  // Dismisses every visible alert and answers them, oldest first; no `didDismiss` runs.
+  // Dismisses every visible alert and answers them, oldest first; runs no didDismiss.
   std::vector<Alert> dismissAll();
-  // Dismisses the oldest visible alert through the button at `index` (0 is the cancel
-  // button) and queues its `didDismiss` on the main queue; false when none is visible.
+  // Dismisses the oldest visible alert through its button `index` and runs its
+  // didDismiss with that index. False, and nothing done, without an alert or with an
+  // index that names no button.
   bool tapButton(int index);
 
  private:

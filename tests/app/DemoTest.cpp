@@ -14,7 +14,7 @@
 
 #include "app/Demo.h"
 #include "app/GLLayerDemo.h"
-#include "tests/platform/gl/PNGFileReader.h"
+#include "platform/image/PNGReader.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 extern char** environ;
@@ -113,7 +113,7 @@ TEST_F(YonderpicksDemo, WritesAFrameOfTheClearColourAndSaysWhereItWent) {
   EXPECT_NE(finished.out.find("version 1.0"), std::string::npos) << finished.out;
   EXPECT_NE(finished.out.find("GL renderer: "), std::string::npos) << finished.out;
 
-  auto frame = platform::testing::readPNGFile(framePath);
+  auto frame = platform::readPNGFile(framePath);
   ASSERT_TRUE(frame.ok()) << frame.error();
   ASSERT_EQ(frame.value().width, kDemoFrameSide);
   ASSERT_EQ(frame.value().height, kDemoFrameSide);
@@ -127,7 +127,7 @@ TEST_F(YonderpicksDemo, WritesAFrameOfTheClearColourAndSaysWhereItWent) {
   const auto layerPath = output / "gl-layer.png";
   EXPECT_NE(finished.out.find("GL layer: 512x512"), std::string::npos) << finished.out;
   EXPECT_NE(finished.out.find(layerPath.string()), std::string::npos) << finished.out;
-  auto layer = platform::testing::readPNGFile(layerPath);
+  auto layer = platform::readPNGFile(layerPath);
   ASSERT_TRUE(layer.ok()) << layer.error();
   ASSERT_EQ(layer.value().width, kGLLayerDemoSide);
   ASSERT_EQ(layer.value().height, kGLLayerDemoSide);

@@ -1,8 +1,10 @@
 // Runs a fuzz target without a fuzzing engine: every file of the corpus folders
 // given on the command line, then a seeded mutation run over them. The run is
-// deterministic, so a failure repeats with the same arguments.
+// deterministic, so a failure repeats with the same arguments. An input during which the
+// heap grows by more than the stated bound fails the run, so that every parser is also
+// held to a memory limit.
 //
-//   <target> [-runs=N] [-seed=S] CORPUS_DIR_OR_FILE...
+//   <target> [-runs=N] [-seed=S] [-peak_mb=M] CORPUS_DIR_OR_FILE...
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/AllocationMeter.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
@@ -26,6 +30,7 @@ using Input = std::vector<std::uint8_t>;
 
 constexpr unsigned long kDefaultRuns = 4000;
 constexpr unsigned long kDefaultSeed = 20261213;
+constexpr unsigned long kDefaultPeakMiB = 64;
 constexpr std::size_t kMaxInputSize = 16384;
 constexpr int kMaxMutationsPerInput = 4;
 // Bytes that sit on the edges of the formats under test: terminators, prefix
@@ -34,12 +39,28 @@ constexpr std::uint8_t kInterestingBytes[] = {0,   1,   2,   30,  31,  32,  '%',
                                               ',', '0', 'f', 'F', 'G', 127, 128, 255, '\n'};
 
 // Copies the input into an allocation of exactly its size, so that the
-// sanitizers see any read beyond it.
-void runOne(const Input& input) {
+// sanitizers see any read beyond it. Answers how much the heap grew at most while the
+// target ran.
+std::size_t runOne(const Input& input) {
   const std::size_t size = input.size();
   std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[size == 0 ? 1 : size]);
   std::copy(input.begin(), input.end(), exact.get());
+  allocation_meter::PeakScope scope;
   LLVMFuzzerTestOneInput(exact.get(), size);
+  return scope.growth();
+}
+
+// Fails the run when an input made the heap grow past the bound, keeping the input.
+void checkPeak(std::size_t growth, std::size_t bound, const Input& input, const char* what) {
+  if (growth <= bound) {
+    return;
+  }
+  const char* const kept = "peak-reproducer.bin";
+  std::ofstream(kept, std::ios::binary)
+      .write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size()));
+  std::fprintf(stderr, "%s of %zu bytes made the heap grow by %zu bytes, past the bound of %zu; "
+               "kept as %s\n", what, input.size(), growth, bound, kept);
+  std::exit(1);
 }
 
 bool readFile(const std::filesystem::path& path, Input& input) {
@@ -170,26 +191,37 @@ int main(int argc, char** argv) {
   }
   unsigned long runs = kDefaultRuns;
   unsigned long seed = kDefaultSeed;
+  unsigned long peakMiB = kDefaultPeakMiB;
   std::vector<Input> corpus;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "-runs=", 6) == 0) {
       runs = std::strtoul(argv[i] + 6, nullptr, 10);
     } else if (std::strncmp(argv[i], "-seed=", 6) == 0) {
       seed = std::strtoul(argv[i] + 6, nullptr, 10);
+    } else if (std::strncmp(argv[i], "-peak_mb=", 9) == 0) {
+      peakMiB = std::strtoul(argv[i] + 9, nullptr, 10);
     } else if (!collectCorpus(argv[i], corpus)) {
       return 2;
     }
   }
+  const std::size_t bound = static_cast<std::size_t>(peakMiB) << 20;
 
+  std::size_t highest = 0;
   for (const Input& input : corpus) {
-    runOne(input);
+    const std::size_t growth = runOne(input);
+    checkPeak(growth, bound, input, "a corpus input");
+    highest = std::max(highest, growth);
   }
   runOne(Input{});
   Mutator mutator(seed, corpus);
   for (unsigned long run = 0; run < runs; ++run) {
-    runOne(mutator.next());
+    const Input input = mutator.next();
+    const std::size_t growth = runOne(input);
+    checkPeak(growth, bound, input, "a mutated input");
+    highest = std::max(highest, growth);
   }
-  std::printf("replayed %zu corpus inputs and %lu mutations (seed %lu)\n", corpus.size(), runs,
-              seed);
+  std::printf("replayed %zu corpus inputs and %lu mutations (seed %lu); heap growth at most %zu "
+              "bytes of %lu MiB allowed\n",
+              corpus.size(), runs, seed, highest, peakMiB);
   return 0;
 }

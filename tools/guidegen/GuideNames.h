@@ -16,9 +16,6 @@ std::string capitalisedKey(std::string_view key);
 // when nothing is left. Safe as a file name and in an address.
 std::string slug(std::string_view name);
 
-// Text made safe inside HTML elements and quoted attribute values.
-std::string escapeHtml(std::string_view text);
-
 // The profile page name of a picker without a user name: the full name lower-cased,
 // with only the letters a to z kept, plus ".html" ("Anna María" -> "annamara.html").
 std::string profilePageName(std::string_view fullName);

@@ -1,5 +1,6 @@
 #include "tools/guidegen/HtmlPages.h"
 
+#include "platform/text/HtmlEscape.h"
 #include "tools/guidegen/GuideNames.h"
 #include "tools/guidegen/Pickers.h"
 
@@ -17,18 +18,18 @@ constexpr const char* kStyleSheet =
 
 std::string profilePage(const Picker& picker, const std::string& cityName,
                         const std::vector<ProfileEntry>& spots) {
-  const std::string name = escapeHtml(picker.fullName());
+  const std::string name = platform::escapeHtml(picker.fullName());
   std::string html =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width\">\n"
       "<link rel=\"stylesheet\" href=\"style.css\">\n<title>" +
       name + "</title>\n</head>\n<body>\n<h1>" + name + "</h1>\n<p class=\"city\">" +
-      std::to_string(spots.size()) + " picks in " + escapeHtml(cityName) +
+      std::to_string(spots.size()) + " picks in " + platform::escapeHtml(cityName) +
       "</p>\n<ul class=\"spots\">\n";
   for (const auto& spot : spots) {
-    html += "<li><b>" + escapeHtml(spot.title) + "</b><br><span class=\"kind\">" +
-            escapeHtml(spot.kind) + "</span> &middot; <span class=\"area\">" +
-            escapeHtml(spot.area) + "</span></li>\n";
+    html += "<li><b>" + platform::escapeHtml(spot.title) + "</b><br><span class=\"kind\">" +
+            platform::escapeHtml(spot.kind) + "</span> &middot; <span class=\"area\">" +
+            platform::escapeHtml(spot.area) + "</span></li>\n";
   }
   return html +
          "</ul>\n<p class=\"credit\">Data \xC2\xA9 OpenStreetMap contributors "

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/text/HtmlEscape.h"
 #include "tools/guidegen/GuideNames.h"
 
 namespace guidegen {
@@ -25,11 +26,11 @@ std::string kindText(std::string kind) {
 }  // namespace
 
 std::string spotArticle(const SpotFacts& facts) {
-  std::string html = "<p><b>" + escapeHtml(facts.name) + "</b>";
+  std::string html = "<p><b>" + platform::escapeHtml(facts.name) + "</b>";
   if (!facts.kind.empty()) {
-    html += ", " + escapeHtml(kindText(facts.kind));
+    html += ", " + platform::escapeHtml(kindText(facts.kind));
   }
-  html += " in " + escapeHtml(facts.area) + ".</p>\n";
+  html += " in " + platform::escapeHtml(facts.area) + ".</p>\n";
 
   const std::pair<const char*, std::string> lines[] = {
       {"Address", facts.address},
@@ -40,15 +41,15 @@ std::string spotArticle(const SpotFacts& facts) {
   std::string items;
   for (const auto& [label, value] : lines) {
     if (!value.empty()) {
-      items += std::string("<li>") + label + ": " + escapeHtml(value) + "</li>\n";
+      items += std::string("<li>") + label + ": " + platform::escapeHtml(value) + "</li>\n";
     }
   }
   const std::string& website = facts.website;
   if (!website.empty()) {
     // Only web addresses become links; anything else a map entry holds stays text.
-    items += isWebAddress(website) ? "<li>Web: <a href=\"" + escapeHtml(website) + "\">" +
-                                         escapeHtml(website) + "</a></li>\n"
-                                   : "<li>Web: " + escapeHtml(website) + "</li>\n";
+    items += isWebAddress(website) ? "<li>Web: <a href=\"" + platform::escapeHtml(website) + "\">" +
+                                         platform::escapeHtml(website) + "</a></li>\n"
+                                   : "<li>Web: " + platform::escapeHtml(website) + "</li>\n";
   }
   if (!items.empty()) {
     html += "<ul>\n" + items + "</ul>\n";

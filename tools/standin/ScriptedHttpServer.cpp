@@ -69,6 +69,14 @@ HttpScript HttpScript::slow(const std::string& body, std::size_t pieceSize,
   return script;
 }
 
+HttpScript HttpScript::repeated(const std::string& head, const std::string& filler,
+                                std::uint64_t count, const std::string& tail) {
+  HttpScript script = raw(head, tail);
+  script.filler = filler;
+  script.fillerCount = count;
+  return script;
+}
+
 HttpScript& HttpScript::splitAt(const std::vector<std::size_t>& offsets) {
   std::string whole;
   for (const auto& piece : pieces) {
@@ -191,16 +199,42 @@ bool ScriptedHttpServer::readRequest(int socket, RawRequest& request) {
   return true;
 }
 
-void ScriptedHttpServer::play(int socket, const HttpScript& script) {
-  bool first = true;
-  for (const auto& piece : script.pieces) {
-    if (!first && script.pause.count() > 0) {
+void ScriptedHttpServer::waitAtGate(const std::string& target) {
+  {
+    std::lock_guard lock(mutex_);
+    ++held_[target];
+  }
+  listener_.notify();
+  listener_.waitFor([&] {
+    std::lock_guard lock(mutex_);
+    if (gatePermits_[target] > 0) {
+      --gatePermits_[target];
+      --held_[target];
+      return true;
+    }
+    return false;
+  });
+}
+
+void ScriptedHttpServer::play(int socket, const HttpScript& script, const std::string& target) {
+  for (std::size_t index = 0; index < script.pieces.size(); ++index) {
+    if (index > 0 && script.pause.count() > 0) {
       std::this_thread::sleep_for(script.pause);
     }
-    if (listener_.stopping() || !writeAllTo(socket, piece)) {
+    if (listener_.stopping() || !writeAllTo(socket, script.pieces[index])) {
       return;
     }
-    first = false;
+    if (index > 0 || script.filler.empty()) {
+      continue;
+    }
+    for (std::uint64_t copy = 0; copy < script.fillerCount; ++copy) {
+      if (copy == script.holdAfterFiller) {
+        waitAtGate(target);
+      }
+      if (listener_.stopping() || !writeAllTo(socket, script.filler)) {
+        return;
+      }
+    }
   }
 }
 
@@ -232,34 +266,20 @@ void ScriptedHttpServer::handle(int socket) {
   }
   const HttpScript& script = *chosen;
   if (failing) {
-    play(socket, HttpScript::answer(script.failureStatus, "failure"));
+    play(socket, HttpScript::answer(script.failureStatus, "failure"), target);
     return;
   }
   switch (script.mode) {
     case HttpScript::Mode::kAnswer:
-      play(socket, script);
+      play(socket, script, target);
       return;
     case HttpScript::Mode::kSilent:
       listener_.waitFor([] { return false; });
       return;
-    case HttpScript::Mode::kGated: {
-      {
-        std::lock_guard lock(mutex_);
-        ++held_[target];
-      }
-      listener_.notify();
-      listener_.waitFor([&] {
-        std::lock_guard lock(mutex_);
-        if (gatePermits_[target] > 0) {
-          --gatePermits_[target];
-          --held_[target];
-          return true;
-        }
-        return false;
-      });
-      play(socket, script);
+    case HttpScript::Mode::kGated:
+      waitAtGate(target);
+      play(socket, script, target);
       return;
-    }
     case HttpScript::Mode::kStallAfterHeaders:
       if (!script.pieces.empty()) {
         writeAllTo(socket, script.pieces.front());

@@ -29,6 +29,14 @@ struct HttpScript {
   // The first `failures` hits get a bare answer with `failureStatus` instead.
   int failures = 0;
   int failureStatus = 500;
+  // Written after the first piece, `fillerCount` times (kEndless: until the client stops
+  // taking it), so that a huge or endless answer costs the stand-in no memory.
+  std::string filler;
+  std::uint64_t fillerCount = 0;
+  // After this many copies of the filler the answer waits for releaseGate() of its path.
+  std::uint64_t holdAfterFiller = kEndless;
+
+  static constexpr std::uint64_t kEndless = UINT64_MAX;
 
   // An answer with a Content-Length.
   static HttpScript answer(int status, const std::string& body,
@@ -39,6 +47,9 @@ struct HttpScript {
   // Headers at once, then the body in pieces of `pieceSize` bytes every `interval`.
   static HttpScript slow(const std::string& body, std::size_t pieceSize,
                          std::chrono::milliseconds interval);
+  // `head`, then `filler` `count` times, then `tail`.
+  static HttpScript repeated(const std::string& head, const std::string& filler,
+                             std::uint64_t count, const std::string& tail = "");
   // Splits every piece further at the given offsets of the whole answer.
   HttpScript& splitAt(const std::vector<std::size_t>& offsets);
 };
@@ -83,7 +94,9 @@ class ScriptedHttpServer {
  private:
   void handle(int socket);
   bool readRequest(int socket, RawRequest& request);
-  void play(int socket, const HttpScript& script);
+  void play(int socket, const HttpScript& script, const std::string& target);
+  // Counts the connection as held on the gate of `target` until releaseGate() lets it go.
+  void waitAtGate(const std::string& target);
 
   LoopbackListener listener_;
   std::string address_;

@@ -121,7 +121,7 @@ void BM_ArchiveUnpacking(benchmark::State& state) {
   zipClose(zip, nullptr);
   const double unpackedBytes = 2000.0 * static_cast<double>(page.size());
   for (auto _ : state) {
-    if (unpackArchive(archive, root / "city")) {
+    if (unpackArchive(archive, root / "city", ApplicationSettings{}.archiveLimits)) {
       state.SkipWithError("unpack failed");
       break;
     }

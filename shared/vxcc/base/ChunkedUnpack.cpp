@@ -1,7 +1,12 @@
 #include "shared/vxcc/base/ChunkedUnpack.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "shared/vxcc/base/DecodeLimits.h"
 
 namespace {
 
@@ -21,7 +26,7 @@ int hexValue(char c) {
 // Reads a chunk size as hexadecimal, after optional white space and "0x"; extensions
 // after ";" and anything after the digits are ignored. No sign, at least one digit, at
 // most INT32_MAX.
-bool parseChunkSize(std::string_view line, std::size_t& size) {
+bool parseChunkSize(std::string_view line, uint64_t& size) {
   line = line.substr(0, line.find(';'));
   std::size_t position = 0;
   while (position < line.size() && std::isspace(static_cast<unsigned char>(line[position]))) {
@@ -43,96 +48,120 @@ bool parseChunkSize(std::string_view line, std::size_t& size) {
   if (digits == 0) {
     return false;
   }
-  size = static_cast<std::size_t>(value);
+  size = value;
   return true;
+}
+
+bool endsWithLineBreak(const std::string& line) {
+  return line.size() >= 2 && line[line.size() - 2] == '\r' && line.back() == '\n';
 }
 
 }  // namespace
 
-chunkedUnpack::chunkedUnpack(ConsumeInterface& downstream) : downstream_(downstream) {
-  pending_.reserve(1024);
-}
+chunkedUnpack::chunkedUnpack(ConsumeInterface& downstream) : downstream_(downstream) {}
 
 bool chunkedUnpack::fail() {
   stage_ = Stage::kFailed;
-  pending_.clear();
-  committed_ = 0;
+  line_.clear();
+  line_.shrink_to_fit();
   return false;
 }
 
-bool chunkedUnpack::readSizeLine(std::size_t lineEnd) {
-  const std::string_view line(pending_.data() + committed_, lineEnd - committed_);
-  if (!parseChunkSize(line, chunkSize_)) {
+std::size_t chunkedUnpack::takeLine(const char* bytes, std::size_t length, bool& complete) {
+  complete = false;
+  std::size_t taken = 0;
+  while (taken < length) {
+    // A line ends at CR LF; a bare LF belongs to the line.
+    const auto* newline =
+        static_cast<const char*>(std::memchr(bytes + taken, '\n', length - taken));
+    const std::size_t end = newline == nullptr ? length : (newline - bytes) + 1;
+    // Only what the limit still allows is kept: an endless line costs nothing more.
+    const std::size_t room = DecodeLimits::kChunkLineBytes + 2 - line_.size();
+    if (end - taken > room) {
+      line_.append(bytes + taken, room);
+      return length;
+    }
+    line_.append(bytes + taken, end - taken);
+    taken = end;
+    if (newline != nullptr && endsWithLineBreak(line_)) {
+      complete = true;
+      return taken;
+    }
+  }
+  return taken;
+}
+
+bool chunkedUnpack::endLine() {
+  const std::string_view line(line_.data(), line_.size() - 2);
+  if (stage_ == Stage::kTrailer) {
+    // Trailer lines are dropped up to the empty line that ends the body.
+    if (line.empty()) {
+      stage_ = Stage::kComplete;
+    }
+    line_.clear();
+    return true;
+  }
+  if (!parseChunkSize(line, chunkLeft_)) {
     return fail();
   }
-  committed_ = lineEnd + 2;
-  stage_ = chunkSize_ == 0 ? Stage::kTrailer : Stage::kData;
+  line_.clear();
+  stage_ = chunkLeft_ == 0 ? Stage::kTrailer : Stage::kData;
   return true;
 }
 
-bool chunkedUnpack::decode() {
-  for (;;) {
-    const std::size_t available = pending_.size() - committed_;
+bool chunkedUnpack::consume(const void* data, size_t length) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (length > 0) {
     switch (stage_) {
       case Stage::kFailed:
         return false;
       case Stage::kComplete:
         // Nothing after the end of the trailer belongs to the body.
-        pending_.clear();
-        committed_ = 0;
         return true;
       case Stage::kSizeLine:
       case Stage::kTrailer: {
-        const std::size_t lineEnd = pending_.find("\r\n", committed_);
-        if (lineEnd == std::string::npos) {
-          if (stage_ == Stage::kSizeLine && available > kMaxSizeLine) {
-            return fail();
-          }
-          return true;
-        }
-        if (stage_ == Stage::kSizeLine) {
-          if (!readSizeLine(lineEnd)) {
+        bool complete = false;
+        const std::size_t taken = takeLine(bytes, length, complete);
+        bytes += taken;
+        length -= taken;
+        if (complete) {
+          if (!endLine()) {
             return false;
           }
-        } else {
-          // Trailer lines are dropped up to the empty line that ends the body.
-          stage_ = lineEnd == committed_ ? Stage::kComplete : Stage::kTrailer;
-          committed_ = lineEnd + 2;
+        } else if (line_.size() > DecodeLimits::kChunkLineBytes + 1) {
+          // Longer than the limit and still no line break: no size or trailer line.
+          return fail();
         }
         break;
       }
       case Stage::kData: {
-        if (available < chunkSize_ + 2) {
-          return true;
-        }
-        const char* data = pending_.data() + committed_;
-        if (data[chunkSize_] != '\r' || data[chunkSize_ + 1] != '\n') {
+        const std::size_t take =
+            static_cast<std::size_t>(std::min<uint64_t>(chunkLeft_, length));
+        if (!downstream_.consume(bytes, take)) {
           return fail();
         }
-        if (!downstream_.consume(data, chunkSize_)) {
-          return fail();
+        bytes += take;
+        length -= take;
+        chunkLeft_ -= take;
+        if (chunkLeft_ == 0) {
+          stage_ = Stage::kDataEnd;
+          lineBreakSeen_ = 0;
         }
-        committed_ += chunkSize_ + 2;
-        stage_ = Stage::kSizeLine;
         break;
       }
+      case Stage::kDataEnd:
+        if (*bytes != (lineBreakSeen_ == 0 ? '\r' : '\n')) {
+          return fail();
+        }
+        ++bytes;
+        --length;
+        if (++lineBreakSeen_ == 2) {
+          stage_ = Stage::kSizeLine;
+        }
+        break;
     }
   }
-}
-
-bool chunkedUnpack::consume(const void* data, size_t length) {
-  if (stage_ == Stage::kFailed) {
-    return false;
-  }
-  if (stage_ == Stage::kComplete) {
-    return true;
-  }
-  if (committed_ > 0 && committed_ >= pending_.size() / 2) {
-    pending_.erase(0, committed_);
-    committed_ = 0;
-  }
-  pending_.append(static_cast<const char*>(data), length);
-  return decode();
+  return stage_ != Stage::kFailed;
 }
 
 bool chunkedUnpack::close() {

@@ -6,9 +6,11 @@
 
 #include "shared/vxcc/base/ConsumeInterface.h"
 
-// Removes the chunked transfer framing of a body and passes each chunk's data on once the
-// line break after it has arrived. Framing is checked as it arrives: a size line that
-// cannot be read, a chunk not followed by CR LF, or a refusal downstream fails at once.
+// Removes the chunked transfer framing of a body and passes chunk data on as it arrives,
+// so a chunk of any declared size costs no memory here. Framing is checked as it arrives:
+// a size line that cannot be read, chunk data not followed by CR LF, a size or trailer
+// line longer than DecodeLimits::kChunkLineBytes, or a refusal downstream fails at once
+// (the bytes of a chunk before a bad line break have reached the downstream by then).
 // Trailer lines after the last chunk are dropped.
 class chunkedUnpack : public ConsumeInterface {
  public:
@@ -20,23 +22,22 @@ class chunkedUnpack : public ConsumeInterface {
   bool close() override;
   bool reserve(uint32_t) override { return true; }
 
-  // A size line still without its line break after this many bytes is malformed.
-  static constexpr std::size_t kMaxSizeLine = 4096;
-
  private:
-  enum class Stage { kSizeLine, kData, kTrailer, kComplete, kFailed };
+  enum class Stage { kSizeLine, kData, kDataEnd, kTrailer, kComplete, kFailed };
 
-  // Runs the framing over the pending input; false on a framing error or a refusal.
-  bool decode();
-  bool readSizeLine(std::size_t lineEnd);
+  // Collects a size or trailer line up to its CR LF. Answers the bytes taken; `complete`
+  // tells whether the line ended within them. Fails on an overlong line.
+  std::size_t takeLine(const char* bytes, std::size_t length, bool& complete);
+  // Acts on the line just completed in `line_`.
+  bool endLine();
   bool fail();
 
   ConsumeInterface& downstream_;
-  // Input received but not yet decoded starts at `committed_`; the consumed front is
-  // dropped only once it is large, so a big chunk arriving in small pieces costs no
-  // repeated copies.
-  std::string pending_;
-  std::size_t committed_ = 0;
-  std::size_t chunkSize_ = 0;
+  // The size or trailer line being collected, with its line break once complete.
+  std::string line_;
+  // Data bytes of the current chunk still to come.
+  uint64_t chunkLeft_ = 0;
+  // Bytes of the CR LF after a chunk's data seen so far.
+  int lineBreakSeen_ = 0;
   Stage stage_ = Stage::kSizeLine;
 };

@@ -2,12 +2,46 @@
 
 #include <cstddef>
 
-// Upper bounds on what one downloaded or decoded body may grow to. Each guards an
-// allocation whose size outside bytes would otherwise choose.
+// Every bound the engine sets on what outside bytes may make it hold, in one place. Each
+// guards memory or disk whose size a server, a downloaded file or a file on disk would
+// otherwise choose; passing one is a clear failure of that read, never a larger
+// allocation. Fixed bounds of the formats count as well: an HTTP connection receives into
+// 65,545 bytes (HttpConnection::kCapacity), so no single line of an answer is longer, and
+// a text blob's strings are at most KeyedBlobCache::kMaxStringLength bytes. The guide
+// application's archive limits are settings of its own (platform/zip/ZipLimits.h).
 namespace DecodeLimits {
-// A gunzipped map metadata file.
+
+// ---- HTTP answers
+
+// The status line and header block of one answer, line breaks included: real answers
+// carry well under 2 KiB, and a server that never ends the block is cut here.
+inline constexpr std::size_t kHttpHeaderBlockBytes = 64u * 1024u;
+// Lines of that block, status line included: keeps a flood of tiny lines as short as a
+// flood of long ones.
+inline constexpr std::size_t kHttpHeaderLines = 200;
+// A chunk size line or trailer line of a chunked body: a hexadecimal size and extensions
+// need a few dozen bytes.
+inline constexpr std::size_t kChunkLineBytes = 4u * 1024u;
+// A gzip header: ten fixed bytes and the optional extra field, file name and comment,
+// which nobody reads; a name without its closing NUL would otherwise be kept for good.
+inline constexpr std::size_t kGzipHeaderBytes = 64u * 1024u;
+// A body the request keeps in its own memory because the caller gave no sink: such
+// answers are short status texts and lists; anything larger goes to a file or a sink of
+// the caller's, which sets its own bound.
+inline constexpr std::size_t kMemoryBodyBytes = 16u * 1024u * 1024u;
+// The answer to a usage report: a JSON status of some 40 bytes.
+inline constexpr std::size_t kUsageAnswerBytes = 64u * 1024u;
+// The answer to a multipart POST, which its callers read only for the status.
+inline constexpr std::size_t kPostAnswerBytes = 64u * 1024u;
+// Usage reasons waiting for a confirmation: past this the oldest goes, so a service that
+// never confirms cannot lengthen the report address without end.
+inline constexpr std::size_t kQueuedUsageReasons = 64;
+
+// ---- decoded map data
+
+// A gunzipped map metadata file (search trees and attribute tables).
 inline constexpr std::size_t kMetaFileBytes = 256u * 1024u * 1024u;
-// One decoded tile or text bucket.
+// One decoded tile or text bucket, and one inflated package tile.
 inline constexpr std::size_t kTileBucketBytes = 16u * 1024u * 1024u;
 // The dictionary an LZMA stream may make the decoder allocate. LZMA bodies are tiles and
 // text buckets, which never expand past the tile limit, so a larger window would never fill;
@@ -15,4 +49,5 @@ inline constexpr std::size_t kTileBucketBytes = 16u * 1024u * 1024u;
 inline constexpr std::size_t kLzmaDictionaryBytes = kTileBucketBytes;
 // The map version list (a few KB in practice).
 inline constexpr std::size_t kMapVersionListBytes = 1024u * 1024u;
+
 }  // namespace DecodeLimits

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shared/vxcc/base/DecodeLimits.h"
+
 namespace {
 
 constexpr uint8_t kId1 = 0x1F;
@@ -35,47 +37,88 @@ bool gzipUnpack::fail() {
   return false;
 }
 
-long gzipUnpack::parseHeader() const {
-  const std::size_t size = header_.size();
-  if (size >= 1 && header_[0] != kId1) {
-    return -1;
+bool gzipUnpack::headerHas(HeaderField field) const {
+  switch (field) {
+    case HeaderField::kExtraLength:
+      return (flags_ & kFlagExtra) != 0;
+    case HeaderField::kExtra:
+      return (flags_ & kFlagExtra) != 0 && extraLength_ > 0;
+    case HeaderField::kName:
+      return (flags_ & kFlagName) != 0;
+    case HeaderField::kComment:
+      return (flags_ & kFlagComment) != 0;
+    case HeaderField::kHeaderCrc:
+      return (flags_ & kFlagHeaderCrc) != 0;
+    case HeaderField::kFixed:
+    case HeaderField::kDone:
+      return true;
   }
-  if (size >= 2 && header_[1] != kId2) {
-    return -1;
+  return true;
+}
+
+void gzipUnpack::nextHeaderField() {
+  fieldRead_ = 0;
+  do {
+    field_ = static_cast<HeaderField>(static_cast<int>(field_) + 1);
+  } while (!headerHas(field_));
+  if (field_ == HeaderField::kDone) {
+    stage_ = Stage::kBody;
   }
-  if (size >= 3 && header_[2] != kDeflate) {
-    return -1;
-  }
-  if (size >= 4 && (header_[3] & kReservedFlags) != 0) {
-    return -1;
-  }
-  if (size < kFixedHeaderSize) {
-    return 0;
-  }
-  const uint8_t flags = header_[3];
-  std::size_t position = kFixedHeaderSize;
-  if (flags & kFlagExtra) {
-    if (size < position + 2) {
-      return 0;
+}
+
+std::size_t gzipUnpack::takeHeader(const uint8_t* bytes, std::size_t length) {
+  std::size_t taken = 0;
+  while (taken < length && stage_ == Stage::kHeader) {
+    if (++headerRead_ > DecodeLimits::kGzipHeaderBytes) {
+      fail();
+      return taken;
     }
-    position += 2 + (std::size_t{header_[position]} | (std::size_t{header_[position + 1]} << 8));
-  }
-  for (const uint8_t flag : {kFlagName, kFlagComment}) {
-    if ((flags & flag) == 0) {
-      continue;
+    const uint8_t byte = bytes[taken++];
+    const std::size_t index = fieldRead_++;
+    switch (field_) {
+      case HeaderField::kFixed: {
+        const bool wrong = (index == 0 && byte != kId1) || (index == 1 && byte != kId2) ||
+                           (index == 2 && byte != kDeflate) ||
+                           (index == 3 && (byte & kReservedFlags) != 0);
+        if (wrong) {
+          fail();
+          return taken;
+        }
+        if (index == 3) {
+          flags_ = byte;
+        }
+        if (fieldRead_ == kFixedHeaderSize) {
+          nextHeaderField();
+        }
+        break;
+      }
+      case HeaderField::kExtraLength:
+        extraLength_ |= std::size_t{byte} << (8 * index);
+        if (fieldRead_ == 2) {
+          nextHeaderField();
+        }
+        break;
+      case HeaderField::kExtra:
+        if (fieldRead_ == extraLength_) {
+          nextHeaderField();
+        }
+        break;
+      case HeaderField::kName:
+      case HeaderField::kComment:
+        if (byte == 0) {
+          nextHeaderField();
+        }
+        break;
+      case HeaderField::kHeaderCrc:
+        if (fieldRead_ == 2) {
+          nextHeaderField();
+        }
+        break;
+      case HeaderField::kDone:
+        break;
     }
-    while (position < size && header_[position] != 0) {
-      ++position;
-    }
-    if (position >= size) {
-      return 0;
-    }
-    ++position;
   }
-  if (flags & kFlagHeaderCrc) {
-    position += 2;
-  }
-  return position <= size ? static_cast<long>(position) : 0;
+  return taken;
 }
 
 bool gzipUnpack::takeTrailer(const uint8_t* bytes, std::size_t length) {
@@ -102,20 +145,12 @@ bool gzipUnpack::consume(const void* data, size_t length) {
     return false;
   }
   if (stage_ == Stage::kHeader) {
-    header_.insert(header_.end(), bytes, bytes + length);
-    const long headerLength = parseHeader();
-    if (headerLength < 0) {
-      return fail();
+    const std::size_t taken = takeHeader(bytes, length);
+    bytes += taken;
+    length -= taken;
+    if (stage_ != Stage::kBody) {
+      return stage_ != Stage::kFailed;
     }
-    if (headerLength == 0) {
-      return true;
-    }
-    stage_ = Stage::kBody;
-    // Inflate what followed the header from a copy, then let the header buffer go.
-    std::vector<uint8_t> rest(header_.begin() + headerLength, header_.end());
-    header_.clear();
-    header_.shrink_to_fit();
-    return rest.empty() || consume(rest.data(), rest.size());
   }
   if (stage_ == Stage::kBody) {
     std::size_t used = 0;

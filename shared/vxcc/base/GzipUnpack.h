@@ -2,14 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "shared/vxcc/base/ConsumeInterface.h"
 #include "shared/vxcc/base/ZlibInflater.h"
 
-// Inflates a gzip body (RFC 1952) into a downstream sink. The header is parsed here, the
-// deflate data by zlib in raw mode, and the trailer's CRC-32 and size are checked, so a
-// cut or damaged body never counts as complete.
+// Inflates a gzip body (RFC 1952) into a downstream sink. The header is parsed here as
+// it arrives, without keeping it, and may be at most DecodeLimits::kGzipHeaderBytes long;
+// the deflate data goes to zlib in raw mode, and the trailer's CRC-32 and size are
+// checked, so a cut or damaged body never counts as complete.
 class gzipUnpack : public ConsumeInterface {
  public:
   explicit gzipUnpack(ConsumeInterface& downstream);
@@ -24,15 +24,28 @@ class gzipUnpack : public ConsumeInterface {
 
  private:
   enum class Stage { kHeader, kBody, kTrailer, kComplete, kFailed };
+  // The parts of the header, in the order they come.
+  enum class HeaderField { kFixed, kExtraLength, kExtra, kName, kComment, kHeaderCrc, kDone };
 
-  // Parses the header from the buffer: >0 its length, 0 incomplete, -1 malformed.
-  long parseHeader() const;
+  // Parses header bytes from where the last call stopped; answers the bytes taken. The
+  // stage becomes kBody after the last header byte, kFailed on a malformed or overlong
+  // header.
+  std::size_t takeHeader(const uint8_t* bytes, std::size_t length);
+  // Whether the header holds the field: the optional ones only when the flags name them.
+  bool headerHas(HeaderField field) const;
+  // Moves to the next field the header holds, or to the body after the last.
+  void nextHeaderField();
   bool takeTrailer(const uint8_t* bytes, std::size_t length);
   bool fail();
 
   ConsumeInterface& downstream_;
   ZlibInflater inflater_;
-  std::vector<uint8_t> header_;
+  HeaderField field_ = HeaderField::kFixed;
+  uint8_t flags_ = 0;
+  // Bytes of the current header field read so far, and of the whole header.
+  std::size_t fieldRead_ = 0;
+  std::size_t headerRead_ = 0;
+  std::size_t extraLength_ = 0;
   uint8_t trailer_[8] = {};
   std::size_t trailerSize_ = 0;
   uLong crc_;

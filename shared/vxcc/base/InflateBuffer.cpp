@@ -12,7 +12,8 @@ constexpr std::size_t kWorkingAreaSize = 131072;
 
 }  // namespace
 
-void inflateBuffer(const uint8_t* bytes, std::size_t length, std::vector<uint8_t>& output) {
+void inflateBuffer(const uint8_t* bytes, std::size_t length, std::vector<uint8_t>& output,
+                   std::size_t maxOutput) {
   output.clear();
   if (bytes == nullptr || length == 0) {
     return;
@@ -38,6 +39,10 @@ void inflateBuffer(const uint8_t* bytes, std::size_t length, std::vector<uint8_t
     stream.avail_out = static_cast<uInt>(area.size());
     const int status = inflate(&stream, Z_NO_FLUSH);
     const std::size_t produced = area.size() - stream.avail_out;
+    if (produced > maxOutput - result.size()) {
+      inflateEnd(&stream);
+      return;
+    }
     result.insert(result.end(), area.data(), area.data() + produced);
     if (status == Z_STREAM_END) {
       finished = true;

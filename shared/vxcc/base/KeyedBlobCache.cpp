@@ -19,9 +19,31 @@ KeyedBlobCache::KeyedBlobCache()
     : slots_{Slot{MemoryStream(kSlotCapacity), {}}, Slot{MemoryStream(kSlotCapacity), {}},
              Slot{MemoryStream(kSlotCapacity), {}}, Slot{MemoryStream(kSlotCapacity), {}}} {}
 
+int KeyedBlobCache::slotOf(std::int32_t key) const {
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (slots_[slot].held && slots_[slot].key == key) {
+      return slot;
+    }
+  }
+  return -1;
+}
+
+int KeyedBlobCache::slotForInsert() const {
+  int oldest = 0;
+  for (int slot = 0; slot < kSlotCount; ++slot) {
+    if (!slots_[slot].held) {
+      return slot;
+    }
+    if (slots_[slot].insertion < slots_[oldest].insertion) {
+      oldest = slot;
+    }
+  }
+  return oldest;
+}
+
 bool KeyedBlobCache::contains(std::int32_t key) const {
   std::shared_lock lock(lock_);
-  return slotOfKey_.contains(key);
+  return slotOf(key) >= 0;
 }
 
 bool KeyedBlobCache::decodeIntoScratch(const MemoryStream& blob, const char*& error,
@@ -81,7 +103,7 @@ bool KeyedBlobCache::decodeIntoScratch(const MemoryStream& blob, const char*& er
 
 bool KeyedBlobCache::insert(const MemoryStream& blob, std::int32_t key) {
   std::unique_lock lock(lock_);
-  if (slotOfKey_.contains(key)) {
+  if (slotOf(key) >= 0) {
     return true;
   }
   const char* error = nullptr;
@@ -99,8 +121,7 @@ bool KeyedBlobCache::insert(const MemoryStream& blob, std::int32_t key) {
     return false;
   }
 
-  const int slot = slotOfKey_.size() < kSlotCount ? static_cast<int>(slotOfKey_.size()) : nextSlot_;
-  Slot& target = slots_[slot];
+  Slot& target = slots_[slotForInsert()];
   // Room is made before the eviction, so a failed allocation evicts nothing.
   if (!target.strings.reserve(static_cast<std::uint32_t>(scratch_.size()))) {
     engineLogError(EngineLogModule::Core,
@@ -116,11 +137,12 @@ bool KeyedBlobCache::insert(const MemoryStream& blob, std::int32_t key) {
                    scratchOffsets_.size());
     return false;
   }
-  if (slotOfKey_.size() == kSlotCount) {
-    evictSlot(slot);
-  }
-  nextSlot_ = (nextSlot_ + 1) % kSlotCount;
+  target.held = false;
+  target.strings.clear();
+  target.offsets.clear();
   if (!target.strings.consume(scratch_.data(), scratch_.size())) {
+    // The room was reserved, so this should not happen; should it, the slot stays
+    // empty and free for the next insert.
     target.strings.clear();
     engineLogError(EngineLogModule::Core,
                    "KeyedBlobCache::insert(): key %d refused: cannot store %zu bytes", key,
@@ -128,18 +150,20 @@ bool KeyedBlobCache::insert(const MemoryStream& blob, std::int32_t key) {
     return false;
   }
   target.offsets.assign(scratchOffsets_.begin(), scratchOffsets_.end());
-  slotOfKey_.emplace(key, slot);
+  target.key = key;
+  target.insertion = ++insertions_;
+  target.held = true;
   return true;
 }
 
 bool KeyedBlobCache::getField(std::int32_t field, std::string& out, std::int32_t key) const {
   std::shared_lock lock(lock_);
   out.clear();
-  const auto found = slotOfKey_.find(key);
-  if (found == slotOfKey_.end()) {
+  const int found = slotOf(key);
+  if (found < 0) {
     return false;
   }
-  const Slot& slot = slots_[found->second];
+  const Slot& slot = slots_[found];
   if (field < 1 || static_cast<std::size_t>(field) > slot.offsets.size()) {
     return false;
   }
@@ -156,18 +180,6 @@ void KeyedBlobCache::clear() {
   for (Slot& slot : slots_) {
     slot.strings.clear();
     slot.offsets.clear();
-  }
-  slotOfKey_.clear();
-  nextSlot_ = 0;
-}
-
-void KeyedBlobCache::evictSlot(int slot) {
-  slots_[slot].strings.clear();
-  slots_[slot].offsets.clear();
-  for (auto entry = slotOfKey_.begin(); entry != slotOfKey_.end(); ++entry) {
-    if (entry->second == slot) {
-      slotOfKey_.erase(entry);
-      return;
-    }
+    slot.held = false;
   }
 }

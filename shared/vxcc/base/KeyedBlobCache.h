@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <shared_mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "shared/vxcc/base/MemoryStream.h"
@@ -32,6 +31,8 @@ class KeyedBlobCache {
 
   // Decodes the blob (its bytes from start to data end) under `key`, evicting
   // the oldest key when four are held. A key already present is kept as it is.
+  // Nothing that can fail happens after the eviction, so a refused insert leaves
+  // every key it did not evict readable and the cache consistent.
   // A malformed blob (a string longer than kMaxStringLength, a shared prefix
   // longer than the previous string, a shared prefix on the first string, a
   // last string without its NUL) is refused whole: false, nothing cached or
@@ -46,20 +47,26 @@ class KeyedBlobCache {
 
  private:
   // The decoded strings of one blob, each followed by its NUL, and where each
-  // starts.
+  // starts; `held` tells whether the slot holds `key`, inserted as number
+  // `insertion` (the smallest is the oldest).
   struct Slot {
     MemoryStream strings;
     std::vector<std::int32_t> offsets;
+    bool held = false;
+    std::int32_t key = 0;
+    std::uint64_t insertion = 0;
   };
 
   // Decodes the blob into the scratch area; on failure `error` says why and
   // `errorOffset` where.
   bool decodeIntoScratch(const MemoryStream& blob, const char*& error, std::size_t& errorOffset);
-  void evictSlot(int slot);
+  // The slot holding `key`, or -1.
+  int slotOf(std::int32_t key) const;
+  // A free slot, else the one holding the oldest key.
+  int slotForInsert() const;
 
   std::array<Slot, kSlotCount> slots_;
-  int nextSlot_ = 0;
-  std::unordered_map<std::int32_t, int> slotOfKey_;
+  std::uint64_t insertions_ = 0;
   // A blob is decoded here before any slot is touched, so a malformed one
   // leaves the cache as it was. Kept between insertions to reuse its storage.
   std::string scratch_;

@@ -232,5 +232,5 @@ std::vector<MapVersionRecord> MapAccess::mapVersionList() {
 }
 
 uint32_t MapAccess::slotVersion(std::size_t slot) const {
-  return slot < kSlotCount ? slots_[slot].version : 0;
+  return slot < kSlotCount ? slots_[slot].version.load() : 0;
 }

@@ -202,9 +202,13 @@ class MapAccess {
  private:
   // The download and store of downloadMapVersionList, without the final re-read.
   bool fetchNewerMapVersionList();
+  // How one load of a meta item ended: a missing (or deleted, damaged) file is fetched
+  // again, an unreadable one kept and read again at the next access.
+  enum class MetaLoad { kLoaded, kMissing, kUnreadable };
+
   // Loads the item into the slot unless it is loaded; true when it is loaded afterwards.
   bool loadMetaItem(std::size_t slot, SlotMetaItem item);
-  bool loadMetaItemLocked(MapVersionSlot& slot, SlotMetaItem item);
+  MetaLoad loadMetaItemLocked(MapVersionSlot& slot, SlotMetaItem item);
   RoadAttributeTable attributeTable(std::size_t slot, SlotMetaItem item);
   const TileIndexTree& searchTree(std::size_t slot, SlotMetaItem item);
   // The slots' versions in slot order.

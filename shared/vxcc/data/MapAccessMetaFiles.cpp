@@ -52,21 +52,27 @@ void requestMetaFile(TileDownloader& downloader, uint32_t version, SlotMetaItem 
   }
 }
 
-// Whole 8-byte records of the file; false for a file under one record or over the meta
-// file limit.
-bool loadAttributeRecords(const std::string& path, std::vector<uint8_t>& records) {
+// Whole 8-byte records of the file; damaged when it holds less than one record or more
+// than the meta file limit.
+FileLoadResult loadAttributeRecords(const std::string& path, std::vector<uint8_t>& records) {
   const int64_t size = fileSize(path);
+  if (size < 0) {
+    return FileLoadResult::kUnreadable;
+  }
   if (size < static_cast<int64_t>(RoadAttributeTable::kRecordBytes) ||
       static_cast<uint64_t>(size) > DecodeLimits::kMetaFileBytes) {
-    return false;
+    return FileLoadResult::kDamaged;
   }
   std::vector<uint8_t> bytes;
-  if (!readWholeFile(path, bytes) || bytes.size() < RoadAttributeTable::kRecordBytes) {
-    return false;
+  if (!readWholeFile(path, bytes)) {
+    return FileLoadResult::kUnreadable;
+  }
+  if (bytes.size() < RoadAttributeTable::kRecordBytes) {
+    return FileLoadResult::kDamaged;
   }
   bytes.resize(bytes.size() - bytes.size() % RoadAttributeTable::kRecordBytes);
   records = std::move(bytes);
-  return true;
+  return FileLoadResult::kLoaded;
 }
 
 }  // namespace
@@ -79,8 +85,7 @@ bool MapAccess::loadMetaItem(std::size_t index, SlotMetaItem item) {
   if (slot.isLoaded(item)) {
     return true;
   }
-  bool loaded = false;
-  bool missing = false;
+  MetaLoad load = MetaLoad::kMissing;
   {
     std::lock_guard guard(slot.loadMutex);
     if (slot.version == 0) {
@@ -89,51 +94,56 @@ bool MapAccess::loadMetaItem(std::size_t index, SlotMetaItem item) {
     if (slot.isLoaded(item)) {
       return true;
     }
-    loaded = loadMetaItemLocked(slot, item);
-    missing = !loaded;
+    load = loadMetaItemLocked(slot, item);
   }
   // The downloader is asked outside the slot's lock: it may call the host.
-  if (missing) {
+  if (load == MetaLoad::kMissing) {
     requestMetaFile(tileDownloader_, slot.version, item);
   }
-  return loaded;
+  return load == MetaLoad::kLoaded;
 }
 
-bool MapAccess::loadMetaItemLocked(MapVersionSlot& slot, SlotMetaItem item) {
+MapAccess::MetaLoad MapAccess::loadMetaItemLocked(MapVersionSlot& slot, SlotMetaItem item) {
   const MetaItemFile& file = fileOf(item);
   const std::string path = registry_.getMetaPath(slot.version) + file.name;
   if (!isRegularFile(path)) {
-    return false;
+    return MetaLoad::kMissing;
   }
-  bool loaded = false;
+  FileLoadResult result = FileLoadResult::kUnreadable;
   switch (item) {
     case SlotMetaItem::kRoadsTree:
-      loaded = slot.roadsTree.loadFromFile(path);
+      slot.roadsTree.loadFromFile(path, &result);
       break;
     case SlotMetaItem::kShapesTree:
-      loaded = slot.shapesTree.loadFromFile(path);
+      slot.shapesTree.loadFromFile(path, &result);
       break;
     case SlotMetaItem::kPoisTree:
-      loaded = slot.poisTree.loadFromFile(path);
+      slot.poisTree.loadFromFile(path, &result);
       break;
     case SlotMetaItem::kAttributes:
-      loaded = loadAttributeRecords(path, slot.attributes);
+      result = loadAttributeRecords(path, slot.attributes);
       break;
     case SlotMetaItem::kBikeAttributes:
-      loaded = loadAttributeRecords(path, slot.bikeAttributes);
+      result = loadAttributeRecords(path, slot.bikeAttributes);
       break;
   }
-  if (!loaded) {
+  if (result == FileLoadResult::kUnreadable) {
+    // Not shown to be damaged: the file stays, and the next access reads it again.
+    engineLogError(EngineLogModule::MapAccess, "Meta file cannot be read, kept: %s",
+                   path.c_str());
+    return MetaLoad::kUnreadable;
+  }
+  if (result == FileLoadResult::kDamaged) {
     // Left in place it would never be fetched again and be re-read on every call.
     engineLogError(EngineLogModule::MapAccess, "Meta file does not load, deleted: %s",
                    path.c_str());
     unlink(path.c_str());
-    return false;
+    return MetaLoad::kMissing;
   }
   slot.loaded[static_cast<std::size_t>(item)].store(true, std::memory_order_release);
   engineLog(EngineLogModule::MapAccess, "Load %s from : %s", file.label, path.c_str());
   registry_.copyMetaFileToDataFolders(slot.version, file.name);
-  return true;
+  return MetaLoad::kLoaded;
 }
 
 const TileIndexTree& MapAccess::searchTree(std::size_t index, SlotMetaItem item) {

@@ -26,7 +26,9 @@ inline constexpr std::size_t kSlotMetaItemCount = 5;
 // once it is set; `loadMutex` serialises each item's load and its emptying, and the
 // release store of the flag publishes the loaded item.
 struct MapVersionSlot {
-  uint32_t version = 0;
+  // Atomic because the flat interface reads the current version without the data lock
+  // while a version switch rewrites the slots.
+  std::atomic<uint32_t> version{0};
   TileIndexTree roadsTree;
   TileIndexTree shapesTree;
   TileIndexTree poisTree;

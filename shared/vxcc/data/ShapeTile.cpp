@@ -150,11 +150,13 @@ class ShapeReader {
       return false;
     }
     line.firstPoint = static_cast<int32_t>(tile_.points.size());
-    line.pointEnd = line.firstPoint + static_cast<int32_t>(pointWord >> 1);
     line.firstMark = static_cast<int32_t>(tile_.marks.size());
+    // The count is checked against the bytes left before it is used: summed with the
+    // first point it could pass the int32 range.
     if (!readPoints(pointWord >> 1)) {
       return false;
     }
+    line.pointEnd = static_cast<int32_t>(tile_.points.size());
     if ((pointWord & 1) != 0) {
       uint32_t markCount = 0;
       if (!readVarint32(in_, markCount) || !readMarks(markCount)) {

@@ -215,8 +215,7 @@ bool TileCache::loadBucketLocked(uint32_t version, int32_t bucket) {
   return true;
 }
 
-bool TileCache::getText(uint32_t version, int32_t bucket, int32_t field, std::string& text) {
-  std::lock_guard lock(mutex_);
+bool TileCache::bucketReadyLocked(uint32_t version, int32_t bucket) {
   if (bucket != lastBucket_ || version != lastVersion_ || !texts_.contains(bucket)) {
     if (root_.empty() || !loadBucketLocked(version, bucket)) {
       return false;
@@ -224,7 +223,12 @@ bool TileCache::getText(uint32_t version, int32_t bucket, int32_t field, std::st
     lastBucket_ = bucket;
     lastVersion_ = version;
   }
-  return texts_.getField(field, text, bucket);
+  return true;
+}
+
+bool TileCache::getText(uint32_t version, int32_t bucket, int32_t field, std::string& text) {
+  std::lock_guard lock(mutex_);
+  return bucketReadyLocked(version, bucket) && texts_.getField(field, text, bucket);
 }
 
 bool TileCache::getText(uint32_t version, int32_t bucket, int32_t field, char* buffer,
@@ -233,18 +237,16 @@ bool TileCache::getText(uint32_t version, int32_t bucket, int32_t field, char* b
     return false;
   }
   std::string text;
+  bool found = false;
   {
+    // Loaded and read in one locked section: another thread loading other buckets in
+    // between could evict this one, and a present text would read as absent.
     std::lock_guard lock(mutex_);
-    if (bucket != lastBucket_ || version != lastVersion_ || !texts_.contains(bucket)) {
-      if (root_.empty() || !loadBucketLocked(version, bucket)) {
-        return false;
-      }
-      lastBucket_ = bucket;
-      lastVersion_ = version;
+    if (!bucketReadyLocked(version, bucket)) {
+      return false;
     }
+    found = texts_.getField(field, text, bucket);
   }
-  std::lock_guard lock(mutex_);
-  const bool found = texts_.getField(field, text, bucket);
   const size_t length = std::min(text.size(), bufferSize - 1);
   std::memcpy(buffer, text.data(), length);
   buffer[length] = '\0';

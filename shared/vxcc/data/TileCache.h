@@ -99,6 +99,8 @@ class TileCache {
   EntryList::iterator evictLocked(EntryList::iterator entry);
   void clearTextsLocked();
   bool loadBucketLocked(uint32_t version, int32_t bucket);
+  // Makes the bucket present in the blob cache, loading it when needed.
+  bool bucketReadyLocked(uint32_t version, int32_t bucket);
 
   MapVersionRegistry& registry_;
   std::function<std::vector<uint32_t>()> slotVersions_;

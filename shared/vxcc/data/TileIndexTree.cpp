@@ -93,28 +93,37 @@ TileBox TileIndexTree::dequantise(const uint8_t bytes[4], const TileBox& frame) 
                  edge(frame.x0, width * bytes[2] / 255), edge(frame.y0, height * bytes[3] / 255)};
 }
 
-bool TileIndexTree::loadFromFile(const std::string& path) {
+bool TileIndexTree::loadFromFile(const std::string& path, FileLoadResult* outcome) {
+  FileLoadResult result = FileLoadResult::kUnreadable;
   FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
+    if (outcome != nullptr) {
+      *outcome = result;
+    }
     return false;
   }
-  bool loaded = false;
   if (std::fseek(file, 0, SEEK_END) == 0) {
     const long size = std::ftell(file);
     if (size == 0) {
       data_.clear();
       engineLogError(EngineLogModule::MapAccess, "File has zero size: %s", path.c_str());
-    } else if (size > 0 && static_cast<size_t>(size) <= DecodeLimits::kMetaFileBytes &&
-               std::fseek(file, 0, SEEK_SET) == 0 &&
+      result = FileLoadResult::kDamaged;
+    } else if (size > 0 && static_cast<size_t>(size) > DecodeLimits::kMetaFileBytes) {
+      result = FileLoadResult::kDamaged;
+    } else if (size > 0 && std::fseek(file, 0, SEEK_SET) == 0 &&
                data_.resizeForFill(static_cast<size_t>(size))) {
-      loaded = std::fread(data_.start(), 1, data_.size(), file) == data_.size();
-      if (!loaded) {
+      if (std::fread(data_.start(), 1, data_.size(), file) == data_.size()) {
+        result = FileLoadResult::kLoaded;
+      } else {
         data_.clear();
       }
     }
   }
   std::fclose(file);
-  return loaded;
+  if (outcome != nullptr) {
+    *outcome = result;
+  }
+  return result == FileLoadResult::kLoaded;
 }
 
 void TileIndexTree::walk(Walk& walk) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/data/FileLoadResult.h"
 #include "shared/vxcc/data/TileBox.h"
 
 // One "roads", "shapes" or "pois" index file of a map version, held whole and walked in
@@ -30,10 +31,11 @@ class TileIndexTree {
  public:
   TileIndexTree();
 
-  // Loads the whole file. A file that cannot be opened or read leaves the tree as it was;
-  // an empty file logs "File has zero size: <path>" under "MapAccess" and leaves the tree
-  // empty. True when a tree was loaded.
-  bool loadFromFile(const std::string& path);
+  // Loads the whole file; true when a tree was loaded. A file that cannot be opened or
+  // read leaves the tree as it was (kUnreadable in `result`); an empty file logs "File has
+  // zero size: <path>" under "MapAccess" and leaves the tree empty, and one over the meta
+  // file limit is not read (both kDamaged).
+  bool loadFromFile(const std::string& path, FileLoadResult* result = nullptr);
   bool isEmpty() const { return data_.dataEnd() == data_.start(); }
   void clear() { data_.clear(); }
 

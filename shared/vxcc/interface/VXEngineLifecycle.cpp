@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 
 #include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/base/EngineLog.h"
@@ -19,6 +20,7 @@
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/VXTextureInterface.h"
 #include "shared/vxcc/interface/state/GLObjectList.h"
+#include "shared/vxcc/interface/state/MapDataMutex.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/CustomPoiLayer.h"
@@ -228,6 +230,9 @@ bool VX_Finalize() {
   }
   state.finalizing.store(true);
   state.initialized.store(false);
+  // A version switch or deletion already running on another thread holds the data lock and
+  // uses the objects destroyed below; later ones see `finalizing` and return.
+  { std::lock_guard waitForDataWork(mapDataMutex()); }
 
   VX_SetOnLine(0);
   state.callbacks.clearAll();

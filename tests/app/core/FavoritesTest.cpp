@@ -1,5 +1,6 @@
 #include "platform/plist/PlistFile.h"
 #include "tests/app/core/StoreFixture.h"
+#include "tests/support/NoFreeDescriptors.h"
 
 using platform::PlistArray;
 using platform::PlistDictionary;
@@ -50,7 +51,28 @@ TEST_F(Favorites, FavouritesFollowTheListAndSkipVanishedSpots) {
   EXPECT_EQ(stored(), platform::PlistValue(PlistArray{"2", "1012", "1"}));
 }
 
-TEST_F(Favorites, AnUnreadableListIsReplacedAtTheNextChange) {
+TEST_F(Favorites, AListThatCannotBeReadIsKeptAndChangesWaitUntilItCanBe) {
+  store->registerCity(city("monaco"));
+  ASSERT_FALSE(store->importDataFromArray(readRecords(fixturesFolder() / "spots.json"), "monaco"));
+  std::filesystem::create_directories(documents() / "monaco");
+  ASSERT_TRUE(platform::writePlistFile(file(), PlistArray{"2"}));
+  ASSERT_FALSE(store->switchToCity("monaco"));
+  const auto bar = *store->objectWithCMSID("1012");
+  {
+    // A passing failure to open the file: the list is neither emptied nor overwritten.
+    NoFreeDescriptors noDescriptors;
+    ASSERT_TRUE(noDescriptors.active());
+    store->loadFavorites();
+    store->favorite(bar);
+  }
+  EXPECT_FALSE(store->currentFavorites());
+  EXPECT_EQ(stored(), platform::PlistValue(PlistArray{"2"}));
+  // Once it can be read again, the next change starts from what it holds.
+  store->favorite(bar);
+  EXPECT_EQ(stored(), platform::PlistValue(PlistArray{"2", "1012"}));
+}
+
+TEST_F(Favorites, AFileThatIsNotAListIsMovedAsideAndReplacedAtTheNextChange) {
   store->registerCity(city("monaco"));
   ASSERT_FALSE(store->importDataFromArray(readRecords(fixturesFolder() / "spots.json"), "monaco"));
   for (const std::string& garbage :
@@ -62,6 +84,13 @@ TEST_F(Favorites, AnUnreadableListIsReplacedAtTheNextChange) {
     EXPECT_TRUE(store->currentFavorites()->empty());
     store->favorite(*store->objectWithCMSID("1012"));
     EXPECT_EQ(stored(), platform::PlistValue(PlistArray{"1012"}));
+    bool keptAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(documents() / "monaco")) {
+      keptAside = keptAside || (entry.path().filename().string().find(".corrupt-") !=
+                                    std::string::npos &&
+                                readFile(entry.path()) == garbage);
+    }
+    EXPECT_TRUE(keptAside) << garbage;
   }
   EXPECT_NE(readFile(documents() / "ypk.log").find("favourites file"), std::string::npos);
 }

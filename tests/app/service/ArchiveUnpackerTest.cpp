@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "app/service/ApplicationSettings.h"
 #include "app/service/ArchiveUnpacker.h"
 #include "platform/files/FileOperations.h"
 #include "tests/app/service/ZipWriter.h"
@@ -15,6 +16,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The limits a guide is unpacked with.
+const platform::ZipLimits kLimits = ApplicationSettings{}.archiveLimits;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,7 +58,7 @@ TEST_F(ArchiveUnpackerTest, UnpacksFilesAndFoldersReplacingFilesOfTheSameName) {
                                  {"monacohtml/annasmith.html", "<p>Anna</p>"},
                                  {"monacohtml/old.html", "newer"},
                                  {"monacohtml/css/style.css", "p{}"}}));
-  EXPECT_EQ(unpackArchive(archive, city), std::nullopt);
+  EXPECT_EQ(unpackArchive(archive, city, kLimits), std::nullopt);
   EXPECT_EQ(readFile(city / "monacohtml/annasmith.html"), "<p>Anna</p>");
   EXPECT_EQ(readFile(city / "monacohtml/old.html"), "newer");
   EXPECT_EQ(readFile(city / "monacohtml/css/style.css"), "p{}");
@@ -84,16 +88,51 @@ TEST_F(ArchiveUnpackerTest, RefusesHostileOrBrokenArchivesWithoutTouchingAnythin
   for (const auto& c : cases) {
     fs::remove(archive);
     writeZip(archive, c.entries);
-    EXPECT_NE(unpackArchive(archive, city), std::nullopt) << c.label;
+    EXPECT_NE(unpackArchive(archive, city, kLimits), std::nullopt) << c.label;
     EXPECT_EQ(tree(), before) << c.label;
     EXPECT_EQ(readFile(city / "monacohtml/old.html"), "earlier") << c.label;
   }
 }
 
+TEST_F(ArchiveUnpackerTest, A300KBArchiveThatInflatesTo300MBIsRefusedWithTheFolderUnchanged) {
+  ASSERT_TRUE(writeZerosZip(archive, "monacohtml/bomb.html", 300u << 20));
+  EXPECT_LT(fs::file_size(archive), 400u * 1024u);
+  const auto before = tree();
+  EXPECT_NE(unpackArchive(archive, city, kLimits), std::nullopt);
+  EXPECT_EQ(tree(), before);
+  EXPECT_EQ(readFile(city / "monacohtml/old.html"), "earlier");
+}
+
+TEST_F(ArchiveUnpackerTest, EachLimitRefusesTheArchiveWhateverItDeclares) {
+  const auto before = tree();
+  const std::string page(4000, 'p');
+  struct Case {
+    const char* label;
+    platform::ZipLimits limits;
+    bool refused;
+  };
+  ASSERT_TRUE(writeZip(archive, {{"monacohtml/a.html", page}, {"monacohtml/b.html", page}}));
+  const std::uint64_t size = fs::file_size(archive);
+  const Case cases[] = {
+      {"archive over its limit", {size - 1, 4000, 8000}, true},
+      {"an entry over its limit", {size, 3999, 8000}, true},
+      {"entries together over the total", {size, 4000, 7999}, true},
+      {"everything at its limit", {size, 4000, 8000}, false},
+  };
+  for (const Case& c : cases) {
+    const auto problem = unpackArchive(archive, city, c.limits);
+    EXPECT_EQ(problem.has_value(), c.refused) << c.label;
+    if (c.refused) {
+      EXPECT_EQ(tree(), before) << c.label;
+    }
+  }
+  EXPECT_EQ(readFile(city / "monacohtml/b.html"), page);
+}
+
 TEST_F(ArchiveUnpackerTest, RefusesAnEntryThroughASymbolicLink) {
   fs::create_directory_symlink(scratch / "outside", city / "link");
   ASSERT_TRUE(writeZip(archive, {{"link/evil.html", "x"}}));
-  EXPECT_NE(unpackArchive(archive, city), std::nullopt);
+  EXPECT_NE(unpackArchive(archive, city, kLimits), std::nullopt);
   EXPECT_FALSE(fs::exists(scratch / "outside/evil.html"));
 }
 
@@ -108,7 +147,7 @@ TEST_F(ArchiveUnpackerTest, RefusesTruncatedAndCorruptedArchivesAsAWhole) {
   corrupted[at] = 'S';  // stored data no longer matches its CRC
   for (const std::string& bytes : {whole.substr(0, whole.size() / 2), corrupted, std::string()}) {
     writeFile(archive, bytes);
-    EXPECT_NE(unpackArchive(archive, city), std::nullopt);
+    EXPECT_NE(unpackArchive(archive, city, kLimits), std::nullopt);
     EXPECT_FALSE(fs::exists(city / "monacohtml/a.html"));
     EXPECT_EQ(readFile(city / "monacohtml/old.html"), "earlier");
   }
@@ -146,7 +185,7 @@ TEST_F(ArchiveUnpackerTest, SurvivesMutatedGuideArchives) {
       }
     }
     writeFile(archive, mutated);
-    unpackArchive(archive, city);
+    unpackArchive(archive, city, kLimits);
     for (const auto& entry : platform::deepEnumerate(scratch.path())) {
       const auto top = *entry.begin();
       ASSERT_TRUE(top == "monaco" || top == "outside" || top == "archive.zip") << entry;

@@ -286,6 +286,21 @@ TEST_F(YPKAPITest, HtmlArchiveFailuresArePostedAsErrors) {
   }
 }
 
+TEST_F(YPKAPITest, AnArchiveLargerThanTheArchiveLimitIsNeitherKeptNorUnpacked) {
+  const std::string zip =
+      zipBytes(scratch.path(), {{"monacohtml/a.html", std::string(200000, 'a')}});
+  auto settings = ApplicationSettings::current();
+  settings.archiveLimits.maxArchiveBytes = zip.size() - 1;
+  ApplicationSettings::install(settings);
+  guide.on("POST", "/app/getimages.json").always(answer(zip, "application/zip"));
+  const auto posts = downloadHtml("1");
+  ASSERT_EQ(posts.size(), 1u);
+  ASSERT_TRUE(posts[0]);
+  EXPECT_EQ(posts[0]->code, kYPKErrorPagesNotUnpacked);
+  EXPECT_FALSE(fs::exists(store->applicationTmpPath() / "html.zip"));
+  EXPECT_FALSE(fs::exists(store->pathForHTMLForCity(city("monaco"))));
+}
+
 TEST_F(YPKAPITest, AnArchiveThatCannotBeSavedIsNeitherUnpackedNorReportedAsDone) {
   // A folder stands where the archive file would go, so it cannot be written.
   fs::create_directories(store->applicationTmpPath() / "html.zip/blocker");

@@ -144,4 +144,28 @@ TEST_F(MainLoopTest, NestedPumpingKeepsTheOrder) {
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 5, 4}));
 }
 
+TEST_F(MainLoopTest, WakeHookRunsOnThePostingThreadForEveryTaskAndDelayedTask) {
+  std::atomic<int> wakes{0};
+  std::atomic<bool> offMain{true};
+  MainLoop::setWakeHook([&] {
+    if (MainLoop::isMainThread()) {
+      offMain = false;
+    }
+    ++wakes;
+  });
+  std::thread worker([] { platform::mainQueue().async([] {}); });
+  worker.join();
+  EXPECT_EQ(wakes.load(), 1);
+  std::atomic<bool> fired{false};
+  std::thread timerOwner([&] { platform::mainQueue().after(5ms, [&] { fired = true; }); });
+  timerOwner.join();
+  EXPECT_TRUE(MainLoop::runUntil([&] { return fired.load(); }, 20s));
+  EXPECT_EQ(wakes.load(), 2);
+  EXPECT_TRUE(offMain);
+  MainLoop::setWakeHook(nullptr);
+  platform::mainQueue().async([] {});
+  MainLoop::runOnce();
+  EXPECT_EQ(wakes.load(), 2);
+}
+
 }  // namespace

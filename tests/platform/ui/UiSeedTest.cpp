@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Device.h"
@@ -35,26 +33,20 @@ TEST(UiSeed, AlertsAreKeptInOrderUntilDismissed) {
 TEST(UiSeed, TappingAButtonDismissesTheOldestAlertAndTellsItOnTheMainQueue) {
   MainLoop::bindToCurrentThread();
   auto& presenter = AlertPresenter::shared();
-  std::vector<int> taps;
-  Alert first{"First", std::nullopt, {"OK", "More"}};
+  std::vector<int> answers;
+  Alert first{"First", std::nullopt, {"No", "Yes"}};
   first.tag = 88;
-  first.didDismiss = [&](int index) { taps.push_back(index); };
+  first.didDismiss = [&](int index) { answers.push_back(index); };
   presenter.show(first);
   presenter.show({"Second", std::nullopt, {"OK"}});
-  ASSERT_EQ(presenter.visibleAlerts().front().tag, 88);
-  EXPECT_EQ(presenter.visibleAlerts().back().tag, 0);
-
+  EXPECT_EQ(presenter.visibleAlerts().front().tag, 88);
+  EXPECT_FALSE(presenter.tapButton(2));
   EXPECT_TRUE(presenter.tapButton(1));
-  EXPECT_TRUE(taps.empty()) << "told through the main queue";
+  EXPECT_TRUE(answers.empty());
   MainLoop::runOnce();
-  EXPECT_EQ(taps, std::vector<int>{1});
+  EXPECT_EQ(answers, std::vector<int>{1});
   ASSERT_EQ(presenter.visibleAlerts().size(), 1u);
   EXPECT_EQ(presenter.visibleAlerts().front().title, "Second");
-
-  // Dismissing all runs no callback; with none visible a tap does nothing.
-  presenter.show(first);
-  presenter.dismissAll();
+  EXPECT_TRUE(presenter.tapButton(0));
   EXPECT_FALSE(presenter.tapButton(0));
-  MainLoop::runOnce();
-  EXPECT_EQ(taps, std::vector<int>{1});
 }

@@ -12,6 +12,7 @@
 #include "shared/vxcc/base/ChunkedUnpack.h"
 #include "shared/vxcc/base/DeflateUnpack.h"
 #include "shared/vxcc/base/GzipUnpack.h"
+#include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/InflateBuffer.h"
 #include "shared/vxcc/base/LzmaBuffer.h"
 #include "shared/vxcc/base/MemoryStream.h"
@@ -194,7 +195,8 @@ void BM_InflateBuffer(benchmark::State& state) {
   const std::string coded = standin::zlibCompress(payload(1 << 20));
   std::vector<uint8_t> out;
   for (auto _ : state) {
-    inflateBuffer(reinterpret_cast<const uint8_t*>(coded.data()), coded.size(), out);
+    inflateBuffer(reinterpret_cast<const uint8_t*>(coded.data()), coded.size(), out,
+                  DecodeLimits::kTileBucketBytes);
     if (out.size() != (1u << 20)) {
       state.SkipWithError("buffer did not inflate");
     }

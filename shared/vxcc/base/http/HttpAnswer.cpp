@@ -6,6 +6,9 @@
 #include <cstring>
 #include <limits>
 
+#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/EngineLog.h"
+
 namespace {
 
 bool isBlank(char c) {
@@ -26,7 +29,7 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-LineResult readAnswerLine(HttpConnection& connection, std::string& line) {
+LineResult readAnswerLine(HttpConnection& connection, std::string& line, std::size_t& consumed) {
   std::size_t scanned = 0;
   for (;;) {
     const char* begin = connection.unreadBegin();
@@ -34,13 +37,15 @@ LineResult readAnswerLine(HttpConnection& connection, std::string& line) {
     for (std::size_t i = scanned; i < size; ++i) {
       if (begin[i] == '\n') {
         line.assign(begin, i);
-        connection.consume(i + 1);
+        consumed = i + 1;
+        connection.consume(consumed);
         return LineResult::kLine;
       }
       if (begin[i] == '\r') {
         if (i + 1 < size || connection.atEnd()) {
           line.assign(begin, i);
-          connection.consume(i + 1 + (i + 1 < size && begin[i + 1] == '\n' ? 1 : 0));
+          consumed = i + 1 + (i + 1 < size && begin[i + 1] == '\n' ? 1 : 0);
+          connection.consume(consumed);
           return LineResult::kLine;
         }
         // The line feed that may follow has not arrived yet.
@@ -85,11 +90,27 @@ bool parseStatusLine(const std::string& line, int16_t& status) {
   return true;
 }
 
-bool readHeaders(HttpConnection& connection, HttpHeaders& headers) {
+bool readHeaders(HttpConnection& connection, HttpHeaders& headers, std::size_t statusLineBytes) {
   std::string line;
   std::string* lastValue = nullptr;
+  std::size_t blockBytes = statusLineBytes;
+  std::size_t blockLines = 1;
   for (;;) {
-    if (readAnswerLine(connection, line) != LineResult::kLine) {
+    std::size_t consumed = 0;
+    if (readAnswerLine(connection, line, consumed) != LineResult::kLine) {
+      return false;
+    }
+    // A server that keeps the block coming is cut here: the receive time-out never fires
+    // while bytes arrive.
+    blockBytes += consumed;
+    if (blockBytes > DecodeLimits::kHttpHeaderBlockBytes) {
+      engineLogError(EngineLogModule::HttpManager, "header block longer than %zu bytes",
+                     DecodeLimits::kHttpHeaderBlockBytes);
+      return false;
+    }
+    if (++blockLines > DecodeLimits::kHttpHeaderLines) {
+      engineLogError(EngineLogModule::HttpManager, "header block of more than %zu lines",
+                     DecodeLimits::kHttpHeaderLines);
       return false;
     }
     if (line.empty()) {

@@ -74,6 +74,14 @@ HttpConnection::~HttpConnection() {
   closeSocket();
 }
 
+std::unique_ptr<HttpConnection> HttpConnection::adoptForTesting(int socket) {
+  auto connection = std::make_unique<HttpConnection>(std::string(), 0);
+  connection->useSocks_ = false;
+  connection->socket_ = socket;
+  connection->atEnd_ = false;
+  return connection;
+}
+
 bool HttpConnection::resolve() {
   addresses_.clear();
   currentAddress_ = 0;

@@ -56,6 +56,9 @@ class HttpConnection {
   static void setReceiveTimeoutForTesting(SocketTimeout timeout);
   // Replaces name resolution (getaddrinfo); an empty function restores it. Tests only.
   static void setResolverForTesting(HttpResolver resolver);
+  // A connection over a socket connected elsewhere (one end of a socket pair), which it
+  // then owns; never through the SOCKS proxy. Tests and fuzz targets only.
+  static std::unique_ptr<HttpConnection> adoptForTesting(int socket);
 
  private:
   bool resolve();

@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<bool> shutdownFlag{false};
 std::atomic<bool> sortByPriority{true};
+std::atomic<std::chrono::milliseconds::rep> backOffStepMillis{HttpManager::kBackOffStep.count()};
 
 }  // namespace
 
@@ -148,6 +149,14 @@ bool HttpManager::isShutDown() {
 }
 void HttpManager::setSortByPriority(bool sort) {
   sortByPriority = sort;
+}
+void HttpManager::setBackOffStepForTesting(std::chrono::milliseconds step) {
+  backOffStepMillis = step.count();
+}
+
+int HttpManager::failureCount() {
+  std::lock_guard lock(queueMutex_);
+  return failureCount_;
 }
 
 void HttpManager::setOnline(bool online) {
@@ -307,7 +316,8 @@ void HttpManager::backOff() {
   std::unique_lock lock(queueMutex_);
   if (failureCount_ >= 10) {
     // wait_for measures on the monotonic clock.
-    queueCondition_.wait_for(lock, std::chrono::seconds(failureCount_ / 10));
+    queueCondition_.wait_for(
+        lock, std::chrono::milliseconds(backOffStepMillis.load()) * (failureCount_ / 10));
   }
 }
 

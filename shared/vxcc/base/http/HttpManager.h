@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -20,6 +21,8 @@ namespace tessara::HTTP {
 class HttpManager {
  public:
   static constexpr int kMaxFailureCount = 30;
+  // From ten failures on, a retry waits this long for every ten failures.
+  static constexpr std::chrono::milliseconds kBackOffStep{1000};
   static constexpr int kPoolTarget = 2;
   static constexpr std::size_t kThreadStackSize = 8 * 1024 * 1024;
 
@@ -40,6 +43,11 @@ class HttpManager {
   static void shutdown();
   static bool isShutDown();
   static void setSortByPriority(bool sort);
+  // Shortens the back-off step; tests only.
+  static void setBackOffStepForTesting(std::chrono::milliseconds step);
+
+  // Failures since the last success, at most kMaxFailureCount.
+  int failureCount();
 
   // Taken by clients that change the priority or cancelled flag of a queued request.
   std::mutex& queueMutex() { return queueMutex_; }

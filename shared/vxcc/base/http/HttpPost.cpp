@@ -1,5 +1,8 @@
 #include "shared/vxcc/base/http/HttpPost.h"
 
+#include "shared/vxcc/base/CappedSink.h"
+#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/http/HttpConnect.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/HttpRequest.h"
@@ -9,8 +12,8 @@ namespace tessara::HTTP {
 
 namespace {
 
-void append(MemoryStream& stream, const std::string& text) {
-  stream.consume(text.data(), text.size());
+bool append(MemoryStream& stream, const std::string& text) {
+  return stream.consume(text.data(), text.size());
 }
 
 }  // namespace
@@ -20,14 +23,18 @@ HttpPost::HttpPost(bool readAnswerFlag, int postKind, std::string postBoundary)
 
 HttpPost::~HttpPost() = default;
 
-void HttpPost::addPart(const std::string& partType, const std::string& name,
+bool HttpPost::addPart(const std::string& partType, const std::string& name,
                        const std::string& fileName, const void* bytes, std::size_t length) {
-  append(body, "--" + boundary + "\r\n");
-  append(body, "Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" + fileName +
-                   "\"\r\n");
-  append(body, "Content-Type: " + partType + "\r\n");
-  append(body, "Content-Transfer-Encoding: binary\r\n\r\n");
-  body.consume(bytes, length);
+  const bool appended =
+      append(body, "--" + boundary + "\r\n") &&
+      append(body, "Content-Disposition: form-data; name=\"" + name + "\"; filename=\"" +
+                       fileName + "\"\r\n") &&
+      append(body, "Content-Type: " + partType + "\r\n") &&
+      append(body, "Content-Transfer-Encoding: binary\r\n\r\n") && body.consume(bytes, length);
+  // Whatever of the part did get in stays: the body is wrong from here on, so it is never
+  // sent.
+  bodyComplete_ = bodyComplete_ && appended;
+  return appended;
 }
 
 void HttpPost::contentType(std::string& out) const {
@@ -70,13 +77,18 @@ bool HttpPost::sendRequest() {
 bool HttpPost::send(const std::string& postUrl) {
   url = postUrl;
   HttpManager& manager = HttpManager::getInstance();
+  if (!bodyComplete_) {
+    engineLogError(EngineLogModule::HttpManager, "post not sent: a part of its body was lost");
+    return false;
+  }
   if (!manager.isOnline()) {
     return false;
   }
   manager.beginActivity();
   bool result = connect() && sendRequest();
   if (result && readAnswer) {
-    HttpRequest reader(&connection, &answer);
+    CappedSink capped(answer, DecodeLimits::kPostAnswerBytes);
+    HttpRequest reader(&connection, &capped);
     result = reader.receive(false);
     if (!result) {
       status = reader.status;

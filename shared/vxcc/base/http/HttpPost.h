@@ -23,11 +23,13 @@ class HttpPost {
   HttpPost& operator=(const HttpPost&) = delete;
 
   // Appends one part. The next delimiter follows the data directly, without a line break:
-  // the receiving service reads the framing this way.
-  void addPart(const std::string& contentType, const std::string& name, const std::string& fileName,
-               const void* bytes, std::size_t length);
+  // the receiving service reads the framing this way. False when the body cannot hold it;
+  // the post is then incomplete and send() refuses it.
+  bool addPart(const std::string& contentType, const std::string& name,
+               const std::string& fileName, const void* bytes, std::size_t length);
   void contentType(std::string& out) const;
-  // True when everything was sent and, when the answer is read, it had status 200.
+  // True when everything was sent and, when the answer is read, it had status 200 and
+  // fitted DecodeLimits::kPostAnswerBytes. False without sending when a part was lost.
   bool send(const std::string& url);
 
   int kind;
@@ -49,6 +51,8 @@ class HttpPost {
   bool connect();
   bool sendRequest();
   std::string closingDelimiter() const;
+
+  bool bodyComplete_ = true;
 };
 
 }  // namespace tessara::HTTP

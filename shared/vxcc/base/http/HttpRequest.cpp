@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
+#include "shared/vxcc/base/CappedSink.h"
 #include "shared/vxcc/base/ChunkedUnpack.h"
+#include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/DeflateUnpack.h"
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/FileStream.h"
@@ -193,7 +196,9 @@ bool HttpRequest::readAnswer(bool require200) {
   }
   HttpConnection& link = **connectionSlot;
   std::string line;
-  if (readAnswerLine(link, line) != LineResult::kLine || !parseStatusLine(line, status)) {
+  std::size_t statusLineBytes = 0;
+  if (readAnswerLine(link, line, statusLineBytes) != LineResult::kLine ||
+      !parseStatusLine(line, status)) {
     error = kNoStatusLine;
     return false;
   }
@@ -208,7 +213,7 @@ bool HttpRequest::readAnswer(bool require200) {
     return false;
   }
   HttpHeaders headers;
-  if (!readHeaders(link, headers)) {
+  if (!readHeaders(link, headers, statusLineBytes)) {
     error = kBadHeaders;
     return false;
   }
@@ -255,6 +260,11 @@ bool HttpRequest::readBody(uint64_t length) {
     ownBody->clear();
     sink = ownBody.get();
     consumer = sink;
+  }
+  // A body kept in the request's own memory is bounded here; a caller's sink sets its own.
+  std::optional<CappedSink> capped;
+  if (sink == ownBody.get()) {
+    sink = &capped.emplace(*ownBody, DecodeLimits::kMemoryBodyBytes);
   }
   BodyChain chain(*sink, contentCoding, chunkedTransfer);
   // Ends a failed body: nothing of it may stay behind as if it were complete.

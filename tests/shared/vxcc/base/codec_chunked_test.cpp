@@ -72,6 +72,7 @@ TEST(ChunkedUnpack, FramingErrorsFailAtOnce) {
       ";ext\r\nabc\r\n",               // only an extension
       "3\r\nabcXY0\r\n\r\n",           // data not followed by CR LF
       "3\r\nabc\n0\r\n\r\n",           // only LF after the data
+      "3\r\nabc\rX0\r\n\r\n",          // CR and then not LF after the data
   };
   for (const char* framed : cases) {
     const Outcome outcome = unchunk(framed);
@@ -80,15 +81,39 @@ TEST(ChunkedUnpack, FramingErrorsFailAtOnce) {
   }
 }
 
-TEST(ChunkedUnpack, ASizeLineThatNeverEndsFailsAfter4KiB) {
+TEST(ChunkedUnpack, SizeAndTrailerLinesThatNeverEndFailAfter4KiB) {
+  for (const std::string start : {"", "3\r\nabc\r\n0\r\nX-Trailer: "}) {
+    StringSink sink;
+    chunkedUnpack unpacker(sink);
+    ASSERT_TRUE(unpacker.consume(start.data(), start.size()));
+    const std::string digits(1024, '0');
+    int pieces = 0;
+    while (pieces < 100 && unpacker.consume(digits.data(), digits.size())) {
+      ++pieces;
+    }
+    EXPECT_GE(pieces, 3) << start;
+    EXPECT_LE(pieces, 4) << start;
+    EXPECT_FALSE(unpacker.close()) << start;
+  }
+  // A line of exactly 4 KiB is still one, its line break split across two calls.
+  const std::string longest = "1" + std::string(4095, ' ') + "\r";
   StringSink sink;
   chunkedUnpack unpacker(sink);
-  const std::string digits(1024, '0');
-  bool ok = true;
-  for (int i = 0; i < 5 && ok; ++i) {
-    ok = unpacker.consume(digits.data(), digits.size());
-  }
-  EXPECT_FALSE(ok);
+  EXPECT_TRUE(unpacker.consume(longest.data(), longest.size()));
+  EXPECT_TRUE(unpacker.consume("\nz\r\n0\r\n\r\n", 9));
+  EXPECT_TRUE(unpacker.close());
+  EXPECT_EQ(sink.bytes, "z");
+}
+
+TEST(ChunkedUnpack, ChunkDataPassesOnAsItArrives) {
+  StringSink sink;
+  chunkedUnpack unpacker(sink);
+  // A chunk of 2 GiB - 1 declared: its bytes go on at once, nothing is held for it.
+  ASSERT_TRUE(unpacker.consume("7fffffff\r\nabc", 13));
+  EXPECT_EQ(sink.bytes, "abc");
+  ASSERT_TRUE(unpacker.consume("def", 3));
+  EXPECT_EQ(sink.bytes, "abcdef");
+  EXPECT_FALSE(unpacker.close());
 }
 
 TEST(ChunkedUnpack, EndingBeforeTheLastChunkIsNotComplete) {

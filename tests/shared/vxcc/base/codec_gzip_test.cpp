@@ -76,6 +76,45 @@ TEST(GzipUnpack, PassesOutputOnInPiecesOfAtMost64KiB) {
   EXPECT_FALSE(sink.closed) << "the downstream stays open";
 }
 
+TEST(GzipUnpack, AHeaderPast64KiBIsRefusedWhereverItGrows) {
+  // A name or comment without its closing NUL, and an extra field that declares more than
+  // the limit allows: none is kept, each fails once the header passes 64 KiB.
+  const std::string fixedHeader = {'\x1F', '\x8B', '\x08', 0, 0, 0, 0, 0, 0, 3};
+  std::string name = fixedHeader;
+  name[3] = 8;  // FNAME
+  std::string comment = fixedHeader;
+  comment[3] = 16;  // FCOMMENT
+  std::string extra = fixedHeader;
+  extra[3] = 4;  // FEXTRA of 65535 bytes, followed by a name
+  extra[3] |= 8;
+  extra += std::string("\xFF\xFF", 2);
+  for (const std::string& start : {name, comment, extra}) {
+    StringSink sink;
+    gzipUnpack unpacker(sink);
+    const std::string filler(1024, 'n');
+    bool ok = unpacker.consume(start.data(), start.size());
+    std::size_t fed = start.size();
+    while (ok && fed < (1u << 20)) {
+      ok = unpacker.consume(filler.data(), filler.size());
+      fed += filler.size();
+    }
+    EXPECT_FALSE(ok) << int{start[3]};
+    EXPECT_LE(fed, 65u * 1024u) << int{start[3]};
+    EXPECT_TRUE(sink.bytes.empty());
+  }
+  // A header just under the limit is parsed to the end, even one byte at a time.
+  standin::GzipWriter writer;
+  writer.name = std::string(60000, 'n');
+  const std::string file = writer.write(kText);
+  std::vector<std::size_t> everyByte;
+  for (std::size_t i = 1; i < 60100; ++i) {
+    everyByte.push_back(i);
+  }
+  std::string out;
+  EXPECT_TRUE(gunzipInPieces(file, everyByte, out));
+  EXPECT_EQ(out, kText);
+}
+
 TEST(GzipUnpack, RandomHeadersAndSplitsAlwaysGiveTheOriginal) {
   std::mt19937 random(1952);
   for (int round = 0; round < 150; ++round) {

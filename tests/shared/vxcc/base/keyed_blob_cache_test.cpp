@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +15,29 @@
 #include "shared/vxcc/base/KeyedBlobCache.h"
 
 using namespace std::string_literals;
+
+namespace {
+
+// While set, every operator new of this test program fails.
+std::atomic<bool> failAllocations{false};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* memory = failAllocations.load() ? nullptr : std::malloc(size == 0 ? 1 : size);
+  if (memory == nullptr) {
+    throw std::bad_alloc();
+  }
+  return memory;
+}
+
+void operator delete(void* memory) noexcept {
+  std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
 
 namespace {
 
@@ -73,6 +99,46 @@ TEST(KeyedBlobCache, EvictsFirstInFirstOut) {
   ASSERT_TRUE(insertBytes(cache, "blob 15\0"s, 15));
   EXPECT_EQ(keysHeld(cache, 0, 20), (std::vector<std::int32_t>{12, 13, 14, 15}));
   EXPECT_EQ(fieldsOf(cache, 12), (std::vector<std::string>{"blob 12"}));
+}
+
+TEST(KeyedBlobCache, AnInsertThatMeetsAnAllocationFailureLeavesEveryKeyItsOwnStrings) {
+  KeyedBlobCache cache;
+  const std::vector<std::vector<std::string>> fields = {
+      {}, {"a0", "a1", "a2"}, {"b0", "b1", "b2"}, {"c0", "c1", "c2"},
+      {"d0", "d1", "d2"}, {"e0", "e1"}, {"f0", "f1"}};
+  const auto blobOf = [&](std::int32_t key) {
+    std::string blob;
+    for (const std::string& field : fields[static_cast<std::size_t>(key)]) {
+      blob += field + '\0';
+    }
+    return blob;
+  };
+  const auto expectEveryKeyReadsItsOwn = [&](const char* when) {
+    for (std::int32_t key = 1; key < static_cast<std::int32_t>(fields.size()); ++key) {
+      if (cache.contains(key)) {
+        EXPECT_EQ(fieldsOf(cache, key), fields[static_cast<std::size_t>(key)])
+            << "key " << key << " " << when;
+      }
+    }
+  };
+  for (std::int32_t key = 1; key <= 4; ++key) {
+    ASSERT_TRUE(insertBytes(cache, blobOf(key), key));
+  }
+  // Key 5 evicts key 1; whatever step of it fails, no key may end up with another's
+  // strings, neither now nor after the next insert.
+  const std::string five = blobOf(5);
+  bool stored = false;
+  failAllocations = true;
+  try {
+    stored = insertBytes(cache, five, 5);
+  } catch (const std::bad_alloc&) {
+  }
+  failAllocations = false;
+  EXPECT_EQ(cache.contains(5), stored);
+  expectEveryKeyReadsItsOwn("after the failing insert");
+  ASSERT_TRUE(insertBytes(cache, blobOf(6), 6));
+  EXPECT_TRUE(cache.contains(6));
+  expectEveryKeyReadsItsOwn("after the next insert");
 }
 
 TEST(KeyedBlobCache, PresentKeyIsNeverReplaced) {

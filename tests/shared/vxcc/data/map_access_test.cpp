@@ -16,6 +16,7 @@
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/support/NoFreeDescriptors.h"
 
 namespace {
 
@@ -165,6 +166,24 @@ TEST_F(MapAccessTest, AMetaFileThatDoesNotLoadIsDeletedSoItCanBeFetchedAgain) {
   // Once a good file arrives, the next call loads it.
   fs::copy_file(compiledMeta() / "roads", metaFile("roads"));
   fs::copy_file(compiledMeta() / "attributes", metaFile("attributes"));
+  EXPECT_FALSE(access->getRoadsTree(0).isEmpty());
+  EXPECT_GT(access->getAttributes(0).count, 0u);
+}
+
+TEST_F(MapAccessTest, AMetaFileThatCannotBeOpenedIsKeptAndReadAtTheNextAccess) {
+  copyMonacoMeta({"roads", "attributes"});
+  start();
+  ASSERT_TRUE(access->getRoadsTree(0).isEmpty());
+  fs::copy_file(compiledMeta() / "roads", metaFile("roads"));
+  fs::copy_file(compiledMeta() / "attributes", metaFile("attributes"));
+  {
+    NoFreeDescriptors noDescriptors;
+    ASSERT_TRUE(noDescriptors.active());
+    EXPECT_TRUE(access->getRoadsTree(0).isEmpty());
+    EXPECT_EQ(access->getAttributes(0).count, 0u);
+  }
+  EXPECT_TRUE(fs::exists(metaFile("roads")));
+  EXPECT_TRUE(fs::exists(metaFile("attributes")));
   EXPECT_FALSE(access->getRoadsTree(0).isEmpty());
   EXPECT_GT(access->getAttributes(0).count, 0u);
 }

@@ -1,4 +1,6 @@
 // Road tile bodies from outside: decode with every option, bind attributes, search.
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -17,7 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     tile.bindAttributes({kAttributes, 2});
     std::multimap<float, NearSegment> found;
-    tile.findSegmentsNear(tile.box.x0 + 5, tile.box.y0 + 5, found, 50.0f, 1, 1, nullptr);
+    // Summed in 64 bits: the box comes from the input and may sit at the int32 edge.
+    const auto nearX = static_cast<int32_t>(std::min<int64_t>(int64_t{tile.box.x0} + 5, INT32_MAX));
+    const auto nearY = static_cast<int32_t>(std::min<int64_t>(int64_t{tile.box.y0} + 5, INT32_MAX));
+    tile.findSegmentsNear(nearX, nearY, found, 50.0f, 1, 1, nullptr);
     uint32_t segment = 0;
     float distance = 0.0f;
     tile.findNearestSegment(tile.box.x0, tile.box.y0, segment, distance, {kAttributes, 2});

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,19 @@ TEST(ShapeTileTest, NameNumbersAndNameIndexes) {
     std::string name;
     EXPECT_EQ(tile.getElementNameNumber(0, name), c.number) << c.name;
   }
+}
+
+TEST(ShapeTileTest, APointCountPastTheInt32RangeIsRefusedBeforeItIsSummed) {
+  // Found by coverage-guided fuzzing: a line's point count near 2^31 after many points.
+  const char* source = std::getenv("YPK_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::ifstream file(std::string(source) +
+                         "/tests/shared/vxcc/data/corpus/shape_tile/shape-tile-point-overflow.bin",
+                     std::ios::binary);
+  const Bytes bytes{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_EQ(bytes.size(), 56u);
+  ShapeTile tile;
+  EXPECT_FALSE(decode(tile, bytes));
 }
 
 TEST(ShapeTileTest, DamagedBodiesAreRefused) {

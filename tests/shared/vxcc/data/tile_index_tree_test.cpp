@@ -61,12 +61,12 @@ Bytes treeFile(const Bytes& rootNode) {
 
 class TileIndexTreeTest : public ::testing::Test {
  protected:
-  bool load(const Bytes& bytes) {
+  bool load(const Bytes& bytes, FileLoadResult* result = nullptr) {
     const std::string path = folder_ / "tree";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
-    return tree_.loadFromFile(path);
+    return tree_.loadFromFile(path, result);
   }
   std::vector<uint32_t> query(TileBox box, int32_t minimum, int32_t maximum) {
     std::vector<uint32_t> ids;
@@ -163,12 +163,16 @@ TEST_F(TileIndexTreeTest, EmptyAndMissingFilesFindNothing) {
   tree_.query(kWorld, 1, 31, ids);
   EXPECT_EQ(ids, (std::vector<uint32_t>{7}));
   EXPECT_TRUE(tree_.isEmpty());
-  EXPECT_FALSE(tree_.loadFromFile(folder_ / "missing"));
-  ASSERT_TRUE(load(handTree()));
+  FileLoadResult result = FileLoadResult::kLoaded;
+  EXPECT_FALSE(tree_.loadFromFile(folder_ / "missing", &result));
+  EXPECT_EQ(result, FileLoadResult::kUnreadable);
+  ASSERT_TRUE(load(handTree(), &result));
+  EXPECT_EQ(result, FileLoadResult::kLoaded);
   EXPECT_FALSE(tree_.loadFromFile(folder_ / "missing"));
   EXPECT_FALSE(tree_.isEmpty());
   // A zero-size file is logged and leaves the tree empty; the process lives on.
-  EXPECT_FALSE(load({}));
+  EXPECT_FALSE(load({}, &result));
+  EXPECT_EQ(result, FileLoadResult::kDamaged);
   EXPECT_TRUE(tree_.isEmpty());
   EXPECT_TRUE(query(kWorld, 1, 31).empty());
 }

@@ -110,6 +110,28 @@ TEST_F(MapVersionInterfaceTest, DeletingOldVersionsKeepsTheCurrentOneAndOddNames
   EXPECT_FALSE(redrawRaised());
 }
 
+TEST_F(MapVersionInterfaceTest, DeletingOneVersionRemovesOnlyThatOlderFolder) {
+  data.addVersion(20130101)
+      .addVersion(20140101)
+      .addVersion(20150413)
+      .addLayoutFolder("1234567")
+      .putVersionListText(listLine("20150413", "100", "http://routes.example/"));
+  ASSERT_TRUE(VX_Initialize(parameters));
+  const std::vector<std::string> all = {"1234567", "20130101", "20140101", "20150413",
+                                        "textures"};
+  ASSERT_EQ(subFolders(), all);
+
+  // The current version, a newer one and a folder that is no version name stay.
+  for (const int version : {20150413, 20160101, 1234567}) {
+    VX_DeleteMapVersion(version);
+    EXPECT_EQ(subFolders(), all) << version;
+  }
+  VX_DeleteMapVersion(20140101);
+  EXPECT_EQ(subFolders(),
+            (std::vector<std::string>{"1234567", "20130101", "20150413", "textures"}));
+  EXPECT_EQ(VX_GetLocalMapVersion(), 20150413);
+}
+
 TEST_F(MapVersionInterfaceTest, UsageReportsGoToTheRouteServerOfTheListedVersion) {
   standin::RouteServerService routeServer;
   routeServer.answerStatus(500, 200, 1);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/GzipUnpack.h"
+#include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/InflateBuffer.h"
 #include "shared/vxcc/base/LzmaBuffer.h"
 #include "shared/vxcc/base/MemoryStream.h"
@@ -324,7 +325,7 @@ TEST_F(MonacoOutputsTest, TexturePackageIndexesTheLevelFourToSevenTilesOverItsBo
     EXPECT_EQ(entry.bytes, readAll(data_ / "mapservice" / "v1" / "textures" / "v1" / name)) << name;
     std::vector<uint8_t> payload;
     inflateBuffer(reinterpret_cast<const uint8_t*>(entry.bytes.data()), entry.bytes.size(),
-                  payload);
+                  payload, DecodeLimits::kTileBucketBytes);
     ASSERT_EQ(payload.size(), 65536u) << name;
     // Land at the middle of Monaco, sea at the tile's far corner outside the box.
     const vec2<double> centre = gpsToMercator(7.42, 43.74);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/InflateBuffer.h"
 #include "shared/vxcc/data/MapVersionList.h"
 #include "tools/mapc/format/MapPackageWriter.h"
@@ -136,7 +137,8 @@ TEST(WorldTextureTilesTest, LandPixelsAreThoseWhoseCentreLiesInTheLandBox) {
 
   const std::string tile = mapc::landTextureTile(key, {0, 0, 100, 100});
   std::vector<uint8_t> inflated;
-  inflateBuffer(reinterpret_cast<const uint8_t*>(tile.data()), tile.size(), inflated);
+  inflateBuffer(reinterpret_cast<const uint8_t*>(tile.data()), tile.size(), inflated,
+                DecodeLimits::kTileBucketBytes);
   EXPECT_EQ(std::string(inflated.begin(), inflated.end()), expected);
 }
 

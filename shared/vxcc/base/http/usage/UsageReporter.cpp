@@ -1,6 +1,9 @@
 #include "shared/vxcc/base/http/usage/UsageReporter.h"
 
+#include "shared/vxcc/base/CappedSink.h"
+#include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/RunInThread.h"
 #include "shared/vxcc/base/http/HttpRequest.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
@@ -9,6 +12,7 @@
 namespace {
 
 constexpr int kReportRetries = 2;
+constexpr std::size_t kAnswerCapacity = 1024;
 constexpr int16_t kHttpOk = 200;
 constexpr int16_t kHttpUnauthorized = 401;
 
@@ -156,14 +160,19 @@ void UsageReporter::sendReport() {
       return;
     }
     queuedReasons_.push_back(pendingReason_);
+    if (queuedReasons_.size() > DecodeLimits::kQueuedUsageReasons) {
+      queuedReasons_.erase(queuedReasons_.begin());
+    }
     pendingReason_ = kNoReason;
     address = reportPrefix_ + buildQueryLocked();
   }
+  MemoryStream body(kAnswerCapacity);
+  CappedSink capped(body, DecodeLimits::kUsageAnswerBytes);
   tessara::HTTP::HttpRequest request(kReportRetries);
-  if (!request.execute(address, "") || request.ownBody == nullptr) {
+  request.consumer = &capped;
+  if (!request.execute(address, "")) {
     return;
   }
-  const MemoryStream& body = *request.ownBody;
   if (usageAnswerConfirms(reinterpret_cast<const char*>(body.start()), body.size())) {
     std::lock_guard state(stateLock_);
     queuedReasons_.clear();

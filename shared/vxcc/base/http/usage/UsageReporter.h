@@ -12,7 +12,10 @@
 // Tells the route server's "mapSession" service how much the engine is used: one
 // report when the thread starts, then one whenever ten online requests have been
 // answered or the interval has passed, each sent at the next sign of a working
-// network. Reasons the service did not confirm go again with the next report.
+// network. Reasons the service did not confirm go again with the next report; past
+// DecodeLimits::kQueuedUsageReasons the oldest is dropped, so the report address stays
+// short however long the service keeps silent. An answer longer than
+// DecodeLimits::kUsageAnswerBytes is a failed report.
 class UsageReporter {
  public:
   enum UsageReason : int32_t {

@@ -96,6 +96,18 @@ TYPED_TEST(PolygonSpans, PatternCoordinatesStartAtASnappedWorldMinimum) {
   }
 }
 
+TEST(PolygonSpansFloatPattern, ANegativeFractionalMinimumIsTruncatedTowardZero) {
+  // The minimum x and y of -1.5 truncate to -1, which snaps to 0 for a pattern of 2; a
+  // floor would take -2 and shift every coordinate by a whole pattern.
+  const auto square = pointsOf<float>({{-1.5f, -1.5f}, {8.5f, -1.5f}, {8.5f, 8.5f}, {-1.5f, 8.5f}});
+  Floats out;
+  appendPolygonFill(out, square.data(), 4, 2, 0, 0, nullptr);
+  ASSERT_EQ(out.size(), 24u);
+  EXPECT_FLOAT_EQ(out[0], -1.5f);
+  EXPECT_FLOAT_EQ(out[2], -0.75f);
+  EXPECT_FLOAT_EQ(out[3], -0.75f);
+}
+
 TYPED_TEST(PolygonSpans, PatternSizeBelowOneBuildsTheStripWithoutCoordinates) {
   using T = TypeParam;
   const auto square = pointsOf<T>({{0, 0}, {10, 0}, {10, 10}, {0, 10}});

@@ -18,6 +18,7 @@ class HttpManagerTest : public HttpTest {
  protected:
   void TearDown() override {
     HttpManager::setSortByPriority(true);
+    HttpManager::setBackOffStepForTesting(HttpManager::kBackOffStep);
     HttpTest::TearDown();
   }
 
@@ -94,6 +95,19 @@ TEST_F(HttpManagerTest, AfterTenFailuresEveryRetryWaitsAtLeastASecond) {
   EXPECT_EQ(origin.hits("/down"), 12);
 }
 
+TEST_F(HttpManagerTest, TheFailureCountStopsAt30SoTheBackOffStopsGrowing) {
+  HttpManager::setBackOffStepForTesting(std::chrono::milliseconds(1));
+  origin.setScript("/down", HttpScript::answer(500, "down"));
+  ASSERT_TRUE(HttpManager::getInstance().enqueue(request("/down", 45)));
+  ASSERT_TRUE(delegate.waitFor(1));
+  EXPECT_EQ(origin.hits("/down"), 45);
+  EXPECT_EQ(HttpManager::getInstance().failureCount(), HttpManager::kMaxFailureCount);
+  origin.setScript("/up", HttpScript::answer(200, "up"));
+  ASSERT_TRUE(HttpManager::getInstance().enqueue(request("/up", 1)));
+  ASSERT_TRUE(delegate.waitFor(2));
+  EXPECT_EQ(HttpManager::getInstance().failureCount(), 0);
+}
+
 TEST_F(HttpManagerTest, ARequestAlreadyDoneIsReportedWithoutTraffic) {
   auto done = request("/done", 1);
   done->done = true;
@@ -123,20 +137,25 @@ TEST_F(HttpManagerTest, QueuedRequestsRunByPriorityOrInArrivalOrder) {
     HttpManager::setSortByPriority(sorted);
     holdBothWorkers();
     HttpManager& manager = HttpManager::getInstance();
-    ASSERT_TRUE(manager.enqueue(request("/p1", 1, 1)));
-    ASSERT_TRUE(manager.enqueue(request("/p5", 1, 5)));
-    ASSERT_TRUE(manager.enqueue(request("/p3", 1, 3)));
+    // Equal priorities keep their order of arrival.
+    const std::vector<std::pair<std::string, int16_t>> queued = {
+        {"/p1", 1}, {"/p5", 5}, {"/q5", 5}, {"/p3", 3}, {"/r5", 5}, {"/s5", 5}};
+    for (const auto& [path, priority] : queued) {
+      ASSERT_TRUE(manager.enqueue(request(path, 1, priority)));
+    }
     const std::size_t before = delegate.reports().size();
     origin.releaseGate("/gate", 1);
-    ASSERT_TRUE(delegate.waitFor(before + 4));
+    ASSERT_TRUE(delegate.waitFor(before + 1 + queued.size()));
     origin.releaseGate("/gate", 1);
-    ASSERT_TRUE(delegate.waitFor(before + 5));
-    const std::vector<std::string> expected = sorted
-                                                  ? std::vector<std::string>{"/p5", "/p3", "/p1"}
-                                                  : std::vector<std::string>{"/p1", "/p5", "/p3"};
+    ASSERT_TRUE(delegate.waitFor(before + 2 + queued.size()));
+    const std::vector<std::string> expected =
+        sorted ? std::vector<std::string>{"/p5", "/q5", "/r5", "/s5", "/p3", "/p1"}
+               : std::vector<std::string>{"/p1", "/p5", "/q5", "/p3", "/r5", "/s5"};
     const auto served = servedTargets();
-    ASSERT_GE(served.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(served.end() - 3, served.end()), expected)
+    ASSERT_GE(served.size(), queued.size());
+    EXPECT_EQ(std::vector<std::string>(served.end() - static_cast<std::ptrdiff_t>(queued.size()),
+                                       served.end()),
+              expected)
         << (sorted ? "sorted" : "unsorted");
   }
 }

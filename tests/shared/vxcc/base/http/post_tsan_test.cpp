@@ -80,6 +80,32 @@ TEST_F(HttpPostTest, APeerThatResetsAtAcceptFailsALargePostWithoutEndingTheProce
   EXPECT_FALSE(post.send(origin.url("/up")));
 }
 
+TEST_F(HttpPostTest, APartThatDoesNotFitIsNeverSentTruncated) {
+  origin.setScript("/up", HttpScript::answer(200, "{}"));
+  HttpPost post(true, 1, "b");
+  EXPECT_TRUE(post.addPart("application/json", "n", "f", "{}", 2));
+  // More than any body can hold: the append fails before a byte of it is read.
+  const char* nothing = "";
+  EXPECT_FALSE(post.addPart("application/octet-stream", "big", "f", nothing, SIZE_MAX / 4));
+  EXPECT_TRUE(post.addPart("application/json", "n2", "f", "{}", 2));
+  EXPECT_FALSE(post.send(origin.url("/up")));
+  EXPECT_EQ(origin.connectionsAccepted(), 0);
+}
+
+TEST_F(HttpPostTest, AnAnswerPast64KiBFailsThePost) {
+  const std::string limit(64 * 1024, 'a');
+  origin.setScript("/fits", HttpScript::answer(200, limit));
+  origin.setScript("/long", HttpScript::answer(200, limit + "b"));
+  HttpPost fits(true, 1, "b");
+  ASSERT_TRUE(fits.addPart("application/json", "n", "f", "{}", 2));
+  EXPECT_TRUE(fits.send(origin.url("/fits")));
+  EXPECT_EQ(fits.answer.size(), limit.size());
+  HttpPost tooLong(true, 1, "b");
+  ASSERT_TRUE(tooLong.addPart("application/json", "n", "f", "{}", 2));
+  EXPECT_FALSE(tooLong.send(origin.url("/long")));
+  EXPECT_LE(tooLong.answer.size(), limit.size());
+}
+
 TEST_F(HttpPostTest, AnOfflineManagerRefusesBeforeConnecting) {
   HttpManager::getInstance().setOnline(false);
   HttpPost post(true, 1, "b");

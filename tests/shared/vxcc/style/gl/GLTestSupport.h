@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gl/GLThread.h"
-#include "platform/gl/RGBAImage.h"
+#include "platform/image/RGBAImage.h"
 #include "shared/vxcc/style/gl/GLDriverInfo.h"
 #include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
 

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "platform/gl/RGBAImage.h"
+#include "platform/image/RGBAImage.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 #include "tests/shared/vxcc/style/gl/LineStreams.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "tools/routeserver_service/RouteServerService.h"
@@ -126,6 +127,60 @@ TEST_F(UsageReporterTest, UnreadableAnswersKeepEveryReasonQueued) {
   ASSERT_TRUE(server.waitForUsageReports(5, kReportWait));
   ASSERT_TRUE(eventually([&] { return reporter.queuedReasons().empty(); }));
   EXPECT_EQ(server.usageQueries()[4].rfind("appName=Demo&reason=appStarted,timeExpired", 0), 0u);
+  reporter.stop();
+}
+
+TEST_F(UsageReporterTest, TwelveCountedRequestsLeaveTwoAfterTheCounterReport) {
+  standin::Rule held = standin::Rule::text(standin::RouteServerService::statusBody(500, 200));
+  held.hold = true;
+  server.server()->on("*", kReportPath).next(1, held);
+  UsageReporter reporter(1h);
+  reporter.setBaseAddress(base());
+  // The first request starts the thread; its app-started report is held at the server
+  // while eleven more are counted, so all twelve fall into the first interval.
+  count(reporter, 1);
+  ASSERT_TRUE(server.server()->waitForHeld(1, kReportWait));
+  count(reporter, 11);
+  server.server()->releaseHeld();
+  ASSERT_TRUE(eventually([&] { return reporter.isIdle(); }));
+  reporter.start();
+  ASSERT_TRUE(server.waitForUsageReports(2, kReportWait));
+  EXPECT_EQ(targets()[1], kReportPath + "?appName=Demo&reason=appStarted,counterReached");
+  // Two were left over: eight more end the next interval at once as well.
+  count(reporter, 8);
+  EXPECT_TRUE(eventually([&] { return reporter.isIdle(); }));
+  reporter.stop();
+}
+
+TEST_F(UsageReporterTest, AServiceThatNeverConfirmsKeepsOnlyTheNewestReasons) {
+  UsageReporter reporter(1ms);
+  reporter.setBaseAddress(base());
+  const std::size_t reports = DecodeLimits::kQueuedUsageReasons + 6;
+  for (std::size_t report = 1; report <= reports; ++report) {
+    reporter.start();
+    ASSERT_TRUE(server.waitForUsageReports(report, kReportWait));
+    ASSERT_TRUE(eventually([&] { return reporter.isIdle(); }));
+  }
+  const Reasons queued = reporter.queuedReasons();
+  ASSERT_EQ(queued.size(), DecodeLimits::kQueuedUsageReasons);
+  EXPECT_EQ(queued.front(), UsageReporter::kTimeExpired) << "the oldest, appStarted, went";
+  std::string names = "timeExpired";
+  for (std::size_t i = 1; i < DecodeLimits::kQueuedUsageReasons; ++i) {
+    names += ",timeExpired";
+  }
+  EXPECT_EQ(server.usageQueries().back(), "appName=Demo&reason=" + names);
+  reporter.stop();
+}
+
+TEST_F(UsageReporterTest, AnAnswerPast64KiBConfirmsNothing) {
+  server.answer("{\"status\":{\"apiCode\":600,\"httpCode\":200},\"pad\":\"" +
+                std::string(64 * 1024, 'p') + "\"}");
+  UsageReporter reporter(1ms);
+  reporter.setBaseAddress(base());
+  reporter.start();
+  ASSERT_TRUE(server.waitForUsageReports(1, kReportWait));
+  ASSERT_TRUE(eventually([&] { return reporter.isIdle(); }));
+  EXPECT_EQ(reporter.queuedReasons(), (Reasons{UsageReporter::kAppStarted}));
   reporter.stop();
 }
 

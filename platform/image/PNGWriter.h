@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+
+#include "platform/image/ImageResult.h"
+#include "platform/image/RGBAImage.h"
+
+namespace platform {
+
+// Writes the image as an 8-bit RGBA PNG, replacing any file at the path in one step. On failure
+// the path is left as it was: a partly written picture would pass for a frame.
+ImageResult<void> writePNG(const std::filesystem::path& path, const RGBAImage& image);
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace platform {
+
+// The web view's own style sheet (master.css), compiled in.
+const char* masterStyleSheet();
+
+}  // namespace platform

@@ -1,0 +1,166 @@
+#include "platform/ui/window/InputTranslator.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/toolkit/ScrollView.h"
+#include "platform/ui/toolkit/Touch.h"
+#include "platform/ui/toolkit/Window.h"
+
+namespace platform {
+
+namespace {
+
+double seconds(Uint32 milliseconds) {
+  return milliseconds / 1000.0;
+}
+
+}  // namespace
+
+InputTranslator::InputTranslator(Window& window, double scale, Size pixelSize)
+    : window_(window), scale_(scale), pixelSize_(pixelSize) {}
+
+Point InputTranslator::toWindowPoint(double pixelX, double pixelY) const {
+  const Rect bounds = window_.bounds();
+  const double x = std::isfinite(pixelX) ? pixelX / scale_ : 0;
+  const double y = std::isfinite(pixelY) ? pixelY / scale_ : 0;
+  return {std::clamp(x, 0.0, std::max(0.0, bounds.size.width - 0.001)),
+          std::clamp(y, 0.0, std::max(0.0, bounds.size.height - 0.001))};
+}
+
+void InputTranslator::send(std::int64_t identity, int phase, Point location, double timestamp) {
+  TouchInputEvent event;
+  event.timestamp = timestamp;
+  event.touches.push_back({identity, static_cast<TouchPhase>(phase), location});
+  window_.sendEvent(event);
+}
+
+void InputTranslator::flushMotion() {
+  auto pending = std::move(pendingMotion_);
+  pendingMotion_.clear();
+  for (const auto& [identity, motion] : pending) {
+    send(identity, static_cast<int>(TouchPhase::Moved), motion.first, motion.second);
+  }
+}
+
+void InputTranslator::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || mouseDown_) {
+        return;
+      }
+      flushMotion();
+      mouseDown_ = true;
+      send(kMouseTouch, static_cast<int>(TouchPhase::Began), toWindowPoint(event.button.x, event.button.y),
+           seconds(event.button.timestamp));
+      return;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_ || (event.motion.state & SDL_BUTTON_LMASK) == 0) {
+        return;
+      }
+      pendingMotion_[kMouseTouch] = {toWindowPoint(event.motion.x, event.motion.y), seconds(event.motion.timestamp)};
+      return;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || !mouseDown_) {
+        return;
+      }
+      flushMotion();
+      mouseDown_ = false;
+      send(kMouseTouch, static_cast<int>(TouchPhase::Ended), toWindowPoint(event.button.x, event.button.y),
+           seconds(event.button.timestamp));
+      return;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const Point at = toWindowPoint(event.tfinger.x * pixelSize_.width, event.tfinger.y * pixelSize_.height);
+      const double time = seconds(event.tfinger.timestamp);
+      const auto identity = static_cast<std::int64_t>(event.tfinger.fingerId);
+      if (event.type == SDL_FINGERMOTION) {
+        pendingMotion_[identity] = {at, time};
+        return;
+      }
+      flushMotion();
+      send(identity, static_cast<int>(event.type == SDL_FINGERDOWN ? TouchPhase::Began : TouchPhase::Ended), at, time);
+      return;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) {
+        return;
+      }
+      flushMotion();
+      double x = event.wheel.x;
+      double y = event.wheel.y;
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+        x = -x;
+        y = -y;
+      }
+      wheel(toWindowPoint(event.wheel.mouseX, event.wheel.mouseY), x, y, (SDL_GetModState() & KMOD_CTRL) != 0,
+            seconds(event.wheel.timestamp));
+      return;
+    }
+    case SDL_TEXTINPUT:
+      window_.insertText(event.text.text);
+      return;
+    case SDL_KEYDOWN:
+      switch (event.key.keysym.sym) {
+        case SDLK_BACKSPACE:
+          window_.deleteBackward();
+          return;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+          window_.pressReturn();
+          return;
+        case SDLK_TAB:
+          window_.pressTab();
+          return;
+        default:
+          return;
+      }
+    default:
+      return;
+  }
+}
+
+void InputTranslator::wheel(Point at, double notchesX, double notchesY, bool ctrl, double timestamp) {
+  notchesX = std::clamp(notchesX, -double(kMaximumNotches), double(kMaximumNotches));
+  notchesY = std::clamp(notchesY, -double(kMaximumNotches), double(kMaximumNotches));
+  if (notchesX == 0 && notchesY == 0) {
+    return;
+  }
+  const bool vertical = std::fabs(notchesY) >= std::fabs(notchesX);
+  if (!ctrl) {
+    for (View* view = window_.hitTest(at).get(); view != nullptr; view = view->superview()) {
+      auto* scroll = dynamic_cast<ScrollView*>(view);
+      if (scroll == nullptr || !scroll->isScrollEnabled() ||
+          !(vertical ? scroll->canScrollVertically() : scroll->canScrollHorizontally())) {
+        continue;
+      }
+      // The wheel turned away from the user shows what is above.
+      if (vertical) {
+        scroll->scrollBy(0, -notchesY * kPointsPerNotch);
+      } else {
+        scroll->scrollBy(notchesX * kPointsPerNotch, 0);
+      }
+      return;
+    }
+  }
+  // Two fingers 100 points apart about the pointer, moved apart (or together) at once,
+  // timed by the wheel event.
+  const double notches = vertical ? notchesY : notchesX;
+  const double half = kPinchSpread / 2;
+  const double scaledHalf = half * std::pow(kPinchPerNotch, notches);
+  auto fingers = [&](double time, TouchPhase phase, double spread) {
+    TouchInputEvent event;
+    event.timestamp = time;
+    event.touches.push_back({kPinchTouches, phase, {at.x - spread, at.y}});
+    event.touches.push_back({kPinchTouches + 1, phase, {at.x + spread, at.y}});
+    window_.sendEvent(event);
+  };
+  fingers(timestamp, TouchPhase::Began, half);
+  fingers(timestamp + 0.001, TouchPhase::Moved, scaledHalf);
+  fingers(timestamp + 0.002, TouchPhase::Ended, scaledHalf);
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "platform/ui/Geometry.h"
+
+union SDL_Event;
+
+namespace platform {
+
+class Window;
+
+// Turns SDL input into the toolkit's: mouse button 1 (down, held motion, up) is one touch
+// at the pointer ÷ scale; SDL's finger events are touches with their own identities (and
+// SDL's mouse copies of them are ignored); text and the Backspace, Return and Tab keys go
+// to the first responder. A wheel notch over a view inside a scroll view that can scroll
+// that way scrolls the nearest such scroll view 40 points (within its content); otherwise,
+// or with Ctrl held, it pinches the view under the pointer by 1.1 (out when scrolling
+// down). Motion is coalesced until `flushMotion`; points outside the window are clamped to
+// it and wheels to 10 notches per event.
+class InputTranslator {
+ public:
+  static constexpr std::int64_t kMouseTouch = -1;
+  // The identities of the two fingers a wheel pinch is made of.
+  static constexpr std::int64_t kPinchTouches = -3;
+  static constexpr double kPinchSpread = 100;
+  static constexpr double kPointsPerNotch = 40;
+  static constexpr double kPinchPerNotch = 1.1;
+  static constexpr int kMaximumNotches = 10;
+
+  InputTranslator(Window& window, double scale, Size pixelSize);
+
+  void handle(const SDL_Event& event);
+  // Sends the motion held back since the last flush.
+  void flushMotion();
+
+ private:
+  Point toWindowPoint(double pixelX, double pixelY) const;
+  void wheel(Point at, double notchesX, double notchesY, bool ctrl, double timestamp);
+  void send(std::int64_t identity, int phase, Point location, double timestamp);
+
+  Window& window_;
+  double scale_;
+  Size pixelSize_;
+  bool mouseDown_ = false;
+  // The last motion of each touch not yet sent, with its time.
+  std::map<std::int64_t, std::pair<Point, double>> pendingMotion_;
+};
+
+}  // namespace platform
