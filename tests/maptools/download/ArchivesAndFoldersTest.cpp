@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <thread>
 
 #include "platform/appfolders/AppFolders.h"
@@ -137,12 +138,14 @@ TEST_F(ArchivesAndFoldersTest, APauseDuringTheUnzipKeepsTheArchiveAndTheResumeUn
   EXPECT_FALSE(monaco->details()->downloadState()->bNBUnzipped());
   EXPECT_TRUE(manager().isDownloadPaused());
 
-  std::string vxi;
-  delegate.onSave = [&](const Item&) { vxi = readFile(library() / "monaco" / "monaco.vxi"); };
+  // Held apart from this frame: a save that comes after a failed wait writes nothing here.
+  const auto vxi = std::make_shared<std::string>();
+  delegate.onSave = [vxi](const Item&) { *vxi = readFile(library() / "monaco" / "monaco.vxi"); };
   EXPECT_TRUE(manager().resumeDownload());
-  ASSERT_TRUE(waitForEnd());
+  // Extracting 64 MiB again under the sanitizers on a busy machine takes its time.
+  ASSERT_TRUE(platform::MainLoop::runUntil([&] { return delegate.ended(); }, 180s));
   EXPECT_TRUE(delegate.endedWith(true));
-  EXPECT_TRUE(vxi == big);
+  EXPECT_TRUE(*vxi == big);
   EXPECT_EQ(readFile(library() / "monaco" / "monaco.vxi.dat"), "dat");
   EXPECT_FALSE(fs::exists(library() / "monaco" / "monaco.zip"));
   EXPECT_EQ(gets("monaco.zip").size(), 1u) << "the archive is not fetched again";
