@@ -1,6 +1,7 @@
 #include "app/Demo.h"
 
 #include "app/GLLayerDemo.h"
+#include "app/MapPackageDemo.h"
 
 #include <GLES2/gl2.h>
 
@@ -177,6 +178,9 @@ int runDemo(const std::filesystem::path& outputFolder, std::ostream& out, std::o
   if (!ApplicationSettings::current().mapKitHosts.mapDataHost.empty()) {
     platform::MainLoop::bindToCurrentThread();
     if (const int status = startMapKit(out, err); status != 0) {
+      return status;
+    }
+    if (const int status = downloadDemoMapPackage(out, err); status != 0) {
       return status;
     }
   }

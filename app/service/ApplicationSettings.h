@@ -3,7 +3,7 @@
 #include <string>
 
 #include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
-#include "app/service/ZipLimits.h"
+#include "platform/zip/ZipLimits.h"
 
 // The addresses and keys the application is given at start-up. Every field is empty
 // by default, so an unconfigured build contacts no host; the host (or a test) installs
@@ -21,7 +21,7 @@ struct ApplicationSettings {
   // The hosts the map kit talks to; the launch installs them before the kit starts.
   TSServiceHosts mapKitHosts;
   // What a downloaded guide archive may cost; a real guide fits many times over.
-  ZipLimits archiveLimits{256u << 20, 64u << 20, 256u << 20};
+  platform::ZipLimits archiveLimits{256u << 20, 64u << 20, 256u << 20};
 
   // The guide service's operations base: root + "app/"; empty when no root is set.
   std::string guideServiceBase() const;

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string_view>
@@ -203,7 +204,7 @@ struct CurlWorker::Transfer {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
 
-    if (request.method == "GET" || request.method == "HEAD") {
+    if (request.followRedirects && (request.method == "GET" || request.method == "HEAD")) {
       // Only bodiless requests follow redirects: a form body (a password, say) is never
       // replayed to an address the answer chose.
       curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -225,13 +226,39 @@ struct CurlWorker::Transfer {
     return std::nullopt;
   }
 
+  // The platform's URL error number of a transport failure.
+  long errorCodeFor(CURLcode code) const {
+    switch (code) {
+      case CURLE_OPERATION_TIMEDOUT:
+        return HttpErrorCode::kTimedOut;
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpErrorCode::kCannotFindHost;
+      case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osError);
+        return osError == ENETUNREACH ? HttpErrorCode::kNotConnectedToInternet
+                                      : HttpErrorCode::kCannotConnectToHost;
+      }
+      case CURLE_PARTIAL_FILE:
+      case CURLE_RECV_ERROR:
+      case CURLE_SEND_ERROR:
+      case CURLE_GOT_NOTHING:
+        return HttpErrorCode::kNetworkConnectionLost;
+      case CURLE_WEIRD_SERVER_REPLY:
+        return HttpErrorCode::kBadServerResponse;
+      default:
+        return HttpErrorCode::kUnknown;
+    }
+  }
+
   HttpError errorFor(CURLcode code) const {
     if (abortReason) {
       return *abortReason;
     }
     const long status = response.status;
     if (code == CURLE_OPERATION_TIMEDOUT) {
-      return HttpError{HttpErrorKind::TimedOut, status, "The request timed out."};
+      return timedOut();
     }
     if (code == CURLE_URL_MALFORMAT || code == CURLE_UNSUPPORTED_PROTOCOL) {
       return HttpError{HttpErrorKind::InvalidRequest, status, curl_easy_strerror(code)};
@@ -241,7 +268,12 @@ struct CurlWorker::Transfer {
       message += ": ";
       message += errorText;
     }
-    return HttpError{HttpErrorKind::Network, status, message};
+    return HttpError{HttpErrorKind::Network, status, message, errorCodeFor(code)};
+  }
+
+  HttpError timedOut() const {
+    return HttpError{HttpErrorKind::TimedOut, response.status, "The request timed out.",
+                     HttpErrorCode::kTimedOut};
   }
 };
 
@@ -373,10 +405,7 @@ void CurlWorker::run() {
       if (transfer.control->cancelled.load()) {
         position = finish(position, std::nullopt, true);
       } else if (now - transfer.lastActivity > transfer.request.timeout) {
-        position = finish(
-            position,
-            HttpError{HttpErrorKind::TimedOut, transfer.response.status, "The request timed out."},
-            false);
+        position = finish(position, transfer.timedOut(), false);
       } else {
         ++position;
       }

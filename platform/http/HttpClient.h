@@ -87,6 +87,7 @@ class HttpClient {
 
  private:
   friend class DownloadOperation;
+  friend class ResumableDownload;
 
   HttpClientOptions options_;
   std::shared_ptr<CurlWorker> worker_;

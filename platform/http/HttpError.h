@@ -15,12 +15,27 @@ enum class HttpErrorKind {
   File,            // the body could not be written to its file
 };
 
+// The platform's URL error numbers, as callers that decide on retries know them.
+namespace HttpErrorCode {
+inline constexpr long kUnknown = -1;
+inline constexpr long kCancelled = -999;
+inline constexpr long kTimedOut = -1001;
+inline constexpr long kCannotFindHost = -1003;
+inline constexpr long kCannotConnectToHost = -1004;
+inline constexpr long kNetworkConnectionLost = -1005;
+inline constexpr long kNotConnectedToInternet = -1009;
+inline constexpr long kBadServerResponse = -1011;
+inline constexpr long kCannotWriteFile = -3003;
+}  // namespace HttpErrorCode
+
 // Why a transfer failed. `status` is the answer's status when one came, else 0.
+// `code` is the platform's URL error number of the failure (HttpErrorCode).
 // Messages never hold a request body.
 struct HttpError {
   HttpErrorKind kind = HttpErrorKind::Network;
   long status = 0;
   std::string message;
+  long code = HttpErrorCode::kUnknown;
 };
 
 }  // namespace platform

@@ -21,6 +21,9 @@ struct HttpRequest {
   HttpHeaders headers;
   std::string body;  // sent when not empty
   std::chrono::milliseconds timeout = kDefaultHttpTimeout;
+  // GET and HEAD follow redirects (never with a body, only to http and https). Off, the
+  // redirect itself is the answer.
+  bool followRedirects = true;
 };
 
 }  // namespace platform

@@ -122,15 +122,28 @@ std::optional<PlistValue> parseJson(std::string_view text, std::string* error) {
   return fromJson(root);
 }
 
-std::optional<std::string> serializeJson(const PlistValue& value, std::string* error) {
+namespace {
+
+std::optional<std::string> write(const PlistValue& value, const char* indentation,
+                                 std::string* error) {
   Json::Value json;
   if (!toJson(value, json, error)) {
     return std::nullopt;
   }
   Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
+  builder["indentation"] = indentation;
   builder["emitUTF8"] = true;
   return Json::writeString(builder, json);
+}
+
+}  // namespace
+
+std::optional<std::string> serializeJson(const PlistValue& value, std::string* error) {
+  return write(value, "", error);
+}
+
+std::optional<std::string> serializePrettyJson(const PlistValue& value, std::string* error) {
+  return write(value, "  ", error);
 }
 
 }  // namespace platform

@@ -22,4 +22,8 @@ std::optional<PlistValue> parseJson(std::string_view text, std::string* error = 
 // JSON cannot carry.
 std::optional<std::string> serializeJson(const PlistValue& value, std::string* error = nullptr);
 
+// The same, indented for people to read.
+std::optional<std::string> serializePrettyJson(const PlistValue& value,
+                                               std::string* error = nullptr);
+
 }  // namespace platform

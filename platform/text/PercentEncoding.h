@@ -18,4 +18,9 @@ std::string queryString(const std::map<std::string, std::string>& parameters);
 // "%XX", so " " gives "%20", "%" gives "%25" and "ü" gives "%C3%BC".
 std::string percentEncodeUrl(std::string_view url);
 
+// Turns every "%XX" (either case of hex) into its byte; a "%" not followed by two hex
+// digits stays as it is, and "+" stays "+". The result may hold any byte, NUL and "/"
+// included: callers that make a file name of it check it as such.
+std::string percentDecode(std::string_view text);
+
 }  // namespace platform

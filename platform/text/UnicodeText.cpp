@@ -4,6 +4,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace platform {
 namespace {
@@ -38,6 +39,21 @@ icu::UnicodeString folded(std::string_view text) {
 }
 
 }  // namespace
+
+bool isValidUtf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int64_t>(text.size());
+  std::int64_t i = 0;
+  while (i < length) {
+    UChar32 c = 0;
+    // U8_NEXT reads one code point and yields a negative value for any ill-formed one.
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::string lowercase(std::string_view text) {
   return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));

@@ -8,6 +8,10 @@ namespace platform {
 
 // Text is UTF-8 throughout. Invalid UTF-8 is read as U+FFFD, never refused.
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF).
+bool isValidUtf8(std::string_view text);
+
 // Full Unicode lower-casing in the root locale.
 std::string lowercase(std::string_view text);
 

@@ -192,6 +192,22 @@ TEST_F(YonderpicksDemo, StartsTheMapKitAgainstTheMapDataHost) {
                               port + "/vxemaps/versioned/full/, metadata ready\n"),
             std::string::npos)
       << finished.out << finished.err;
+
+  // The Monaco package lands in the demo's own library, unpacked and not installed.
+  const auto served = tree / "v1" / "20150413" / "package";
+  const auto bytes = std::filesystem::file_size(served / "monaco.tsm") +
+                     std::filesystem::file_size(served / "textures" / "monaco.txg") +
+                     std::filesystem::file_size(served / "nb_files" / "monaco.zip");
+  EXPECT_NE(finished.out.find("Map package monaco: 3 files, " + std::to_string(bytes) +
+                              " bytes downloaded into Library/monaco, name-browser files "
+                              "unpacked (monaco.vxi, monaco.vxi.dat)\n"),
+            std::string::npos)
+      << finished.out << finished.err;
+  const auto library = output / "home" / "Library" / "monaco";
+  for (const char* file : {"monaco.tsm", "monaco.txg", "monaco.vxi", "monaco.vxi.dat"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(library / file)) << file;
+  }
+  EXPECT_FALSE(std::filesystem::exists(library / "monaco.zip"));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include "tools/guidegen/Pickers.h"
 #include "tools/guidegen/SpotClassifier.h"
 #include "tools/guidegen/SpotText.h"
-#include "tools/guidegen/ZipWriter.h"
+#include "tools/zip/ZipWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -291,7 +291,7 @@ void writeCityGuide(const Extract& extract, const MapPainter& painter, const Bou
                                        : painter.spotCard(pictures[index % pictures.size()]));
   }
 
-  ZipWriter archive(guideFolder / "html.zip", extract.timestamp);
+  ziptool::ZipWriter archive(guideFolder / "html.zip", extract.timestamp);
   for (const auto& [name, bytes] : htmlPages(key, cityName, spotsByPicker)) {
     archive.add(name, bytes);
   }

@@ -42,6 +42,12 @@ MapDataScript MapDataScript::gzipBomb(std::uint64_t expandedSize) {
   return bytes(standin::gzipBomb(expandedSize));
 }
 
+MapDataScript MapDataScript::redirect(std::string location, int status) {
+  MapDataScript script = failure(status);
+  script.extraHeaders.emplace_back("Location", std::move(location));
+  return script;
+}
+
 MapDataScript& MapDataScript::stallBefore(std::chrono::milliseconds duration) {
   stallBeforeHeaders = duration;
   return *this;
@@ -67,6 +73,21 @@ MapDataScript& MapDataScript::held() {
   return *this;
 }
 
+MapDataScript& MapDataScript::header(std::string name, std::string value) {
+  extraHeaders.emplace_back(std::move(name), std::move(value));
+  return *this;
+}
+
+MapDataScript& MapDataScript::chunked() {
+  chunkedBody = true;
+  return *this;
+}
+
+MapDataScript& MapDataScript::ranged() {
+  rangeOfFile = true;
+  return *this;
+}
+
 Rule MapDataScript::rule() const {
   Rule rule = body ? Rule::text(*body) : Rule::file();
   rule.status = status;
@@ -78,6 +99,14 @@ Rule MapDataScript::rule() const {
   rule.stall = stallInBody;
   rule.dropAfter = closeAfterBytes;
   rule.hold = hold;
+  rule.chunked = chunkedBody;
+  rule.fileRange = rangeOfFile && !body;
+  for (const auto& [name, value] : extraHeaders) {
+    if (name == "Content-Type") {
+      std::erase_if(rule.headers, [](const auto& header) { return header.first == "Content-Type"; });
+    }
+    rule.headers.emplace_back(name, value);
+  }
   return rule;
 }
 

@@ -148,11 +148,17 @@ const std::string& MapDataService::prefix() const {
 void MapDataService::putFile(const std::string& relativePath, const std::string& bytes) const {
   const fs::path file = impl_->root() / relativePath;
   fs::create_directories(file.parent_path());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    throw std::runtime_error("mapdata-service: cannot write " + file.string());
+  // Written aside and renamed: a request never sees half a file, and the new file (a new
+  // inode) always gets a new entity tag.
+  const fs::path aside = file.string() + ".putting";
+  {
+    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      throw std::runtime_error("mapdata-service: cannot write " + file.string());
+    }
   }
+  fs::rename(aside, file);
 }
 
 void MapDataService::putVersionList(const std::string& listText,

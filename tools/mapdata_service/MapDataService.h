@@ -18,8 +18,9 @@ namespace standin {
 
 // How the map data service answers the requests that one script matches. The default
 // serves the stored file as it is; the factories replace the answer, and the modifiers
-// change how it is delivered. Scripted answers go out whole: Range is honoured only by
-// requests that no script answers. Stalls and holds end at the server's wait limit.
+// change how it is delivered. Scripted answers go out whole unless `ranged()`: Range is
+// otherwise honoured only by requests that no script answers. Stalls and holds end at the
+// server's wait limit.
 struct MapDataScript {
   int status = 200;
   // Replaces the stored file's bytes; unset: the file as stored (404 when there is none).
@@ -32,6 +33,12 @@ struct MapDataScript {
   bool gzipEncodingHeader = false;
   // Waits for MapDataService::releaseHeld() (or the wait limit) before answering.
   bool hold = false;
+  // Sent as given, after the script's own (a second "Content-Type" replaces the first).
+  std::vector<std::pair<std::string, std::string>> extraHeaders;
+  // "Transfer-Encoding: chunked", without a length.
+  bool chunkedBody = false;
+  // The stored file's requested range, as requests without a script get it.
+  bool rangeOfFile = false;
 
   // A bare answer with `status` (404, 500, 503, ...).
   static MapDataScript failure(int status);
@@ -41,12 +48,19 @@ struct MapDataScript {
   static MapDataScript garbage(std::size_t size, std::uint32_t seed = 1);
   // A valid gzip body that inflates to `expandedSize` zero bytes.
   static MapDataScript gzipBomb(std::uint64_t expandedSize = std::uint64_t{1} << 30);
+  // A redirect (301, 302, 303, 307 or 308) to `location`, without a body.
+  static MapDataScript redirect(std::string location, int status = 302);
 
   MapDataScript& stallBefore(std::chrono::milliseconds duration);
   MapDataScript& stallAfter(std::size_t bytes, std::chrono::milliseconds duration);
   MapDataScript& closeAfter(std::size_t bytes);
   MapDataScript& withGzipEncoding();
   MapDataScript& held();
+  MapDataScript& header(std::string name, std::string value);
+  MapDataScript& chunked();
+  // Serves the range the request asks for (of the stored file only), so that a drop or a
+  // stall can hit a resumed download.
+  MapDataScript& ranged();
 
   // The kit's rule that plays this script.
   Rule rule() const;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "tools/standin/byte_range.h"
+#include "tools/standin/file_validators.h"
 #include "tools/standin/http_date.h"
 #include "tools/standin/responses.h"
 
@@ -74,7 +75,9 @@ void respondFromFolder(const Folder& folder, const httplib::Request& request,
     return;
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
-  response.set_header("Last-Modified", formatHttpDate(status.st_mtime));
+  const FileValidators validators = validatorsOf(status);
+  response.set_header("ETag", validators.entityTag);
+  response.set_header("Last-Modified", validators.lastModified);
   response.set_header("Accept-Ranges", "bytes");
 
   if (const auto since = parseHttpDate(request.get_header_value("If-Modified-Since"));
@@ -83,7 +86,13 @@ void respondFromFolder(const Folder& folder, const httplib::Request& request,
     return;
   }
 
-  const RangeRequest range = resolveRange(request.get_header_value("Range"), size);
+  // A range is only for the version the client holds: a stale "If-Range" validator gets
+  // the whole file.
+  const std::string ifRange = request.get_header_value("If-Range");
+  const bool sameVersion =
+      ifRange.empty() || ifRange == validators.entityTag || ifRange == validators.lastModified;
+  const RangeRequest range =
+      sameVersion ? resolveRange(request.get_header_value("Range"), size) : RangeRequest{};
   if (range.kind == RangeRequest::Kind::Unsatisfiable) {
     response.set_header("Content-Range", unsatisfiedContentRange(size));
     respondWithStatus(response, 416, "Range Not Satisfiable");

@@ -15,8 +15,8 @@ namespace standin {
 // written, after this returns. `gate` must outlive the response.
 void respondWithRule(const Rule& rule, httplib::Response& response, Gate& gate);
 
-// A file of `folder` for a GET or HEAD request, honouring "Range" and
-// "If-Modified-Since".
+// A file of `folder` for a GET or HEAD request with its "ETag" and "Last-Modified",
+// honouring "Range" (unless "If-Range" names another version) and "If-Modified-Since".
 void respondFromFolder(const Folder& folder, const httplib::Request& request,
                        httplib::Response& response);
 

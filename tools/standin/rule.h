@@ -25,6 +25,9 @@ struct Rule {
   // The body is the served folder's file for the request path instead (404 when there
   // is none), sent as that file's type unless the headers name one.
   bool fileBody = false;
+  // With `fileBody`: a "Range" of the request is served as the folder serves it (206 with
+  // Content-Range, 416 past the end, the whole file for a stale "If-Range").
+  bool fileRange = false;
   bool chunked = false;                  // "Transfer-Encoding: chunked", `chunkSize` bytes a chunk
   std::size_t chunkSize = 4096;          // of the body as sent, i.e. after gzip
   bool gzip = false;                     // body sent gzip-compressed with "Content-Encoding: gzip"

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tools/standin/byte_range.h"
+#include "tools/standin/file_validators.h"
 #include "tools/standin/folder.h"
 #include "tools/standin/gate.h"
 #include "tools/standin/request_log.h"
@@ -174,6 +176,9 @@ class Server::Impl {
       respondWithRule(Rule::text("Not Found\n", 404), response, gate_);
       return;
     }
+    if (rule.fileBody && rule.fileRange) {
+      applyRange(rule, recorded);
+    }
     if (rule.hold) {
       gate_.hold();
     }
@@ -189,10 +194,39 @@ class Server::Impl {
       return false;
     }
     rule.body = std::move(*bytes);
+    const std::filesystem::path file = folder_->find(path).file;
     if (!findHeader(rule.headers, "Content-Type")) {
-      rule.headers.emplace_back("Content-Type", folder_->contentType(folder_->find(path).file));
+      rule.headers.emplace_back("Content-Type", folder_->contentType(file));
+    }
+    if (const auto validators = validatorsOf(file)) {
+      if (!findHeader(rule.headers, "ETag")) {
+        rule.headers.emplace_back("ETag", validators->entityTag);
+      }
+      if (!findHeader(rule.headers, "Last-Modified")) {
+        rule.headers.emplace_back("Last-Modified", validators->lastModified);
+      }
     }
     return true;
+  }
+
+  // Cuts a file answer to the request's range, when its validator still holds.
+  static void applyRange(Rule& rule, const RecordedRequest& recorded) {
+    const std::string ifRange = recorded.header("If-Range").value_or("");
+    if (!ifRange.empty() && ifRange != findHeader(rule.headers, "ETag").value_or("") &&
+        ifRange != findHeader(rule.headers, "Last-Modified").value_or("")) {
+      return;
+    }
+    const auto size = static_cast<std::uint64_t>(rule.body.size());
+    const RangeRequest range = resolveRange(recorded.header("Range").value_or(""), size);
+    if (range.kind == RangeRequest::Kind::Unsatisfiable) {
+      rule.status = 416;
+      rule.headers.emplace_back("Content-Range", unsatisfiedContentRange(size));
+      rule.body.clear();
+    } else if (range.kind == RangeRequest::Kind::Partial) {
+      rule.status = 206;
+      rule.headers.emplace_back("Content-Range", contentRange(range, size));
+      rule.body = rule.body.substr(range.first, range.length);
+    }
   }
 
   static Rule ruleFor(const Answer& answer, const RecordedRequest& recorded) {

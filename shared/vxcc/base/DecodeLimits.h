@@ -8,7 +8,7 @@
 // allocation. Fixed bounds of the formats count as well: an HTTP connection receives into
 // 65,545 bytes (HttpConnection::kCapacity), so no single line of an answer is longer, and
 // a text blob's strings are at most KeyedBlobCache::kMaxStringLength bytes. The guide
-// application's archive limits are settings of its own (app/service/ZipLimits.h).
+// application's archive limits are settings of its own (platform/zip/ZipLimits.h).
 namespace DecodeLimits {
 
 // ---- HTTP answers

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-// A main bundle for a test of the map kit: the application's "BundleInfo.plist" and a
-// copy of "TSMaps.bundle", in a fresh folder that YPK_BUNDLE_DIR points at, with the
+// A main bundle for a test of the map kit: the application's "BundleInfo.plist" and
+// string table "Localizable.plist" and a copy of "TSMaps.bundle", in a fresh folder that YPK_BUNDLE_DIR points at, with the
 // application's folders under YPK_HOME beside it. The process reads its main bundle once,
 // so a test makes this before anything asks for it. Removed with everything in it (links
 // not followed) when the test ends.
@@ -22,6 +22,8 @@ class KitBundleFixture {
     std::filesystem::create_directories(mainBundle());
     std::filesystem::copy_file(source / "app/resources/BundleInfo.plist",
                                mainBundle() / "BundleInfo.plist");
+    std::filesystem::copy_file(source / "app/resources/Localizable.plist",
+                               mainBundle() / "Localizable.plist");
     std::filesystem::copy(source / "TSMaps.bundle", kitBundle(),
                           std::filesystem::copy_options::recursive);
     std::filesystem::create_directories(home());

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The limits a guide is unpacked with.
-const ZipLimits kLimits = ApplicationSettings{}.archiveLimits;
+const platform::ZipLimits kLimits = ApplicationSettings{}.archiveLimits;
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -108,7 +108,7 @@ TEST_F(ArchiveUnpackerTest, EachLimitRefusesTheArchiveWhateverItDeclares) {
   const std::string page(4000, 'p');
   struct Case {
     const char* label;
-    ZipLimits limits;
+    platform::ZipLimits limits;
     bool refused;
   };
   ASSERT_TRUE(writeZip(archive, {{"monacohtml/a.html", page}, {"monacohtml/b.html", page}}));

@@ -30,6 +30,8 @@ class ServiceFixture : public ::testing::Test {
   void SetUp() override {
     platform::MainLoop::bindToCurrentThread();
     platform::AlertPresenter::shared().dismissAll();
+    // The process's own folders (the download manager's library, say) stay in the scratch.
+    ::setenv("YPK_HOME", (scratch / "home").c_str(), 1);
     const auto bundle = scratch / "bundle";
     std::filesystem::create_directories(bundle);
     const char* source = std::getenv("YPK_SOURCE_DIR");

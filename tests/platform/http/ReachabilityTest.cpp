@@ -2,6 +2,10 @@
 
 #include "platform/http/Reachability.h"
 
+#include <vector>
+
+#include "platform/runloop/MainLoop.h"
+
 namespace platform {
 namespace {
 
@@ -19,6 +23,26 @@ TEST(ReachabilityTest, ReachableOnlyWhileMonitoringWithAnInterfaceUpUnlessSet) {
   reachability.stopMonitoring();
   reachability.setReachableForTesting(true);
   EXPECT_TRUE(reachability.isReachable());
+}
+
+TEST(ReachabilityTest, ReportsEachChangeOfStatusOnTheMainQueue) {
+  MainLoop::bindToCurrentThread();
+  Reachability reachability;
+  std::vector<int> seen;
+  reachability.setStatusChangeHandler([&](int status) { seen.push_back(status); });
+  EXPECT_EQ(reachability.status(), Reachability::kUndetermined);
+  reachability.startMonitoring();
+  EXPECT_EQ(reachability.status(), Reachability::kReachableViaWiFi);
+  reachability.setStatusForTesting(Reachability::kReachableViaCellular);
+  EXPECT_TRUE(reachability.isReachable());
+  reachability.setStatusForTesting(Reachability::kReachableViaCellular);  // no change
+  reachability.setReachableForTesting(false);
+  EXPECT_EQ(reachability.status(), Reachability::kNotReachable);
+  reachability.setStatusForTesting(Reachability::kUndetermined);
+  EXPECT_FALSE(reachability.isReachable());
+  EXPECT_TRUE(seen.empty()) << "changes arrive through the main queue";
+  MainLoop::runOnce();
+  EXPECT_EQ(seen, (std::vector<int>{2, 1, 0, -1}));
 }
 
 }  // namespace

@@ -23,5 +23,12 @@ TEST(PercentEncoding, WholeAddressesKeepTheirStructure) {
   EXPECT_EQ(percentEncodeUrl("/a b/100%/\xc3\xbc\n\""), "/a%20b/100%25/%C3%BC%0A%22");
 }
 
+TEST(PercentEncoding, DecodingTurnsEveryEscapeIntoItsByteAndLeavesTheRest) {
+  EXPECT_EQ(percentDecode("b%20c.tsm"), "b c.tsm");
+  EXPECT_EQ(percentDecode("%2e%2E%2F%00"), std::string("../\0", 4));
+  EXPECT_EQ(percentDecode("100%, %4, %zz, a+b, %"), "100%, %4, %zz, a+b, %");
+  EXPECT_EQ(percentDecode(percentEncode("\xc3\xbc/&")), "\xc3\xbc/&");
+}
+
 }  // namespace
 }  // namespace platform

@@ -12,6 +12,15 @@ TEST(UnicodeText, LowercaseIsFullUnicode) {
   EXPECT_EQ(lowercase("A\tB"), "a\tb");
 }
 
+TEST(UnicodeText, ValidUtf8IsToldFromEveryIllFormedSequence) {
+  EXPECT_TRUE(isValidUtf8(""));
+  EXPECT_TRUE(isValidUtf8("Monaco \xc3\xa9 \xe2\x82\xac \xf0\x9f\x97\xba."));
+  for (const char* bad : {"\xff", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+                          "a\x80" "b"}) {
+    EXPECT_FALSE(isValidUtf8(bad)) << bad;
+  }
+}
+
 TEST(UnicodeText, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(lowercase("A\xFF"), "a\xEF\xBF\xBD");
   EXPECT_EQ(foldForSearch("\xC3"), "\xEF\xBF\xBD");

@@ -19,6 +19,7 @@ using standin::MapDataScript;
 using standin::MapDataService;
 using standin::testing::fetch;
 using standin::testing::FetchOptions;
+using standin::testing::Fetched;
 
 constexpr const char* kTile = "v1/20150413/cache/1234.rng";
 
@@ -245,6 +246,64 @@ TEST(MapDataServiceContent, GivenFolderAndPrefixAreServedAndKept) {
   }
   EXPECT_TRUE(std::filesystem::exists(temp.path() / "v1/version.txt"));
   EXPECT_THROW(MapDataService(temp.path(), "full"), std::invalid_argument);
+}
+
+}  // namespace
+
+namespace {
+
+// Resumed downloads keep a validator of what they began with: a range is only served for
+// the same version of the file, and a file that was replaced comes whole.
+TEST_F(MapDataServiceTest, EntityTagsAndIfRangeServeARangeOnlyOfTheSameVersion) {
+  const Fetched first = fetch(url(kTile));
+  const std::string tag = first.header("ETag");
+  ASSERT_FALSE(tag.empty());
+  EXPECT_FALSE(first.header("Last-Modified").empty());
+
+  FetchOptions ranged;
+  ranged.headers = {"Range: bytes=1000-", "If-Range: " + tag};
+  Fetched part = fetch(url(kTile), ranged);
+  EXPECT_EQ(part.status, 206);
+  EXPECT_EQ(part.body, tile_.substr(1000));
+  ranged.headers = {"Range: bytes=1000-", "If-Range: " + first.header("Last-Modified")};
+  EXPECT_EQ(fetch(url(kTile), ranged).status, 206);
+
+  service_.putFile(kTile, std::string(5000, 'n'));
+  const std::string newTag = fetch(url(kTile)).header("ETag");
+  EXPECT_NE(newTag, tag);
+  ranged.headers = {"Range: bytes=1000-", "If-Range: " + tag};
+  const Fetched stale = fetch(url(kTile), ranged);
+  EXPECT_EQ(stale.status, 200);
+  EXPECT_EQ(stale.body, std::string(5000, 'n'));
+
+  // A scripted answer that serves the stored file carries its validators too.
+  service_.script(kTile, MapDataScript().closeAfter(10), 1);
+  EXPECT_EQ(fetch(url(kTile)).header("ETag"), newTag);
+}
+
+TEST_F(MapDataServiceTest, RedirectHeaderAndChunkedScripts) {
+  service_.script(kTile, MapDataScript::redirect("http://elsewhere.invalid/x", 301), 1);
+  const Fetched moved = fetch(url(kTile));
+  EXPECT_EQ(moved.status, 301);
+  EXPECT_EQ(moved.header("Location"), "http://elsewhere.invalid/x");
+
+  service_.script(kTile, MapDataScript().header("Content-Range", "bytes 7-9/10"), 1);
+  EXPECT_EQ(fetch(url(kTile)).header("Content-Range"), "bytes 7-9/10");
+
+  service_.script(kTile, MapDataScript().chunked(), 1);
+  const Fetched chunked = fetch(url(kTile));
+  EXPECT_EQ(chunked.header("Transfer-Encoding"), "chunked");
+  EXPECT_EQ(chunked.header("Content-Length"), "");
+  EXPECT_EQ(chunked.body, tile_);
+
+  // A ranged script drops within the range a resumed download asked for.
+  service_.script(kTile, MapDataScript().ranged().closeAfter(100), 1);
+  FetchOptions ranged;
+  ranged.headers = {"Range: bytes=1000-"};
+  const Fetched cut = fetch(url(kTile), ranged);
+  EXPECT_EQ(cut.status, 206);
+  EXPECT_EQ(cut.header("Content-Range"), "bytes 1000-4999/5000");
+  EXPECT_EQ(cut.body, tile_.substr(1000, 100));
 }
 
 }  // namespace

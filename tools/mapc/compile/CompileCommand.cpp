@@ -189,13 +189,19 @@ bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& 
     contents.rawRoads = options.rawRoads;
     contents.versionListLines = options.versionListLines;
     contents.versionFileNames = options.versionFileNames;
+    if (!options.catalogLayout.empty()) {
+      contents.catalogLayout.emplace();
+      if (!readCatalogLayout(options.catalogLayout, *contents.catalogLayout, error)) {
+        return false;
+      }
+    }
     if (!landTextureTilesOver(land, land, contents.textures, error)) {
       return false;
     }
     // The service offers every texture tile that a package holds, once.
     std::map<TextureTileKey, std::string> textures;
     for (size_t p = 0; p < packages.size(); ++p) {
-      contents.packages.emplace_back(options.packages[p].name, &packages[p]);
+      contents.packages.emplace_back(options.packages[p], &packages[p]);
       for (const TextureTile& tile : packages[p].textures) {
         textures.emplace(tile.key, tile.bytes);
       }

@@ -126,6 +126,8 @@ bool parseCompileOptions(int argc, char** argv, CompileOptions& options) {
         return false;
       }
       options.versionFileNames.push_back(name);
+    } else if (arg == "--catalog-layout") {
+      options.catalogLayout = argv[++i];
     } else if (arg == "--package-dir") {
       options.packageFolder = argv[++i];
     } else if (arg == "--package") {
@@ -159,6 +161,7 @@ bool parseCompileOptions(int argc, char** argv, CompileOptions& options) {
   const bool orphanOptions =
       (options.serviceTree.empty() && !options.versionListLines.empty()) ||
       (options.serviceTree.empty() && !options.versionFileNames.empty()) ||
+      (options.serviceTree.empty() && !options.catalogLayout.empty()) ||
       (options.serviceTree.empty() && options.packages.empty() && !options.rawRoads.empty());
   return !boxPending && !orphanOptions && !options.input.empty() && !options.output.empty() &&
          isVersion(options.version) && CountryCodeTable::numberOf(options.defaultCountry) > 0;

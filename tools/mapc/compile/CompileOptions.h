@@ -36,6 +36,8 @@ struct CompileOptions {
   std::vector<std::string> versionFileNames;
   std::string packageFolder = ".";
   std::vector<PackageRequest> packages;
+  // The layout of the service tree's package catalog; empty when none is written.
+  std::string catalogLayout;
 };
 
 inline constexpr const char* kCompileUsage =
@@ -43,7 +45,7 @@ inline constexpr const char* kCompileUsage =
     "         [--default-country CC] [--mapping FILE] [--jobs N]\n"
     "         [--service-tree DIR [--raw-roads ID[,ID...]] [--version-entry \"<nine "
     "fields>\"]...\n"
-    "          [--version-file NAME]...]\n"
+    "          [--version-file NAME]... [--catalog-layout FILE]]\n"
     "         [--package-dir DIR] [--package NAME --box W,S,E,N]...\n"
     "  --default-country CC the country of roads that no level-2 boundary of the extract\n"
     "                       holds (default FR); mapc warns with their count\n"
@@ -56,6 +58,10 @@ inline constexpr const char* kCompileUsage =
     "                       the version with minimumRevision 23000 and loopback addresses)\n"
     "  --version-file NAME  a name the version list is written under in DIR/v1/ (repeatable;\n"
     "                       default version.txt)\n"
+    "  --catalog-layout FILE\n"
+    "                       also write the package catalog DIR/v1/<version>/Maps.json: the\n"
+    "                       packages FILE names (kinds, names, the world tree) and the\n"
+    "                       compiled ones, with their files and sizes\n"
     "  --package NAME --box W,S,E,N\n"
     "                       also write the download folder DIR/NAME/ of a map package over\n"
     "                       the box in degrees (NAME.tsm, NAME.txg, L4..L7 and an empty search\n"

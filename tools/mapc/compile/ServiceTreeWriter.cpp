@@ -1,10 +1,14 @@
 #include "tools/mapc/compile/ServiceTreeWriter.h"
 
+#include <ctime>
+#include <exception>
+
 #include "tools/mapc/compile/EmptySearchIndex.h"
 #include "tools/mapc/compile/TextureTileFiles.h"
 #include "tools/mapc/compile/TileForms.h"
 #include "tools/mapc/format/VersionListWriter.h"
 #include "tools/standin/GzipWriter.h"
+#include "tools/zip/ZipWriter.h"
 
 namespace mapc {
 
@@ -13,6 +17,31 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kPlainMetaFile = "version.txt";
+
+// Midnight UTC of the version's day ("YYYYMMDD"): the one time of every archive entry.
+std::int64_t versionTime(const std::string& version) {
+  std::tm day{};
+  day.tm_year = std::stoi(version.substr(0, 4)) - 1900;
+  day.tm_mon = std::stoi(version.substr(4, 2)) - 1;
+  day.tm_mday = std::stoi(version.substr(6, 2));
+  return static_cast<std::int64_t>(timegm(&day));
+}
+
+// NAME.zip of the package's two search index files, in that order, deflated and dated
+// alike, so the archive is the same on every run.
+bool writeIndexArchive(const fs::path& file, const std::string& name, const std::string& version,
+                       std::string& error) {
+  try {
+    ziptool::ZipWriter archive(file, versionTime(version));
+    archive.add(name + ".vxi", emptySearchIndexBytes());
+    archive.add(name + ".vxi.dat", std::string());
+    archive.close();
+  } catch (const std::exception& failure) {
+    error = failure.what();
+    return false;
+  }
+  return true;
+}
 
 bool createFolders(const std::vector<fs::path>& folders, std::string& error) {
   for (const fs::path& folder : folders) {
@@ -71,10 +100,30 @@ bool writeVersionFolder(const fs::path& folder, const ServiceTreeContents& conte
       return false;
     }
   }
-  for (const auto& [name, files] : contents.packages) {
+  std::vector<std::pair<std::string, CatalogFiles>> compiled;
+  for (const auto& [request, files] : contents.packages) {
+    const std::string& name = request.name;
+    const fs::path archive = package / "nb_files" / (name + ".zip");
     if (!writeOrFail(package / (name + ".tsm"), files->tiles, error) ||
         !writeOrFail(packageTextures / (name + ".txg"), files->texturePackage, error) ||
-        !writeEmptySearchIndex(package / "nb_files", name, error)) {
+        !writeEmptySearchIndex(package / "nb_files", name, error) ||
+        !writeIndexArchive(archive, name, contents.version, error)) {
+      return false;
+    }
+    std::error_code code;
+    const auto archiveBytes = fs::file_size(archive, code);
+    compiled.emplace_back(
+        name, CatalogFiles{static_cast<std::int64_t>(files->tiles.size()),
+                           static_cast<std::int64_t>(code ? 0 : archiveBytes),
+                           static_cast<std::int64_t>(files->texturePackage.size()),
+                           static_cast<std::int64_t>(emptySearchIndexBytes().size()), request.west,
+                           request.south, request.east, request.north});
+  }
+  if (contents.catalogLayout) {
+    const std::string catalog = packageCatalogJson(
+        contents.version, catalogEntries(*contents.catalogLayout, compiled),
+        contents.catalogLayout->world);
+    if (!writeOrFail(folder / "Maps.json", catalog, error)) {
       return false;
     }
   }

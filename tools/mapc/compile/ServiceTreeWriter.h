@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -10,6 +11,8 @@
 #include "tools/mapc/compile/MapCompiler.h"
 #include "tools/mapc/compile/MapPackageExtract.h"
 #include "tools/mapc/compile/MetaFiles.h"
+#include "tools/mapc/compile/PackageCatalog.h"
+#include "tools/mapc/compile/CompileOptions.h"
 #include "tools/mapc/compile/StagedOutput.h"
 
 namespace mapc {
@@ -22,8 +25,10 @@ struct ServiceTreeContents {
   std::set<uint32_t> rawRoads;
   std::vector<std::string> versionListLines;
   std::vector<std::string> versionFileNames;                             // empty: "version.txt"
-  std::vector<std::pair<std::string, const MapPackageFiles*>> packages;  // by name
+  std::vector<std::pair<PackageRequest, const MapPackageFiles*>> packages;
   std::vector<TextureTile> textures;
+  // Written as the version's "Maps.json" when set.
+  std::optional<CatalogLayout> catalogLayout;
 };
 
 // The default version list: one record of the version, usable from engine build 23000,
@@ -39,7 +44,9 @@ std::string defaultVersionListLine(const std::string& version);
 //   v1/<version>/cache/<bucket>.tstext  text buckets as they are
 //   v1/<version>/package/NAME.tsm       the map packages' map files
 //   v1/<version>/package/textures/NAME.txg  and their texture packages
-//   v1/<version>/package/nb_files/NAME.vxi, .vxi.dat  and their search indexes
+//   v1/<version>/package/nb_files/NAME.vxi, .vxi.dat  and their search indexes,
+//   v1/<version>/package/nb_files/NAME.zip           also as one archive
+//   v1/<version>/Maps.json              the package catalog (with a catalog layout)
 //   v1/textures/v1/L%d/row_%d/wtxtr_l%d_r%d_c%d.txp  world texture tiles
 // Only those entries of v1/ are replaced when `staged` commits.
 bool stageServiceTree(const std::filesystem::path& root, const ServiceTreeContents& contents,

@@ -1,9 +1,11 @@
 // mapc compile writes the same bytes whatever the number of threads that compress and
-// write its tiles. Under ThreadSanitizer the compiler itself runs sanitized.
+// write its tiles, package catalog and name-browser archives included. Under
+// ThreadSanitizer the compiler itself runs sanitized.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,13 +50,20 @@ TEST(ParallelCompileTest, MonacoIsTheSameOnOneThreadAndOnEight) {
         (run / "F").string() + "' --service-tree '" + (run / "S").string() +
         "' --raw-roads 2 --package-dir '" + (run / "P").string() +
         "' --package monaco --box 7.349,43.71,7.491,43.77 --package east --box "
-        "7.42,43.71,7.491,43.77 --jobs " +
+        "7.42,43.71,7.491,43.77 --catalog-layout '" + MONACO_CATALOG_LAYOUT + "' --jobs " +
         jobs + " > '" + (folder / "log").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "--jobs " << jobs;
   }
   const std::map<std::string, std::string> one = filesBelow(folder / "1");
   const std::map<std::string, std::string> eight = filesBelow(folder / "8");
   EXPECT_GT(one.size(), 300u);
+  // The package catalog and the name-browser archives are among them.
+  const auto holds = [&one](const std::string& suffix) {
+    return std::any_of(one.begin(), one.end(),
+                       [&suffix](const auto& file) { return file.first.ends_with(suffix); });
+  };
+  EXPECT_TRUE(holds("/Maps.json"));
+  EXPECT_TRUE(holds("/package/nb_files/east.zip"));
   ASSERT_EQ(one.size(), eight.size());
   for (const auto& [path, bytes] : one) {
     const auto twin = eight.find(path);

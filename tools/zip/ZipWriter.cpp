@@ -1,4 +1,4 @@
-#include "tools/guidegen/ZipWriter.h"
+#include "tools/zip/ZipWriter.h"
 
 #include <minizip/zip.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace guidegen {
+namespace ziptool {
 namespace {
 
 constexpr std::int64_t kZipEpoch = 315532800;  // 1980-01-01T00:00:00Z, the earliest DOS time
@@ -74,4 +74,4 @@ void ZipWriter::close() {
   }
 }
 
-}  // namespace guidegen
+}  // namespace ziptool

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace guidegen {
+namespace ziptool {
 
 // Writes a zip archive entry by entry with minizip. Every entry carries the same
 // fixed time and compression level, so the same entries in the same order give the
@@ -30,4 +30,4 @@ class ZipWriter {
   std::int64_t time_ = 0;
 };
 
-}  // namespace guidegen
+}  // namespace ziptool
