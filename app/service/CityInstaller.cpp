@@ -824,18 +824,25 @@ void CityInstaller::checkForInfoUpdateForCity(std::shared_ptr<CityRecord> record
       });
 }
 
-void CityInstaller::checkForUpdateForCity(std::shared_ptr<CityRecord> record) {
+void CityInstaller::checkForUpdateForCity(std::shared_ptr<CityRecord> record,
+                                          std::function<void(bool offered)> checked) {
   const std::weak_ptr<bool> alive = impl_->alive;
-  checkForArticlesUpdateForCity(record, [this, alive, record](bool articles) {
+  checkForArticlesUpdateForCity(record, [this, alive, record, checked](bool articles) {
     if (alive.expired()) {
       return;
     }
-    checkForMapUpdateForCity(record, [this, alive, record, articles](bool map) {
+    checkForMapUpdateForCity(record, [this, alive, record, checked, articles](bool map) {
       if (alive.expired()) {
         return;
       }
-      checkForInfoUpdateForCity(record, [this, alive, record, articles, map](bool info) {
-        if (alive.expired() || !(articles || map || info)) {
+      checkForInfoUpdateForCity(record, [this, alive, record, checked, articles, map](bool info) {
+        if (alive.expired()) {
+          return;
+        }
+        if (!(articles || map || info)) {
+          if (checked) {
+            checked(false);
+          }
           return;
         }
         platform::Alert alert;
@@ -851,6 +858,9 @@ void CityInstaller::checkForUpdateForCity(std::shared_ptr<CityRecord> record) {
           runUpdate(record);
         };
         platform::AlertPresenter::shared().show(std::move(alert));
+        if (checked) {
+          checked(true);
+        }
       });
     });
   });

@@ -114,9 +114,10 @@ class CityInstaller {
   // Checks every installed city on working copies kept by the installer.
   void checkForUpdates();
   // Runs the three checks on the record (flags are set on it) and offers an update.
-  // The record must outlive the checks: use a working copy of checkForUpdates or one
-  // kept by the caller.
-  void checkForUpdateForCity(std::shared_ptr<CityRecord> record);
+  // The record is shared with the checks. `checked`, when given, is told whether an
+  // update was offered once the three checks answered.
+  void checkForUpdateForCity(std::shared_ptr<CityRecord> record,
+                             std::function<void(bool offered)> checked = nullptr);
   void checkForArticlesUpdateForCity(std::shared_ptr<CityRecord> record,
                                      std::function<void(bool)> completion);
   void checkForMapUpdateForCity(std::shared_ptr<CityRecord> record,
