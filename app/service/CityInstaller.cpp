@@ -40,9 +40,16 @@ void postProgress(float progress) {
                                                      platform::UserInfo{{"object", progress}});
 }
 
+// Flags are boolean numbers; either form counts.
 bool flagSet(const CityRecord& record, const char* flag) {
   const auto found = record.find(flag);
-  return found != record.end() && numberValue(found->second) != 0;
+  if (found == record.end()) {
+    return false;
+  }
+  if (const auto* set = found->second.get<bool>()) {
+    return *set;
+  }
+  return numberValue(found->second) != 0;
 }
 
 const YPKError* errorOf(const platform::Notification& notification) {
