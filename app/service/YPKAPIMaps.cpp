@@ -115,10 +115,12 @@ void YPKAPI::mapsVersioningManagerLoadedWithMapVersion(TSMapsVersioningManager&,
                                                        const std::string& version) {
   // On a first start the launch asks for the catalog before the version check has
   // chosen a version, so there is no address yet; the load follows the version here.
-  XMLParser& loader = XMLParser::sharedInstance();
-  if (version != "0" && loader.missedAddress() && !loader.isLoading() &&
-      !(YPK2AppDelegate::appDelegate() != nullptr &&
-        YPK2AppDelegate::appDelegate()->mapsCatalogDownloaded())) {
+  auto* delegate = YPK2AppDelegate::appDelegate();
+  if (delegate == nullptr || delegate->mapsCatalogDownloaded() || version == "0") {
+    return;
+  }
+  XMLParser& loader = delegate->catalogLoader();
+  if (loader.missedAddress() && !loader.isLoading()) {
     loader.downloadAndParseJSON();
   }
 }
