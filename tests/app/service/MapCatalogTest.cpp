@@ -208,4 +208,31 @@ TEST_F(MapCatalogTest, VersionRules) {
   }
 }
 
+TEST_F(MapCatalogTest, SetupMapsPinsTheVersionAndChoosesTheCatalog) {
+  auto versions = std::make_shared<RecordedVersions>();
+  versions->available = {"20160101", "20150413"};
+  api->setMapVersionSource(versions);
+  const struct {
+    const char* current;
+    bool ghentInstalled;
+    bool older;
+    bool updates;
+  } cases[] = {{"20140101", false, true, false},
+               {"20140101", true, false, true},
+               {"20150413", false, false, false}};
+  for (const auto& c : cases) {
+    versions->current = c.current;
+    versions->updates.clear();
+    if (c.ghentInstalled) {
+      store->registerCity(CityRecord{{"cityname", std::string("Ghent")}, {"cityid", std::string("9")}});
+    }
+    delegate->setMapsCatalogDownloaded(false);
+    delegate->setupMaps();
+    ASSERT_TRUE(platform::MainLoop::runUntil([&] { return delegate->mapsCatalogDownloaded(); }, 30s));
+    EXPECT_EQ(loader->useOlderCustomMaps(), c.older) << c.current;
+    EXPECT_EQ(versions->updates.size(), c.updates ? 1u : 0u) << c.current;
+    EXPECT_EQ(delegate->tsMapsObject()->packageForCode("monaco") != nullptr, !c.older) << c.current;
+  }
+}
+
 }  // namespace
