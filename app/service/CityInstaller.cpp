@@ -73,7 +73,6 @@ struct CityInstaller::Impl {
   // The running run: its number (late answers of an earlier one are dropped), what it
   // resumed, the map stage's error and the images that failed.
   unsigned long run = 0;
-  bool resumed = false;
   bool skipMap = false;
   std::optional<YPKError> mapError;
   std::size_t failedImages = 0;
@@ -257,7 +256,6 @@ void CityInstaller::beginRun(const CityRecord& city) {
   impl_->runError.reset();
   impl_->failedImages = 0;
   impl_->skipMap = false;
-  impl_->resumed = false;
   impl_->resumedFrom.clear();
   appDelegate_.beginBackgroundDownload();
   platform::Application::shared().setIdleTimerDisabled(true);
@@ -288,7 +286,6 @@ void CityInstaller::installCity(const CityRecord& city) {
   beginRun(city);
   impl_->kind = CityInstallResult::Kind::Install;
   if (journalled) {
-    impl_->resumed = true;
     impl_->resumedFrom = journalled->step;
     impl_->skipMap = journalled->packageInstalled && store_.mapDownloadedForCityKey(key);
   }

@@ -137,8 +137,6 @@ std::optional<InstallJournal::Entry> InstallJournal::load() {
   return entry_;
 }
 
-const std::optional<InstallJournal::Entry>& InstallJournal::entry() const { return entry_; }
-
 std::optional<InstallJournal::Entry> InstallJournal::current() const {
   std::lock_guard lock(mutex_);
   return entry_;

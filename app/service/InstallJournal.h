@@ -39,7 +39,6 @@ class InstallJournal {
   // The entry on disk. A file that cannot be read as a journal, or names an unsafe city
   // key or map code or an unknown step, is kept aside, logged, and read as none.
   std::optional<Entry> load();
-  const std::optional<Entry>& entry() const;
   // Replaces the entry and writes it.
   void begin(Entry entry);
   void setStep(std::string_view step);
