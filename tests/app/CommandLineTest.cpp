@@ -53,4 +53,33 @@ TEST(YonderpicksCommandLine, RefusesIncompleteOrUnknownArguments) {
   }
 }
 
+TEST(YonderpicksCommandLine, ReadsTheHeadlessCommandsWithTheirServices) {
+  const auto install = parse({"--headless", "install", "monaco", "--guide", "http://127.0.0.1:1/",
+                              "--upload", "http://127.0.0.1:2", "--media", "http://127.0.0.1:3",
+                              "--map-host", "127.0.0.1:4", "--summary", "/tmp/s.json"});
+  EXPECT_EQ(install.action, CommandLine::Action::HeadlessInstall);
+  EXPECT_EQ(install.cityKey, "monaco");
+  EXPECT_EQ(install.guideRoot, "http://127.0.0.1:1/");
+  EXPECT_EQ(install.uploadBase, "http://127.0.0.1:2");
+  EXPECT_EQ(install.mediaBase, "http://127.0.0.1:3");
+  EXPECT_EQ(install.summaryFile, "/tmp/s.json");
+  EXPECT_EQ(parse({"--guide", "https://g/", "--headless", "status"}).action,
+            CommandLine::Action::HeadlessStatus);
+  const std::vector<std::vector<const char*>> refused = {
+      {"--headless"},
+      {"--headless", "install"},
+      {"--headless", "install", "--guide", "http://g/"},
+      {"--headless", "uninstall", "monaco"},
+      {"--headless", "status", "--guide"},
+      {"--headless", "status", "--guide", "ftp://g/"},
+      {"--headless", "status", "--summary"},
+      {"--headless", "status", "--verbose"},
+      {"--headless", "status", "--demo", "--out", "/tmp/x"}};
+  for (const auto& arguments : refused) {
+    const auto commandLine = parse(arguments);
+    EXPECT_EQ(commandLine.action, CommandLine::Action::Invalid) << arguments.back();
+    EXPECT_FALSE(commandLine.problem.empty());
+  }
+}
+
 }  // namespace
