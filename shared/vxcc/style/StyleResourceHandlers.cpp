@@ -115,12 +115,16 @@ void readTextureWidth(StyleWalkState& state) {
     return;
   }
   const int density = state.takeArrayLevel(StyleWalkState::kDensities);
+  int32_t width = 0;
   if (density == -1) {
-    engineLog(EngineLogModule::Styler, "Invalid texture width node!");
-    commitTexture(state);
+    // The key names the next texture object too until another key comes; only a
+    // number of its own is a (misplaced) width.
+    if (readInt(value, width)) {
+      engineLog(EngineLogModule::Styler, "Invalid texture width node!");
+      commitTexture(state);
+    }
     return;
   }
-  int32_t width = 0;
   if (density >= 0 && readInt(value, width)) {
     state.texture.widths[density] = width;
   }
@@ -171,7 +175,7 @@ void handleAtlasTexture(StyleWalkState& state) {
       readPerDensity(state, texture.centersY, true);
       return;
     case kTextureHeight:
-      if (!value.isArray() && !state.inArray() && value.isNumeric()) {
+      if (!value.isArray() && !state.inArray() && value.type() == Json::intValue) {
         engineLog(EngineLogModule::Styler, "Invalid texture height node!");
         return;
       }
