@@ -11,6 +11,13 @@ namespace {
 
 constexpr std::size_t kSignatureBytes = 8;
 
+// Failures are answered by the result; libpng's own messages would only clutter the log.
+[[noreturn]] void onPngError(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
@@ -27,7 +34,7 @@ struct PngRead {
 bool decode(FILE* file, DecodedImage& image, std::vector<uint8_t>& rows,
             std::vector<png_bytep>& rowPointers) {
   PngRead read;
-  read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
   if (read.png == nullptr) {
     return false;
   }
