@@ -317,6 +317,14 @@ class Painter {
 
 }  // namespace
 
+void drawPoiPlate(Canvas& canvas, double x, double y, double size, int code,
+                  const StylePalette& palette, const std::string& fontFolder) {
+  const Painter painter(palette, fontFolder);
+  IconStyle texture;
+  texture.name = "poi_" + std::to_string(code);
+  painter.cell(canvas, "poi_icons", texture, Cell{&texture, x, y, size, size});
+}
+
 bool drawStyleImages(const StyleCollection& style, const KitStyle& kit, const std::string& folder,
                      const std::string& fontFolder, std::string& error) {
   const auto content = style.snapshot();

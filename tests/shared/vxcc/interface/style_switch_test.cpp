@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/VXStyleInterface.h"
@@ -221,6 +222,27 @@ TEST_F(StyleSwitchTest, FastSwitchDrawsFromTheSecondSet) {
   EXPECT_EQ(VXEngineState::instance().styles.size(), 2u);
   VX_RemoveStyle(1);
   EXPECT_EQ(VXEngineState::instance().styles.count(1), 0u);
+}
+
+// The category table answers one entry per category id of the codes below 500 whose
+// zoom-18 record carries a category.
+TEST_F(StyleSwitchTest, PlaceCategoriesOfTheDayStyle) {
+  start();
+  std::map<uint32_t, VXPOIData> categories;
+  EXPECT_EQ(VX_GetPOIDataMap(categories), 1);
+  std::set<uint32_t> expected;
+  const auto content = current()->snapshot();
+  for (uint16_t code = 0; code < 500; ++code) {
+    const auto record = content->find(false, code, 18);
+    if (record != nullptr && record->categoryFlag) {
+      expected.insert(static_cast<uint16_t>(record->categoryId));
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(categories.size(), expected.size());
+  for (const uint32_t id : expected) {
+    EXPECT_EQ(categories.count(id), 1u) << id;
+  }
 }
 
 }  // namespace

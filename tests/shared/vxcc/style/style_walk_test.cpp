@@ -320,4 +320,117 @@ TEST_F(StyleWalkTest, ClusterCityAndNavigationSettings) {
   EXPECT_EQ(stylerLines("Error on m_City.mCapitalFontIDs : "), 3u);
 }
 
+TEST_F(StyleWalkTest, IdsOutsideCodeDotZoomTakeTheNoIdRule) {
+  const std::string ids[] = {"12", "12.", "12.5.3", "a.b", "-1.3", "12.19", "40000.3",
+                             std::string(30, '1') + ".3", "+1.3", " 1.3"};
+  for (const std::string& id : ids) {
+    // After 7.4 an entry without a valid id becomes 7.5.
+    const auto style = load(R"({"style": [{"id": "7.4"}, {"id": ")" + id + R"(", "poly": {}}]})");
+    const auto content = style->snapshot();
+    EXPECT_EQ(content->styles.size(), 2u) << id;
+    const auto record = content->find(false, 7, 5);
+    ASSERT_NE(record, nullptr) << id;
+    EXPECT_TRUE(record->polygon.enabled) << id;
+  }
+  const auto valid = load(R"({"style": [{"id": "32767.18"}, {"id": "0.0"}]})");
+  EXPECT_NE(valid->findStyle(Map::Styles, 32767, 18), nullptr);
+  EXPECT_NE(valid->findStyle(Map::Styles, 0, 0), nullptr);
+}
+
+// Each value kind over wrong types and out-of-range numbers: the field keeps its value.
+TEST_F(StyleWalkTest, ValuesOfTheWrongKindOrRangeAreIgnored) {
+  struct Case {
+    const char* value;
+    bool sets;
+  };
+  // "width" is real or integer.
+  for (const Case& width : {Case{"2", true}, Case{"2.5", true}, Case{"true", false},
+                            Case{"\"2\"", false}, Case{"{}", false}, Case{"[2]", false},
+                            Case{"1e300", false}}) {
+    const auto style =
+        load(std::string(R"({"style": [{"id": "3.18", "line": {"fill": {"width": )") + width.value +
+             "}}}]}");
+    EXPECT_EQ(style->findStyle(Map::Styles, 3, 18)->line.fillWidth != 0.0f, width.sets) << width.value;
+  }
+  // "linetype" is an unsigned integer of 0 or 1.
+  for (const Case& type : {Case{"1", true}, Case{"1.0", false}, Case{"-1", false},
+                           Case{"2147483648", false}, Case{"3000000000", false},
+                           Case{"-5000000000", false}, Case{"true", false}}) {
+    const auto style = load(std::string(R"({"style": [{"id": "3.18", "line": {"lineattributes": )"
+                                        R"({"linetype": )") + type.value + "}}}]}");
+    EXPECT_EQ(style->findStyle(Map::Styles, 3, 18)->line.lineType == 1, type.sets) << type.value;
+  }
+  // "failoverscalefactor" is a real only.
+  for (const Case& factor : {Case{"0.5", true}, Case{"1", false}, Case{"\"0.5\"", false}}) {
+    const auto style = load(std::string(R"({"city": {"failoverscalefactor": )") + factor.value + "}}");
+    EXPECT_EQ(style->snapshot()->city.failoverScaleFactor != 0.0f, factor.sets) << factor.value;
+  }
+  // A texture id is a u16.
+  const auto texture = load(R"({"textures": [{"filename": "a.png", "textureatlas": [
+      {"textureid": 70000, "texturewidth": [1]}, {"textureid": 5, "texturewidth": [1]}]}],
+    "style": [{"id": "3.18", "point": {"icon": {"texture": 70000}}},
+              {"id": "4.18", "point": {"icon": {"texture": 5}}}]})");
+  EXPECT_EQ(texture->findStyle(Map::Styles, 3, 18)->point.iconTexture, nullptr);
+  EXPECT_NE(texture->findStyle(Map::Styles, 4, 18)->point.iconTexture, nullptr);
+  // Colours of 5 characters keep the previous value; 7 and 9 take the first six digits.
+  for (const Case& colour : {Case{"\"FF000\"", false}, Case{"\"FF00000\"", true},
+                             Case{"\"FF0000001\"", true}, Case{"12", false}}) {
+    const auto style = load(std::string(R"({"style": [{"id": "3.18", "line": {"fill": {"color": )") +
+                            colour.value + "}}}]}");
+    EXPECT_EQ(style->findStyle(Map::Styles, 3, 18)->line.fillColor.value == (GLColor{1, 0, 0, 1}),
+              colour.sets)
+        << colour.value;
+  }
+}
+
+TEST_F(StyleWalkTest, PerLevelArraysOfAnyLengthStayWithinTheLevels) {
+  for (const int length : {0, 1, 4, 6, 7, 100}) {
+    std::string array = "[";
+    for (int index = 0; index < length; ++index) {
+      array += (index == 0 ? "" : ",") + std::to_string(index + 1);
+    }
+    array += "]";
+    const auto style = load(R"({"zoom": [{"level": 0, "maxFC": )" + array +
+                                R"(}], "traffic": {"fc1TrafficZoomThreshold": )" + array +
+                                R"(}, "textures": [{"filename": "a.png", "textureatlas": [)"
+                                R"({"texturecenterx": )" + array + R"(, "textureid": 1,)"
+                                R"( "texturewidth": )" + array + "}]}]}");
+    const auto content = style->snapshot();
+    std::size_t appended = 0;
+    for (const auto& list : content->maxFC) {
+      appended += list.size();
+    }
+    EXPECT_EQ(appended, static_cast<std::size_t>(std::min(length, 4))) << length;
+    EXPECT_LE(content->fc1TrafficZoomThresholds.size(), 4u);
+    for (const auto& entry : content->fc1TrafficZoomThresholds) {
+      EXPECT_GE(entry.first, 0);
+    }
+    if (length > 0) {
+      EXPECT_LE(content->textures.at(1)->widths.size(), 6u) << length;
+      EXPECT_EQ(content->textures.at(1)->widths.begin()->first, std::max(0, 6 - length));
+    }
+  }
+  // A font-id pick outside the array picks nothing; a detail level outside 0-3 neither.
+  const auto seven = load(R"({"fonts": [{"id": 1}], "style": [{"id": "3.18",
+      "text": {"title": {"fontid": [1, 1, 1]}}}]})", 0);
+  EXPECT_FALSE(seven->findStyle(Map::Styles, 3, 18)->text.title.font.defined);
+  const auto outside = load(R"({"fonts": [{"id": 1}], "style": [{"id": "3.18",
+      "text": {"title": {"fontid": [1, 1, 1, 1, 1, 1, 1, 1]}}}]})", 7);
+  EXPECT_FALSE(outside->findStyle(Map::Styles, 3, 18)->text.title.font.defined);
+}
+
+TEST_F(StyleWalkTest, DeepNestingEndsInAParseErrorOrAWalk) {
+  const auto deep = load(std::string(5000, '[') + std::string(5000, ']'));
+  EXPECT_TRUE(deep->snapshot()->styles.empty());
+  EXPECT_NE(stylerLog().find("Failed to parse JSON configuration"), std::string::npos);
+  std::string nested = R"({"style": [{"id": "3.18", "line": )";
+  for (int depth = 0; depth < 200; ++depth) {
+    nested += R"({"fill": )";
+  }
+  nested += "{}" + std::string(200, '}') + "}]}";
+  EXPECT_NE(load(nested)->findStyle(Map::Styles, 3, 18), nullptr);
+  const auto object = load(R"({"style": {"id": "3.18"}})");
+  EXPECT_TRUE(object->snapshot()->styles.empty());
+}
+
 }  // namespace
