@@ -343,9 +343,9 @@ TEST_F(StyleWalkTest, ValuesOfTheWrongKindOrRangeAreIgnored) {
     const char* value;
     bool sets;
   };
-  // "width" is real or integer.
+  // "width" is real or integer; the elements of an array are walked under the array's key.
   for (const Case& width : {Case{"2", true}, Case{"2.5", true}, Case{"true", false},
-                            Case{"\"2\"", false}, Case{"{}", false}, Case{"[2]", false},
+                            Case{"\"2\"", false}, Case{"{}", false}, Case{"[2]", true},
                             Case{"1e300", false}}) {
     const auto style =
         load(std::string(R"({"style": [{"id": "3.18", "line": {"fill": {"width": )") + width.value +
