@@ -83,8 +83,8 @@ int VX_SetMapLanguage(int index) {
   if (setLanguageByIndex(state, index, kMapLanguage) != kDone) {
     return kNotDone;
   }
-  if (state.currentStyle != nullptr) {
-    state.currentStyle->setLanguage(state.mapLanguageCode);
+  if (StyleCollection* style = state.currentStyle.load(); style != nullptr) {
+    style->setLanguage(state.mapLanguageCode);
   }
   if (state.renderer != nullptr) {
     state.renderer->setMapLanguage(state.mapLanguage.load());
@@ -207,26 +207,6 @@ bool VX_TextToSpeechEnabled() {
   vxApiLog("VX_TextToSpeechEnabled");
   VXEngineState& state = VXEngineState::instance();
   return state.advisor != nullptr && state.advisor->textToSpeech;
-}
-
-void VX_ParseStyle(const VXStyleParameters& parameters, bool asynchronous) {
-  vxApiLog("VX_ParseStyle");
-  VXEngineState& state = VXEngineState::instance();
-  if (state.styles.count(parameters.styleId) != 0) {
-    return;
-  }
-  auto* style = new StyleCollection();
-  style->prepareLoad(parameters.styleId, parameters.styleFolder, parameters.styleFileName,
-                     static_cast<uint32_t>(parameters.styleDetailLevel), parameters.displayDensity);
-  style->setCallbackUserData(static_cast<uint32_t>(parameters.styleOption));
-  style->setLanguage(state.mapLanguageCode);
-  if (asynchronous) {
-    style->startLoadingThread();
-  } else {
-    style->load();
-  }
-  // A failed load is kept too: the id stays taken until the host removes the style.
-  state.styles[parameters.styleId] = style;
 }
 
 int VX_InitializeGL(int refreshFonts, int reloadFonts, int reloadTextures) {

@@ -5,17 +5,21 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "shared/vxcc/base/ThreadWorker.h"
 #include "shared/vxcc/items/DriveHullOverlay.h"
 #include "shared/vxcc/items/PedestrianTrail.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameTimer.h"
+#include "shared/vxcc/render/StyleImages.h"
+#include "shared/vxcc/render/StyleTextureIds.h"
 #include "shared/vxcc/render/TileRenderBuilder.h"
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
+#include "shared/vxcc/style/StyleCollectionSlot.h"
 
 class CustomPoiLayer;
 class MapAccess;
@@ -34,7 +38,7 @@ class MapRenderer {
   enum CacheBits : int { kRoadCache = 1, kShapeCache = 2, kPoiCache = 4, kAllCaches = 8 };
 
   static MapRenderer* construct(const VXInitParameters& parameters, MapAccess* mapAccess,
-                                MapMatcher* matcher, StyleCollection** currentStyle,
+                                MapMatcher* matcher, StyleCollectionSlot* currentStyle,
                                 VXViewState* viewState, RouteManager* routeManager,
                                 CustomPoiLayer* customPoiLayer);
   // Stops every thread that still runs, then frees the renderer. Null is ignored.
@@ -86,7 +90,7 @@ class MapRenderer {
   // On the GL thread: builds the shader programs, then the off-screen framebuffer for the view's
   // viewport. 0 when done, 2 when the programs could not be built, 3 when shader files are
   // missing (the record says so). A framebuffer the driver refuses is logged and left out.
-  int initGLResources(StyleCollection** currentStyle, ShaderSetup& shaders, int refreshFonts,
+  int initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup& shaders, int refreshFonts,
                       int reloadFonts, int reloadTextures);
   // Zeroes the off-screen framebuffer record; with deleteNames its GL objects are deleted first
   // when a context is current.
@@ -94,6 +98,26 @@ class MapRenderer {
   const OffscreenFramebuffer& offscreenFramebuffer() const { return framebuffer_; }
   // Asks for a frame after the viewport or the style changed.
   void resizeBackgroundLayers();
+
+  // The style's folder, from which its images and background pictures are read.
+  void setStylePath(const std::string& folder) { stylePath_ = folder; }
+  const std::string& stylePath() const { return stylePath_; }
+  // Raised for the duration of a style switch: tile builds that start meanwhile give up.
+  void setStyleSwitching(bool switching);
+  // Hands the style's folder and world colours (water, landmass, forest, glacier) to the
+  // world textures and the globe, when they exist.
+  void reloadBackgroundTextures(const std::string& folder, const std::array<uint32_t, 4>& colours);
+
+  // The two texture sets of style images (GL thread). A fast style is one whose images
+  // are preloaded into the second set.
+  bool hasFastStyle() const { return !styleImages_.textureIds(1).empty(); }
+  void LoadFastStyle(StyleCollection* style);
+  void UnloadFastStyle(StyleCollection* current);
+  void updateStyleTextureIds();
+  const StyleTextureIds& styleTextureIds() const { return styleImages_.styleTextureIds(); }
+  StyleImages& styleImages() { return styleImages_; }
+  // Held while a style reset clears what labels cached; frames run under it too.
+  std::mutex& rendererMutex() { return rendererMutex_; }
 
   DriveHullOverlay& driveHull() { return driveHull_; }
   TracksLayer& tracksLayer() { return tracksLayer_; }
@@ -105,7 +129,7 @@ class MapRenderer {
   bool frameTimerRunning() const { return frameTimer_.isRunning(); }
 
  private:
-  MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollection** currentStyle,
+  MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollectionSlot* currentStyle,
               VXViewState* viewState, RouteManager* routeManager, CustomPoiLayer* customPoiLayer);
   void createTileRenderBuilder(const VXInitParameters& parameters);
   void createBackgroundLayers(const VXInitParameters& parameters);
@@ -114,7 +138,7 @@ class MapRenderer {
 
   MapAccess* mapAccess_;
   MapMatcher* matcher_;
-  StyleCollection** currentStyle_;
+  StyleCollectionSlot* currentStyle_;
   VXViewState* viewState_;
   RouteManager* routeManager_;
   CustomPoiLayer* customPoiLayer_;
@@ -135,4 +159,7 @@ class MapRenderer {
   std::unique_ptr<EarthSphere> earthSphere_;
   FrameTimer frameTimer_;
   OffscreenFramebuffer framebuffer_;
+  std::string stylePath_;
+  StyleImages styleImages_;
+  std::mutex rendererMutex_;
 };

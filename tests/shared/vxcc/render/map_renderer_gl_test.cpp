@@ -40,7 +40,7 @@ class MapRendererGLTest : public ::testing::Test {
   ScratchFolder scratch;
   std::unique_ptr<platform::GLThread> gl;
   VXViewState view;
-  StyleCollection* styleSlot = nullptr;
+  StyleCollectionSlot styleSlot{nullptr};
   MapRenderer* renderer = nullptr;
 };
 
@@ -72,12 +72,12 @@ TEST_F(MapRendererGLTest, BuildsTheProgramsAndAFramebufferOfTheViewport) {
 TEST_F(MapRendererGLTest, MediumDetailStylesAskForNoMultisampling) {
   StyleCollection style;
   style.prepareLoad(1, "/", "/style.json", 2, 0);
-  styleSlot = &style;
+  styleSlot.store(&style);
   ShaderSetup shaders{bundleShaderFolder()};
   EXPECT_EQ(initOnGL(shaders), 0);
   EXPECT_NE(renderer->offscreenFramebuffer().framebuffer, 0u);
   EXPECT_EQ(countContaining(rendererLogErrors(scratch / "logs"), "No hardware support"), 0);
-  styleSlot = nullptr;
+  styleSlot.store(nullptr);
 }
 
 TEST_F(MapRendererGLTest, RefusedFramebufferIsLoggedAndTheSetUpStillSucceeds) {

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/gl/PngReader.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tools/stylegen/StyleDocument.h"
+#include "tools/stylegen/StylePalette.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Map = StyleCollection::StyleMap;
+
+class KitStyleContract : public ::testing::TestWithParam<KitStyle> {
+ protected:
+  void SetUp() override {
+    EngineLog& log = EngineLog::instance();
+    log.setOutputBits(EngineLog::kAppendToFile);
+    log.setLevelSwitches(true, true, true);
+    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::Styler), true);
+    ASSERT_TRUE(log.setLogFolder(scratch / "logs", 0));
+    const KitStyle& kit = GetParam();
+    folder = std::string(YPK_BUILT_STYLES) + kit.folder + "/";
+    style.prepareLoad(0, folder, folder + kit.file, 1, 2);
+    ASSERT_TRUE(style.load());
+    content = style.snapshot();
+  }
+
+  ScratchFolder scratch;
+  std::string folder;
+  StyleCollection style;
+  std::shared_ptr<const StyleContent> content;
+};
+
+TEST_P(KitStyleContract, LoadsWithoutADiagnostic) {
+  EXPECT_EQ(readWholeFile(scratch / "logs/Styler.appLog"), "");
+}
+
+// The tile selector draws the listed codes with their records; a run reaches 18 so the
+// next code starts from defaults.
+TEST_P(KitStyleContract, EveryListedCodeHasRecordsFromItsFirstZoomTo18) {
+  const auto check = [&](const StyleContent::CodeLists& lists, bool attributes) {
+    for (uint16_t zoom = 0; zoom < StyleContent::kZoomCount; ++zoom) {
+      for (const int32_t code : lists[zoom]) {
+        for (uint16_t later = zoom; later < StyleContent::kZoomCount; ++later) {
+          EXPECT_NE(content->find(attributes, static_cast<uint16_t>(code), later), nullptr)
+              << code << "." << later;
+        }
+      }
+    }
+  };
+  check(content->roadCodes, false);
+  check(content->shapeCodes, false);
+  check(content->poiCodes, false);
+  check(content->attributeCodes, true);
+  EXPECT_TRUE(content->zoomFactors3D.count(12));
+  EXPECT_GE(content->globeTextureZoom, 4);
+  EXPECT_LE(content->globeTextureZoom, 7);
+  for (const int16_t zoom : content->worldTextureZoom) {
+    EXPECT_GE(zoom, 4);
+    EXPECT_LE(zoom, 7);
+  }
+  // The route's first zoom is read from its record at 18.
+  const auto route = content->find(false, 0, 18);
+  ASSERT_NE(route, nullptr);
+  EXPECT_EQ(route->firstZoom, 4);
+}
+
+TEST_P(KitStyleContract, EveryMappingCodeIsDrawnTo18) {
+  MappingCodes codes;
+  std::string error;
+  ASSERT_TRUE(readMappingCodes(YPK_MAPPING, codes, error)) << error;
+  for (const auto* list : {&codes.roads, &codes.shapes, &codes.pois}) {
+    for (const auto& code : *list) {
+      if (code.code == 1020 && !GetParam().palette.buildings) {
+        continue;
+      }
+      EXPECT_NE(content->find(false, static_cast<uint16_t>(code.code), 18), nullptr) << code.code;
+    }
+  }
+}
+
+// The tile selector reads the tree no finer than maxFC: every listed road's level is in it.
+TEST_P(KitStyleContract, MaxFunctionalClassCoversTheListedRoads) {
+  MappingCodes codes;
+  std::string error;
+  ASSERT_TRUE(readMappingCodes(YPK_MAPPING, codes, error));
+  for (uint32_t detail = 0; detail < 4; ++detail) {
+    ASSERT_EQ(content->maxFC[detail].size(), 19u);
+    for (uint32_t zoom = 0; zoom < 19; ++zoom) {
+      for (const int32_t road : content->roadCodes[zoom]) {
+        for (const auto& code : codes.roads) {
+          if (code.code == road) {
+            EXPECT_GE(style.maxFunctionalClass(detail, zoom), code.level) << road;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_P(KitStyleContract, FixedTexturesBadgesAndFontsResolve) {
+  for (const int id : {42, 51, 52, 53, 54, 55, 56, 57, 58, 61, 81, 82, 88, 3000, 3001}) {
+    EXPECT_EQ(content->textures.count(static_cast<uint16_t>(id)), 1u) << id;
+  }
+  EXPECT_TRUE(content->textures.at(3000)->alphaOnly);
+  std::set<std::string> names;
+  for (const auto& entry : content->textures) {
+    names.insert(entry.second->name);
+  }
+  for (const char* marker : {"ccp_3d", "ccp_2d", "ccp", "ccpsmall_2d", "ccpmedium_2d",
+                             "ccp_arrow_extra1", "ccp_arrow_extra2", "ccp_dot_extra1",
+                             "ccp_dot_extra2"}) {
+    for (const char* suffix : {".png", "@2x.png", "@3x.png"}) {
+      EXPECT_TRUE(names.count(std::string(marker) + suffix)) << marker << suffix;
+    }
+  }
+  EXPECT_EQ(content->textures.count(
+                static_cast<uint16_t>(content->navigation.positionMarker.textureId)),
+            1u);
+  for (int kind = 0; kind < 9; ++kind) {
+    EXPECT_TRUE(content->trafficIconTextures.count(kind)) << kind;
+    EXPECT_TRUE(content->trafficColorTextures.count(kind)) << kind;
+  }
+  for (const int id : {33, 29, 30, 31, 40, 41, 43, 83, 86, 61}) {
+    EXPECT_EQ(content->customTextures.count(static_cast<uint16_t>(id)), 1u) << id;
+  }
+  ASSERT_EQ(content->badges.count(1), 1u);
+  EXPECT_EQ(content->badges.at(1)->rows, 8);
+  EXPECT_EQ(content->badges.at(1)->columns, 2);
+  EXPECT_EQ(content->world.backgroundTextures.size(), 4u);
+  std::set<uint32_t> fontIds(content->city.capitalFontIds.begin(), content->city.capitalFontIds.end());
+  fontIds.insert(content->city.heatMapFontIds.begin(), content->city.heatMapFontIds.end());
+  fontIds.insert(content->cluster.fontIds.begin(), content->cluster.fontIds.end());
+  for (const auto& entry : content->styles) {
+    const VXStyle& record = *entry.second;
+    fontIds.insert(record.text.title.fontIds.begin(), record.text.title.fontIds.end());
+    fontIds.insert(record.text.badge.fontIds.begin(), record.text.badge.fontIds.end());
+  }
+  for (const uint32_t id : fontIds) {
+    ASSERT_EQ(content->fonts.count(static_cast<uint16_t>(id)), 1u) << id;
+    for (const std::string& file : content->fonts.at(static_cast<uint16_t>(id)).fileNames) {
+      EXPECT_TRUE(fs::exists(std::string(YPK_BUILT_STYLES) + "Common/" + file)) << file;
+    }
+  }
+  EXPECT_EQ(content->navigation.routeTrafficColors.size(), 5u);
+}
+
+bool isPowerOfTwo(int32_t side) {
+  return side > 0 && (side & (side - 1)) == 0;
+}
+
+TEST_P(KitStyleContract, EveryNamedImageIsABuiltPowerOfTwoPng) {
+  std::set<std::string> files;
+  for (const auto* map : {&content->textures, &content->customTextures}) {
+    for (const auto& entry : *map) {
+      EXPECT_EQ(entry.second->fileNames.size(), 6u) << entry.first;
+      for (const auto& name : entry.second->fileNames) {
+        files.insert(name.second);
+      }
+    }
+  }
+  for (const auto& entry : content->badges) {
+    files.insert(entry.second->fileName);
+  }
+  files.insert(content->world.backgroundTextures.begin(), content->world.backgroundTextures.end());
+  for (const std::string& file : files) {
+    DecodedImage image;
+    ASSERT_TRUE(loadPNG(folder + file, image)) << file;
+    EXPECT_TRUE(isPowerOfTwo(image.width) && isPowerOfTwo(image.height)) << file;
+    EXPECT_TRUE(image.bitsPerPixel == 32 || image.bitsPerPixel == 8) << file;
+  }
+  DecodedImage digits;
+  ASSERT_TRUE(loadPNG(folder + "cluster_digits.png", digits));
+  EXPECT_EQ(digits.width, 512);
+  EXPECT_EQ(digits.height, 64);
+  EXPECT_EQ(digits.bitsPerPixel, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(KitStyles, KitStyleContract, ::testing::ValuesIn(kitStyles()),
+                         [](const auto& info) { return info.param.folder; });
+
+std::shared_ptr<const StyleContent> loadKitStyle(const char* folder, const char* file) {
+  StyleCollection style;
+  const std::string path = std::string(YPK_SOURCE_STYLES) + folder + "/" + file;
+  style.prepareLoad(0, std::string(YPK_SOURCE_STYLES) + folder + "/", path, 1, 2);
+  EXPECT_TRUE(style.load());
+  return style.snapshot();
+}
+
+TEST(KitStyles, NightDiffersFromDayAndIsDarker) {
+  const auto day = loadKitStyle("DayStyle", "daystyle.json");
+  const auto night = loadKitStyle("NightStyle", "nightstyle.json");
+  EXPECT_NE(day->world.landColor.value, night->world.landColor.value);
+  EXPECT_NE(day->world.waterColor, night->world.waterColor);
+  const auto brightness = [](const GLColor& colour) { return colour.r + colour.g + colour.b; };
+  EXPECT_LT(brightness(night->world.landColor.value), brightness(day->world.landColor.value));
+  for (const int32_t road : day->roadCodes[18]) {
+    const auto dayRecord = day->find(false, static_cast<uint16_t>(road), 18);
+    const auto nightRecord = night->find(false, static_cast<uint16_t>(road), 18);
+    ASSERT_NE(nightRecord, nullptr);
+    EXPECT_NE(dayRecord->line.fillColor.value, nightRecord->line.fillColor.value) << road;
+  }
+  // The world colours are those of the sea, the land, the forest and ice.
+  const auto sea = day->find(false, 1012, 18);
+  EXPECT_EQ(hexColor(day->world.waterColor), sea->polygon.fillColor.text);
+  EXPECT_EQ(hexColor(day->world.forestColor), day->find(false, 1010, 18)->polygon.fillColor.text);
+}
+
+TEST(KitStyles, CommittedStylesAreStylegensOutput) {
+  ScratchFolder scratch;
+  const std::string command = std::string(YPK_STYLEGEN) + " " + YPK_MAPPING + " " + scratch.path();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const KitStyle& kit : kitStyles()) {
+    EXPECT_EQ(readWholeFile(scratch / (kit.folder + "/" + kit.file)),
+              readWholeFile(std::string(YPK_SOURCE_STYLES) + kit.folder + "/" + kit.file))
+        << kit.file << ": run stylegen and commit its output";
+  }
+}
+
+TEST(KitStyles, StyleartDrawsTheSameBytesTwice) {
+  ScratchFolder scratch;
+  const std::string style = std::string(YPK_SOURCE_STYLES) + "NightStyle/nightstyle.json";
+  for (const char* run : {"first", "second"}) {
+    const std::string command = std::string(YPK_STYLEART) + " images " + style + " " +
+                                scratch / run + " " + YPK_FONTS;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  std::size_t compared = 0;
+  for (const auto& entry : fs::directory_iterator(scratch / "first")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(readWholeFile(entry.path().string()), readWholeFile(scratch / ("second/" + name)))
+        << name;
+    ++compared;
+  }
+  EXPECT_GT(compared, 50u);
+}
+
+}  // namespace

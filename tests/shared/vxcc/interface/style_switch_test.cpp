@@ -1,0 +1,248 @@
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/VXSettingsInterface.h"
+#include "shared/vxcc/interface/VXStyleInterface.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/view/VXViewState.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/style/gl/GLTestSupport.h"
+#include "tools/datafolder_fixture/DataFolderFixture.h"
+
+// Full and fast style switches with the kit's built styles, on a GL thread; each test is a
+// process of its own.
+namespace {
+
+const std::string kStyles = YPK_BUILT_STYLES;
+
+std::string folderOf(const char* style) {
+  return kStyles + style + "/";
+}
+
+class StyleSwitchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EngineLog& log = EngineLog::instance();
+    log.setOutputBits(EngineLog::kAppendToFile);
+    log.setLevelSwitches(true, true, true);
+    for (const EngineLogModule module :
+         {EngineLogModule::Core, EngineLogModule::MapRenderer, EngineLogModule::Styler}) {
+      log.setModuleEnabled(static_cast<int32_t>(module), true);
+    }
+    log.setModuleEnabled(21, true);
+    ASSERT_TRUE(log.setLogFolder(scratch / "logs", 0));
+    DataFolderFixture(scratch / "data")
+        .addLayoutFolder("20150413")
+        .putVersionList({"20150413 100 http://127.0.0.1:9/ router 1.2 names 3.4 traffic x"});
+    parameters.dataPaths[0] = scratch / "data";
+    parameters.commonResourcesPath = kStyles + "Common/";
+    parameters.shadersPath = bundleShaderFolder();
+    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
+    parameters.styleId = 0;
+    parameters.styleFolderPath = folderOf("DayStyle");
+    parameters.styleFilePath = folderOf("DayStyle") + "daystyle.json";
+    parameters.styleDetailLevel = 1;
+    parameters.displayDensity = 2;
+    parameters.useWorldTextures = true;
+    parameters.advisor.adviceLanguage = "en";
+    gl = startGLThread();
+    ASSERT_NE(gl, nullptr);
+  }
+
+  void start() {
+    ASSERT_TRUE(VX_Initialize(parameters));
+    VXEngineState& state = VXEngineState::instance();
+    state.viewState->viewportWidth = 64;
+    state.viewState->viewportHeight = 48;
+    ASSERT_EQ(gl->run([] { return VX_InitializeGL(0, 0, 0); }).value(), 0);
+  }
+
+  void TearDown() override { VX_Finalize(); }
+
+  std::string log(const char* module) { return readWholeFile(scratch / (std::string("logs/") + module + ".appLog")); }
+
+  static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
+  static StyleCollection* current() { return VXEngineState::instance().currentStyle.load(); }
+
+  ScratchFolder scratch;
+  VXInitParameters parameters;
+  std::unique_ptr<platform::GLThread> gl;
+};
+
+// One GL texture per distinct file the style names for its density.
+std::size_t distinctFiles(const StyleCollection& style) {
+  const auto content = style.snapshot();
+  std::set<std::string> files;
+  for (const auto* map : {&content->textures, &content->customTextures}) {
+    for (const auto& entry : *map) {
+      if (const std::string* name = entry.second->fileNameFor(style.displayDensity())) {
+        files.insert(*name);
+      }
+    }
+  }
+  for (const auto& entry : content->badges) {
+    files.insert(entry.second->fileName);
+  }
+  return files.size();
+}
+
+std::set<uint32_t> namesOf(const StyleImages::TextureIdMap& set) {
+  std::set<uint32_t> names;
+  for (const auto& entry : set) {
+    names.insert(entry.second.name);
+  }
+  return names;
+}
+
+TEST_F(StyleSwitchTest, FullSwitchReloadsStyleZeroAndItsTextures) {
+  EXPECT_EQ(VX_SwitchStyle(folderOf("NightStyle").c_str(), "x.json", 1, 2), 0);
+  start();
+  const auto dayNames = namesOf(renderer().styleImages().textureIds(0));
+  EXPECT_EQ(dayNames.size(), distinctFiles(*current()));
+  EXPECT_EQ(renderer().styleTextureIds().compassBase,
+            renderer().styleImages().textureIds(0).at(56).name);
+  const GLColor dayLand = current()->snapshot()->world.landColor.value;
+
+  // A file that cannot be read changes nothing.
+  EXPECT_EQ(gl->run([&] {
+              return VX_SwitchStyle(folderOf("NightStyle").c_str(),
+                                    (folderOf("NightStyle") + "missing.json").c_str(), 1, 2);
+            }).value(),
+            0);
+  EXPECT_EQ(current()->snapshot()->world.landColor.value, dayLand);
+  EXPECT_EQ(namesOf(renderer().styleImages().textureIds(0)), dayNames);
+  EXPECT_EQ(renderer().tileRenderBuilder().thickLineThreshold.load(), 0);
+
+  VXEngineState::instance().labelCapHeights[7] = 12;
+  const std::string night = folderOf("NightStyle");
+  const std::string nightFile = night + "nightstyle.json";
+  EXPECT_EQ(gl->run([&] { return VX_SwitchStyle(night.c_str(), nightFile.c_str(), 1, 2); }).value(),
+            1);
+  EXPECT_NE(log("VX_API").find("VX_SwitchStyle " + night + " " + nightFile + " 1"),
+            std::string::npos);
+  ASSERT_EQ(current(), VXEngineState::instance().styles.at(0));
+  EXPECT_NE(current()->snapshot()->world.landColor.value, dayLand);
+  const auto nightNames = namesOf(renderer().styleImages().textureIds(0));
+  const std::size_t deleted = gl->run([&] {
+                                std::size_t gone = 0;
+                                for (const uint32_t name : dayNames) {
+                                  if (nightNames.count(name) == 0 && glIsTexture(name) == GL_FALSE) {
+                                    ++gone;
+                                  }
+                                  if (nightNames.count(name) == 0 && glIsTexture(name) != GL_FALSE) {
+                                    ADD_FAILURE() << "day texture " << name << " still exists";
+                                  }
+                                }
+                                return gone;
+                              }).value();
+  EXPECT_GT(deleted, 0u);
+  EXPECT_EQ(VXEngineState::instance().labelCapHeights[7], 0u);
+  EXPECT_EQ(renderer().renderTileCount(0), 0u);
+  EXPECT_EQ(renderer().stylePath(), night);
+  ASSERT_NE(renderer().worldTextures(), nullptr);
+  EXPECT_EQ(renderer().worldTextures()->backgroundImageFolder(), night);
+  EXPECT_EQ(renderer().worldTextures()->worldColours()[0], current()->snapshot()->world.waterColor);
+  EXPECT_FALSE(renderer().tileRenderBuilder().styleSwitching());
+}
+
+TEST_F(StyleSwitchTest, NoStyleZeroAnswersZero) {
+  parameters.styleId = 3;
+  start();
+  const std::string night = folderOf("NightStyle");
+  EXPECT_EQ(gl->run([&] {
+              return VX_SwitchStyle(night.c_str(), (night + "nightstyle.json").c_str(), 1, 2);
+            }).value(),
+            0);
+  EXPECT_EQ(VXEngineState::instance().styles.count(0), 0u);
+  gl->run([] { VX_SwitchStyle(nullptr, nullptr, 1, 2); });
+}
+
+TEST_F(StyleSwitchTest, FastSwitchDrawsFromTheSecondSet) {
+  start();
+  gl->run([] { VX_LoadFastStyle(0); });
+  EXPECT_FALSE(renderer().hasFastStyle());
+
+  VXStyleParameters bicycle;
+  bicycle.styleId = 1;
+  bicycle.styleFolder = folderOf("BicycleStyle");
+  bicycle.styleFileName = folderOf("BicycleStyle") + "bicyclestyle.json";
+  bicycle.styleDetailLevel = 1;
+  bicycle.displayDensity = 2;
+  bicycle.styleOption = 1;
+  VX_ParseStyle(bicycle, false);
+  StyleCollection* day = current();
+  StyleCollection* bike = VXEngineState::instance().styles.at(1);
+
+  gl->run([] { VX_FastSwitchStyle(folderOf("BicycleStyle").c_str()); });
+  EXPECT_NE(log("Core").find("FastStyle is not loaded!"), std::string::npos);
+  EXPECT_EQ(current(), day);
+
+  gl->run([] { VX_LoadFastStyle(1); });
+  EXPECT_TRUE(renderer().hasFastStyle());
+  const auto firstBefore = namesOf(renderer().styleImages().textureIds(0));
+  const auto secondBefore = namesOf(renderer().styleImages().textureIds(1));
+  gl->run([] { VX_FastSwitchStyle(folderOf("BicycleStyle").c_str()); });
+  EXPECT_EQ(current(), bike);
+  EXPECT_EQ(renderer().styleTextureIds().compassBase,
+            renderer().styleImages().textureIds(1).at(56).name);
+  // Nothing is loaded or released by a fast switch.
+  EXPECT_EQ(namesOf(renderer().styleImages().textureIds(0)), firstBefore);
+  EXPECT_EQ(namesOf(renderer().styleImages().textureIds(1)), secondBefore);
+
+  std::string withoutSlash = folderOf("DayStyle");
+  withoutSlash.pop_back();
+  gl->run([&] { VX_FastSwitchStyle(withoutSlash.c_str()); });
+  EXPECT_EQ(current(), bike);
+
+  gl->run([] { VX_UnloadFastStyle(); });
+  EXPECT_NE(log("Core").find("Can't unload FastStyle while active!"), std::string::npos);
+  EXPECT_TRUE(renderer().hasFastStyle());
+
+  gl->run([] { VX_FastSwitchStyle(folderOf("DayStyle").c_str()); });
+  EXPECT_EQ(current(), day);
+  const auto second = namesOf(renderer().styleImages().textureIds(1));
+  gl->run([] { VX_UnloadFastStyle(); });
+  EXPECT_FALSE(renderer().hasFastStyle());
+  gl->run([&] {
+    for (const uint32_t name : second) {
+      EXPECT_EQ(glIsTexture(name), GL_FALSE) << name;
+    }
+  });
+
+  VX_RemoveStyle(0);
+  gl->run([] { VX_FastSwitchStyle(folderOf("DayStyle").c_str()); });
+  EXPECT_EQ(VXEngineState::instance().styles.size(), 2u);
+  VX_RemoveStyle(1);
+  EXPECT_EQ(VXEngineState::instance().styles.count(1), 0u);
+}
+
+// The category table answers one entry per category id of the codes below 500 whose
+// zoom-18 record carries a category.
+TEST_F(StyleSwitchTest, PlaceCategoriesOfTheDayStyle) {
+  start();
+  std::map<uint32_t, VXPOIData> categories;
+  EXPECT_EQ(VX_GetPOIDataMap(categories), 1);
+  std::set<uint32_t> expected;
+  const auto content = current()->snapshot();
+  for (uint16_t code = 0; code < 500; ++code) {
+    const auto record = content->find(false, code, 18);
+    if (record != nullptr && record->categoryFlag) {
+      expected.insert(static_cast<uint16_t>(record->categoryId));
+    }
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(categories.size(), expected.size());
+  for (const uint32_t id : expected) {
+    EXPECT_EQ(categories.count(id), 1u) << id;
+  }
+}
+
+}  // namespace
