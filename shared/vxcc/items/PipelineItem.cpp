@@ -285,9 +285,9 @@ void PipelineItem::buildPartIndex(const RenderQueue& queue) {
   const int64_t rangeEnd = rangeFirst + count;
   std::vector<PartInItem> parts;
   parts.reserve(queue.segments.size());
-  for (const QueueSegment& segment : queue.segments) {
-    const int64_t first = indexed ? segment.firstIndex : segment.firstVertex;
-    const int64_t end = first + (indexed ? segment.indexCount : segment.vertexCount);
+  for (const PartRange& segment : queue.segments) {
+    const int64_t first = indexed ? int64_t{segment.firstIndex} : int64_t{segment.firstVertex};
+    const int64_t end = first + (indexed ? int64_t{segment.indexCount} : int64_t{segment.vertexCount});
     const int64_t clippedFirst = std::max(first, rangeFirst);
     const int64_t clippedEnd = std::min(end, rangeEnd);
     if (clippedEnd <= clippedFirst) {

@@ -161,7 +161,7 @@ void RenderQueue::buildCellMask() {
   if (cellMask.empty()) {
     cellMask.assign(static_cast<std::size_t>(gridSize) * gridSize, false);
   }
-  for (const QueueSegment& segment : segments) {
+  for (const PartRange& segment : segments) {
     if (!segment.box.valid()) {
       continue;
     }

@@ -9,23 +9,13 @@
 #include <vector>
 
 #include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/geometry/PartRange.h"
 #include "shared/vxcc/items/ItemBox.h"
 #include "shared/vxcc/style/VXFeatureProperties.h"
 
 class PipelineItem;
 struct VXStyle;
 struct VXViewState;
-
-// One geometry run of a queue: its vertices and indices and its box relative to the
-// queue bounds' minimum.
-struct QueueSegment {
-  int32_t firstVertex = 0;
-  int32_t vertexCount = 0;
-  ItemBox box;
-  uint32_t word = 0;
-  int32_t firstIndex = 0;
-  int32_t indexCount = 0;
-};
 
 // The drawable geometry of one style layer of a render tile or overlay: one vertex array
 // and one 16-bit index array, uploaded into one GL buffer each, and the items that say how
@@ -90,7 +80,8 @@ class RenderQueue {
   std::vector<float> retainedVertices;
   std::vector<uint16_t> retainedIndices;
   std::vector<uint32_t> extra;
-  std::vector<QueueSegment> segments;
+  // One record per built point run; boxes are relative to the bounds' minimum.
+  std::vector<PartRange> segments;
   std::vector<bool> cellMask;
   uint32_t gridSize = kDefaultGridSize;
   std::vector<std::shared_ptr<PipelineItem>> pendingBackItems;

@@ -51,9 +51,9 @@ void fillQueue(RenderQueue& queue, const std::vector<int32_t>& counts) {
   int32_t first = 0;
   int32_t x = 0;
   for (int32_t count : counts) {
-    QueueSegment segment;
-    segment.firstVertex = first;
-    segment.vertexCount = count;
+    PartRange segment;
+    segment.firstVertex = static_cast<uint32_t>(first);
+    segment.vertexCount = static_cast<uint32_t>(count);
     segment.box = ItemBox(x, 0, x + 99, 50);
     queue.segments.push_back(segment);
     queue.addBoundsPoint(x, 0);
@@ -114,7 +114,7 @@ TEST(RenderQueueTest, CellMaskMarksTheLastCellForAMaximumTouch) {
   RenderQueue queue;
   queue.addBoundsPoint(0, 0);
   queue.addBoundsPoint(1000, 1000);
-  QueueSegment segment;
+  PartRange segment;
   segment.box = ItemBox(990, 995, 1000, 1000);
   queue.segments.push_back(segment);
   queue.buildCellMask();
