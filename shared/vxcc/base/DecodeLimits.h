@@ -50,4 +50,9 @@ inline constexpr std::size_t kLzmaDictionaryBytes = kTileBucketBytes;
 // The map version list (a few KB in practice).
 inline constexpr std::size_t kMapVersionListBytes = 1024u * 1024u;
 
+// ---- styles
+
+// A map style file; the kit's own styles are a few hundred kilobytes.
+inline constexpr std::size_t kStyleFileBytes = 4u * 1024u * 1024u;
+
 }  // namespace DecodeLimits

@@ -21,7 +21,7 @@ int VX_GetPOIDataMap(std::map<uint32_t, VXPOIData>& categories) {
   if (!state.initialized.load()) {
     return 1;
   }
-  const StyleCollection* style = state.currentStyle;
+  const StyleCollection* style = state.currentStyle.load();
   if (style == nullptr) {
     return 1;
   }

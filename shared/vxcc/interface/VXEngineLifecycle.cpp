@@ -96,7 +96,7 @@ void parseStartStyle(VXEngineState& state, const VXInitParameters& parameters) {
   style.displayDensity = parameters.displayDensity;
   VX_ParseStyle(style, false);
   // An id whose parse stored nothing gets an empty entry, leaving no current style.
-  state.currentStyle = state.styles[parameters.styleId];
+  state.currentStyle.store(state.styles[parameters.styleId]);
 }
 
 void buildMatcher(VXEngineState& state, const VXInitParameters& parameters) {
@@ -206,7 +206,7 @@ bool VX_Initialize(const VXInitParameters& parameters) {
   if (state.customPoiLayer != nullptr) {
     state.customPoiLayer->setRenderer(state.renderer);
   }
-  state.initialized.store(state.currentStyle != nullptr && state.mapAccess != nullptr &&
+  state.initialized.store(state.currentStyle.load() != nullptr && state.mapAccess != nullptr &&
                           state.matcher != nullptr && state.renderer != nullptr &&
                           state.viewState != nullptr);
 
@@ -295,5 +295,6 @@ void VXEngineState::destroy() {
     delete entry.second;
   }
   styles.clear();
-  currentStyle = nullptr;
+  currentStyle.store(nullptr);
+  labelCapHeights.fill(0);
 }

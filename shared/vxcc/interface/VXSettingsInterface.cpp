@@ -83,8 +83,8 @@ int VX_SetMapLanguage(int index) {
   if (setLanguageByIndex(state, index, kMapLanguage) != kDone) {
     return kNotDone;
   }
-  if (state.currentStyle != nullptr) {
-    state.currentStyle->setLanguage(state.mapLanguageCode);
+  if (StyleCollection* style = state.currentStyle.load(); style != nullptr) {
+    style->setLanguage(state.mapLanguageCode);
   }
   if (state.renderer != nullptr) {
     state.renderer->setMapLanguage(state.mapLanguage.load());

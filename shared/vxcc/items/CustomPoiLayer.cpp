@@ -1,7 +1,7 @@
 #include "shared/vxcc/items/CustomPoiLayer.h"
 
 CustomPoiLayer* CustomPoiLayer::create(MapAccess* mapAccess, VXViewState* viewState,
-                                       StyleCollection** currentStyle) {
+                                       StyleCollectionSlot* currentStyle) {
   return new CustomPoiLayer(mapAccess, viewState, currentStyle);
 }
 
@@ -10,5 +10,5 @@ void CustomPoiLayer::release(CustomPoiLayer* layer) {
 }
 
 CustomPoiLayer::CustomPoiLayer(MapAccess* mapAccess, VXViewState* viewState,
-                               StyleCollection** currentStyle)
+                               StyleCollectionSlot* currentStyle)
     : mapAccess_(mapAccess), viewState_(viewState), currentStyle_(currentStyle) {}

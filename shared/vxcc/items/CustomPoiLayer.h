@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "shared/vxcc/style/StyleCollectionSlot.h"
+
 class MapAccess;
 class MapRenderer;
 class StyleCollection;
@@ -12,7 +14,7 @@ class CustomPoiLayer {
  public:
   // `currentStyle` is the engine's current-style pointer, read at each use.
   static CustomPoiLayer* create(MapAccess* mapAccess, VXViewState* viewState,
-                                StyleCollection** currentStyle);
+                                StyleCollectionSlot* currentStyle);
   // Frees a layer made by create.
   static void release(CustomPoiLayer* layer);
 
@@ -20,13 +22,13 @@ class CustomPoiLayer {
   MapRenderer* renderer() const { return renderer_.load(); }
   MapAccess* mapAccess() const { return mapAccess_; }
   VXViewState* viewState() const { return viewState_; }
-  StyleCollection* currentStyle() const { return *currentStyle_; }
+  StyleCollection* currentStyle() const { return currentStyle_->load(); }
 
  private:
-  CustomPoiLayer(MapAccess* mapAccess, VXViewState* viewState, StyleCollection** currentStyle);
+  CustomPoiLayer(MapAccess* mapAccess, VXViewState* viewState, StyleCollectionSlot* currentStyle);
 
   MapAccess* mapAccess_;
   VXViewState* viewState_;
-  StyleCollection** currentStyle_;
+  StyleCollectionSlot* currentStyle_;
   std::atomic<MapRenderer*> renderer_{nullptr};
 };

@@ -23,9 +23,9 @@ constexpr const char* kTexturesSubfolder = "textures/v1/";
 constexpr int kFramebufferSamples = 2;
 
 // Styles of detail level 2 (medium) and 3 (low) draw without multisampling.
-int framebufferSamples(StyleCollection** currentStyle) {
-  const uint32_t level = currentStyle != nullptr && *currentStyle != nullptr
-                             ? (*currentStyle)->detailLevel()
+int framebufferSamples(StyleCollectionSlot* currentStyle) {
+  const uint32_t level = currentStyle != nullptr && currentStyle->load() != nullptr
+                             ? currentStyle->load()->detailLevel()
                              : 0;
   return level == 2 || level == 3 ? 0 : kFramebufferSamples;
 }
@@ -33,7 +33,7 @@ int framebufferSamples(StyleCollection** currentStyle) {
 }  // namespace
 
 MapRenderer* MapRenderer::construct(const VXInitParameters& parameters, MapAccess* mapAccess,
-                                    MapMatcher* matcher, StyleCollection** currentStyle,
+                                    MapMatcher* matcher, StyleCollectionSlot* currentStyle,
                                     VXViewState* viewState, RouteManager* routeManager,
                                     CustomPoiLayer* customPoiLayer) {
   auto* renderer =
@@ -53,7 +53,7 @@ void MapRenderer::destroy(MapRenderer* renderer) {
   delete renderer;
 }
 
-MapRenderer::MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollection** currentStyle,
+MapRenderer::MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollectionSlot* currentStyle,
                          VXViewState* viewState, RouteManager* routeManager,
                          CustomPoiLayer* customPoiLayer)
     : mapAccess_(mapAccess),
@@ -238,7 +238,7 @@ void MapRenderer::afterLabelLanguageChange(bool changed) {
   }
 }
 
-int MapRenderer::initGLResources(StyleCollection** currentStyle, ShaderSetup& shaders,
+int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup& shaders,
                                  int /*refreshFonts*/, int /*reloadFonts*/,
                                  int /*reloadTextures*/) {
   if (ShaderLibrary::instance().init(shaders) == 0) {

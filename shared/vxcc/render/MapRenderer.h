@@ -16,6 +16,7 @@
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
+#include "shared/vxcc/style/StyleCollectionSlot.h"
 
 class CustomPoiLayer;
 class MapAccess;
@@ -34,7 +35,7 @@ class MapRenderer {
   enum CacheBits : int { kRoadCache = 1, kShapeCache = 2, kPoiCache = 4, kAllCaches = 8 };
 
   static MapRenderer* construct(const VXInitParameters& parameters, MapAccess* mapAccess,
-                                MapMatcher* matcher, StyleCollection** currentStyle,
+                                MapMatcher* matcher, StyleCollectionSlot* currentStyle,
                                 VXViewState* viewState, RouteManager* routeManager,
                                 CustomPoiLayer* customPoiLayer);
   // Stops every thread that still runs, then frees the renderer. Null is ignored.
@@ -86,7 +87,7 @@ class MapRenderer {
   // On the GL thread: builds the shader programs, then the off-screen framebuffer for the view's
   // viewport. 0 when done, 2 when the programs could not be built, 3 when shader files are
   // missing (the record says so). A framebuffer the driver refuses is logged and left out.
-  int initGLResources(StyleCollection** currentStyle, ShaderSetup& shaders, int refreshFonts,
+  int initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup& shaders, int refreshFonts,
                       int reloadFonts, int reloadTextures);
   // Zeroes the off-screen framebuffer record; with deleteNames its GL objects are deleted first
   // when a context is current.
@@ -105,7 +106,7 @@ class MapRenderer {
   bool frameTimerRunning() const { return frameTimer_.isRunning(); }
 
  private:
-  MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollection** currentStyle,
+  MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollectionSlot* currentStyle,
               VXViewState* viewState, RouteManager* routeManager, CustomPoiLayer* customPoiLayer);
   void createTileRenderBuilder(const VXInitParameters& parameters);
   void createBackgroundLayers(const VXInitParameters& parameters);
@@ -114,7 +115,7 @@ class MapRenderer {
 
   MapAccess* mapAccess_;
   MapMatcher* matcher_;
-  StyleCollection** currentStyle_;
+  StyleCollectionSlot* currentStyle_;
   VXViewState* viewState_;
   RouteManager* routeManager_;
   CustomPoiLayer* customPoiLayer_;

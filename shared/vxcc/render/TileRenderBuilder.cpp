@@ -1,6 +1,6 @@
 #include "shared/vxcc/render/TileRenderBuilder.h"
 
-TileRenderBuilder::TileRenderBuilder(StyleCollection** style, MapAccess* mapAccess)
+TileRenderBuilder::TileRenderBuilder(StyleCollectionSlot* style, MapAccess* mapAccess)
     : style_(style), mapAccess_(mapAccess) {}
 
 void TileRenderBuilder::setPOIViewState(bool first, bool second, bool third) {
@@ -18,4 +18,14 @@ void TileRenderBuilder::setPOIViewState(bool first, bool second, bool third) {
     bits |= kAllPlaceKinds;
   }
   poiViewBits_.store(bits);
+}
+
+void TileRenderBuilder::setStyleSwitching(bool switching) {
+  std::lock_guard lock(switchLock);
+  styleSwitching_ = switching ? 1 : 0;
+}
+
+bool TileRenderBuilder::styleSwitching() {
+  std::lock_guard lock(switchLock);
+  return styleSwitching_ != 0;
 }

@@ -1,22 +1,18 @@
 #include "shared/vxcc/style/StyleCollection.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
+#include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/RunInThread.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/base/VXCallbackTypes.h"
-
-namespace {
-
-// Style files are a few megabytes at most.
-constexpr off_t kMaxStyleFileBytes = 64 * 1024 * 1024;
-
-}  // namespace
+#include "shared/vxcc/style/StyleWalker.h"
 
 class StyleCollection::LoadThread : public RunInThread {
  public:
@@ -34,7 +30,7 @@ class StyleCollection::LoadThread : public RunInThread {
   StyleCollection& collection_;
 };
 
-StyleCollection::StyleCollection() = default;
+StyleCollection::StyleCollection() : content_(std::make_shared<const StyleContent>()) {}
 
 StyleCollection::~StyleCollection() {
   loadThread_.reset();
@@ -46,53 +42,79 @@ void StyleCollection::prepareLoad(uint32_t styleId, const std::string& folderPat
   styleId_ = styleId;
   folderPath_ = folderPath;
   filePath_ = filePath;
-  detailLevel_ = detailLevel;
+  detailLevel_.store(detailLevel);
   displayDensity_.store(displayDensity);
 }
 
 void StyleCollection::setCallbackUserData(uint32_t flag) {
-  requestFlag_ = flag;
+  requestFlag_.store(flag);
 }
 
 void StyleCollection::setLanguage(const std::string& code) {
+  std::lock_guard lock(styleMutex_);
   language_ = code;
 }
 
-bool StyleCollection::readFile() {
-  FILE* file = std::fopen(filePath_.c_str(), "r");
-  // A folder opens too, and its length cannot be read; only a regular file of a style's
-  // size is read.
+std::string StyleCollection::language() const {
+  std::lock_guard lock(styleMutex_);
+  return language_;
+}
+
+bool StyleCollection::readFile(std::string& text) const {
+  // Only a regular file of a style's size is read: a folder or a device opens too, and
+  // a pipe would block the load.
+  const int descriptor = ::open(filePath_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  bool readable = descriptor >= 0;
   struct stat status {};
-  if (file != nullptr && (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode) ||
-                          status.st_size > kMaxStyleFileBytes)) {
-    std::fclose(file);
-    file = nullptr;
+  if (readable) {
+    readable = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+               static_cast<std::size_t>(status.st_size) <= DecodeLimits::kStyleFileBytes;
   }
-  if (file == nullptr) {
+  if (readable) {
+    text.assign(static_cast<std::size_t>(status.st_size), '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t count = ::read(descriptor, text.data() + done, text.size() - done);
+      if (count <= 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(count);
+    }
+    readable = done == text.size();
+  }
+  if (descriptor >= 0) {
+    ::close(descriptor);
+  }
+  if (!readable) {
     engineLogError(EngineLogModule::Styler, "Failed to open style file %s", filePath_.c_str());
+  }
+  return readable;
+}
+
+bool StyleCollection::load() {
+  std::string text;
+  if (!readFile(text)) {
+    engineLog(EngineLogModule::Core, "Cannot parse JSON style file!");
     return false;
   }
-  std::vector<char> text;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long length = std::ftell(file);
-    if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-      text.assign(static_cast<std::size_t>(length) + 1, '\0');
-      text.resize(std::fread(text.data(), 1, static_cast<std::size_t>(length), file) + 1);
-    }
-  }
-  std::fclose(file);
-  // The text ends at its first zero byte, as a C string would.
-  const char* begin = text.empty() ? "" : text.data();
-  const char* end = begin + std::char_traits<char>::length(begin);
+  loadFromText(text);
+  return true;
+}
 
-  root_ = std::make_unique<Json::Value>();
+void StyleCollection::loadFromText(std::string_view text) {
+  // The text ends at its first zero byte, as a C string would.
+  const std::size_t end = text.find('\0');
+  if (end != std::string_view::npos) {
+    text = text.substr(0, end);
+  }
+  Json::Value root;
   Json::CharReaderBuilder builder;
   builder["collectComments"] = true;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
   bool parsed = false;
   try {
-    parsed = reader->parse(begin, end, root_.get(), &errors);
+    parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
   } catch (const std::exception& error) {
     // The reader refuses nesting past its depth limit by throwing.
     errors = error.what();
@@ -102,32 +124,100 @@ bool StyleCollection::readFile() {
                    errors.c_str());
     std::printf("%s \n", errors.c_str());
   }
-  return true;
+  StyleWalker walker(detailLevel_.load(), displayDensity_.load());
+  install(walker.run(root));
 }
 
-bool StyleCollection::load() {
-  if (!readFile()) {
-    engineLog(EngineLogModule::Core, "Cannot parse JSON style file!");
-    return false;
-  }
-  root_.reset();
-  return true;
+void StyleCollection::install(std::shared_ptr<const StyleContent> content) {
+  std::lock_guard lock(styleMutex_);
+  content_ = std::move(content);
 }
 
-const StyleCollection::RecordMap& StyleCollection::records(StyleMap map) const {
-  return map == StyleMap::AttributeStyles ? attributeStyles_ : styles_;
+bool StyleCollection::startLoadingThread() {
+  waitForLoad();
+  loadThread_ = std::make_unique<LoadThread>(*this);
+  return loadThread_->start();
+}
+
+void StyleCollection::waitForLoad() {
+  loadThread_.reset();
+}
+
+void StyleCollection::switchStyle() {
+  install(std::make_shared<const StyleContent>());
+}
+
+std::shared_ptr<const StyleContent> StyleCollection::snapshot() const {
+  std::lock_guard lock(styleMutex_);
+  return content_;
 }
 
 std::shared_ptr<const VXStyle> StyleCollection::findStyle(StyleMap map, uint16_t code,
                                                           uint16_t zoom) const {
-  const uint32_t key = static_cast<uint32_t>(code) << 16 | zoom;
   std::lock_guard lock(styleMutex_);
-  const RecordMap& found = records(map);
-  const auto entry = found.find(key);
-  return entry == found.end() ? nullptr : entry->second;
+  return content_->find(map == StyleMap::AttributeStyles, code, zoom);
 }
 
-bool StyleCollection::startLoadingThread() {
-  loadThread_ = std::make_unique<LoadThread>(*this);
-  return loadThread_->start();
+void StyleCollection::getStyles(StyleMap map, uint16_t code, std::vector<float>& widths,
+                                int threeD) const {
+  widths.assign(StyleContent::kZoomCount, 0.0f);
+  std::lock_guard lock(styleMutex_);
+  for (uint16_t zoom = 0; zoom < StyleContent::kZoomCount; ++zoom) {
+    const auto record = content_->find(map == StyleMap::AttributeStyles, code, zoom);
+    if (record == nullptr || !record->line.enabled || !record->line.fill) {
+      continue;
+    }
+    float width = record->line.fillWidth;
+    if (threeD == 1) {
+      const auto factor = content_->zoomFactors3D.find(zoom);
+      width *= factor == content_->zoomFactors3D.end() ? 0.0f : factor->second;
+    }
+    widths[zoom] = width;
+  }
+}
+
+int32_t StyleCollection::getLevelCode(uint32_t level) const {
+  std::lock_guard lock(styleMutex_);
+  switch (level) {
+    case 1:
+    case 2:
+      return 500;
+    case 3:
+      return 501;
+    case 4:
+      return 502;
+    case 5:
+      return 503;
+    default:
+      return 0;
+  }
+}
+
+int32_t StyleCollection::languageFlag() const {
+  const std::string code = language();
+  if (code == "de") {
+    return 2;
+  }
+  if (code == "fr") {
+    return 4;
+  }
+  if (code == "it") {
+    return 8;
+  }
+  if (code == "es") {
+    return 16;
+  }
+  return 1;
+}
+
+int32_t StyleCollection::maxFunctionalClass(uint32_t detailLevel, uint32_t zoom) const {
+  if (detailLevel >= StyleContent::kDetailLevelCount) {
+    return 0;
+  }
+  std::lock_guard lock(styleMutex_);
+  const std::vector<int32_t>& levels = content_->maxFC[detailLevel];
+  if (levels.empty()) {
+    return 0;
+  }
+  return zoom < levels.size() ? levels[zoom] : levels.back();
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/style/StyleCollectionSlot.h"
 
 class MapAccess;
 class MapRenderer;
@@ -30,6 +33,9 @@ class WikiTravelManager;
 // languages and the redraw pair. Every object pointer is null until the engine
 // builds the object and again once finalisation has freed it.
 struct VXEngineState {
+  // Label font sizes whose cap height is cached.
+  static constexpr std::size_t kLabelCapHeightCount = 100;
+
   // Created on first use and never destroyed, so exit-time code can still reach it.
   static VXEngineState& instance();
 
@@ -51,7 +57,10 @@ struct VXEngineState {
   std::shared_ptr<TsAdvisor> advisor;
   TracksManager* tracksManager = nullptr;
   std::map<unsigned, StyleCollection*> styles;
-  StyleCollection* currentStyle = nullptr;
+  // Read by the tile selection worker and the overlays while switches write it.
+  StyleCollectionSlot currentStyle{nullptr};
+  // The cap height of each label font size, measured on first use; a style reset zeroes it.
+  std::array<uint32_t, kLabelCapHeightCount> labelCapHeights{};
   RouteManager* routeManager = nullptr;
   MapSearch* mapSearch = nullptr;
   tessara::WikiTravelManager* travelGuideManager = nullptr;

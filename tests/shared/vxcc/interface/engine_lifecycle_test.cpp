@@ -133,11 +133,11 @@ TEST_F(EngineLifecycleTest, StartsEveryObjectAndTakesItAllDownAgain) {
 
   MapRenderer* renderer = state.renderer;
   MapMatcher* matcher = state.matcher;
-  StyleCollection* style = state.currentStyle;
+  StyleCollection* style = state.currentStyle.load();
   EXPECT_TRUE(VX_Initialize(parameters));
   EXPECT_EQ(state.renderer, renderer);
   EXPECT_EQ(state.matcher, matcher);
-  EXPECT_EQ(state.currentStyle, style);
+  EXPECT_EQ(state.currentStyle.load(), style);
 
   const std::string apiLog = logFile("VX_API");
   std::size_t at = 0;
@@ -175,7 +175,7 @@ TEST_F(EngineLifecycleTest, MissingStyleFileStillGivesAUsableEngine) {
   parameters.styleFilePath = scratch / "absent.json";
   VX_SetParseStyleCompleteCallback(&onStyleParsed);
   EXPECT_TRUE(VX_Initialize(parameters));
-  EXPECT_NE(VXEngineState::instance().currentStyle, nullptr);
+  EXPECT_NE(VXEngineState::instance().currentStyle.load(), nullptr);
   EXPECT_NE(logFile("Styler").find("Failed to open style file"), std::string::npos);
   EXPECT_NE(logFile("Core").find("Cannot parse JSON style file!"), std::string::npos);
   EXPECT_EQ(styleReports.load(), 0);
@@ -201,7 +201,7 @@ TEST_F(EngineLifecycleTest, LanguagesFollowTheMapDataVersion) {
   VXEngineState& state = VXEngineState::instance();
   EXPECT_EQ(VX_SetMapLanguage(6), 2);
   EXPECT_EQ(VX_SetMapLanguage(5), 1);
-  EXPECT_EQ(state.currentStyle->language(), "es");
+  EXPECT_EQ(state.currentStyle.load()->language(), "es");
   EXPECT_EQ(state.mapLanguage.load(), 5);
   EXPECT_FALSE(state.renderer->setMapLanguage(5));
   EXPECT_EQ(VX_SetMapLanguage(7), 2);

@@ -143,7 +143,7 @@ TEST_F(KitSupportInterfaceTest, PlaceCategoriesOfAStyleWithoutRecordsAreNone) {
   categories.clear();
   EXPECT_EQ(VX_GetPOIDataMap(categories), 1);
   EXPECT_TRUE(categories.empty());
-  const StyleCollection* style = VXEngineState::instance().currentStyle;
+  const StyleCollection* style = VXEngineState::instance().currentStyle.load();
   ASSERT_NE(style, nullptr);
   EXPECT_EQ(style->findStyle(StyleCollection::StyleMap::Styles, 12, 18), nullptr);
   EXPECT_EQ(style->findStyle(StyleCollection::StyleMap::AttributeStyles, 50, 3), nullptr);

@@ -32,10 +32,10 @@ TEST(PedestrianTrailTest, SmoothingIsBoundedAndOnlyAChangeMarksSegments) {
 }
 
 TEST(CustomPoiLayerTest, ReadsTheCurrentStyleThroughTheEnginesPointer) {
-  StyleCollection* current = nullptr;
+  StyleCollectionSlot current{nullptr};
   CustomPoiLayer* layer = CustomPoiLayer::create(nullptr, nullptr, &current);
   EXPECT_EQ(layer->currentStyle(), nullptr);
-  current = reinterpret_cast<StyleCollection*>(&current);
+  current.store(reinterpret_cast<StyleCollection*>(&current));
   EXPECT_EQ(layer->currentStyle(), reinterpret_cast<StyleCollection*>(&current));
   EXPECT_EQ(layer->renderer(), nullptr);
   CustomPoiLayer::release(layer);

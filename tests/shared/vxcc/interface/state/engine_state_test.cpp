@@ -14,7 +14,7 @@ TEST(EngineStateTest, StartsEmptyWithEnglishAsMapLanguage) {
   EXPECT_FALSE(state.initialized.load());
   EXPECT_FALSE(state.finalizing.load());
   EXPECT_EQ(state.mapAccess, nullptr);
-  EXPECT_EQ(state.currentStyle, nullptr);
+  EXPECT_EQ(state.currentStyle.load(), nullptr);
   EXPECT_TRUE(state.styles.empty());
   EXPECT_EQ(state.mapLanguage.load(), 1);
   EXPECT_EQ(state.fallbackLanguage.load(), 1);
