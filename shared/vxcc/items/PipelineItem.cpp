@@ -177,12 +177,65 @@ void PipelineItem::draw(const VXViewState& view, const GLColor* given) {
   counters.elements.fetch_add(static_cast<uint64_t>(count), std::memory_order_relaxed);
 }
 
-const ItemBox& PipelineItem::cullingBox(const VXViewState& view) const {
-  static thread_local ItemBox box;
-  const int area = viewBoxIndex < 0 ? 0 : 6 + viewBoxIndex;
-  box = toItemBox(view.visibleAreas[static_cast<std::size_t>(
+ItemBox PipelineItem::viewArea(const VXViewState& view, int32_t area) {
+  return toItemBox(view.visibleAreas[static_cast<std::size_t>(
       std::clamp(area, 0, VXViewState::kVisibleAreaCount - 1))]);
-  return box;
+}
+
+void PipelineItem::visibleRanges(const ItemBox& viewBox, Ranges& out) {
+  out.clear();
+  if (!viewBox.valid()) {
+    return;
+  }
+  const int64_t viewWidth = extent(viewBox.minimum.x, viewBox.maximum.x);
+  const int64_t viewHeight = extent(viewBox.minimum.y, viewBox.maximum.y);
+  const bool reuse =
+      queryBox_.valid() && queryBox_.contains(viewBox) &&
+      4.0 * static_cast<double>(viewWidth) * static_cast<double>(viewHeight) >=
+          static_cast<double>(extent(queryBox_.minimum.x, queryBox_.maximum.x)) *
+              static_cast<double>(extent(queryBox_.minimum.y, queryBox_.maximum.y));
+  if (!reuse) {
+    // Grown by half the view, so that small pans reuse the parts found.
+    const auto grow =
+        static_cast<int64_t>(0.5 * static_cast<double>(std::min(viewWidth, viewHeight)));
+    queryBox_ = ItemBox(saturatingAdd(viewBox.minimum.x, -grow),
+                        saturatingAdd(viewBox.minimum.y, -grow),
+                        saturatingAdd(viewBox.maximum.x, grow),
+                        saturatingAdd(viewBox.maximum.y, grow));
+    visibleParts_->clear();
+    visibleUnion_ = ItemBox();
+    partIndex_->query(queryBox_, *visibleParts_);
+    std::sort(visibleParts_->begin(), visibleParts_->end(),
+              [](const PartInItem& a, const PartInItem& b) { return a.first < b.first; });
+    for (const PartInItem& part : *visibleParts_) {
+      visibleUnion_.add(part.box);
+    }
+  }
+  if (visibleParts_->empty() || !visibleUnion_.overlaps(viewBox)) {
+    return;
+  }
+  FrameCounters& counters = FrameCounters::instance();
+  int64_t openFirst = 0;
+  int64_t openEnd = -1;
+  for (const PartInItem& part : *visibleParts_) {
+    counters.partsTested.fetch_add(1, std::memory_order_relaxed);
+    if (!part.box.overlaps(viewBox)) {
+      continue;
+    }
+    const int64_t partEnd = static_cast<int64_t>(part.first) + part.count;
+    if (openEnd >= 0 && part.first <= openEnd + kMergeGap) {
+      openEnd = std::max(openEnd, partEnd);
+      continue;
+    }
+    if (openEnd >= 0) {
+      out.emplace_back(static_cast<int32_t>(openFirst), static_cast<int32_t>(openEnd - openFirst));
+    }
+    openFirst = part.first;
+    openEnd = partEnd;
+  }
+  if (openEnd >= 0) {
+    out.emplace_back(static_cast<int32_t>(openFirst), static_cast<int32_t>(openEnd - openFirst));
+  }
 }
 
 int PipelineItem::drawVisibleParts(const VXViewState& view, const GLColor* given) {
@@ -193,70 +246,19 @@ int PipelineItem::drawVisibleParts(const VXViewState& view, const GLColor* given
     draw(view, given);
     return count;
   }
-  const ItemBox viewBox = cullingBox(view);
-  if (!viewBox.valid()) {
+  Ranges ranges;
+  visibleRanges(viewArea(view, viewBoxIndex < 0 ? 0 : 6 + viewBoxIndex), ranges);
+  if (ranges.empty()) {
     return 0;
   }
-  const int64_t viewWidth = extent(viewBox.minimum.x, viewBox.maximum.x);
-  const int64_t viewHeight = extent(viewBox.minimum.y, viewBox.maximum.y);
-  const bool reuse =
-      queryBox_.valid() && queryBox_.contains(viewBox) &&
-      4.0 * static_cast<double>(viewWidth) * static_cast<double>(viewHeight) >=
-          static_cast<double>(extent(queryBox_.minimum.x, queryBox_.maximum.x)) *
-              static_cast<double>(extent(queryBox_.minimum.y, queryBox_.maximum.y));
-  if (!reuse) {
-    const auto grow = static_cast<int64_t>(0.5 * static_cast<double>(std::min(viewWidth, viewHeight)));
-    queryBox_ = ItemBox(saturatingAdd(viewBox.minimum.x, -grow), saturatingAdd(viewBox.minimum.y, -grow),
-                        saturatingAdd(viewBox.maximum.x, grow), saturatingAdd(viewBox.maximum.y, grow));
-    visibleParts_->clear();
-    visibleUnion_ = ItemBox();
-    partIndex_->query(queryBox_, *visibleParts_);
-    if (visibleParts_->empty()) {
-      return 0;
-    }
-    std::sort(visibleParts_->begin(), visibleParts_->end(),
-              [](const PartInItem& a, const PartInItem& b) { return a.first < b.first; });
-    for (const PartInItem& part : *visibleParts_) {
-      visibleUnion_.add(part.box);
-    }
-  }
-  if (visibleParts_->empty() || !visibleUnion_.overlaps(viewBox)) {
-    return 0;
-  }
-  const bool view3D = view.view3D != 0;
-  setupDraw(view3D, view.scale, given);
-  FrameCounters& counters = FrameCounters::instance();
+  setupDraw(view.view3D != 0, view.scale, given);
   int64_t drawn = 0;
-  uint64_t calls = 0;
-  int64_t openFirst = 0;
-  int64_t openEnd = -1;
-  const auto flush = [&]() {
-    if (openEnd < 0) {
-      return;
-    }
-    drawRange(static_cast<int32_t>(openFirst), static_cast<int32_t>(openEnd - openFirst));
-    drawn += openEnd - openFirst;
-    ++calls;
-  };
-  for (const PartInItem& part : *visibleParts_) {
-    counters.partsTested.fetch_add(1, std::memory_order_relaxed);
-    if (!part.box.overlaps(viewBox)) {
-      continue;
-    }
-    const int64_t partEnd = static_cast<int64_t>(part.first) + part.count;
-    if (openEnd < 0) {
-      openFirst = part.first;
-      openEnd = partEnd;
-    } else if (part.first > openEnd + kMergeGap) {
-      flush();
-      openFirst = part.first;
-      openEnd = partEnd;
-    } else {
-      openEnd = std::max(openEnd, partEnd);
-    }
+  for (const auto& [first, rangeCount] : ranges) {
+    drawRange(first, rangeCount);
+    drawn += rangeCount;
   }
-  flush();
-  counters.drawCalls.fetch_add(calls, std::memory_order_relaxed);
+  FrameCounters& counters = FrameCounters::instance();
+  counters.drawCalls.fetch_add(ranges.size(), std::memory_order_relaxed);
   counters.elements.fetch_add(static_cast<uint64_t>(drawn), std::memory_order_relaxed);
   finishDraw();
   return static_cast<int>(drawn);
@@ -296,10 +298,7 @@ void PipelineItem::buildPartIndex(const RenderQueue& queue) {
     PartInItem part;
     part.first = static_cast<int32_t>(clippedFirst);
     part.count = static_cast<int32_t>(clippedEnd - clippedFirst);
-    part.box = ItemBox(saturatingAdd(segment.box.minimum.x, queue.bounds.minimum.x),
-                       saturatingAdd(segment.box.minimum.y, queue.bounds.minimum.y),
-                       saturatingAdd(segment.box.maximum.x, queue.bounds.minimum.x),
-                       saturatingAdd(segment.box.maximum.y, queue.bounds.minimum.y));
+    part.box = queue.absoluteBox(segment);
     parts.push_back(part);
   }
   bounds = queue.bounds;

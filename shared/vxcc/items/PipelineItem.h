@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "shared/vxcc/base/GLColor.h"
@@ -30,7 +31,6 @@ class PipelineItem {
 
   PipelineItem(GLenum primitive, uint32_t dimension);
   virtual ~PipelineItem() = default;
-  PipelineItem(const PipelineItem&) = delete;
   PipelineItem& operator=(const PipelineItem&) = delete;
 
   // Draws the whole item; a null colour means drawColour.
@@ -82,13 +82,20 @@ class PipelineItem {
   bool hasPartIndex = false;
 
  protected:
+  // Derived items copy themselves member-wise; the copy shares the part index.
+  PipelineItem(const PipelineItem&) = default;
+
+  using Ranges = std::vector<std::pair<int32_t, int32_t>>;
+  // The (first, count) ranges of the indexed parts that meet `viewBox`, nearby parts merged;
+  // refreshes the cached parts when the view left or shrank well inside their query box.
+  void visibleRanges(const ItemBox& viewBox, Ranges& out);
+  // The view's visible area of that number, clamped to the areas there are.
+  static ItemBox viewArea(const VXViewState& view, int32_t area);
   // Draws elements [first, first + count) with the item's primitive.
   void drawRange(int32_t first, int32_t rangeCount) const;
   void finishDraw() const;
 
  private:
-  const ItemBox& cullingBox(const VXViewState& view) const;
-
   std::shared_ptr<KdTree> partIndex_ = std::make_shared<KdTree>();
   std::shared_ptr<std::vector<PartInItem>> visibleParts_ =
       std::make_shared<std::vector<PartInItem>>();

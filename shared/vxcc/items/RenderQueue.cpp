@@ -1,6 +1,7 @@
 #include "shared/vxcc/items/RenderQueue.h"
 
 #include <algorithm>
+#include <climits>
 #include <utility>
 
 #include "shared/vxcc/interface/state/GLObjectList.h"
@@ -165,10 +166,17 @@ void RenderQueue::buildCellMask() {
     if (!segment.box.valid()) {
       continue;
     }
-    const int32_t row0 = cellOf(segment.box.minimum.y, cellHeight, gridSize);
-    const int32_t row1 = cellOf(segment.box.maximum.y, cellHeight, gridSize);
-    const int32_t column0 = cellOf(segment.box.minimum.x, cellWidth, gridSize);
-    const int32_t column1 = cellOf(segment.box.maximum.x, cellWidth, gridSize);
+    const ItemBox box = absoluteBox(segment);
+    const auto fromMinimum = [](int32_t value, int32_t minimum) {
+      return static_cast<int32_t>(
+          std::clamp<int64_t>(static_cast<int64_t>(value) - minimum, 0, INT32_MAX));
+    };
+    const int32_t row0 = cellOf(fromMinimum(box.minimum.y, bounds.minimum.y), cellHeight, gridSize);
+    const int32_t row1 = cellOf(fromMinimum(box.maximum.y, bounds.minimum.y), cellHeight, gridSize);
+    const int32_t column0 =
+        cellOf(fromMinimum(box.minimum.x, bounds.minimum.x), cellWidth, gridSize);
+    const int32_t column1 =
+        cellOf(fromMinimum(box.maximum.x, bounds.minimum.x), cellWidth, gridSize);
     for (int32_t row = row0; row <= row1; ++row) {
       for (int32_t column = column0; column <= column1; ++column) {
         cellMask[static_cast<std::size_t>(row) * gridSize + static_cast<std::size_t>(column)] = true;
@@ -262,4 +270,21 @@ void RenderQueue::draw(const VXViewState& view, bool view3D, double originX, dou
 
 void RenderQueue::addBoundsPoint(int32_t x, int32_t y) {
   bounds.add(vec2<int32_t>(x, y));
+}
+
+ItemBox RenderQueue::absoluteBox(const PartRange& segment) const {
+  if (!segment.box.valid()) {
+    return {};
+  }
+  const auto moved = [](int32_t value, int32_t by) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(static_cast<int64_t>(value) + by, INT32_MIN, INT32_MAX));
+  };
+  return ItemBox(moved(segment.box.minimum.x, origin.x), moved(segment.box.minimum.y, origin.y),
+                 moved(segment.box.maximum.x, origin.x), moved(segment.box.maximum.y, origin.y));
+}
+
+void RenderQueue::addSegment(const PartRange& segment) {
+  segments.push_back(segment);
+  bounds.add(absoluteBox(segment));
 }

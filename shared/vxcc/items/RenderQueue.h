@@ -60,6 +60,10 @@ class RenderQueue {
 
   // Grows the bounds by a point; builders call it while they add vertices.
   void addBoundsPoint(int32_t x, int32_t y);
+  // Appends a built run's record and grows the bounds by its box.
+  void addSegment(const PartRange& segment);
+  // A record's box in Mercator: its vertex box moved by the origin.
+  ItemBox absoluteBox(const PartRange& segment) const;
   bool hasItemsInEffect() const { return !backItems.empty() || !frontItems.empty(); }
 
   uint8_t dirty = 0;
@@ -80,8 +84,10 @@ class RenderQueue {
   std::vector<float> retainedVertices;
   std::vector<uint16_t> retainedIndices;
   std::vector<uint32_t> extra;
-  // One record per built point run; boxes are relative to the bounds' minimum.
+  // One record per built point run; their boxes are in vertex units, `origin` away from
+  // Mercator.
   std::vector<PartRange> segments;
+  vec2<int32_t> origin{0, 0};
   std::vector<bool> cellMask;
   uint32_t gridSize = kDefaultGridSize;
   std::vector<std::shared_ptr<PipelineItem>> pendingBackItems;
