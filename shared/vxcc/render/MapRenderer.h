@@ -7,11 +7,11 @@
 #include <mutex>
 
 #include "shared/vxcc/base/ThreadWorker.h"
-#include "shared/vxcc/items/DriveHullOverlay.h"
-#include "shared/vxcc/items/PedestrianTrail.h"
+#include "shared/vxcc/overlays/DriveHullOverlay.h"
+#include "shared/vxcc/overlays/PedestrianTrail.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameTimer.h"
-#include "shared/vxcc/render/TileRenderBuilder.h"
+#include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/render/WorldTextures.h"
