@@ -209,26 +209,6 @@ bool VX_TextToSpeechEnabled() {
   return state.advisor != nullptr && state.advisor->textToSpeech;
 }
 
-void VX_ParseStyle(const VXStyleParameters& parameters, bool asynchronous) {
-  vxApiLog("VX_ParseStyle");
-  VXEngineState& state = VXEngineState::instance();
-  if (state.styles.count(parameters.styleId) != 0) {
-    return;
-  }
-  auto* style = new StyleCollection();
-  style->prepareLoad(parameters.styleId, parameters.styleFolder, parameters.styleFileName,
-                     static_cast<uint32_t>(parameters.styleDetailLevel), parameters.displayDensity);
-  style->setCallbackUserData(static_cast<uint32_t>(parameters.styleOption));
-  style->setLanguage(state.mapLanguageCode);
-  if (asynchronous) {
-    style->startLoadingThread();
-  } else {
-    style->load();
-  }
-  // A failed load is kept too: the id stays taken until the host removes the style.
-  state.styles[parameters.styleId] = style;
-}
-
 int VX_InitializeGL(int refreshFonts, int reloadFonts, int reloadTextures) {
   vxApiLog("VX_InitializeGL refreshFonts %d reloadFonts %d reloadTextures %d", refreshFonts,
            reloadFonts, reloadTextures);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shared/vxcc/interface/VXStyleInterface.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 
 // Languages, advisor, styles and GL resources of the flat interface. The language
@@ -21,10 +22,6 @@ int VX_SetAdvisorLanguage(const char* language);
 int VX_SetTextToSpeech(int on);
 int VX_SetTextToSpeechConfigPath(const std::string& path);
 bool VX_TextToSpeechEnabled();
-
-// Parses a style once per id: asynchronously on its own thread (reporting through the
-// style-parse callback) or on the caller's thread. A style id already known is ignored.
-void VX_ParseStyle(const VXStyleParameters& parameters, bool asynchronous);
 
 // On the GL thread: 1 when the engine is not initialised, else the renderer's answer
 // (0 done, 2 or 3 shader failures).

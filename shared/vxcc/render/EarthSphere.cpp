@@ -90,3 +90,10 @@ void EarthSphere::buildPaletteTexture(GlobeTile& tile, bool replace, const uint1
                 0, 0, 1, GL_LINEAR_MIPMAP_LINEAR);
   tile.texture = name;
 }
+
+void EarthSphere::setTextureFolder(const std::string& dataFolder, const std::string& textureFolder,
+                                   const std::array<uint32_t, 3>& colours) {
+  dataFolder_ = dataFolder;
+  textureFolder_ = textureFolder;
+  colours_ = colours;
+}

@@ -48,6 +48,10 @@ class EarthSphere {
   uint32_t screenHeight() const { return screenHeight_; }
   const std::string& dataFolder() const { return dataFolder_; }
   const std::string& textureFolder() const { return textureFolder_; }
+  // On a style switch (GL thread): new folders and the three globe colours.
+  void setTextureFolder(const std::string& dataFolder, const std::string& textureFolder,
+                        const std::array<uint32_t, 3>& colours);
+  const std::array<uint32_t, 3>& colours() const { return colours_; }
   // Layer 0 or 1.
   const GlobeLayerFile& layerFile(int layer) const { return layerFiles_.at(layer); }
 
@@ -64,6 +68,7 @@ class EarthSphere {
   bool largeScreen_;
   std::string dataFolder_;
   std::string textureFolder_;
+  std::array<uint32_t, 3> colours_{};
   std::array<GlobeLayerFile, kLayerCount> layerFiles_;
   std::atomic<LoadCallback> loadCallback_{nullptr};
   PeriodicThread worker_;

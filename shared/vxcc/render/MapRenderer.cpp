@@ -30,6 +30,13 @@ int framebufferSamples(StyleCollectionSlot* currentStyle) {
   return level == 2 || level == 3 ? 0 : kFramebufferSamples;
 }
 
+// Lines wider than this many pixels become triangles: thinner styles draw more lines as
+// triangles.
+int thickLineThresholdFor(const StyleCollection* style) {
+  const uint32_t level = style != nullptr ? style->detailLevel() : 0;
+  return level == 3 ? 5 : level == 2 ? 3 : 0;
+}
+
 }  // namespace
 
 MapRenderer* MapRenderer::construct(const VXInitParameters& parameters, MapAccess* mapAccess,
@@ -84,6 +91,8 @@ void MapRenderer::createBackgroundLayers(const VXInitParameters& parameters) {
   const double devicePixels =
       static_cast<double>(parameters.viewWidth) * parameters.viewHeight * parameters.screenScale;
   const std::string resourceFolder = ensureTrailingSlash(parameters.commonResourcesPath);
+  styleImages_.setResourceFolder(resourceFolder);
+  stylePath_ = ensureTrailingSlash(parameters.styleFolderPath);
   const std::string backgroundFolder = ensureTrailingSlash(parameters.styleFolderPath);
   if (parameters.useWorldTextures) {
     WorldTextureFolders folders;
@@ -244,6 +253,8 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
   if (ShaderLibrary::instance().init(shaders) == 0) {
     return shaders.missingShaderFiles != 0 ? 3 : 2;
   }
+  StyleCollection* style = currentStyle != nullptr ? currentStyle->load() : nullptr;
+  tileRenderBuilder_->thickLineThreshold.store(thickLineThresholdFor(style));
   if (viewState_ != nullptr && viewState_->viewportWidth != 0 &&
       viewState_->viewportHeight != 0) {
     try {
@@ -255,7 +266,55 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
                      "The map is drawn without an off-screen framebuffer: %s", error.what());
     }
   }
+  if (style != nullptr) {
+    styleImages_.loadStyleImages(*style, StyleImages::setOf(*style));
+    styleImages_.updateStyleTextureIds(*style);
+  }
   return 0;
+}
+
+void MapRenderer::setStyleSwitching(bool switching) {
+  tileRenderBuilder_->setStyleSwitching(switching);
+}
+
+void MapRenderer::reloadBackgroundTextures(const std::string& folder,
+                                           const std::array<uint32_t, 4>& colours) {
+  if (worldTextures_ != nullptr) {
+    worldTextures_->setTextureFolder(folder, colours);
+  }
+  if (earthSphere_ != nullptr) {
+    earthSphere_->setTextureFolder(earthSphere_->dataFolder(), folder,
+                                   {colours[0], colours[1], colours[3]});
+  }
+}
+
+void MapRenderer::LoadFastStyle(StyleCollection* style) {
+  if (style == nullptr) {
+    engineLog(EngineLogModule::MapRenderer,
+              "\tMapRenderer::LoadFastStyle() : Invalid styleCollection pointer!");
+    return;
+  }
+  styleImages_.loadStyleImages(*style, StyleImages::setOf(*style));
+}
+
+void MapRenderer::UnloadFastStyle(StyleCollection* current) {
+  if (current == nullptr) {
+    engineLog(EngineLogModule::MapRenderer,
+              "\tMapRenderer::UnloadFastStyle() : Invalid styleCollection pointer!");
+    return;
+  }
+  // The current style drawing from the second set would lose its textures.
+  if (!hasFastStyle() || StyleImages::setOf(*current) != 0) {
+    engineLog(EngineLogModule::Core, "\tCan't unload FastStyle while active!");
+    return;
+  }
+  styleImages_.releaseImageTextures(1);
+}
+
+void MapRenderer::updateStyleTextureIds() {
+  if (StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr) {
+    styleImages_.updateStyleTextureIds(*style);
+  }
 }
 
 void MapRenderer::releaseFramebuffer(bool deleteNames) {

@@ -5,12 +5,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "shared/vxcc/base/ThreadWorker.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/PedestrianTrail.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameTimer.h"
+#include "shared/vxcc/render/StyleImages.h"
+#include "shared/vxcc/render/StyleTextureIds.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
@@ -96,6 +99,26 @@ class MapRenderer {
   // Asks for a frame after the viewport or the style changed.
   void resizeBackgroundLayers();
 
+  // The style's folder, from which its images and background pictures are read.
+  void setStylePath(const std::string& folder) { stylePath_ = folder; }
+  const std::string& stylePath() const { return stylePath_; }
+  // Raised for the duration of a style switch: tile builds that start meanwhile give up.
+  void setStyleSwitching(bool switching);
+  // Hands the style's folder and world colours (water, landmass, forest, glacier) to the
+  // world textures and the globe, when they exist.
+  void reloadBackgroundTextures(const std::string& folder, const std::array<uint32_t, 4>& colours);
+
+  // The two texture sets of style images (GL thread). A fast style is one whose images
+  // are preloaded into the second set.
+  bool hasFastStyle() const { return !styleImages_.textureIds(1).empty(); }
+  void LoadFastStyle(StyleCollection* style);
+  void UnloadFastStyle(StyleCollection* current);
+  void updateStyleTextureIds();
+  const StyleTextureIds& styleTextureIds() const { return styleImages_.styleTextureIds(); }
+  StyleImages& styleImages() { return styleImages_; }
+  // Held while a style reset clears what labels cached; frames run under it too.
+  std::mutex& rendererMutex() { return rendererMutex_; }
+
   DriveHullOverlay& driveHull() { return driveHull_; }
   TracksLayer& tracksLayer() { return tracksLayer_; }
   PedestrianTrail& pedestrianTrail() { return pedestrianTrail_; }
@@ -136,4 +159,7 @@ class MapRenderer {
   std::unique_ptr<EarthSphere> earthSphere_;
   FrameTimer frameTimer_;
   OffscreenFramebuffer framebuffer_;
+  std::string stylePath_;
+  StyleImages styleImages_;
+  std::mutex rendererMutex_;
 };

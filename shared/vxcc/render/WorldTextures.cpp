@@ -16,6 +16,7 @@ constexpr std::size_t kSmallScreenBudget = 12 * 1024 * 1024;
 WorldTextures::WorldTextures(WorldTextureFolders folders, int32_t maxLevel,
                              std::size_t cacheBudgetBytes)
     : folders_(std::move(folders)),
+      backgroundImageFolder_(folders_.backgroundImageFolder),
       maxLevel_(maxLevel),
       cacheBudgetBytes_(cacheBudgetBytes),
       // Tile reading and decoding arrive with the texture tiles; until then a wake-up
@@ -62,4 +63,23 @@ std::size_t chooseWorldTextureBudget(uint32_t memorySteps, double devicePixels) 
 
 WorldTextureMode chooseWorldTextureMode(double devicePixels) {
   return devicePixels > kLargeScreenPixels ? WorldTextureMode::HighRes : WorldTextureMode::LowRes;
+}
+
+void WorldTextures::setTextureFolder(const std::string& folder,
+                                     const std::array<uint32_t, 4>& colours) {
+  std::lock_guard lock(styleMutex_);
+  backgroundImageFolder_ = folder;
+  for (std::size_t index = 0; index < colours.size(); ++index) {
+    worldColours_[index] = colours[index] & 0xFFFFFFu;
+  }
+}
+
+std::string WorldTextures::backgroundImageFolder() const {
+  std::lock_guard lock(styleMutex_);
+  return backgroundImageFolder_;
+}
+
+std::array<uint32_t, 4> WorldTextures::worldColours() const {
+  std::lock_guard lock(styleMutex_);
+  return worldColours_;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "shared/vxcc/base/PeriodicThread.h"
@@ -60,11 +62,19 @@ class WorldTextures {
   int32_t maxLevel() const { return maxLevel_; }
   std::size_t cacheBudgetBytes() const { return cacheBudgetBytes_; }
   const WorldTextureFolders& folders() const { return folders_; }
+  // On a style switch: the background image folder and the world colours (water,
+  // landmass, forest, glacier), each kept to its low 24 bits.
+  void setTextureFolder(const std::string& folder, const std::array<uint32_t, 4>& colours);
+  std::string backgroundImageFolder() const;
+  std::array<uint32_t, 4> worldColours() const;
   const std::shared_ptr<TxgPackageInfoWrapper>& packageRegistry() const { return packageRegistry_; }
 
  private:
   std::shared_ptr<TxgPackageInfoWrapper> packageRegistry_;
   WorldTextureFolders folders_;
+  mutable std::mutex styleMutex_;
+  std::string backgroundImageFolder_;   // under styleMutex_
+  std::array<uint32_t, 4> worldColours_{};  // under styleMutex_
   int32_t maxLevel_;
   std::size_t cacheBudgetBytes_;
   WorldTextureMode mode_ = WorldTextureMode::LowRes;

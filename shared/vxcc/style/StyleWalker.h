@@ -7,7 +7,12 @@
 
 #include "shared/vxcc/style/StyleContent.h"
 
-// Walks a parsed style document into a new StyleContent.
+struct StyleWalkState;
+
+// Walks a parsed style document into a new StyleContent: the root's sections in a fixed
+// order (those that others refer to first), every object's members in jsoncpp's order
+// (ascending bytes, which the commit keys rely on), offering each value to its section's
+// handler.
 class StyleWalker {
  public:
   StyleWalker(uint32_t detailLevel, int32_t displayDensity);
@@ -18,6 +23,12 @@ class StyleWalker {
   std::shared_ptr<const StyleContent> run(const Json::Value& root);
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  void walk(const Json::Value& value, bool inStyleArray, bool atRoot);
+  void walkMember(const Json::Value& object, const std::string& name);
+  void lookUpKey(const std::string& name);
+  void offer();
+
+  std::unique_ptr<StyleWalkState> state_;
+  // The last member named "style" or "attributes".
+  std::string styleArrayName_;
 };

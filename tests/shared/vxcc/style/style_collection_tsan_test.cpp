@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <filesystem>
 #include <thread>
@@ -71,7 +73,7 @@ TEST_F(StyleCollectionTest, AFolderInPlaceOfTheFileFailsLikeAMissingFile) {
 
 TEST_F(StyleCollectionTest, UnparsableFilesAreLoggedAndStillLoad) {
   const std::string cases[] = {"", "{\"style\": [1, 2", "\x01\x02 binary",
-                               std::string(5 * 1024 * 1024, '[')};
+                               std::string(5000, '[') + std::string(5000, ']')};
   for (const std::string& text : cases) {
     writeWholeFile(scratch / "style.json", text);
     StyleCollection style;
@@ -80,6 +82,25 @@ TEST_F(StyleCollectionTest, UnparsableFilesAreLoggedAndStillLoad) {
   }
   EXPECT_NE(logOf("Styler").find("Failed to parse JSON configuration: "), std::string::npos);
   EXPECT_EQ(logOf("Core").find("Cannot parse JSON style file!"), std::string::npos);
+}
+
+TEST_F(StyleCollectionTest, OnlyRegularFilesWithinTheLimitAreRead) {
+  const std::string fifo = scratch / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  writeWholeFile(scratch / "big.json", std::string(5 * 1024 * 1024, '['));
+  for (const std::string& path : {fifo, std::string("/dev/zero"), scratch / "big.json"}) {
+    StyleCollection style;
+    style.prepareLoad(3, scratch.path(), path, 1, 2);
+    EXPECT_FALSE(style.load()) << path;
+    EXPECT_NE(logOf("Styler").find("Failed to open style file " + path), std::string::npos);
+  }
+  // The text ends at its first zero byte.
+  writeWholeFile(scratch / "nul.json", std::string("{\"style\": [{\"id\": \"3.18\"}]}\0garbage", 35));
+  StyleCollection style;
+  style.prepareLoad(3, scratch.path(), scratch / "nul.json", 1, 2);
+  EXPECT_TRUE(style.load());
+  EXPECT_NE(style.findStyle(StyleCollection::StyleMap::Styles, 3, 18), nullptr);
+  EXPECT_EQ(logOf("Styler").find("Failed to parse JSON configuration"), std::string::npos);
 }
 
 TEST_F(StyleCollectionTest, ThreadedLoadReportsItsIdOnceFromTheLoadThread) {

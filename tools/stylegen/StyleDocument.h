@@ -1,0 +1,40 @@
+#pragma once
+
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/stylegen/StylePalette.h"
+
+// The codes of the map data with their tree levels, as the mapping table gives them.
+struct MappingCodes {
+  struct Code {
+    int code;
+    int level;
+  };
+  std::vector<Code> roads;
+  std::vector<Code> shapes;
+  std::vector<Code> pois;
+};
+
+// Reads the codes from the mapping table; false with `error` set when it cannot.
+bool readMappingCodes(const std::string& path, MappingCodes& codes, std::string& error);
+
+// The whole style document of one kit style. Throws std::runtime_error naming a code
+// that has no drawing rule.
+Json::Value buildStyleDocument(const KitStyle& style, const MappingCodes& codes);
+
+// The document as text, members in the order the style walk visits them.
+std::string styleText(const Json::Value& document);
+
+// Fixed texture ids and image names the kit's styles use; styleart draws them.
+namespace KitTextures {
+inline constexpr int kPoiIconBase = 1000;
+inline constexpr int kTrafficKindBase = 2000;
+inline constexpr int kTrafficSlotBase = 2010;
+inline constexpr int kMarkerBase = 3100;
+inline constexpr int kMarkerHeading = 3130;
+inline constexpr int kOneWayArrow = 70;
+inline constexpr int kShieldBadge = 1;
+}  // namespace KitTextures
