@@ -40,7 +40,7 @@ class MapRendererGLTest : public ::testing::Test {
   ScratchFolder scratch;
   std::unique_ptr<platform::GLThread> gl;
   VXViewState view;
-  StyleCollection* styleSlot = nullptr;
+  StyleCollectionSlot styleSlot{nullptr};
   MapRenderer* renderer = nullptr;
 };
 
