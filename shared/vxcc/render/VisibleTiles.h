@@ -14,6 +14,8 @@ class VisibleTiles {
   VisibleTiles& operator=(const VisibleTiles&) = delete;
 
   void wakeSelector() { selector_.wakeUp(); }
+  // Ends the selector worker and waits for it; the object stays until destroyed.
+  void stopWorker() { selector_.stop(); }
   bool selectorRunning() const { return selector_.isRunning(); }
 
  private:
