@@ -193,7 +193,12 @@ void MapRenderer::stopThreads() {
 void MapRenderer::createVisibleTiles() {
   std::lock_guard guard(visibleTilesMutex_);
   if (visibleTiles_ == nullptr) {
-    visibleTiles_ = std::make_unique<VisibleTiles>();
+    VisibleTiles::Handlers handlers;
+    handlers.tiles.tileNeedsUpdate = [this](uint32_t key, const VXViewState& view, int offScreen) {
+      return tileNeedsUpdate(key, view, offScreen);
+    };
+    handlers.onTilesComplete = [this] { onTilesComplete(); };
+    visibleTiles_ = std::make_unique<VisibleTiles>(mapAccess_, currentStyle_, std::move(handlers));
   }
 }
 
