@@ -15,9 +15,9 @@
 #include "TSMapsFramework/TSMaps/Common/TSSearchResultParent.h"
 #include "TSMapsFramework/TSMaps/Common/TSTripAdvisorSearchResult.h"
 #include "shared/vxcc/advice/VXAdviceInfoExport.h"
-#include "shared/vxcc/items/VXCustomPOIInfo.h"
-#include "shared/vxcc/items/VXMapPOIInfo.h"
-#include "shared/vxcc/items/VXPOIData.h"
+#include "shared/vxcc/overlays/VXCustomPOIInfo.h"
+#include "shared/vxcc/overlays/VXMapPOIInfo.h"
+#include "shared/vxcc/overlays/VXPOIData.h"
 #include "shared/vxcc/search/VXMapSearchObject.h"
 #include "shared/vxcc/search/VXResultsParents.h"
 

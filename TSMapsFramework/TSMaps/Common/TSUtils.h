@@ -27,7 +27,7 @@
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/items/VXAnimationInfo.h"
 #include "shared/vxcc/items/VXCCPAnimationInfo.h"
-#include "shared/vxcc/items/VXTrafficIncidentInfo.h"
+#include "shared/vxcc/overlays/VXTrafficIncidentInfo.h"
 #include "shared/vxcc/positioning/VXTrafficUpdateData.h"
 #include "shared/vxcc/positioning/VXViaPointInfo.h"
 #include "shared/vxcc/render/VXBoundingBox.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 
-#include "shared/vxcc/items/VXPOIData.h"
+#include "shared/vxcc/overlays/VXPOIData.h"
 
 // Custom places and the place categories of the current style through the flat
 // interface.

@@ -23,7 +23,7 @@
 #include "shared/vxcc/interface/state/MapDataMutex.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/interface/state/ZoomScaleTable.h"
-#include "shared/vxcc/items/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/MapVersionCheck.h"

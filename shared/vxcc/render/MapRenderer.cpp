@@ -43,8 +43,8 @@ MapRenderer* MapRenderer::construct(const VXInitParameters& parameters, MapAcces
                                     MapMatcher* matcher, StyleCollectionSlot* currentStyle,
                                     VXViewState* viewState, RouteManager* routeManager,
                                     CustomPoiLayer* customPoiLayer) {
-  auto* renderer =
-      new MapRenderer(mapAccess, matcher, currentStyle, viewState, routeManager, customPoiLayer);
+  auto* renderer = new MapRenderer(parameters, mapAccess, matcher, currentStyle, viewState,
+                                   routeManager, customPoiLayer);
   renderer->createTileRenderBuilder(parameters);
   if (viewState != nullptr && parameters.screenScale > 0.0f) {
     viewState->screenScale = parameters.screenScale;
@@ -53,6 +53,7 @@ MapRenderer* MapRenderer::construct(const VXInitParameters& parameters, MapAcces
   // A timer thread that cannot be created leaves the timer stopped; frames then come
   // only when the host asks for them.
   renderer->frameTimer_.start();
+  renderer->animations_.start();
   return renderer;
 }
 
@@ -60,7 +61,8 @@ void MapRenderer::destroy(MapRenderer* renderer) {
   delete renderer;
 }
 
-MapRenderer::MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollectionSlot* currentStyle,
+MapRenderer::MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess,
+                         MapMatcher* matcher, StyleCollectionSlot* currentStyle,
                          VXViewState* viewState, RouteManager* routeManager,
                          CustomPoiLayer* customPoiLayer)
     : mapAccess_(mapAccess),
@@ -68,7 +70,10 @@ MapRenderer::MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollect
       currentStyle_(currentStyle),
       viewState_(viewState),
       routeManager_(routeManager),
-      customPoiLayer_(customPoiLayer) {
+      customPoiLayer_(customPoiLayer),
+      roadTiles_(parameters.roadCacheSize),
+      shapeTiles_(parameters.shapeCacheSize),
+      poiTiles_(parameters.poiCacheSize) {
   releaseFramebuffer(false);
   createVisibleTiles();
 }
@@ -165,6 +170,8 @@ MapRenderer::TextureHandover MapRenderer::earthTextureHandover() {
 }
 
 void MapRenderer::stopThreads() {
+  stopping_.store(true, std::memory_order_relaxed);
+  animations_.stop();
   frameTimer_.stop();
   if (earthSphere_ != nullptr) {
     earthSphere_->stopWorker();
@@ -172,7 +179,13 @@ void MapRenderer::stopThreads() {
   if (worldTextures_ != nullptr) {
     worldTextures_->stopLoader();
   }
-  destroyVisibleTiles();
+  {
+    // The selector is joined here but destroyed with the renderer.
+    std::lock_guard guard(visibleTilesMutex_);
+    if (visibleTiles_ != nullptr) {
+      visibleTiles_->stopWorker();
+    }
+  }
   workQueue_.stop();
   workQueue_.join();
 }
@@ -180,7 +193,12 @@ void MapRenderer::stopThreads() {
 void MapRenderer::createVisibleTiles() {
   std::lock_guard guard(visibleTilesMutex_);
   if (visibleTiles_ == nullptr) {
-    visibleTiles_ = std::make_unique<VisibleTiles>();
+    VisibleTiles::Handlers handlers;
+    handlers.tiles.tileNeedsUpdate = [this](uint32_t key, const VXViewState& view, int offScreen) {
+      return tileNeedsUpdate(key, view, offScreen);
+    };
+    handlers.onTilesComplete = [this] { onTilesComplete(); };
+    visibleTiles_ = std::make_unique<VisibleTiles>(mapAccess_, currentStyle_, std::move(handlers));
   }
 }
 
@@ -199,26 +217,59 @@ bool MapRenderer::hasVisibleTiles() {
 }
 
 void MapRenderer::clearRenderTileCaches(int bits) {
-  std::lock_guard guard(cacheMutex_);
   if ((bits & kRoadCache) != 0) {
-    renderTileCaches_[0].clear();
+    roadTiles_.clear();
   } else if ((bits & kShapeCache) != 0) {
-    renderTileCaches_[1].clear();
+    shapeTiles_.clear();
   } else if ((bits & kPoiCache) != 0) {
-    renderTileCaches_[2].clear();
+    poiTiles_.clear();
   } else if ((bits & kAllCaches) != 0) {
-    for (auto& cache : renderTileCaches_) {
-      cache.clear();
-    }
+    roadTiles_.clear();
+    shapeTiles_.clear();
+    poiTiles_.clear();
   }
+  onScreenMarks_.clear();
 }
 
 std::size_t MapRenderer::renderTileCount(int cacheIndex) {
-  std::lock_guard guard(cacheMutex_);
-  if (cacheIndex < 0 || cacheIndex >= static_cast<int>(renderTileCaches_.size())) {
-    return 0;
+  switch (cacheIndex) {
+    case 0:
+      return roadTiles_.size();
+    case 1:
+      return shapeTiles_.size();
+    case 2:
+      return poiTiles_.size();
+    default:
+      return 0;
   }
-  return renderTileCaches_[static_cast<std::size_t>(cacheIndex)].size();
+}
+
+int MapRenderer::tileNeedsUpdate(uint32_t key, const VXViewState& view, int offScreen) {
+  if (offScreen == 1) {
+    return offScreenMarks_.isSet(key) ? 0 : 1;
+  }
+  if (!onScreenMarks_.isSet(key)) {
+    return 1;
+  }
+  // Marks are shared by ids equal in their low bits and outlive evicted tiles: the cache
+  // says whether this very tile is there.
+  const uint32_t cacheKey = key >> 2;
+  const bool rebuildTest = terrainActive_.load(std::memory_order_relaxed);
+  switch (BuiltTileMarks::component(key)) {
+    case BuiltTileMarks::kPoiComponent:
+      return poiTiles_.get(cacheKey) != nullptr ? 0 : 1;
+    case BuiltTileMarks::kRoadComponent: {
+      const auto tile = roadTiles_.get(cacheKey);
+      if (tile == nullptr) {
+        return 1;
+      }
+      return rebuildTest && tile->needsRebuild(view, true) ? 1 : 0;
+    }
+    case BuiltTileMarks::kShapeComponent:
+      return shapeTiles_.get(cacheKey) != nullptr ? 0 : 1;
+    default:
+      return 0;
+  }
 }
 
 bool MapRenderer::setMapLanguage(int index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -8,13 +9,19 @@
 #include <string>
 
 #include "shared/vxcc/base/ThreadWorker.h"
-#include "shared/vxcc/items/DriveHullOverlay.h"
-#include "shared/vxcc/items/PedestrianTrail.h"
+#include "shared/vxcc/overlays/DriveHullOverlay.h"
+#include "shared/vxcc/overlays/PedestrianTrail.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameTimer.h"
 #include "shared/vxcc/render/StyleImages.h"
 #include "shared/vxcc/render/StyleTextureIds.h"
-#include "shared/vxcc/render/TileRenderBuilder.h"
+#include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/render/BuiltTileMarks.h"
+#include "shared/vxcc/render/tiles/POIRenderTile.h"
+#include "shared/vxcc/render/tiles/RenderTileCache.h"
+#include "shared/vxcc/render/tiles/RoadRenderTile.h"
+#include "shared/vxcc/render/tiles/ShapeRenderTile.h"
+#include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/render/WorldTextures.h"
@@ -66,14 +73,32 @@ class MapRenderer {
   void requestEarthTexturesLoad(void* record, void* pixels);
   TextureHandover worldTextureHandover();
   TextureHandover earthTextureHandover();
-  // Stops and joins every renderer thread; safe to call twice.
+  // Stops and joins every renderer thread, the stopping flag first; safe to call twice.
   void stopThreads();
+  bool stopping() const { return stopping_.load(std::memory_order_relaxed); }
 
   void createVisibleTiles();
   void destroyVisibleTiles();
   bool hasVisibleTiles();
+  // Empties the caches of the first bit set (1 roads, 2 shapes, 4 places, 8 all three) and
+  // zeroes the on-screen built marks.
   void clearRenderTileCaches(int bits);
   std::size_t renderTileCount(int cacheIndex);
+  RenderTileCache<RoadRenderTile>& roadTiles() { return roadTiles_; }
+  RenderTileCache<ShapeRenderTile>& shapeTiles() { return shapeTiles_; }
+  RenderTileCache<POIRenderTile>& poiTiles() { return poiTiles_; }
+  BuiltTileMarks& onScreenMarks() { return onScreenMarks_; }
+  AnimationController& animations() { return animations_; }
+
+  // The selector's question: 1 when the tile of `key` must be built or rebuilt. A mark is
+  // confirmed by a cache lookup, so an evicted tile, or another tile sharing the mark, is
+  // built again.
+  int tileNeedsUpdate(uint32_t key, const VXViewState& view, int offScreen);
+  // The view changed: a running tile update stops after its current key.
+  void onTilesComplete() { abortTileUpdate_.store(true, std::memory_order_relaxed); }
+  bool tileUpdateAborted() const { return abortTileUpdate_.load(std::memory_order_relaxed); }
+  // Set by the frame while terrain is drawn at the current zoom.
+  void setTerrainActive(bool active) { terrainActive_.store(active, std::memory_order_relaxed); }
 
   // Each answers whether a label language setting changed; a change drops the place
   // tiles so labels are laid out again.
@@ -129,8 +154,9 @@ class MapRenderer {
   bool frameTimerRunning() const { return frameTimer_.isRunning(); }
 
  private:
-  MapRenderer(MapAccess* mapAccess, MapMatcher* matcher, StyleCollectionSlot* currentStyle,
-              VXViewState* viewState, RouteManager* routeManager, CustomPoiLayer* customPoiLayer);
+  MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MapMatcher* matcher,
+              StyleCollectionSlot* currentStyle, VXViewState* viewState,
+              RouteManager* routeManager, CustomPoiLayer* customPoiLayer);
   void createTileRenderBuilder(const VXInitParameters& parameters);
   void createBackgroundLayers(const VXInitParameters& parameters);
   ~MapRenderer();
@@ -146,9 +172,12 @@ class MapRenderer {
   DriveHullOverlay driveHull_;
   PedestrianTrail pedestrianTrail_;
   ThreadWorker workQueue_{1};
-  std::mutex cacheMutex_;
-  // Road, shape and place render tiles by key; built with the render-tile issue.
-  std::array<std::map<uint32_t, uint32_t>, 3> renderTileCaches_;
+  RenderTileCache<RoadRenderTile> roadTiles_;
+  RenderTileCache<ShapeRenderTile> shapeTiles_;
+  RenderTileCache<POIRenderTile> poiTiles_;
+  BuiltTileMarks onScreenMarks_;
+  BuiltTileMarks offScreenMarks_;
+  AnimationController animations_;
   std::mutex visibleTilesMutex_;
   std::unique_ptr<VisibleTiles> visibleTiles_;
   std::mutex handoverMutex_;
@@ -162,4 +191,7 @@ class MapRenderer {
   std::string stylePath_;
   StyleImages styleImages_;
   std::mutex rendererMutex_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> abortTileUpdate_{false};
+  std::atomic<bool> terrainActive_{false};
 };

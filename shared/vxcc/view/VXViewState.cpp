@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shared/vxcc/base/Projection.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {
 
@@ -161,4 +162,20 @@ int VXViewState::screenToMercator(double screenX, double screenY, int is3D, doub
   mercatorX = nearPoint[0] + t * ray[0];
   mercatorY = nearPoint[1] + t * ray[1];
   return 1;
+}
+
+void VXViewState::loadModelView(const CameraParameters& camera, float angle, float height,
+                                bool is3D) {
+  MatrixStack& matrices = ShaderLibrary::instance().matrices();
+  matrices.matrixMode(kMatrixModelView);
+  matrices.loadIdentity();
+  if (is3D) {
+    matrices.rotate(camera.tilt, 1.0f, 0.0f, 0.0f);
+    matrices.translate(0.0f, 0.0f, -(height / camera.referenceHeight * camera.distance));
+  }
+  matrices.rotateZ(-angle);
+}
+
+void VXViewState::loadModelView(bool is3D) const {
+  loadModelView(currentCamera(), angle, static_cast<float>(viewportHeight), is3D);
 }

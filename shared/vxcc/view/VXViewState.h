@@ -76,6 +76,14 @@ struct VXViewState {
   // Screen point (in points) to Mercator. In 3D the ray through the point is cut with
   // the ground. Answers 0, leaving the outputs untouched, when the point cannot be
   // unprojected (no viewport area, a singular matrix, a ray parallel to the ground).
+  // GL thread: the model-view stack's top becomes the camera of `camera` turned by `angle`
+  // degrees (in 3D tilted and moved back by the viewport height); callers then scale and
+  // translate to their geometry.
+  static void loadModelView(const CameraParameters& camera, float angle, float height,
+                            bool is3D);
+  // The same with this view's camera, angle and viewport height.
+  void loadModelView(bool is3D) const;
+
   int screenToMercator(double screenX, double screenY, int is3D, double& mercatorX,
                        double& mercatorY) const;
 };

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+
+#include "shared/vxcc/base/EngineLog.h"
 
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
@@ -74,6 +77,48 @@ DashPatternAtlas::~DashPatternAtlas() {
   if (periodTexture_ != 0) {
     glDeleteTextures(1, &periodTexture_);
   }
+}
+
+std::string DashPatternAtlas::patternKey(const std::vector<float>& values) {
+  std::ostringstream key;
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    if (index != 0) {
+      key << ',';
+    }
+    key << values[index];
+  }
+  return key.str();
+}
+
+int DashPatternAtlas::addPattern(const std::string& text) {
+  const std::vector<float> values = parsePattern(text);
+  const std::string key = patternKey(values);
+  if (values.size() == 1) {
+    engineLogError(EngineLogModule::Styler, "Invalid dash pattern given: %s", key.c_str());
+    return -1;
+  }
+  // A known pattern keeps its row however full the atlas is.
+  if (const auto known = patternIds_.find(key); known != patternIds_.end()) {
+    return known->second;
+  }
+  if (count_ >= rows_) {
+    engineLogError(EngineLogModule::Styler, "Reached the maximum number of allower patterns!");
+    return -1;
+  }
+  const std::size_t row = static_cast<std::size_t>(count_);
+  const float period = encodeRow(values, width_, texels_.data() + row * width_ * kTexelFloats);
+  if (!(period > 0.01f)) {
+    engineLogError(EngineLogModule::Styler, "Invalid dash period for pattern given: %s",
+                   key.c_str());
+    return -1;
+  }
+  patternIds_.emplace(key, count_);
+  std::fill_n(periods_.begin() + static_cast<std::ptrdiff_t>(row * kTexelFloats), kTexelFloats,
+              period);
+  if (atlasMode_) {
+    dirty_ = true;
+  }
+  return count_++;
 }
 
 std::vector<float> DashPatternAtlas::parsePattern(const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,14 @@ class DashPatternAtlas {
   // Refreshes the GPU copy when it is out of date or when forced.
   void upload(bool force);
 
+  // The row of the pattern `text` ("2,1"), added when new; -1 when the text is not a pattern
+  // (one value, or a period of 0.01 or less) or a new pattern finds every row taken. A known
+  // pattern answers its row even on a full atlas.
+  int addPattern(const std::string& text);
+  // The values as the stream writes floats (six significant digits, no trailing zeros) joined
+  // by ",": "2,1" and "2.0,1.00" share one key.
+  static std::string patternKey(const std::vector<float>& values);
+
   // The values of a pattern text ("1,2,0,2"): one per comma-separated piece, 0 for a piece
   // that is empty, not a number, infinite or beyond the float range.
   static std::vector<float> parsePattern(const std::string& text);
@@ -63,6 +72,7 @@ class DashPatternAtlas {
   ShaderLibrary* library_;
   std::vector<float> texels_;   // rows × width × 4
   std::vector<float> periods_;  // rows × 4: the period four times, one RGBA texel
+  std::map<std::string, int> patternIds_;  // rows of the patterns added by text
   int width_;
   int rows_;
   int count_ = kBuiltInRows;

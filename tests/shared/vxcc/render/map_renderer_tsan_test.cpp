@@ -10,6 +10,7 @@
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
+#include "shared/vxcc/view/VXViewState.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ TEST(MapRendererTest, EveryThreadStartsAndJoinsWithTheRenderer) {
   renderer->stopThreads();
   EXPECT_FALSE(renderer->frameTimerRunning());
   EXPECT_FALSE(renderer->backgroundThreadsRunning());
-  EXPECT_FALSE(renderer->hasVisibleTiles());
+  // The selector's worker is joined; the selector itself goes with the renderer.
+  EXPECT_TRUE(renderer->hasVisibleTiles());
   EXPECT_EQ(threadCountSettlingAt(before), before);
   // A stopped layer does not start again.
   renderer->startBackgroundLayerThreads(&recordWorldHandover, &recordEarthHandover);
@@ -187,6 +189,86 @@ TEST(MapRendererTest, LanguageSettersAnswerWhetherSomethingChanged) {
   EXPECT_FALSE(renderer->setInternationalization(2, 1, 1, 0));
   MapRenderer::destroy(renderer);
   resetLabelLanguageSettings();
+}
+
+}  // namespace
+
+namespace {
+
+// A road render tile key: tile id, version slot 0, component 1.
+uint32_t roadKey(uint32_t tileId) {
+  return tileId << 5 | BuiltTileMarks::kRoadComponent;
+}
+
+std::shared_ptr<RoadRenderTile> builtRoadTile() {
+  auto tile = std::make_shared<RoadRenderTile>();
+  tile->styleZoom = 15;
+  return tile;
+}
+
+TEST(MapRendererTilesTest, StoppingComesFirstAndTheSelectorIsKeptUntilDestroyed) {
+  MapRenderer* renderer = constructRenderer(VXInitParameters{});
+  EXPECT_TRUE(renderer->animations().isRunning());
+  renderer->createVisibleTiles();
+  EXPECT_TRUE(renderer->hasVisibleTiles());
+  EXPECT_FALSE(renderer->stopping());
+  renderer->stopThreads();
+  EXPECT_TRUE(renderer->stopping());
+  EXPECT_FALSE(renderer->animations().isRunning());
+  EXPECT_TRUE(renderer->hasVisibleTiles());
+  renderer->destroyVisibleTiles();
+  renderer->destroyVisibleTiles();
+  EXPECT_FALSE(renderer->hasVisibleTiles());
+  MapRenderer::destroy(renderer);
+}
+
+TEST(MapRendererTilesTest, ClearingCachesByBitsZeroesTheMarks) {
+  VXInitParameters parameters;
+  parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 1 << 20;
+  MapRenderer* renderer = constructRenderer(parameters);
+  const auto fill = [renderer] {
+    renderer->roadTiles().put(1, builtRoadTile());
+    renderer->shapeTiles().put(1, std::make_shared<ShapeRenderTile>());
+    renderer->poiTiles().put(1, std::make_shared<POIRenderTile>());
+    renderer->onScreenMarks().set(roadKey(1));
+  };
+  fill();
+  renderer->clearRenderTileCaches(3);
+  EXPECT_EQ(renderer->renderTileCount(0), 0u);
+  EXPECT_EQ(renderer->renderTileCount(1), 1u);
+  EXPECT_EQ(renderer->renderTileCount(2), 1u);
+  EXPECT_FALSE(renderer->onScreenMarks().isSet(roadKey(1)));
+  fill();
+  renderer->clearRenderTileCaches(8);
+  for (int cache = 0; cache < 3; ++cache) {
+    EXPECT_EQ(renderer->renderTileCount(cache), 0u);
+  }
+  MapRenderer::destroy(renderer);
+}
+
+TEST(MapRendererTilesTest, MarksAreConfirmedByTheCache) {
+  VXInitParameters parameters;
+  parameters.roadCacheSize = 1;  // holds one tile at a time
+  MapRenderer* renderer = constructRenderer(parameters);
+  VXViewState view;
+  view.zoom = 15.5f;
+  // Two tiles of the view are built and marked; the second put evicts the first.
+  for (uint32_t id : {10u, 11u}) {
+    EXPECT_EQ(renderer->tileNeedsUpdate(roadKey(id), view, 0), 1);
+    renderer->roadTiles().put(roadKey(id) >> 2, builtRoadTile());
+    renderer->onScreenMarks().set(roadKey(id));
+  }
+  EXPECT_EQ(renderer->tileNeedsUpdate(roadKey(11), view, 0), 0);
+  EXPECT_EQ(renderer->tileNeedsUpdate(roadKey(10), view, 0), 1);
+
+  // Ids equal in their low 18 bits share a mark; each still needs its own tile.
+  const uint32_t sharing = 11u + (1u << 18);
+  EXPECT_TRUE(renderer->onScreenMarks().isSet(roadKey(sharing)));
+  EXPECT_EQ(renderer->tileNeedsUpdate(roadKey(sharing), view, 0), 1);
+
+  // Off-screen passes answer from their own marks.
+  EXPECT_EQ(renderer->tileNeedsUpdate(roadKey(11), view, 1), 1);
+  MapRenderer::destroy(renderer);
 }
 
 }  // namespace

@@ -42,3 +42,35 @@ TEST(DashPatternEncodingTest, RowTexelsNameTheNearestDash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DashPatternAtlasRowsTest, PatternsShareRowsByKey) {
+  DashPatternAtlas atlas(true, 256, 8);
+  EXPECT_EQ(DashPatternAtlas::patternKey({2.0f, 1.0f}), "2,1");
+  const int row = atlas.addPattern("2,1");
+  EXPECT_EQ(row, DashPatternAtlas::kBuiltInRows);
+  EXPECT_EQ(atlas.addPattern("2.0,1.00"), row);
+  EXPECT_FLOAT_EQ(atlas.period(row), 3.0f);
+  // Not patterns: one value, the empty text, a period of nothing.
+  for (const char* invalid : {"4", "", "0,0", "0.001,0.001"}) {
+    EXPECT_EQ(atlas.addPattern(invalid), -1) << invalid;
+  }
+  EXPECT_EQ(atlas.addPattern("1,0"), row + 1);
+  // A built-in pattern's text still gets a row of its own.
+  EXPECT_EQ(atlas.addPattern("0,1"), row + 2);
+}
+
+TEST(DashPatternAtlasRowsTest, AFullAtlasStillAnswersKnownPatterns) {
+  DashPatternAtlas atlas(true, 256, 8);
+  int last = -1;
+  for (int index = 1; index <= 256 - DashPatternAtlas::kBuiltInRows; ++index) {
+    last = atlas.addPattern(std::to_string(index) + ",1");
+  }
+  EXPECT_EQ(last, 255);
+  EXPECT_EQ(atlas.addPattern("999,1"), -1);
+  EXPECT_EQ(atlas.addPattern("1,1"), DashPatternAtlas::kBuiltInRows);
+  EXPECT_EQ(atlas.addPattern("244,1"), 255);
+}
+
+}  // namespace

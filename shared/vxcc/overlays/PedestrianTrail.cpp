@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/PedestrianTrail.h"
+#include "shared/vxcc/overlays/PedestrianTrail.h"
 
 void PedestrianTrail::setSmoothing(int level) {
   const int bounded = level < 0 || level > kMaxSmoothing ? kMaxSmoothing : level;

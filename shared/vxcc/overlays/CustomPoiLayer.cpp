@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/CustomPoiLayer.h"
 
 CustomPoiLayer* CustomPoiLayer::create(MapAccess* mapAccess, VXViewState* viewState,
                                        StyleCollectionSlot* currentStyle) {

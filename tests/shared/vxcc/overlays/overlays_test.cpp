@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/items/CustomPoiLayer.h"
-#include "shared/vxcc/items/PedestrianTrail.h"
+#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/PedestrianTrail.h"
 
 namespace {
 

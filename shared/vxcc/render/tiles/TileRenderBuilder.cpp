@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/TileRenderBuilder.h"
+#include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 
 TileRenderBuilder::TileRenderBuilder(StyleCollectionSlot* style, MapAccess* mapAccess)
     : style_(style), mapAccess_(mapAccess) {}
