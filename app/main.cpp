@@ -3,16 +3,29 @@
 
 #include "app/CommandLine.h"
 #include "app/Demo.h"
+#include "app/GuideLaunch.h"
 #include "app/service/ApplicationSettings.h"
 
 int main(int argc, char* argv[]) {
   const CommandLine commandLine = parseCommandLine(argc, argv);
+  ApplicationSettings settings = ApplicationSettings::current();
   if (!commandLine.mapHost.empty()) {
-    ApplicationSettings settings = ApplicationSettings::current();
     settings.mapKitHosts.mapDataHost = commandLine.mapHost;
     settings.mapKitHosts.packageHost = commandLine.mapHost;
-    ApplicationSettings::install(std::move(settings));
   }
+  if (!commandLine.guideRoot.empty()) {
+    settings.guideServiceRoot = commandLine.guideRoot;
+    if (settings.guideServiceRoot.back() != '/') {
+      settings.guideServiceRoot += '/';
+    }
+  }
+  if (!commandLine.uploadBase.empty()) {
+    settings.uploadServiceBase = commandLine.uploadBase;
+  }
+  if (!commandLine.mediaBase.empty()) {
+    settings.mediaServiceBase = commandLine.mediaBase;
+  }
+  ApplicationSettings::install(std::move(settings));
   switch (commandLine.action) {
     case CommandLine::Action::Usage:
       std::cout << usageText();
@@ -20,6 +33,13 @@ int main(int argc, char* argv[]) {
     case CommandLine::Action::Demo:
       try {
         return runDemo(commandLine.outputFolder, std::cout, std::cerr);
+      } catch (const std::exception& error) {
+        std::cerr << "yonderpicks: " << error.what() << '\n';
+        return 1;
+      }
+    case CommandLine::Action::Launch:
+      try {
+        return runGuide(commandLine, std::cout, std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;
