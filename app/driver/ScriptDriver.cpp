@@ -97,6 +97,8 @@ void ScriptDriver::drain(ScriptInput& input) {
 
 std::optional<std::string> ScriptDriver::perform(ScriptInput& input, const ScriptAction& action) {
   platform::Window& window = input.window();
+  // Points are taken from the views where they will be drawn.
+  window.layoutIfNeeded();
   switch (action.kind) {
     case ScriptAction::Kind::TapRow:
       return tapRow(input, action);

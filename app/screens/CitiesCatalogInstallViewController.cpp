@@ -79,6 +79,9 @@ void CitiesCatalogInstallViewController::reenableInstallButton() {
 void CitiesCatalogInstallViewController::install() {
   if (installButton_ != nullptr) {
     // A second tap before the page goes must not start a second run.
+    if (!installButton_->isEnabled()) {
+      return;
+    }
     installButton_->setEnabled(false);
   }
   if (const auto list = CitiesInstalledViewController::sharedInstance()) {

@@ -169,6 +169,8 @@ void CitiesInstalledViewController::viewDidLoad() {
     bar.setTintColor(platform::whiteColor());
     bar.setBarTintColor(platform::blackColor());
     bar.setTranslucent(false);
+    // An opaque bar moves the content below it.
+    navigation->view()->setNeedsLayout();
   }
   updateCatalog();
   updateEditButton();
