@@ -15,6 +15,7 @@
 #include "app/driver/ScriptParser.h"
 #include "app/driver/WindowScriptInput.h"
 #include "app/screens/GuideFrame.h"
+#include "app/screens/SharedCityInstaller.h"
 #include "platform/application/Application.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"
@@ -88,6 +89,8 @@ int runGuide(const CommandLine& commandLine, std::ostream& out, std::ostream& er
     driver = std::make_unique<ScriptDriver>(std::move(actions), commandLine.screenshots);
   }
 
+  // The screens reach the installer the launch makes through this one seam.
+  CitiesInstaller::setShared(std::make_shared<SharedCityInstaller>());
   auto frame = GuideFrame::create(DataManager::sharedInstance());
   std::unique_ptr<platform::WindowHost> host;
   if (windowed) {
@@ -130,5 +133,6 @@ int runGuide(const CommandLine& commandLine, std::ostream& out, std::ostream& er
   }
   application.setDelegate(nullptr);
   delegate.setScreens(nullptr);
+  CitiesInstaller::setShared(nullptr);
   return status;
 }

@@ -11,6 +11,7 @@
 #include "app/screens/NearbyListPager.h"
 #include "app/screens/NonClippingNavigationController.h"
 #include "app/screens/SpinView.h"
+#include "app/screens/SharedCityInstaller.h"
 #include "app/screens/SpotListPager.h"
 #include "platform/ui/toolkit/Appearance.h"
 #include "platform/ui/toolkit/BarButtonItem.h"
@@ -246,6 +247,30 @@ TEST_F(CitiesListTest, ABusyInstallerLocksTheListButItsProgressShows) {
   list()->update(*button);
   ASSERT_EQ(installer->updated.size(), 1u);
   EXPECT_EQ(textValue(installer->updated[0], "cityname"), "Monaco");
+}
+
+}  // namespace
+
+namespace {
+
+class SharedInstallerTest : public ScreensFixture {};
+
+TEST_F(SharedInstallerTest, TheProcessInstallerReachesTheListThroughTheSeam) {
+  CitiesInstaller::setShared(std::make_shared<SharedCityInstaller>());
+  store->registerCity(city("monaco"));
+  launchScreens();
+  EXPECT_EQ(list()->installerState(), CitiesInstaller::kIdle) << "idle before the launch made one";
+  CityInstaller process(*store, *api, *delegate);
+  CityInstaller::setShared(&process);
+  // Choosing the city gives its row's progress label to the list.
+  tapRow(0, 0);
+  platform::AlertPresenter::shared().dismissAll();
+  EXPECT_NE(process.presenter(), nullptr) << "attached at the first call after it appeared";
+  ASSERT_NE(list()->downloadingLabel(), nullptr);
+  process.updateProgressLabel("Installing map");
+  EXPECT_EQ(list()->downloadingLabel()->text(), "Installing map");
+  CityInstaller::setShared(nullptr);
+  EXPECT_EQ(list()->installerState(), CitiesInstaller::kIdle);
 }
 
 }  // namespace
