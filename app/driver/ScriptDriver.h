@@ -45,7 +45,8 @@ class ScriptDriver {
 
   std::vector<ScriptAction> actions_;
   std::filesystem::path folder_;
-  std::vector<platform::ObserverToken> observers_;
   std::map<std::string, std::size_t> posted_;
   std::map<std::string, std::size_t> consumed_;
+  // Last, so the observers go before the counts they write.
+  std::vector<platform::ObserverToken> observers_;
 };
