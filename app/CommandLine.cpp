@@ -63,6 +63,10 @@ std::optional<ScreenChoice> screenChoice(std::string_view text) {
   return ScreenChoice{*width, *height, *scale};
 }
 
+bool hasValueAt(int argc, const char* const argv[], int index) {
+  return index < argc && !std::string_view(argv[index]).empty() && argv[index][0] != '-';
+}
+
 CommandLine invalid(CommandLine commandLine, std::string problem) {
   commandLine.action = CommandLine::Action::Invalid;
   commandLine.problem = std::move(problem);
@@ -75,12 +79,34 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
   CommandLine commandLine;
   bool demo = false;
   bool help = false;
+  bool headless = false;
+  std::string headlessCommand;
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
     const bool hasValue = index + 1 < argc && std::string_view(argv[index + 1]).size() > 0;
     const std::string_view value = hasValue ? std::string_view(argv[index + 1]) : "";
     if (argument == "--demo") {
       demo = true;
+    } else if (argument == "--headless") {
+      if (!hasValue) {
+        return invalid(commandLine, "--headless needs a command: install <city key> or status");
+      }
+      headless = true;
+      headlessCommand = argv[++index];
+      if (headlessCommand == "install") {
+        if (!hasValueAt(argc, argv, index + 1)) {
+          return invalid(commandLine, "--headless install needs a city key");
+        }
+        commandLine.cityKey = argv[++index];
+      } else if (headlessCommand != "status") {
+        return invalid(commandLine, "unknown headless command \"" + headlessCommand + "\"");
+      }
+    } else if (argument == "--summary") {
+      if (!hasValue) {
+        return invalid(commandLine, "--summary needs a file");
+      }
+      commandLine.summaryFile = value;
+      ++index;
     } else if (argument == "--help") {
       help = true;
     } else if (argument == "--window") {
@@ -128,6 +154,11 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
   }
   if (help) {
     commandLine.action = CommandLine::Action::Usage;
+  } else if (demo && headless) {
+    return invalid(commandLine, "--demo and --headless cannot be combined");
+  } else if (headless) {
+    commandLine.action = headlessCommand == "install" ? CommandLine::Action::HeadlessInstall
+                                                      : CommandLine::Action::HeadlessStatus;
   } else if (demo) {
     if (commandLine.outputFolder.empty()) {
       return invalid(commandLine, "--demo needs --out DIR");
@@ -146,7 +177,9 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
 std::string_view usageText() {
   return "Usage: yonderpicks [--window] [--screen WxH@S] [--scale S] [service options]\n"
          "       yonderpicks --script FILE --screenshots DIR [--window] [options]\n"
-         "       yonderpicks --demo --out DIR [--map-host HOST:PORT]\n"
+         "       yonderpicks --demo --out DIR [options]\n"
+         "       yonderpicks --headless install CITYKEY [--summary FILE] [options]\n"
+         "       yonderpicks --headless status [options]\n"
          "\n"
          "  (no command)  show the guide in a desktop window when a display is present\n"
          "  --window      demand the window; without one the program fails\n"
@@ -160,6 +193,15 @@ std::string_view usageText() {
          "                kit online against it\n"
          "  --out DIR     the folder the demo writes into (created when missing); the\n"
          "                application's folders go to DIR/home unless YPK_HOME is set\n"
+         "  --headless install CITYKEY\n"
+         "                install the catalog city's guide (or bring an installed one up to\n"
+         "                date) with a progress bar, then print a summary; an interrupted\n"
+         "                run is resumed by the next one. Exit status: 0 complete, 3\n"
+         "                installed with a missing part, 1 failed, 2 usage\n"
+         "  --headless status\n"
+         "                print the installed cities, an interrupted run and the time the\n"
+         "                map package catalog was last downloaded\n"
+         "  --summary FILE  also write the install summary as JSON to FILE\n"
          "  --map-host HOST:PORT  the map kit's map data and package host\n"
          "  --guide URL, --upload URL, --media URL\n"
          "                the guide content, upload and media services\n";

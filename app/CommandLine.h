@@ -18,6 +18,8 @@ struct CommandLine {
     Usage,    // --help: print how to use the program
     Launch,   // the guide on screen: a window, or a script run headless
     Demo,     // --demo --out DIR
+    HeadlessInstall,  // --headless install <city key>
+    HeadlessStatus,   // --headless status
     Invalid,  // anything else; `problem` says what
   };
 
@@ -34,11 +36,15 @@ struct CommandLine {
   // --map-host HOST:PORT: the map kit's map data and package host; accepted beside
   // every command.
   std::string mapHost;
-  // --guide URL, --upload URL, --media URL: the guide, upload and media services;
-  // accepted beside every command.
+  // --guide, --upload, --media URL: the guide service root, the upload and the media
+  // service bases; accepted beside every command.
   std::string guideRoot;
   std::string uploadBase;
   std::string mediaBase;
+  // --summary FILE: where a headless install writes its summary as JSON.
+  std::filesystem::path summaryFile;
+  // The city key of a headless install.
+  std::string cityKey;
   std::string problem;
 };
 

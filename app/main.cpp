@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/Demo.h"
 #include "app/GuideLaunch.h"
+#include "app/HeadlessDriver.h"
 #include "app/service/ApplicationSettings.h"
 
 int main(int argc, char* argv[]) {
@@ -40,6 +41,14 @@ int main(int argc, char* argv[]) {
     case CommandLine::Action::Launch:
       try {
         return runGuide(commandLine, std::cout, std::cerr);
+      } catch (const std::exception& error) {
+        std::cerr << "yonderpicks: " << error.what() << '\n';
+        return 1;
+      }
+    case CommandLine::Action::HeadlessInstall:
+    case CommandLine::Action::HeadlessStatus:
+      try {
+        return runHeadless(commandLine, std::cout, std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;

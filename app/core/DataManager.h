@@ -106,6 +106,19 @@ class DataManager {
   void registerCity(const CityRecord& city);
   void unregisterCity(const CityRecord& city);
   void recordUpdatedCity(const CityRecord& record);
+  // The city's last-update dates as given: articles, map and pages. A missing date is
+  // left out, so that it reads as the distant past.
+  struct StageDates {
+    std::optional<platform::PlistDate> articles;
+    std::optional<platform::PlistDate> maps;
+    std::optional<platform::PlistDate> data;
+  };
+  void registerCity(const CityRecord& city, const StageDates& dates);
+  // Stores the record as it is, its dates untouched.
+  void storeInstalledCity(const CityRecord& record);
+  // Writes one last-update date of an installed city ("cityinstalledlastupdated...").
+  void setLastUpdateDate(const std::string& cityKey, const std::string& dateKey,
+                         platform::PlistDate date);
   bool cityInstalledWithDict(const CityRecord& city) const;
   bool cityInstalledWithName(std::string_view name) const;
   void deleteDataForCity(const CityRecord& city);
@@ -121,6 +134,11 @@ class DataManager {
   // and moved into place only once it arrived whole, so a failure keeps the old image.
   // The completion gets the number of images that failed. Returns at once.
   void downloadImagesForSpots(const platform::PlistArray& records, const CityRecord& city,
+                              std::function<void(std::size_t failures)> completion);
+  // With `keepPresent`, an image already in the folder is not requested again (an image
+  // is there only once it arrived whole), but its progress is still posted.
+  void downloadImagesForSpots(const platform::PlistArray& records, const CityRecord& city,
+                              bool keepPresent,
                               std::function<void(std::size_t failures)> completion);
   // Cancels the latest image batch (its completion never comes) and the map package
   // downloads; the observer of "DOWNLOAD_STOP".

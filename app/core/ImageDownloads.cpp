@@ -81,6 +81,12 @@ std::optional<std::string> DataManager::imageUrlForName(std::string_view name,
 void DataManager::downloadImagesForSpots(const platform::PlistArray& records,
                                          const CityRecord& city,
                                          std::function<void(std::size_t failures)> completion) {
+  downloadImagesForSpots(records, city, false, std::move(completion));
+}
+
+void DataManager::downloadImagesForSpots(const platform::PlistArray& records,
+                                         const CityRecord& city, bool keepPresent,
+                                         std::function<void(std::size_t failures)> completion) {
   std::error_code ec;
   const fs::path imagesFolder = pathForImagesForCity(city);
   if (!imagesFolder.empty()) {
@@ -112,9 +118,17 @@ void DataManager::downloadImagesForSpots(const platform::PlistArray& records,
     }
     platform::HttpRequest request;
     request.url = *url;
-    const fs::path temporary = temporaryImagePath(temporaryFolder);
     const fs::path target = imagesFolder / name;
     const float progress = imageProgress(n, count);
+    if (keepPresent && fs::is_regular_file(target, ec)) {
+      // Posted on the main queue in turn, as the downloaded images' progress is.
+      queue->add(std::make_shared<platform::FunctionOperation>([progress] {
+        platform::NotificationCenter::defaultCenter().postOnMainQueue(platform::Notification{
+            "DOWNLOAD_PROGRESS", nullptr, platform::UserInfo{{"object", progress}}});
+      }));
+      continue;
+    }
+    const fs::path temporary = temporaryImagePath(temporaryFolder);
     queue->add(platform::DownloadOperation::make(
         *httpRequestOperationManager_, std::move(request), temporary,
         [batch, temporary, target, progress](const platform::HttpResponse&,

@@ -70,6 +70,50 @@ void DataManager::registerCity(const CityRecord& city) {
   storeInstalledCityRecords(std::move(records));
 }
 
+void DataManager::registerCity(const CityRecord& city, const StageDates& dates) {
+  const std::string key = cityKeyOf(city);
+  if (!isSafeCityKey(key)) {
+    return;
+  }
+  CityRecord record;
+  for (const char* field : {"cityname", "cityid"}) {
+    if (const auto found = city.find(field); found != city.end()) {
+      record.emplace(field, found->second);
+    }
+  }
+  const std::optional<platform::PlistDate> given[] = {dates.articles, dates.maps, dates.data};
+  for (std::size_t i = 0; i < std::size(kDateKeys); ++i) {
+    if (given[i]) {
+      record.insert_or_assign(kDateKeys[i], *given[i]);
+    }
+  }
+  auto records = installedCityRecords();
+  records.insert_or_assign(key, std::move(record));
+  storeInstalledCityRecords(std::move(records));
+}
+
+void DataManager::storeInstalledCity(const CityRecord& record) {
+  const std::string key = cityKeyOf(record);
+  if (!isSafeCityKey(key)) {
+    return;
+  }
+  auto records = installedCityRecords();
+  records.insert_or_assign(key, record);
+  storeInstalledCityRecords(std::move(records));
+}
+
+void DataManager::setLastUpdateDate(const std::string& cityKey, const std::string& dateKey,
+                                    platform::PlistDate date) {
+  auto records = installedCityRecords();
+  const auto found = records.find(cityKey);
+  auto* record = found == records.end() ? nullptr : found->second.get<PlistDictionary>();
+  if (record == nullptr) {
+    return;
+  }
+  record->insert_or_assign(dateKey, date);
+  storeInstalledCityRecords(std::move(records));
+}
+
 void DataManager::unregisterCity(const CityRecord& city) {
   auto records = installedCityRecords();
   records.erase(cityKeyOf(city));

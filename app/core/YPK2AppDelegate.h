@@ -15,7 +15,10 @@
 #include "platform/location/LocationManager.h"
 #include "platform/runloop/DispatchQueue.h"
 
+class CityInstaller;
 class DataManager;
+class TSTMapsObject;
+class XMLParser;
 class YPKAPI;
 class YPKScreens;
 namespace platform {
@@ -39,6 +42,8 @@ class YPK2AppDelegate : public platform::ApplicationDelegate,
     std::function<YPKAPI&()> serviceClient;
     // The bundle version stored under "firstRun".
     std::string bundleVersion;
+    // The map package catalog loader; the shared one when empty.
+    std::function<XMLParser&()> catalogLoader = nullptr;
   };
 
   // Over the shared store, defaults, keychain, service client and main bundle.
@@ -127,6 +132,17 @@ class YPK2AppDelegate : public platform::ApplicationDelegate,
 
   bool mapsCatalogDownloaded() const { return mapsCatalogDownloaded_; }
   void setMapsCatalogDownloaded(bool downloaded) { mapsCatalogDownloaded_ = downloaded; }
+  // The map package catalog; null until it is loaded.
+  const std::shared_ptr<TSTMapsObject>& tsMapsObject() const { return tsMapsObject_; }
+  void setTsMapsObject(std::shared_ptr<TSTMapsObject> catalog) { tsMapsObject_ = std::move(catalog); }
+
+  // Pins the offline map data to the guide's version and loads the package catalog;
+  // finishes a package installation a kill interrupted first.
+  void setupMaps();
+  // The map package catalog loader of this delegate.
+  XMLParser& catalogLoader();
+  // The one installer, made where the cities list is first shown; null before.
+  CityInstaller* installer() const { return installer_.get(); }
 
  private:
   std::optional<std::string> currentCityName() const;
@@ -139,6 +155,8 @@ class YPK2AppDelegate : public platform::ApplicationDelegate,
   std::optional<platform::Location> previousLocation_;
   bool useMetricSystem_ = true;
   bool mapsCatalogDownloaded_ = false;
+  std::shared_ptr<TSTMapsObject> tsMapsObject_;
+  std::unique_ptr<CityInstaller> installer_;
   bool validPickerLogin_ = false;
   platform::Application::BackgroundTaskId backgroundTask_ =
       platform::Application::kInvalidBackgroundTask;

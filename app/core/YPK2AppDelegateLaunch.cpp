@@ -8,6 +8,8 @@
 #include "app/core/YPKScreens.h"
 #include "app/core/YPKShareConfigurator.h"
 #include "app/service/ApplicationSettings.h"
+#include "app/service/CityInstaller.h"
+#include "app/service/XMLParser.h"
 #include "app/service/KitOfflineMapPackages.h"
 #include "app/service/YPKAPI.h"
 #include "platform/crashreport/CrashReporter.h"
@@ -137,7 +139,7 @@ bool YPK2AppDelegate::applicationDidFinishLaunching(platform::Application&) {
     screens_->applyAppearance();
   }
   startMapKit();
-  environment_.serviceClient();
+  environment_.serviceClient().registerAsVersioningDelegate();
   checkPickerLogin();
   platform::Sharing::shared().installConfiguration(std::make_shared<YPKShareConfigurator>());
   platform::Sharing::shared().flushOfflineQueue();
@@ -146,7 +148,32 @@ bool YPK2AppDelegate::applicationDidFinishLaunching(platform::Application&) {
   tracker_->setDispatchInterval(std::chrono::duration<double>(30.0));
   trackAppStarted();
   platform::CrashReporter::shared().start();
+  setupMaps();
   return true;
+}
+
+XMLParser& YPK2AppDelegate::catalogLoader() {
+  return environment_.catalogLoader ? environment_.catalogLoader() : XMLParser::sharedInstance();
+}
+
+void YPK2AppDelegate::setupMaps() {
+  if (installer_ != nullptr) {
+    installer_->recoverPackageInstallation();
+  }
+  YPKAPI& client = environment_.serviceClient();
+  XMLParser& loader = catalogLoader();
+  if (client.mapsCheckOlderVersionPresent()) {
+    loader.setUseOlderCustomMaps(true);
+    DataManager& store = environment_.store;
+    if (!store.cityInstalledWithName("Antwerpen") && !store.cityInstalledWithName("Ghent") &&
+        !store.cityInstalledWithName("Thessaloniki")) {
+      loader.downloadAndParseJSON();
+      return;
+    }
+  }
+  loader.setUseOlderCustomMaps(false);
+  client.mapsForceUpdate();
+  loader.downloadAndParseJSON();
 }
 
 void YPK2AppDelegate::startMapKit() {
@@ -161,6 +188,13 @@ void YPK2AppDelegate::startMapKit() {
 }
 
 void YPK2AppDelegate::showListOfCities() {
+  // The cities list hosts the installer from its first showing on, with or without a
+  // screen to show it.
+  if (installer_ == nullptr) {
+    installer_ = std::make_unique<CityInstaller>(environment_.store, environment_.serviceClient(),
+                                                 *this);
+    CityInstaller::setShared(installer_.get());
+  }
   if (screens_ != nullptr) {
     screens_->showListOfCities();
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
@@ -22,6 +23,9 @@ struct ApplicationSettings {
   TSServiceHosts mapKitHosts;
   // What a downloaded guide archive may cost; a real guide fits many times over.
   platform::ZipLimits archiveLimits{256u << 20, 64u << 20, 256u << 20};
+  // The largest map package catalog taken in; a catalog of thousands of packages is a
+  // few MB.
+  std::size_t mapsCatalogMaxBytes = 16u << 20;
 
   // The guide service's operations base: root + "app/"; empty when no root is set.
   std::string guideServiceBase() const;

@@ -36,18 +36,6 @@ inline constexpr const char* kUpdateArticlesFlag = "cityinstalledupdatearticles"
 inline constexpr const char* kUpdateMapsFlag = "cityinstalledupdatemaps";
 inline constexpr const char* kUpdateImagesFlag = "cityinstalledupdateimages";
 
-// Outcomes of the map stage, posted with "INSTALLED_MAPS".
-inline constexpr long kYPKErrorMapUnavailable = -1201;
-inline constexpr long kYPKErrorMapNoSpace = -1202;
-inline constexpr long kYPKErrorMapDownloadFailed = -1203;
-inline constexpr long kYPKErrorMapNotInstalled = -1204;
-// Outcomes of a run, posted with "INSTALLED_ALL".
-inline constexpr long kYPKErrorNoArticles = -1101;
-inline constexpr long kYPKErrorArticleImport = -1102;
-inline constexpr long kYPKErrorPagesFailed = -1103;
-inline constexpr long kYPKErrorInstalledWithoutMap = -1104;
-inline constexpr long kYPKErrorImagesMissing = -1105;
-
 // Names of the steps reported to a step observer, in the order a run meets them.
 namespace InstallStep {
 inline constexpr const char* kArticles = "articles";
@@ -126,9 +114,10 @@ class CityInstaller {
   // Checks every installed city on working copies kept by the installer.
   void checkForUpdates();
   // Runs the three checks on the record (flags are set on it) and offers an update.
-  // The record must outlive the checks: use a working copy of checkForUpdates or one
-  // kept by the caller.
-  void checkForUpdateForCity(std::shared_ptr<CityRecord> record);
+  // The record is shared with the checks. `checked`, when given, is told whether an
+  // update was offered once the three checks answered.
+  void checkForUpdateForCity(std::shared_ptr<CityRecord> record,
+                             std::function<void(bool offered)> checked = nullptr);
   void checkForArticlesUpdateForCity(std::shared_ptr<CityRecord> record,
                                      std::function<void(bool)> completion);
   void checkForMapUpdateForCity(std::shared_ptr<CityRecord> record,
@@ -173,8 +162,7 @@ class CityInstaller {
   void notifyOnForInstall();
   void notifyOnForUpdate();
   void notifyOff();
-  void startRun();
-  void endRunKeepingObservers();
+  void beginRun(const CityRecord& city);
   void installedMaps(const platform::Notification& notification);
   void installedHtml(const platform::Notification& notification);
   void updatedMaps(const platform::Notification& notification);
@@ -185,13 +173,15 @@ class CityInstaller {
   void retryMapsForCity(const CityRecord& city);
   void retryHtmlForCity(const CityRecord& city);
   void startMapStage(const CityRecord& city, bool updating);
+  void startPagesStage(const CityRecord& city);
   void articlesArrived(const CityRecord& city, std::optional<platform::PlistArray> records);
-  void imagesDone(const CityRecord& city, std::size_t failures);
+  void installImagesDone(std::size_t failures);
   void completeInstallation();
-  void failRun(long code, std::optional<std::string> alertTitle,
-               std::optional<std::string> alertMessage);
+  void endRun(std::optional<YPKError> error);
   void reportStep(std::string_view step);
-  void endResult(std::optional<YPKError> error);
+  void discardInterruptedInstallation();
+  void runUpdate(std::shared_ptr<CityRecord> record);
+  void recoverFiles();
 
   DataManager& store_;
   YPKAPI& api_;

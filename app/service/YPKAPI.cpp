@@ -13,6 +13,10 @@
 #include "app/service/ApplicationSettings.h"
 #include "app/service/ArchiveUnpacker.h"
 #include "app/service/ServiceAddress.h"
+#include "app/service/StagedPages.h"
+#include "platform/files/FileOperations.h"
+#include "platform/files/StagedReplacement.h"
+#include "maptools/download/TSTDownloadManager.h"
 #include "platform/application/Application.h"
 #include "platform/device/VendorIdentifier.h"
 #include "platform/notifications/NotificationCenter.h"
@@ -114,12 +118,30 @@ void setActivityIndicator(bool visible) {
 }  // namespace
 
 YPKAPI::YPKAPI(DataManager& store, platform::HttpClient& client) : store_(store), client_(client) {
+  registerAsVersioningDelegate();
+  const std::weak_ptr<bool> alive = alive_;
+  downloadStopObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
+      "DOWNLOAD_STOP", [this, alive](const platform::Notification&) {
+        if (!alive.expired()) {
+          downloadStopped();
+        }
+      });
+}
+
+void YPKAPI::registerAsVersioningDelegate() {
   if (const auto manager = TSMapsService::sharedInstance().mapsVersioningManager()) {
-    manager->setDelegate(this);
+    if (manager->delegate() != this) {
+      manager->setDelegate(this);
+    }
   }
 }
 
 YPKAPI::~YPKAPI() {
+  downloadStopObserver_ = {};
+  if (TSTDownloadManager::sharedInstance().delegate() == this) {
+    TSTDownloadManager::sharedInstance().setDelegate(nullptr);
+    TSTDownloadManager::sharedInstance().setDataSource(nullptr);
+  }
   if (const auto manager = TSMapsService::sharedInstance().mapsVersioningManager()) {
     if (manager->delegate() == this) {
       manager->setDelegate(nullptr);
@@ -175,10 +197,15 @@ void YPKAPI::updateAvailableForMapsForCity(const std::string& /*cityId*/, platfo
 // ---- Articles
 
 void YPKAPI::downloadArticlesForCity(const std::string& cityId, ArticlesCompletion completion) {
+  articlesServerProblemShown_ = false;
   auto request =
       formPost("getarticles.json", {{"platform", "ios"}, {"city_id", cityId}}, kPostTimeout);
+  const std::weak_ptr<bool> alive = alive_;
   if (!request) {
-    platform::mainQueue().async([completion = std::move(completion)] {
+    platform::mainQueue().async([this, alive, completion = std::move(completion)] {
+      if (!alive.expired()) {
+        articlesServerProblemShown_ = true;
+      }
       showServerProblem();
       completion(std::nullopt);
     });
@@ -186,8 +213,9 @@ void YPKAPI::downloadArticlesForCity(const std::string& cityId, ArticlesCompleti
   }
   client_.sendForJson(
       std::move(*request), articleContentTypes(),
-      [completion = std::move(completion)](const platform::HttpResponse&, platform::PlistValue json,
-                                           const auto& error) {
+      [this, alive, completion = std::move(completion)](const platform::HttpResponse&,
+                                                        platform::PlistValue json,
+                                                        const auto& error) {
         if (!error) {
           if (auto* records = json.get<platform::PlistArray>()) {
             completion(std::move(*records));
@@ -197,6 +225,9 @@ void YPKAPI::downloadArticlesForCity(const std::string& cityId, ArticlesCompleti
             completion(std::nullopt);  // the service's error object
             return;
           }
+        }
+        if (!alive.expired()) {
+          articlesServerProblemShown_ = true;
         }
         showServerProblem();
         completion(std::nullopt);
@@ -263,6 +294,15 @@ void YPKAPI::downloadHTMLForCity(const std::string& cityId) {
   if (downloadHtmlConnection_ == nullptr) {
     endHtmlDownload(YPKError{kYPKErrorDomain, 0, "The guide service is not configured."});
   }
+}
+
+void YPKAPI::cancelHtmlDownload() {
+  if (downloadHtmlConnection_ != nullptr) {
+    downloadHtmlConnection_->transfer.cancel();
+    setActivityIndicator(false);
+  }
+  downloadHtmlConnection_.reset();
+  downloadHtmlFile_.reset();
 }
 
 std::shared_ptr<YPKAPI::Connection> YPKAPI::downloadWithAsynchronousPost(const std::string& name,
@@ -396,12 +436,33 @@ std::optional<YPKError> YPKAPI::fileDownloaded(const fs::path& archive) {
   if (folder.empty()) {
     return notUnpacked;  // never unpack into anything but the city's own folder
   }
-  if (unpackArchive(archive, folder, ApplicationSettings::current().archiveLimits)) {
+  const std::string key = cityKeyOf(*city);
+  const fs::path staging = stagingFolderForPages(store_.applicationTmpPath(), key);
+  const fs::path trash = trashFolderForPages(store_.applicationTmpPath(), key);
+  platform::rollForwardStagedReplacement(staging, folder, trash);
+  std::error_code ec;
+  fs::create_directories(staging, ec);
+  // The pages are unpacked beside the live guide and swapped in whole, so that a
+  // failure or a kill never leaves old and new pages mixed.
+  std::optional<std::string> refused =
+      ec ? std::optional<std::string>(ec.message())
+         : unpackArchive(archive, staging, ApplicationSettings::current().archiveLimits);
+  if (!refused) {
+    refused = archiveReplacesCityStore(staging, key);
+  }
+  if (refused) {
+    YPK2AppDelegate::log("YPKAPI refused the pages of " + key + ": " + *refused);
+    platform::removeItem(staging);
     YPK2AppDelegate::reportError(std::nullopt, "Uncompress error");
     return notUnpacked;
   }
-  std::error_code ignored;
-  fs::remove(archive, ignored);
+  std::string why;
+  if (!platform::replaceWithStagedEntries(staging, folder, trash, &why)) {
+    YPK2AppDelegate::log("YPKAPI could not put the pages of " + key + " in place: " + why);
+    YPK2AppDelegate::reportError(std::nullopt, "Uncompress error");
+    return notUnpacked;
+  }
+  fs::remove(archive, ec);
   YPK2AppDelegate::addSkipBackupAttributeToFolder(folder);
   return std::nullopt;
 }
