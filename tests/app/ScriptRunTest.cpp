@@ -10,6 +10,7 @@
 #include "platform/image/PNGReader.h"
 #include "tests/app/RunYonderpicks.h"
 #include "tools/guideservice/GuideService.h"
+#include "tools/mapdata_service/MapDataService.h"
 
 namespace {
 
@@ -30,13 +31,15 @@ class YonderpicksScript : public ::testing::Test {
     std::filesystem::remove_all(folder_);
   }
 
-  Finished runScript(const std::string& script) {
+  Finished runScript(const std::string& script, std::vector<std::string> more = {}) {
     std::ofstream(folder_ / "test.script") << script;
-    return runYonderpicks({"--script", (folder_ / "test.script").string(), "--screenshots",
-                           (folder_ / "shots").string(), "--screen", "320x568@2", "--guide",
-                           service_->guideRoot(), "--upload", service_->uploadBase(), "--media",
-                           service_->mediaBase()},
-                          folder_, (folder_ / "home").string());
+    std::vector<std::string> arguments{"--script", (folder_ / "test.script").string(),
+                                       "--screenshots", (folder_ / "shots").string(),
+                                       "--screen", "320x568@2", "--guide",
+                                       service_->guideRoot(), "--upload",
+                                       service_->uploadBase(), "--media", service_->mediaBase()};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runYonderpicks(arguments, folder_, (folder_ / "home").string());
   }
 
   std::filesystem::path folder_;
@@ -74,6 +77,41 @@ TEST_F(YonderpicksScript, TheCatalogRoadWritesItsPicturesAndTranscript) {
     EXPECT_EQ(picture.value().height, 1136) << name;
   }
   EXPECT_EQ(service_->media().hits("/previews/monacoscreenshot1.jpg", "GET"), 1u);
+}
+
+TEST_F(YonderpicksScript, TheMainRoadInstallsMonacoAndOpensItsGuide) {
+  const std::filesystem::path tree = std::filesystem::path(std::getenv("YPK_DATA_DIR")) / "mapservice";
+  ASSERT_TRUE(std::filesystem::is_directory(tree / "v1")) << "run monaco_maps first";
+  standin::MapDataService maps(tree);
+  const auto port = std::to_string(maps.start());
+  const auto finished =
+      runScript(readFile(std::filesystem::path(std::getenv("YPK_SOURCE_DIR")) / "app/demo/main-road.script"),
+                {"--map-host", "127.0.0.1:" + port});
+  maps.stop();
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  const std::string transcript = readFile(folder_ / "shots" / "transcript.txt");
+  EXPECT_EQ(transcript.find("failed"), std::string::npos) << transcript;
+  for (const char* name : {"cities.png", "catalog-intro.png", "catalog-preview1.png",
+                           "catalog-install.png", "download.png", "download-finished.png",
+                           "guide-opened.png"}) {
+    const auto picture = platform::readPNGFile(folder_ / "shots" / name);
+    ASSERT_TRUE(picture.ok()) << name;
+    EXPECT_EQ(picture.value().width, 640) << name;
+    EXPECT_EQ(picture.value().height, 1136) << name;
+  }
+  // The opened guide shows the tabs (nothing presented over them) and is the current city.
+  const auto opened = platform::readPNGFile(folder_ / "shots" / "guide-opened.png").value();
+  const auto bar = opened.pixel(10, 1130);
+  EXPECT_GT(bar[0], 200) << "the tab bar at the bottom";
+  std::string defaults;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder_ / "home" / "Library" / "Preferences")) {
+    defaults += readFile(entry.path());
+  }
+  const auto key = defaults.find("<key>currentCity</key>");
+  ASSERT_NE(key, std::string::npos) << defaults;
+  const auto value = defaults.find("<string>", key);
+  EXPECT_EQ(defaults.substr(value, 23), "<string>monaco</string>") << defaults;
 }
 
 TEST_F(YonderpicksScript, ABadLineRunsNothing) {
