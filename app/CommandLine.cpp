@@ -1,5 +1,8 @@
 #include "app/CommandLine.h"
 
+#include <cmath>
+#include <cstdlib>
+
 namespace {
 
 // "name" or "name:port": letters, digits, ".", "-", ":" and the brackets of an IPv6
@@ -19,123 +22,187 @@ bool isHostAndPort(std::string_view text) {
   return true;
 }
 
+// An "http" or "https" address without blanks or control characters.
+bool isServiceAddress(std::string_view text) {
+  if (text.substr(0, 7) != "http://" && text.substr(0, 8) != "https://") {
+    return false;
+  }
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<double> positiveNumber(std::string_view text) {
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (copy.empty() || end != copy.c_str() + copy.size() || !std::isfinite(value) || value <= 0) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// "WIDTHxHEIGHT@SCALE", e.g. "320x568@2".
+std::optional<ScreenChoice> screenChoice(std::string_view text) {
+  const auto times = text.find('x');
+  const auto at = text.find('@');
+  if (times == std::string_view::npos || at == std::string_view::npos || at < times) {
+    return std::nullopt;
+  }
+  const auto width = positiveNumber(text.substr(0, times));
+  const auto height = positiveNumber(text.substr(times + 1, at - times - 1));
+  const auto scale = positiveNumber(text.substr(at + 1));
+  constexpr double kLargestSide = 4096;
+  if (!width || !height || !scale || *width > kLargestSide || *height > kLargestSide ||
+      *scale > 4) {
+    return std::nullopt;
+  }
+  return ScreenChoice{*width, *height, *scale};
+}
+
 bool hasValueAt(int argc, const char* const argv[], int index) {
   return index < argc && !std::string_view(argv[index]).empty() && argv[index][0] != '-';
 }
 
-bool isServiceAddress(std::string_view text) {
-  return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+CommandLine invalid(CommandLine commandLine, std::string problem) {
+  commandLine.action = CommandLine::Action::Invalid;
+  commandLine.problem = std::move(problem);
+  return commandLine;
 }
 
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const argv[]) {
   CommandLine commandLine;
-  if (argc <= 1) {
-    return commandLine;
-  }
   bool demo = false;
+  bool help = false;
   bool headless = false;
   std::string headlessCommand;
-  const auto invalid = [&](std::string problem) {
-    commandLine.action = CommandLine::Action::Invalid;
-    commandLine.problem = std::move(problem);
-    return commandLine;
-  };
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
-    const bool hasValue = index + 1 < argc && !std::string_view(argv[index + 1]).empty();
+    const bool hasValue = index + 1 < argc && std::string_view(argv[index + 1]).size() > 0;
+    const std::string_view value = hasValue ? std::string_view(argv[index + 1]) : "";
     if (argument == "--demo") {
       demo = true;
     } else if (argument == "--headless") {
       if (!hasValue) {
-        return invalid("--headless needs a command: install <city key> or status");
+        return invalid(commandLine, "--headless needs a command: install <city key> or status");
       }
       headless = true;
       headlessCommand = argv[++index];
       if (headlessCommand == "install") {
         if (!hasValueAt(argc, argv, index + 1)) {
-          return invalid("--headless install needs a city key");
+          return invalid(commandLine, "--headless install needs a city key");
         }
         commandLine.cityKey = argv[++index];
       } else if (headlessCommand != "status") {
-        return invalid("unknown headless command \"" + headlessCommand + "\"");
+        return invalid(commandLine, "unknown headless command \"" + headlessCommand + "\"");
       }
-    } else if (argument == "--guide" || argument == "--upload" || argument == "--media") {
-      if (!hasValue || !isServiceAddress(argv[index + 1])) {
-        return invalid(std::string(argument) + " needs an http or https URL");
-      }
-      std::string& target = argument == "--guide"    ? commandLine.guideRoot
-                            : argument == "--upload" ? commandLine.uploadBase
-                                                     : commandLine.mediaBase;
-      target = argv[++index];
     } else if (argument == "--summary") {
       if (!hasValue) {
-        return invalid("--summary needs a file");
+        return invalid(commandLine, "--summary needs a file");
       }
-      commandLine.summaryFile = argv[++index];
-    } else if (argument == "--out") {
-      if (index + 1 >= argc || std::string_view(argv[index + 1]).empty()) {
-        commandLine.action = CommandLine::Action::Invalid;
-        commandLine.problem = "--out needs a folder";
-        return commandLine;
+      commandLine.summaryFile = value;
+      ++index;
+    } else if (argument == "--help") {
+      help = true;
+    } else if (argument == "--window") {
+      commandLine.window = true;
+    } else if (argument == "--out" || argument == "--script" || argument == "--screenshots") {
+      if (!hasValue) {
+        return invalid(commandLine, std::string(argument) +
+                                        (argument == "--script" ? " needs a file" : " needs a folder"));
       }
-      commandLine.outputFolder = argv[++index];
+      (argument == "--out"      ? commandLine.outputFolder
+       : argument == "--script" ? commandLine.script
+                                : commandLine.screenshots) = value;
+      ++index;
     } else if (argument == "--map-host") {
-      if (index + 1 >= argc || !isHostAndPort(argv[index + 1])) {
-        commandLine.action = CommandLine::Action::Invalid;
-        commandLine.problem = "--map-host needs HOST:PORT";
-        return commandLine;
+      if (!isHostAndPort(value)) {
+        return invalid(commandLine, "--map-host needs HOST:PORT");
       }
-      commandLine.mapHost = argv[++index];
+      commandLine.mapHost = value;
+      ++index;
+    } else if (argument == "--guide" || argument == "--upload" || argument == "--media") {
+      if (!isServiceAddress(value)) {
+        return invalid(commandLine, std::string(argument) + " needs an http or https address");
+      }
+      (argument == "--guide"    ? commandLine.guideRoot
+       : argument == "--upload" ? commandLine.uploadBase
+                                : commandLine.mediaBase) = value;
+      ++index;
+    } else if (argument == "--screen") {
+      const auto screen = screenChoice(value);
+      if (!screen) {
+        return invalid(commandLine, "--screen needs WIDTHxHEIGHT@SCALE, e.g. 320x568@2");
+      }
+      commandLine.screen = screen;
+      ++index;
+    } else if (argument == "--scale") {
+      const auto scale = positiveNumber(value);
+      if (!scale || *scale > 4) {
+        return invalid(commandLine, "--scale needs a number from 0 to 4");
+      }
+      commandLine.windowScale = scale;
+      ++index;
     } else {
-      commandLine.action = CommandLine::Action::Invalid;
-      commandLine.problem = "unknown argument \"" + std::string(argument) + "\"";
-      return commandLine;
+      return invalid(commandLine, "unknown argument \"" + std::string(argument) + "\"");
     }
   }
-  if (demo && headless) {
-    return invalid("--demo and --headless cannot be combined");
-  }
-  if (headless) {
+  if (help) {
+    commandLine.action = CommandLine::Action::Usage;
+  } else if (demo && headless) {
+    return invalid(commandLine, "--demo and --headless cannot be combined");
+  } else if (headless) {
     commandLine.action = headlessCommand == "install" ? CommandLine::Action::HeadlessInstall
                                                       : CommandLine::Action::HeadlessStatus;
-  } else if (!demo) {
-    commandLine.action = CommandLine::Action::Invalid;
-    commandLine.problem = "nothing to do without --demo or --headless";
-  } else if (commandLine.outputFolder.empty()) {
-    commandLine.action = CommandLine::Action::Invalid;
-    commandLine.problem = "--demo needs --out DIR";
-  } else {
+  } else if (demo) {
+    if (commandLine.outputFolder.empty()) {
+      return invalid(commandLine, "--demo needs --out DIR");
+    }
     commandLine.action = CommandLine::Action::Demo;
+  } else if (!commandLine.outputFolder.empty()) {
+    return invalid(commandLine, "--out goes with --demo");
+  } else if (commandLine.script.empty() != commandLine.screenshots.empty()) {
+    return invalid(commandLine, "--script FILE and --screenshots DIR go together");
+  } else {
+    commandLine.action = CommandLine::Action::Launch;
   }
   return commandLine;
 }
 
 std::string_view usageText() {
-  return "Usage: yonderpicks --demo --out DIR [options]\n"
+  return "Usage: yonderpicks [--window] [--screen WxH@S] [--scale S] [service options]\n"
+         "       yonderpicks --script FILE --screenshots DIR [--window] [options]\n"
+         "       yonderpicks --demo --out DIR [options]\n"
          "       yonderpicks --headless install CITYKEY [--summary FILE] [options]\n"
          "       yonderpicks --headless status [options]\n"
          "\n"
-         "  --demo      start the platform core and the off-screen GL context, and write a\n"
-         "              cleared frame to DIR/frame.png; with a map host, then start the map\n"
-         "              kit online against it\n"
-         "  --out DIR   the folder the demo writes into (created when missing); the\n"
-         "              application's folders go to DIR/home unless YPK_HOME is set\n"
+         "  (no command)  show the guide in a desktop window when a display is present\n"
+         "  --window      demand the window; without one the program fails\n"
+         "  --script FILE --screenshots DIR\n"
+         "                run the script's taps, swipes, waits and screenshots, headless\n"
+         "                unless --window is given; pictures and transcript.txt go to DIR\n"
+         "  --screen WxH@S  the screen in points and its scale (320x568@2 by default)\n"
+         "  --scale S     the window's pixels per point\n"
+         "  --demo        start the platform core and the off-screen GL context, and write a\n"
+         "                cleared frame to DIR/frame.png; with a map host, then start the map\n"
+         "                kit online against it\n"
+         "  --out DIR     the folder the demo writes into (created when missing); the\n"
+         "                application's folders go to DIR/home unless YPK_HOME is set\n"
          "  --headless install CITYKEY\n"
-         "              install the catalog city's guide (or bring an installed one up to\n"
-         "              date) with a progress bar, then print a summary; an interrupted\n"
-         "              run is resumed by the next one. Exit status: 0 complete, 3\n"
-         "              installed with a missing part, 1 failed, 2 usage\n"
+         "                install the catalog city's guide (or bring an installed one up to\n"
+         "                date) with a progress bar, then print a summary; an interrupted\n"
+         "                run is resumed by the next one. Exit status: 0 complete, 3\n"
+         "                installed with a missing part, 1 failed, 2 usage\n"
          "  --headless status\n"
-         "              print the installed cities, an interrupted run and the time the\n"
-         "              map package catalog was last downloaded\n"
-         "  --summary FILE\n"
-         "              also write the install summary as JSON to FILE\n"
-         "\n"
-         "Options:\n"
-         "  --map-host HOST:PORT\n"
-         "              the map kit's map data and package host\n"
+         "                print the installed cities, an interrupted run and the time the\n"
+         "                map package catalog was last downloaded\n"
+         "  --summary FILE  also write the install summary as JSON to FILE\n"
+         "  --map-host HOST:PORT  the map kit's map data and package host\n"
          "  --guide URL, --upload URL, --media URL\n"
-         "              the guide service root, the upload and the media service bases\n";
+         "                the guide content, upload and media services\n";
 }

@@ -1,21 +1,38 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+// The screen the guide is laid out for: "--screen 320x568@2".
+struct ScreenChoice {
+  double width = 320;
+  double height = 568;
+  double scale = 2;
+};
 
 // What the user asked the executable to do.
 struct CommandLine {
   enum class Action {
-    Usage,    // no arguments: print how to use the program
+    Usage,    // --help: print how to use the program
+    Launch,   // the guide on screen: a window, or a script run headless
     Demo,     // --demo --out DIR
     HeadlessInstall,  // --headless install <city key>
     HeadlessStatus,   // --headless status
     Invalid,  // anything else; `problem` says what
   };
 
-  Action action = Action::Usage;
+  Action action = Action::Launch;
   std::filesystem::path outputFolder;
+  // --script FILE --screenshots DIR: run the script, headless unless --window is given.
+  std::filesystem::path script;
+  std::filesystem::path screenshots;
+  // --window: a desktop window is demanded; failing to open one is an error.
+  bool window = false;
+  // --scale S: the window's pixels per point, instead of the one the display fits.
+  std::optional<double> windowScale;
+  std::optional<ScreenChoice> screen;
   // --map-host HOST:PORT: the map kit's map data and package host; accepted beside
   // every command.
   std::string mapHost;

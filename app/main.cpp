@@ -3,6 +3,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Demo.h"
+#include "app/GuideLaunch.h"
 #include "app/HeadlessDriver.h"
 #include "app/service/ApplicationSettings.h"
 
@@ -15,6 +16,9 @@ int main(int argc, char* argv[]) {
   }
   if (!commandLine.guideRoot.empty()) {
     settings.guideServiceRoot = commandLine.guideRoot;
+    if (settings.guideServiceRoot.back() != '/') {
+      settings.guideServiceRoot += '/';
+    }
   }
   if (!commandLine.uploadBase.empty()) {
     settings.uploadServiceBase = commandLine.uploadBase;
@@ -30,6 +34,13 @@ int main(int argc, char* argv[]) {
     case CommandLine::Action::Demo:
       try {
         return runDemo(commandLine.outputFolder, std::cout, std::cerr);
+      } catch (const std::exception& error) {
+        std::cerr << "yonderpicks: " << error.what() << '\n';
+        return 1;
+      }
+    case CommandLine::Action::Launch:
+      try {
+        return runGuide(commandLine, std::cout, std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;

@@ -72,6 +72,9 @@ class YPK2AppDelegate : public platform::ApplicationDelegate,
   // The screens; none attached means the screen steps of the launch do nothing. Not
   // owned: it must outlive the delegate or be reset first.
   void setScreens(YPKScreens* screens) { screens_ = screens; }
+  // The screen properties (window, tab bar controller, pagers, side menu, …) are the
+  // attached screens' own; null when none are attached.
+  YPKScreens* screens() const { return screens_; }
 
   // ---- Start-up and lifecycle.
   // The main interface is loaded: becomes the shared delegate, starts the
@@ -85,6 +88,8 @@ class YPK2AppDelegate : public platform::ApplicationDelegate,
   bool applicationOpenUrl(platform::Application& application, const std::string& url,
                           const std::string& sourceApplication) override;
   void showListOfCities();
+  void hideTabBar();
+  void showTabBar();
 
   // ---- Location.
   platform::LocationManager& locationManager();

@@ -134,6 +134,10 @@ bool YPK2AppDelegate::applicationDidFinishLaunching(platform::Application&) {
     screens_->assembleWindow();
   }
   showListOfCities();
+  // The look is applied after the list is up, so the presented list's bars take it too.
+  if (screens_ != nullptr) {
+    screens_->applyAppearance();
+  }
   startMapKit();
   environment_.serviceClient().registerAsVersioningDelegate();
   checkPickerLogin();
@@ -193,6 +197,18 @@ void YPK2AppDelegate::showListOfCities() {
   }
   if (screens_ != nullptr) {
     screens_->showListOfCities();
+  }
+}
+
+void YPK2AppDelegate::hideTabBar() {
+  if (screens_ != nullptr) {
+    screens_->hideTabBar();
+  }
+}
+
+void YPK2AppDelegate::showTabBar() {
+  if (screens_ != nullptr) {
+    screens_->showTabBar();
   }
 }
 

@@ -34,9 +34,33 @@ TEST(YonderpicksCommandLine, TakesTheMapHostBesideTheDemo) {
             CommandLine::Action::Invalid);
 }
 
-TEST(YonderpicksCommandLine, AsksForUsageWithoutArguments) {
-  EXPECT_EQ(parse({}).action, CommandLine::Action::Usage);
+TEST(YonderpicksCommandLine, LaunchesTheGuideWithoutACommand) {
+  const auto plain = parse({});
+  EXPECT_EQ(plain.action, CommandLine::Action::Launch);
+  EXPECT_FALSE(plain.window);
+  EXPECT_TRUE(plain.script.empty());
+  EXPECT_EQ(parse({"--help"}).action, CommandLine::Action::Usage);
   EXPECT_NE(usageText().find("--demo --out DIR"), std::string_view::npos);
+  EXPECT_NE(usageText().find("--script FILE --screenshots DIR"), std::string_view::npos);
+}
+
+TEST(YonderpicksCommandLine, ReadsTheScriptWindowScreenAndServices) {
+  const auto commandLine =
+      parse({"--script", "road.script", "--screenshots", "shots", "--window", "--screen",
+             "375x667@3", "--scale", "1", "--guide", "http://127.0.0.1:1/", "--upload",
+             "http://127.0.0.1:2", "--media", "https://media.example"});
+  EXPECT_EQ(commandLine.action, CommandLine::Action::Launch);
+  EXPECT_EQ(commandLine.script, "road.script");
+  EXPECT_EQ(commandLine.screenshots, "shots");
+  EXPECT_TRUE(commandLine.window);
+  ASSERT_TRUE(commandLine.screen.has_value());
+  EXPECT_EQ(commandLine.screen->width, 375);
+  EXPECT_EQ(commandLine.screen->height, 667);
+  EXPECT_EQ(commandLine.screen->scale, 3);
+  EXPECT_EQ(commandLine.windowScale, 1.0);
+  EXPECT_EQ(commandLine.guideRoot, "http://127.0.0.1:1/");
+  EXPECT_EQ(commandLine.uploadBase, "http://127.0.0.1:2");
+  EXPECT_EQ(commandLine.mediaBase, "https://media.example");
 }
 
 TEST(YonderpicksCommandLine, RefusesIncompleteOrUnknownArguments) {
@@ -45,7 +69,14 @@ TEST(YonderpicksCommandLine, RefusesIncompleteOrUnknownArguments) {
                                                          {"--demo", "--out"},
                                                          {"--demo", "--out", ""},
                                                          {"--demo", "--out", "/tmp/x", "--frames"},
-                                                         {"demo"}};
+                                                         {"demo"},
+                                                         {"--script", "a.script"},
+                                                         {"--screenshots", "dir"},
+                                                         {"--screen", "320x568"},
+                                                         {"--screen", "0x568@2"},
+                                                         {"--scale", "-1"},
+                                                         {"--guide", "ftp://x"},
+                                                         {"--media", "http://a b"}};
   for (const auto& arguments : refused) {
     const auto commandLine = parse(arguments);
     EXPECT_EQ(commandLine.action, CommandLine::Action::Invalid) << arguments.size();

@@ -14,80 +14,13 @@
 
 #include "app/Demo.h"
 #include "app/GLLayerDemo.h"
+#include "tests/app/RunYonderpicks.h"
 #include "platform/image/PNGReader.h"
 #include "platform/json/JsonValue.h"
 #include "tests/tools/standin/program_process.h"
 #include "tools/mapdata_service/MapDataService.h"
 
-extern char** environ;
-
 namespace {
-
-struct Finished {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// Runs the built executable with the test's environment, YPK_HOME replaced by `home` (or
-// removed when empty), and its output captured in files of `folder`.
-Finished runYonderpicks(const std::vector<std::string>& arguments,
-                        const std::filesystem::path& folder, const std::string& home = {}) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "YPK_HOME=", 9) != 0) {
-      environment.emplace_back(*entry);
-    }
-  }
-  if (!home.empty()) {
-    environment.push_back("YPK_HOME=" + home);
-  }
-  std::vector<char*> environmentPointers;
-  for (auto& entry : environment) {
-    environmentPointers.push_back(entry.data());
-  }
-  environmentPointers.push_back(nullptr);
-
-  std::vector<std::string> argumentTexts = {YPK_DEMO_EXECUTABLE};
-  argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argumentPointers;
-  for (auto& argument : argumentTexts) {
-    argumentPointers.push_back(argument.data());
-  }
-  argumentPointers.push_back(nullptr);
-
-  const auto outPath = folder / "stdout.txt";
-  const auto errPath = folder / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t child = 0;
-  Finished finished;
-  const int spawned = posix_spawn(&child, argumentPointers[0], &actions, nullptr,
-                                  argumentPointers.data(), environmentPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    finished.err = std::strerror(spawned);
-    return finished;
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  finished.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  finished.out = readFile(outPath);
-  finished.err = readFile(errPath);
-  return finished;
-}
 
 class YonderpicksDemo : public ::testing::Test {
  protected:
@@ -160,10 +93,16 @@ TEST_F(YonderpicksDemo, KeepsTheApplicationFoldersUnderYPK_HOME) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "out" / "home"));
 }
 
-TEST_F(YonderpicksDemo, PrintsUsageWithoutArgumentsAndRefusesUnknownOnes) {
-  const auto usage = runYonderpicks({}, folder_);
+TEST_F(YonderpicksDemo, NeedsADisplayWithoutAScriptAndRefusesUnknownArguments) {
+  const auto plain = runYonderpicks({}, folder_);
+  EXPECT_EQ(plain.status, 2);
+  EXPECT_NE(plain.err.find("no display: use --script FILE --screenshots DIR"), std::string::npos);
+  const auto demanded = runYonderpicks({"--window"}, folder_);
+  EXPECT_EQ(demanded.status, 1);
+
+  const auto usage = runYonderpicks({"--help"}, folder_);
   EXPECT_EQ(usage.status, 0);
-  EXPECT_NE(usage.out.find("Usage: yonderpicks --demo --out DIR"), std::string::npos);
+  EXPECT_NE(usage.out.find("yonderpicks --demo --out DIR"), std::string::npos);
 
   const auto refused = runYonderpicks({"--frames"}, folder_);
   EXPECT_EQ(refused.status, 2);

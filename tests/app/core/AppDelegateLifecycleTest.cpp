@@ -26,6 +26,7 @@ class RecordingScreens : public YPKScreens {
   void restoreTabIndex(long index) override { steps.push_back("restore " + std::to_string(index)); }
   void assembleWindow() override { steps.push_back("window"); }
   void showListOfCities() override { steps.push_back("cities"); }
+  void applyAppearance() override { steps.push_back("appearance"); }
   long selectedTabIndex() const override { return 3; }
   std::vector<std::string> steps;
 };
@@ -94,7 +95,7 @@ TEST_F(AppDelegateLifecycleTest, LaunchStartsEverythingInOrder) {
 
   EXPECT_EQ(YPK2AppDelegate::appDelegate(), delegate.get());
   EXPECT_TRUE(delegate->applicationDidFinishLaunching(application));
-  EXPECT_EQ(screens.steps, (std::vector<std::string>{"restore 2", "window", "cities"}));
+  EXPECT_EQ(screens.steps, (std::vector<std::string>{"restore 2", "window", "cities", "appearance"}));
   EXPECT_TRUE(delegate->locationManager().isUpdating());
   EXPECT_TRUE(TSMapsService::sharedInstance().isStarted());
   ASSERT_NE(launchedApi, nullptr);
@@ -114,7 +115,7 @@ TEST_F(AppDelegateLifecycleTest, LaunchStartsEverythingInOrder) {
 TEST_F(AppDelegateLifecycleTest, FirstLaunchWithoutAStoredPasswordRestoresNothingAndAsksNothing) {
   delegate->savePickerLoginEmail("anna@example.org");
   delegate->applicationDidFinishLaunching(application);
-  EXPECT_EQ(screens.steps, (std::vector<std::string>{"window", "cities"}));
+  EXPECT_EQ(screens.steps, (std::vector<std::string>{"window", "cities", "appearance"}));
   platform::MainLoop::runFor(100ms);
   EXPECT_TRUE(guide.requests().empty());
   EXPECT_FALSE(delegate->validPickerLogin());

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/image/PNGReader.h"
+#include "tests/app/RunYonderpicks.h"
+#include "tools/guideservice/GuideService.h"
+#include "tools/mapdata_service/MapDataService.h"
+
+namespace {
+
+// The executable running scripts headless against the stand-in guide service.
+class YonderpicksScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("yonderpicks-script-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    service_ = std::make_unique<standin::GuideService>(
+        std::filesystem::path(std::getenv("YPK_DATA_DIR")) / "guide");
+  }
+  void TearDown() override {
+    service_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+
+  Finished runScript(const std::string& script, std::vector<std::string> more = {}) {
+    std::ofstream(folder_ / "test.script") << script;
+    std::vector<std::string> arguments{"--script", (folder_ / "test.script").string(),
+                                       "--screenshots", (folder_ / "shots").string(),
+                                       "--screen", "320x568@2", "--guide",
+                                       service_->guideRoot(), "--upload",
+                                       service_->uploadBase(), "--media", service_->mediaBase()};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return runYonderpicks(arguments, folder_, (folder_ / "home").string());
+  }
+
+  std::filesystem::path folder_;
+  std::unique_ptr<standin::GuideService> service_;
+};
+
+TEST_F(YonderpicksScript, TheCatalogRoadWritesItsPicturesAndTranscript) {
+  const auto finished = runScript(
+      "settle\n"
+      "screenshot cities.png\n"
+      "tap-row 1 1\n"
+      "settle\n"
+      "screenshot catalog-intro.png\n"
+      "swipe left\n"
+      "settle 30\n"
+      "screenshot catalog-preview1.png\n"
+      "tap \"Install\"\n"
+      "settle\n"
+      "screenshot catalog-install.png\n"
+      "open-url \"yonderpicks://listofcities\"\n");
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  std::istringstream transcript(readFile(folder_ / "shots" / "transcript.txt"));
+  std::string line;
+  std::size_t lines = 0;
+  while (std::getline(transcript, line)) {
+    EXPECT_EQ(line.rfind("ok ", 0), 0u) << line;
+    ++lines;
+  }
+  EXPECT_EQ(lines, 12u);
+  for (const char* name :
+       {"cities.png", "catalog-intro.png", "catalog-preview1.png", "catalog-install.png"}) {
+    const auto picture = platform::readPNGFile(folder_ / "shots" / name);
+    ASSERT_TRUE(picture.ok()) << name;
+    EXPECT_EQ(picture.value().width, 640) << name;
+    EXPECT_EQ(picture.value().height, 1136) << name;
+  }
+  EXPECT_EQ(service_->media().hits("/previews/monacoscreenshot1.jpg", "GET"), 1u);
+}
+
+TEST_F(YonderpicksScript, TheMainRoadInstallsMonacoAndOpensItsGuide) {
+  const std::filesystem::path tree = std::filesystem::path(std::getenv("YPK_DATA_DIR")) / "mapservice";
+  ASSERT_TRUE(std::filesystem::is_directory(tree / "v1")) << "run monaco_maps first";
+  standin::MapDataService maps(tree);
+  const auto port = std::to_string(maps.start());
+  const auto finished =
+      runScript(readFile(std::filesystem::path(std::getenv("YPK_SOURCE_DIR")) / "app/demo/main-road.script"),
+                {"--map-host", "127.0.0.1:" + port});
+  maps.stop();
+  ASSERT_EQ(finished.status, 0) << finished.err;
+  const std::string transcript = readFile(folder_ / "shots" / "transcript.txt");
+  EXPECT_EQ(transcript.find("failed"), std::string::npos) << transcript;
+  for (const char* name : {"cities.png", "catalog-intro.png", "catalog-preview1.png",
+                           "catalog-install.png", "download.png", "download-finished.png",
+                           "guide-opened.png"}) {
+    const auto picture = platform::readPNGFile(folder_ / "shots" / name);
+    ASSERT_TRUE(picture.ok()) << name;
+    EXPECT_EQ(picture.value().width, 640) << name;
+    EXPECT_EQ(picture.value().height, 1136) << name;
+  }
+  // The opened guide shows the tabs (nothing presented over them) and is the current city.
+  const auto opened = platform::readPNGFile(folder_ / "shots" / "guide-opened.png").value();
+  const auto bar = opened.pixel(10, 1130);
+  EXPECT_GT(bar[0], 200) << "the tab bar at the bottom";
+  std::string defaults;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(folder_ / "home" / "Library" / "Preferences")) {
+    defaults += readFile(entry.path());
+  }
+  const auto key = defaults.find("<key>currentCity</key>");
+  ASSERT_NE(key, std::string::npos) << defaults;
+  const auto value = defaults.find("<string>", key);
+  EXPECT_EQ(defaults.substr(value, 23), "<string>monaco</string>") << defaults;
+}
+
+TEST_F(YonderpicksScript, ABadLineRunsNothing) {
+  const auto finished = runScript("settle\nscreenshot a.png\njump 3\n");
+  EXPECT_EQ(finished.status, 2);
+  EXPECT_NE(finished.err.find("line 3"), std::string::npos) << finished.err;
+  EXPECT_TRUE(service_->guide().requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "shots" / "a.png"));
+}
+
+TEST_F(YonderpicksScript, AWaitThatTimesOutFailsWithAPicture) {
+  const auto finished = runScript("settle\nwait NEVER_POSTED 0.5\nscreenshot late.png\n");
+  EXPECT_EQ(finished.status, 1);
+  EXPECT_NE(finished.err.find("line 2"), std::string::npos) << finished.err;
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "shots" / "failure.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "shots" / "late.png"));
+  EXPECT_NE(readFile(folder_ / "shots" / "transcript.txt").find("failed 2 wait NEVER_POSTED"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/image/PNGReader.h"
+#include "tests/app/RunYonderpicks.h"
+#include "tests/platform/ui/window/XwdReader.h"
+#include "tests/tools/standin/program_process.h"
+#include "tools/guideservice/GuideService.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using standin::testing::ProgramProcess;
+
+std::string findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const fs::path candidate = fs::path(folder) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+std::string run(const std::string& program, std::vector<std::string> arguments) {
+  ProgramProcess process(findProgram(program), std::move(arguments));
+  std::string output;
+  for (std::string line = process.readLine(); !line.empty(); line = process.readLine()) {
+    output += line;
+  }
+  EXPECT_EQ(process.exitStatus(), 0) << program;
+  return output;
+}
+
+struct Probe {
+  const char* name;
+  double x, y;  // window points
+};
+
+::testing::AssertionResult near(const platform::RGBAImage& shown, const platform::RGBAImage& expected,
+                                std::initializer_list<Probe> probes) {
+  for (const auto& probe : probes) {
+    const int x = static_cast<int>(probe.x * 2);
+    const int y = static_cast<int>(probe.y * 2);
+    const auto want = expected.pixel(x, y);
+    const auto got = shown.pixel(x, y);
+    for (int c = 0; c < 3; ++c) {
+      if (std::abs(int(want[c]) - int(got[c])) > 2) {
+        return ::testing::AssertionFailure()
+               << probe.name << ": window (" << int(got[0]) << ", " << int(got[1]) << ", "
+               << int(got[2]) << "), headless (" << int(want[0]) << ", " << int(want[1]) << ", "
+               << int(want[2]) << ")";
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The largest difference of any channel of any pixel.
+int largestDifference(const platform::RGBAImage& a, const platform::RGBAImage& b) {
+  if (a.width != b.width || a.height != b.height) {
+    return 256;
+  }
+  int largest = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    if (i % 4 != 3) {
+      largest = std::max(largest, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    }
+  }
+  return largest;
+}
+
+constexpr const char* kCatalogRoad =
+    "settle\n"
+    "screenshot list.png\n"
+    "tap-row 1 1\n"
+    "settle\n"
+    "screenshot intro.png\n"
+    "swipe left\n"
+    "settle 30\n"
+    "screenshot preview.png\n";
+
+// `yonderpicks --window` on a real X display against the stand-in guide service, compared
+// with the same steps run headless.
+class GuideWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() / ("yonderpicks-window-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    service_ = std::make_unique<standin::GuideService>(
+        fs::path(std::getenv("YPK_DATA_DIR")) / "guide");
+    std::ofstream(folder_ / "road.script") << kCatalogRoad;
+  }
+  void TearDown() override {
+    service_.reset();
+    fs::remove_all(folder_);
+  }
+
+  std::vector<std::string> services() const {
+    return {"--guide", service_->guideRoot(), "--upload", service_->uploadBase(), "--media",
+            service_->mediaBase()};
+  }
+
+  platform::RGBAImage picture(const fs::path& path) {
+    auto read = platform::readPNGFile(path);
+    EXPECT_TRUE(read.ok()) << path;
+    return read.ok() ? read.value() : platform::RGBAImage{};
+  }
+
+  fs::path folder_;
+  std::unique_ptr<standin::GuideService> service_;
+};
+
+TEST_F(GuideWindowTest, TheWindowShowsWhatTheHeadlessRunShows) {
+  for (const char* program : {"Xvfb", "xdotool", "xwd"}) {
+    ASSERT_FALSE(findProgram(program).empty()) << program << " is missing: scripts/deps installs it";
+  }
+  // The same steps headless first: runYonderpicks hides any display.
+  auto arguments = services();
+  for (const std::string& word : {std::string("--script"), (folder_ / "road.script").string(),
+                                  std::string("--screenshots"), (folder_ / "headless").string()}) {
+    arguments.push_back(word);
+  }
+  const auto headless = runYonderpicks(arguments, folder_, (folder_ / "home-headless").string());
+  ASSERT_EQ(headless.status, 0) << headless.err;
+
+  ProgramProcess xvfb(findProgram("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1200x24",
+                                            "-nolisten", "tcp", "-nolisten", "unix"});
+  std::string display = xvfb.readLine();
+  ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+  display = ":" + display.substr(0, display.find('\n'));
+  ::setenv("DISPLAY", display.c_str(), 1);
+  ::unsetenv("SDL_VIDEODRIVER");
+
+  // The script through the window gives the same pictures.
+  {
+    ::setenv("YPK_HOME", (folder_ / "home-script").c_str(), 1);
+    std::vector<std::string> windowed = services();
+    for (const std::string& word :
+         {std::string("--window"), std::string("--scale"), std::string("2"),
+          std::string("--script"), (folder_ / "road.script").string(),
+          std::string("--screenshots"), (folder_ / "windowed").string()}) {
+      windowed.push_back(word);
+    }
+    ProgramProcess scripted(YPK_DEMO_EXECUTABLE, windowed);
+    while (!scripted.readLine().empty()) {
+    }
+    ASSERT_EQ(scripted.exitStatus(), 0);
+    for (const char* name : {"list.png", "intro.png", "preview.png"}) {
+      EXPECT_LE(largestDifference(picture(folder_ / "windowed" / name),
+                                  picture(folder_ / "headless" / name)),
+                2)
+          << name;
+    }
+  }
+
+  ::setenv("YPK_HOME", (folder_ / "home-window").c_str(), 1);
+  std::vector<std::string> windowArguments = services();
+  windowArguments.insert(windowArguments.begin(), {"--window", "--scale", "2"});
+  ProgramProcess guide(YPK_DEMO_EXECUTABLE, windowArguments);
+  EXPECT_EQ(guide.readLine(), "window shown 640x1136\n");
+  std::string window = run("xdotool", {"search", "--sync", "--name", "Yonder Picks"});
+  window = window.substr(0, window.find('\n'));
+  ASSERT_FALSE(window.empty());
+
+  const fs::path dump = folder_ / "window.xwd";
+  auto settled = [&](const platform::RGBAImage& expected, std::initializer_list<Probe> probes) {
+    ::testing::AssertionResult result = ::testing::AssertionFailure() << "no dump";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      run("xwd", {"-name", "Yonder Picks", "-silent", "-out", dump.string()});
+      auto read = platform::testing::readXwdFile(dump);
+      if (!read.ok() || read.value().width != 640 || read.value().height != 1136) {
+        return ::testing::AssertionFailure() << "no 640x1136 dump";
+      }
+      result = near(read.value(), expected, probes);
+      if (result) {
+        return result;
+      }
+      std::this_thread::sleep_for(200ms);
+    }
+    return result;
+  };
+  EXPECT_TRUE(settled(picture(folder_ / "headless" / "list.png"),
+                      {{"navigation bar", 300, 30},
+                       {"first catalog row", 5, 64 + 25},
+                       {"Monaco's row", 5, 64 + 51 + 25}}));
+
+  run("xdotool", {"mousemove", "--window", window, "320", std::to_string((64 + 51 + 25) * 2),
+                  "click", "1"});
+  const std::initializer_list<Probe> pageProbes = {
+      {"navigation bar", 300, 30}, {"first dot", 104, 568 - 18.5}, {"second dot", 120, 568 - 18.5}};
+  EXPECT_TRUE(settled(picture(folder_ / "headless" / "intro.png"), pageProbes));
+
+  std::vector<std::string> drag{"mousemove", "--window", window, "632", "632", "mousedown", "1"};
+  for (int step = 1; step <= 10; ++step) {
+    const int x = 632 - (632 - 8) * step / 10;
+    for (const std::string& word : {std::string("sleep"), std::string("0.03"),
+                                    std::string("mousemove"), std::string("--window"), window,
+                                    std::to_string(x), std::string("632")}) {
+      drag.push_back(word);
+    }
+  }
+  drag.push_back("mouseup");
+  drag.push_back("1");
+  run("xdotool", drag);
+  EXPECT_TRUE(settled(picture(folder_ / "headless" / "preview.png"),
+                      {{"navigation bar", 300, 30},
+                       {"first dot", 104, 568 - 18.5},
+                       {"second dot", 120, 568 - 18.5},
+                       {"preview", 160, 300}}));
+
+  guide.stopWith(SIGTERM);
+  xvfb.stopWith(SIGTERM);
+  ::unsetenv("DISPLAY");
+}
+
+}  // namespace
