@@ -344,14 +344,15 @@ std::optional<StoreError> ManagedObjectContext::writeChanges(
     }
   }
   for (const auto& [entityName, rows] : registered_) {
-    for (const auto& [key, object] : rows) {
-      if (!object->changed_ || object->deleted_ || object->entity().columnNames().empty()) {
+    for (const auto& row : rows) {
+      const ManagedObject& object = *row.second;
+      if (!object.changed_ || object.deleted_ || object.entity().columnNames().empty()) {
         continue;
       }
-      if (!run(object->entity(), EntityOperation::kUpdate, [&](SqliteStatement& statement) {
+      if (!run(object.entity(), EntityOperation::kUpdate, [&](SqliteStatement& statement) {
             const int keyParameter =
-                bindStoredColumns(statement, object->entity(), object->values_, *object);
-            statement.bind(keyParameter, key);
+                bindStoredColumns(statement, object.entity(), object.values_, object);
+            statement.bind(keyParameter, row.first);
           })) {
         return failed();
       }
