@@ -12,6 +12,8 @@
 
 namespace {
 
+// Every load has room for this much at least, like any stream it could be written through.
+constexpr size_t kInitialCapacity = 65536;
 // Smaller loads come from memory the allocator has had before and need no help.
 constexpr size_t kLargeLoadBytes = 4u << 20;
 // A spare larger than this is not kept idle.
@@ -88,9 +90,8 @@ std::unique_ptr<MemoryStream> loadWhole(FILE* file) {
   OwnedStorage storage = large ? spareStorage().take(static_cast<size_t>(size)) : OwnedStorage{};
   const bool fresh = storage.bytes == nullptr;
   if (fresh) {
-    // Exactly the file's size and not cleared: the read fills every byte. At least one byte,
-    // so that owned storage has a non-null end.
-    storage.capacity = std::max<size_t>(static_cast<size_t>(size), 1);
+    // Taken at the file's size in one go and not cleared: the read fills every byte.
+    storage.capacity = std::max(static_cast<size_t>(size), kInitialCapacity);
     storage.bytes = static_cast<uint8_t*>(std::malloc(storage.capacity));
     if (storage.bytes == nullptr) {
       return nullptr;
