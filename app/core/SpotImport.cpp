@@ -34,11 +34,15 @@ constexpr std::pair<const char*, const char*> kPlainTextKeys[] = {
     {"image_author", "imagetitle"},
 };
 
-// A text key's value: absent when missing or null, text for text and numbers; an
-// error for anything a text attribute cannot hold.
+// A text key's value: absent when missing or null, the record's own text, or a number
+// written as text; refused for anything a text attribute cannot hold.
 struct TextField {
-  std::optional<std::string> text;
+  const std::string* text = nullptr;
+  std::optional<std::string> number;
   bool refused = false;
+
+  bool present() const { return text != nullptr || number.has_value(); }
+  std::string_view view() const { return text != nullptr ? *text : *number; }
 };
 
 TextField textField(const PlistDictionary& record, const char* key) {
@@ -49,18 +53,37 @@ TextField textField(const PlistDictionary& record, const char* key) {
   }
   const PlistValue& value = found->second;
   if (const auto* text = value.get<std::string>()) {
-    return {*text, false};
+    return {text, std::nullopt, false};
   }
   char buffer[64];
   if (const auto* integer = value.get<std::int64_t>()) {
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, *integer).ptr;
-    return {std::string(buffer, end), false};
+    return {nullptr, std::string(buffer, end), false};
   }
   if (const auto* real = value.get<double>()) {
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, *real).ptr;
-    return {std::string(buffer, end), false};
+    return {nullptr, std::string(buffer, end), false};
   }
-  return {std::nullopt, true};
+  return {nullptr, std::nullopt, true};
+}
+
+// A spot's attributes are set on a managed object, which keeps copies, or on a new row, which
+// binds the record's own texts: the records outlive the rows written from them.
+void setRecordText(platform::ManagedObject& spot, const char* attribute, std::string_view text) {
+  spot.setValue(attribute, std::string(text));
+}
+
+void setRecordText(platform::NewRow& row, const char* attribute, std::string_view text) {
+  row.setText(attribute, text);
+}
+
+template <typename Spot>
+void setField(Spot& spot, const char* attribute, TextField& field) {
+  if (field.text != nullptr) {
+    setRecordText(spot, attribute, *field.text);
+  } else if (field.number) {
+    spot.setValue(attribute, std::move(*field.number));
+  }
 }
 
 const char* kindName(PlistType type) {
@@ -140,29 +163,29 @@ std::string normalizedActivities(std::string_view activity) {
   return joined;
 }
 
-std::optional<std::string> applySpotRecord(const PlistValue& value, platform::ManagedObject& spot) {
+namespace {
+
+template <typename Spot>
+std::optional<std::string> mapSpotRecord(const PlistValue& value, Spot& spot) {
   const auto* record = value.get<PlistDictionary>();
   if (record == nullptr) {
     return std::string("the record is ") + kindName(value.type()) + ", not an object";
   }
-  auto fetch = [&](const char* key, std::optional<std::string>& out) -> std::optional<std::string> {
-    TextField field = textField(*record, key);
-    if (field.refused) {
+  auto fetch = [&](const char* key, TextField& out) -> std::optional<std::string> {
+    out = textField(*record, key);
+    if (out.refused) {
       return refusal(key, record->find(key)->second.type());
     }
-    out = std::move(field.text);
     return std::nullopt;
   };
   for (const auto& [key, attribute] : kPlainTextKeys) {
-    std::optional<std::string> text;
+    TextField text;
     if (auto error = fetch(key, text)) {
       return error;
     }
-    if (text) {
-      spot.setValue(attribute, std::move(*text));
-    }
+    setField(spot, attribute, text);
   }
-  std::optional<std::string> activity, firstName, lastName, username, articleUrl, published;
+  TextField activity, firstName, lastName, username, articleUrl, published;
   for (auto [key, out] :
        {std::pair{"activity", &activity}, std::pair{"author_firstname", &firstName},
         std::pair{"author_lastname", &lastName}, std::pair{"username", &username},
@@ -171,26 +194,30 @@ std::optional<std::string> applySpotRecord(const PlistValue& value, platform::Ma
       return error;
     }
   }
-  if (activity) {
-    spot.setValue("activities", normalizedActivities(*activity));
+  if (activity.present()) {
+    spot.setValue("activities", normalizedActivities(activity.view()));
   }
-  if (firstName || lastName || username) {
-    const std::string authorName = firstName.value_or("") + " " + lastName.value_or("");
-    if (firstName || lastName) {
-      spot.setValue("authorname", authorName);
+  if (firstName.present() || lastName.present() || username.present()) {
+    std::string authorName;
+    authorName.append(firstName.present() ? firstName.view() : std::string_view())
+        .append(" ")
+        .append(lastName.present() ? lastName.view() : std::string_view());
+    const bool hasUsername = username.present() && !username.view().empty();
+    spot.setValue("authorurl", hasUsername
+                                   ? "profile://" + std::string(username.view()) + ".html"
+                                   : makeProfileUrl(authorName));
+    if (firstName.present() || lastName.present()) {
+      spot.setValue("authorname", std::move(authorName));
     }
-    const bool hasUsername = username && !username->empty();
-    spot.setValue("authorurl",
-                  hasUsername ? "profile://" + *username + ".html" : makeProfileUrl(authorName));
     if (hasUsername) {
-      spot.setValue("authorusername", std::move(*username));
+      setField(spot, "authorusername", username);
     }
   }
-  if (articleUrl && !articleUrl->empty()) {
-    spot.setValue("articleurl", std::move(*articleUrl));
+  if (articleUrl.present() && !articleUrl.view().empty()) {
+    setField(spot, "articleurl", articleUrl);
   }
-  if (published && !published->empty()) {
-    spot.setValue("publisheddate", std::move(*published));
+  if (published.present() && !published.view().empty()) {
+    setField(spot, "publisheddate", published);
   }
   for (const char* key : {"latitude", "longitude"}) {
     bool refused = false;
@@ -205,9 +232,15 @@ std::optional<std::string> applySpotRecord(const PlistValue& value, platform::Ma
   return std::nullopt;
 }
 
-// The old spots go by one statement and the new ones are inserted in one context and saved
-// in one transaction, so a failure anywhere leaves the store as it was. Nothing old is
-// fetched: the import replaces every spot, whatever they were.
+}  // namespace
+
+std::optional<std::string> applySpotRecord(const PlistValue& value, platform::ManagedObject& spot) {
+  return mapSpotRecord(value, spot);
+}
+
+// The old spots go by one statement and the new ones are inserted row by row in the same
+// transaction, so a failure anywhere leaves the store as it was. Nothing old is fetched: the
+// import replaces every spot, whatever they were.
 std::optional<YPKError> DataManager::importDataFromArray(const platform::PlistArray& records,
                                                          const std::string& cityKey) {
   if (!config_) {
@@ -229,26 +262,21 @@ std::optional<YPKError> DataManager::importDataFromArray(const platform::PlistAr
 
   std::optional<YPKError> result;
   platform::ManagedObjectContext* context = importManagedObjectContext();
-  auto& coordinator = context->coordinator();
   {
-    std::lock_guard guard(coordinator.mutex());
+    std::lock_guard guard(context->coordinator().mutex());
     context->deleteAllObjects(kSpotEntity);
-  }
-  for (std::size_t index = 0; !result && index < records.size(); ++index) {
-    platform::ManagedObjectPtr spot;
-    {
-      std::lock_guard guard(coordinator.mutex());
-      spot = context->insertObject(kSpotEntity);
-    }
-    if (auto refused = applySpotRecord(records[index], *spot)) {
-      result = YPKError{kYPKErrorDomain, kYPKErrorImportRefused,
-                        "record " + std::to_string(index) + ": " + *refused};
-    }
-  }
-  if (!result && context->hasChanges()) {
-    std::lock_guard guard(coordinator.mutex());
-    if (auto error = context->save()) {
-      result = YPKError{kYPKErrorDomain, kYPKErrorStore, error->message};
+    // The records go straight into the table's insert, no object made for any of them.
+    auto fill = [&records](std::size_t index,
+                           platform::NewRow& row) -> std::optional<std::string> {
+      if (auto refused = mapSpotRecord(records[index], row)) {
+        return "record " + std::to_string(index) + ": " + *refused;
+      }
+      return std::nullopt;
+    };
+    if (auto error = context->saveWithNewRows(kSpotEntity, records.size(), fill)) {
+      const int code = error->code == platform::StoreError::kRowRefused ? kYPKErrorImportRefused
+                                                                        : kYPKErrorStore;
+      result = YPKError{kYPKErrorDomain, code, error->message};
     }
   }
   // Every import opens the store afresh; unsaved changes go with the stack.

@@ -19,6 +19,23 @@ bool isPlainIdentifier(std::string_view name) {
   return true;
 }
 
+bool AttributeDescription::takes(AttributeValue& value) const {
+  if (isAbsent(value) || kind == AttributeKind::Transient) {
+    return true;
+  }
+  switch (kind) {
+    case AttributeKind::Text:
+      return std::holds_alternative<std::string>(value);
+    case AttributeKind::Integer:
+      return std::holds_alternative<std::int64_t>(value);
+    default:
+      if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        value = static_cast<double>(*integer);
+      }
+      return std::holds_alternative<double>(value);
+  }
+}
+
 EntityDescription::EntityDescription(std::string name, std::vector<AttributeDescription> attributes,
                                      std::vector<RelationshipDescription> relationships)
     : name_(std::move(name)),

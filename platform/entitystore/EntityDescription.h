@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/entitystore/AttributeValue.h"
+
 namespace platform {
 
 enum class AttributeKind { Text, Integer, Double, Date, Transient };
@@ -14,6 +16,10 @@ struct AttributeDescription {
 
   // Transient attributes live only in the object and have no column.
   bool isStored() const { return kind != AttributeKind::Transient; }
+  // Whether the attribute can hold the value: text attributes take text, integer attributes
+  // integers, double and date attributes reals (an integer is widened in place), transient
+  // ones anything, and any attribute may be made absent.
+  bool takes(AttributeValue& value) const;
 };
 
 // A to-one relationship is stored as the destination's row key; a to-many one is

@@ -5,23 +5,6 @@ namespace {
 
 const AttributeValue kAbsent{};
 
-bool fitsKind(AttributeKind kind, AttributeValue& value) {
-  if (isAbsent(value) || kind == AttributeKind::Transient) {
-    return true;
-  }
-  switch (kind) {
-    case AttributeKind::Text:
-      return std::holds_alternative<std::string>(value);
-    case AttributeKind::Integer:
-      return std::holds_alternative<std::int64_t>(value);
-    default:
-      if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-        value = static_cast<double>(*integer);
-      }
-      return std::holds_alternative<double>(value);
-  }
-}
-
 }  // namespace
 
 ManagedObject::ManagedObject(const EntityDescription& entity, std::int64_t rowKey)
@@ -38,7 +21,7 @@ bool ManagedObject::setValue(std::string_view attribute, AttributeValue value) {
     return false;
   }
   const auto& description = entity_->attributes()[static_cast<std::size_t>(index)];
-  if (!fitsKind(description.kind, value)) {
+  if (!description.takes(value)) {
     return false;
   }
   values_[static_cast<std::size_t>(index)] = std::move(value);
@@ -71,7 +54,7 @@ void ManagedObject::load(std::vector<AttributeValue> storedValues) {
   for (std::size_t i = 0; i < attributes.size(); ++i) {
     if (attributes[i].isStored()) {
       AttributeValue value = std::move(storedValues[column++]);
-      values_[i] = fitsKind(attributes[i].kind, value) ? std::move(value) : AttributeValue{};
+      values_[i] = attributes[i].takes(value) ? std::move(value) : AttributeValue{};
     }
   }
   related_.clear();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/entitystore/NewRow.h"
 #include "platform/entitystore/SqliteStatement.h"
 #include "platform/entitystore/StatementCache.h"
 
@@ -344,15 +345,14 @@ std::optional<StoreError> ManagedObjectContext::writeChanges(
   }
   for (const auto& [entityName, rows] : registered_) {
     for (const auto& row : rows) {
-      const auto& key = row.first;
-      const auto& object = row.second;
-      if (!object->changed_ || object->deleted_ || object->entity().columnNames().empty()) {
+      const ManagedObject& object = *row.second;
+      if (!object.changed_ || object.deleted_ || object.entity().columnNames().empty()) {
         continue;
       }
-      if (!run(object->entity(), EntityOperation::kUpdate, [&](SqliteStatement& statement) {
+      if (!run(object.entity(), EntityOperation::kUpdate, [&](SqliteStatement& statement) {
             const int keyParameter =
-                bindStoredColumns(statement, object->entity(), object->values_, *object);
-            statement.bind(keyParameter, key);
+                bindStoredColumns(statement, object.entity(), object.values_, object);
+            statement.bind(keyParameter, row.first);
           })) {
         return failed();
       }
@@ -370,11 +370,48 @@ std::optional<StoreError> ManagedObjectContext::writeChanges(
   return std::nullopt;
 }
 
+std::optional<StoreError> ManagedObjectContext::writeNewRows(const EntityDescription& entity,
+                                                             std::size_t count,
+                                                             const RowFiller& fill) {
+  sqlite3* db = coordinator_->connection();
+  SqliteStatement* insert = coordinator_->statements()->statement(entity, EntityOperation::kInsert);
+  if (insert == nullptr) {
+    return StoreError{StoreError::kSaveFailed, sqliteMessage(db)};
+  }
+  NewRow row(entity, *insert);
+  for (std::size_t index = 0; index < count; ++index) {
+    const StatementUse use(*insert);
+    if (auto refusal = fill(index, row)) {
+      return StoreError{StoreError::kRowRefused, std::move(*refusal)};
+    }
+    if (insert->step() != SQLITE_DONE) {
+      return StoreError{StoreError::kSaveFailed, sqliteMessage(db)};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<StoreError> ManagedObjectContext::save() {
   requireOwnerThread();
   if (!hasChanges()) {
     return std::nullopt;
   }
+  return saveInTransaction(nullptr, 0, nullptr);
+}
+
+std::optional<StoreError> ManagedObjectContext::saveWithNewRows(const std::string& entityName,
+                                                                std::size_t count,
+                                                                const RowFiller& fill) {
+  requireOwnerThread();
+  const auto* entity = coordinator_->model().entity(entityName);
+  if (entity == nullptr) {
+    return StoreError{StoreError::kSaveFailed, "unknown entity " + entityName};
+  }
+  return saveInTransaction(entity, count, fill);
+}
+
+std::optional<StoreError> ManagedObjectContext::saveInTransaction(
+    const EntityDescription* newRowsEntity, std::size_t count, const RowFiller& fill) {
   if (!coordinator_->hasStore()) {
     return StoreError{StoreError::kNoStore, "the coordinator has no store"};
   }
@@ -385,6 +422,9 @@ std::optional<StoreError> ManagedObjectContext::save() {
   }
   std::vector<std::int64_t> newRowKeys;
   auto failure = writeChanges(newRowKeys);
+  if (!failure && newRowsEntity != nullptr) {
+    failure = writeNewRows(*newRowsEntity, count, fill);
+  }
   if (!failure && !executeSql(db, "COMMIT")) {
     failure = StoreError{StoreError::kSaveFailed, sqliteMessage(db)};
   }

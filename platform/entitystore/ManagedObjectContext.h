@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "platform/entitystore/FetchRequest.h"
 #include "platform/entitystore/ManagedObject.h"
+#include "platform/entitystore/NewRow.h"
 #include "platform/entitystore/PersistentStoreCoordinator.h"
 #include "platform/entitystore/StoreError.h"
 
@@ -59,6 +61,16 @@ class ManagedObjectContext {
   // the transaction is rolled back and the changes stay pending.
   std::optional<StoreError> save();
 
+  // Sets the values of new row `index`; answers why the row cannot be stored.
+  using RowFiller = std::function<std::optional<std::string>(std::size_t index, NewRow& row)>;
+  // Saves like save() and, in the same transaction after the pending changes, inserts `count`
+  // rows of the entity as `fill` sets them, making no object of any: for writes of many rows
+  // that nobody reads back through this context. A refused row (kRowRefused, with the
+  // filler's reason) or a failure rolls everything back and keeps the changes pending. The
+  // new rows are not registered: fetches read them from the store.
+  std::optional<StoreError> saveWithNewRows(const std::string& entityName, std::size_t count,
+                                            const RowFiller& fill);
+
  private:
   void requireOwnerThread() const;
   std::optional<StoreError> checkRequest(const FetchRequest& request,
@@ -66,6 +78,11 @@ class ManagedObjectContext {
   ManagedObjectPtr registeredObject(const EntityDescription& entity, std::int64_t rowKey,
                                     std::vector<AttributeValue> columns);
   std::optional<StoreError> writeChanges(std::vector<std::int64_t>& newRowKeys);
+  std::optional<StoreError> writeNewRows(const EntityDescription& entity, std::size_t count,
+                                         const RowFiller& fill);
+  // One transaction of the pending changes and, with an entity, its new rows.
+  std::optional<StoreError> saveInTransaction(const EntityDescription* newRowsEntity,
+                                              std::size_t count, const RowFiller& fill);
   bool isEmptied(const EntityDescription& entity) const { return emptied_.contains(&entity); }
 
   std::shared_ptr<PersistentStoreCoordinator> coordinator_;

@@ -40,6 +40,12 @@ void SqliteStatement::bindWithoutCopy(int index, const AttributeValue& value) {
   bindValue(statement_, index, value, SQLITE_STATIC);
 }
 
+void SqliteStatement::bindTextWithoutCopy(int index, std::string_view text) {
+  // An empty view may have no bytes at all, and SQLite would read a null pointer as NULL.
+  sqlite3_bind_text64(statement_, index, text.empty() ? "" : text.data(), text.size(),
+                      SQLITE_STATIC, SQLITE_UTF8);
+}
+
 void SqliteStatement::clearBindings() {
   sqlite3_clear_bindings(statement_);
 }

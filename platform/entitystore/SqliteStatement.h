@@ -25,6 +25,7 @@ class SqliteStatement {
   // Binds without a copy: the value must stay alive and unchanged until the statement is
   // reset, as an object's values do while a save writes them.
   void bindWithoutCopy(int index, const AttributeValue& value);
+  void bindTextWithoutCopy(int index, std::string_view text);
   void clearBindings();
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int step();

@@ -15,6 +15,7 @@ struct StoreError {
     kNoStore,
     kQueryFailed,
     kSaveFailed,
+    kRowRefused,
   };
   int code = 0;
   std::string message;

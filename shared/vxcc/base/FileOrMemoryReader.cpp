@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -11,6 +12,7 @@
 
 namespace {
 
+// Every load has room for this much at least, like any stream it could be written through.
 constexpr size_t kInitialCapacity = 65536;
 // Smaller loads come from memory the allocator has had before and need no help.
 constexpr size_t kLargeLoadBytes = 4u << 20;
@@ -85,18 +87,25 @@ std::unique_ptr<MemoryStream> loadWhole(FILE* file) {
     return nullptr;
   }
   const bool large = size >= kLargeLoadBytes;
-  const OwnedStorage spare = large ? spareStorage().take(static_cast<size_t>(size)) : OwnedStorage{};
-  auto memory = std::unique_ptr<MemoryStream>(
-      spare.bytes != nullptr ? new (std::nothrow) MemoryStream(spare)
-                             : new (std::nothrow) MemoryStream(kInitialCapacity));
+  OwnedStorage storage = large ? spareStorage().take(static_cast<size_t>(size)) : OwnedStorage{};
+  const bool fresh = storage.bytes == nullptr;
+  if (fresh) {
+    // Taken at the file's size in one go and not cleared: the read fills every byte.
+    storage.capacity = std::max(static_cast<size_t>(size), kInitialCapacity);
+    storage.bytes = static_cast<uint8_t*>(std::malloc(storage.capacity));
+    if (storage.bytes == nullptr) {
+      return nullptr;
+    }
+  }
+  auto memory = std::unique_ptr<MemoryStream>(new (std::nothrow) MemoryStream(storage));
   if (!memory) {
-    std::free(spare.bytes);
+    std::free(storage.bytes);
     return nullptr;
   }
-  if (!memory->ownsStorage() || !memory->resizeForFill(static_cast<size_t>(size))) {
+  if (!memory->resizeForFill(static_cast<size_t>(size))) {
     return nullptr;
   }
-  if (large && spare.bytes == nullptr) {
+  if (large && fresh) {
     populateForFill(memory->start(), static_cast<size_t>(size));
   }
   if (size > 0 && fread(memory->start(), 1, static_cast<size_t>(size), file) != size) {

@@ -279,6 +279,66 @@ TEST(EntityStore, DeletingAllObjectsOfAnEntityIsOnePendingChange) {
   EXPECT_FALSE(fresh->isDeleted());
 }
 
+// New rows go into the table in the save's transaction without objects: by the objects' names
+// and kind rules, texts bound as views, unset and transient columns absent. A refused row or a
+// row the file refuses rolls the whole save back, pending changes included, and keeps them.
+TEST(EntityStore, NewRowsAreSavedWithThePendingChangesOrNotAtAll) {
+  ScratchFolder folder;
+  auto stack = openStack(folder / "p.sqlite");
+  insertPlace(*stack.context, "1", "old");
+  ASSERT_FALSE(stack.context->save());
+  RawDatabase raw(folder / "p.sqlite");
+  auto places = [&] {
+    return raw.text("SELECT group_concat(cmsid || ':' || ifnull(title, '-') || ':' || "
+                    "ifnull(rating, '-') || ':' || ifnull(visits, '-') || ':' || "
+                    "ifnull(owner, '-'), ' ') FROM (SELECT * FROM Place ORDER BY cmsid)");
+  };
+  const std::vector<std::string> titles = {"", "Café", "Zebra"};
+  auto fill = [&](std::size_t index, NewRow& row) -> std::optional<std::string> {
+    // The first title is a view of no bytes at all, which is still text.
+    const auto title = index == 0 ? std::string_view() : std::string_view(titles[index]);
+    EXPECT_TRUE(row.setValue("cmsid", std::to_string(index + 2)));
+    EXPECT_TRUE(row.setText("title", title));
+    EXPECT_FALSE(row.setText("rating", "4.5")) << "a real attribute takes no text";
+    EXPECT_FALSE(row.setValue("visits", 1.5)) << "an integer attribute takes no real";
+    EXPECT_FALSE(row.setValue("nowhere", std::int64_t{1}));
+    EXPECT_TRUE(row.setValue("distance", 3.0)) << "transient: taken, not stored";
+    if (index == 1) {
+      EXPECT_TRUE(row.setValue("rating", std::int64_t{4})) << "an integer widens to a real";
+      EXPECT_TRUE(row.setValue("visits", std::int64_t{9}));
+    }
+    return std::nullopt;
+  };
+
+  ASSERT_TRUE(stack.context->deleteAllObjects("Place"));
+  auto refuseLast = [&](std::size_t index, NewRow& row) -> std::optional<std::string> {
+    fill(index, row);
+    return index == titles.size() - 1 ? std::optional<std::string>("no") : std::nullopt;
+  };
+  auto refused = stack.context->saveWithNewRows("Place", titles.size(), refuseLast);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->code, StoreError::kRowRefused);
+  EXPECT_EQ(refused->message, "no");
+  EXPECT_EQ(places(), "1:old:-:-:-");
+  EXPECT_TRUE(stack.context->hasChanges());
+
+  ASSERT_TRUE(raw.run("CREATE TRIGGER refuse BEFORE INSERT ON Place WHEN NEW.title = 'Zebra' "
+                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+  const auto failed = stack.context->saveWithNewRows("Place", titles.size(), fill);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->code, StoreError::kSaveFailed);
+  EXPECT_EQ(places(), "1:old:-:-:-");
+
+  ASSERT_TRUE(raw.run("DROP TRIGGER refuse"));
+  EXPECT_EQ(stack.context->saveWithNewRows("Nowhere", 1, fill)->code, StoreError::kSaveFailed);
+  ASSERT_FALSE(stack.context->saveWithNewRows("Place", titles.size(), fill));
+  EXPECT_FALSE(stack.context->hasChanges());
+  EXPECT_EQ(places(), "2::-:-:- 3:Café:4.0:9:- 4:Zebra:-:-:-");
+  EXPECT_EQ(raw.text("SELECT typeof(title) FROM Place WHERE cmsid = '2'"), "text");
+  EXPECT_EQ(stack.context->executeFetch(allPlaces()).objects.size(), 3u)
+      << "the new rows are read from the store";
+}
+
 TEST(EntityStore, ToOneRelationshipsStoreTheRowKey) {
   ScratchFolder folder;
   auto stack = openStack(folder / "p.sqlite");
