@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <thread>
 
 #include "platform/application/Application.h"
@@ -33,12 +34,13 @@ class ManagerTest : public DownloadFixture {
   }
 
   // Waits until the map file of the running item has brought bytes.
-  bool mapFileFlowing() {
+  // The map file is arriving and at least `bytes` of it were read.
+  bool mapFileFlowing(std::int64_t bytes = 1) {
     return pumpUntil([&] {
       const auto grouped = manager().currentGroupedOperation();
       const auto unit = grouped ? grouped->currentRunningGroupedOperation() : nullptr;
       return unit != nullptr && unit->downloadOperation()->downloadType() == TSTFileTypeMap &&
-             unit->downloadOperation()->totalBytesReadForFile() > 0;
+             unit->downloadOperation()->totalBytesReadForFile() >= bytes;
     });
   }
 };
@@ -207,7 +209,9 @@ TEST_F(ManagerTest, CancellingDuringTheSaveCallIsRefused) {
 TEST_F(ManagerTest, TheEndOfBackgroundTimeKeepsTheItemAndItsPartialFile) {
   service->script(kMapPath, MapDataScript().stallAfter(100000, 5s), 1);
   request(item());
-  ASSERT_TRUE(mapFileFlowing());
+  // Everything before the stall is in the partial file before the time ends, however
+  // slowly the machine writes it.
+  ASSERT_TRUE(mapFileFlowing(100000));
   platform::Application::shared().expireBackgroundTasks();
   ASSERT_TRUE(pumpUntil([&] { return delegate.count("cancelledByOS") == 1; }));
   EXPECT_TRUE(manager().downloadOperations().empty());
