@@ -2,6 +2,7 @@
 // its resume, and an update. Each test runs in a process of its own (the map kit
 // starts once per process).
 
+#include <atomic>
 #include <chrono>
 #include <set>
 
@@ -202,10 +203,16 @@ TEST_F(CityInstallerTest, StopWhileTheArchiveIsHeldThenResumeWithoutRefetchingIm
   standin::Rule held = standin::Rule::file();
   held.hold = true;
   guide->guide().on("POST", "/app/getimages.json").next(1, standin::Rule::text("", 500));
-  bool pagesStarted = false;
-  installer->setStepObserver([&](std::string_view step) { pagesStarted |= step == InstallStep::kPages; });
+  // Steps are reported from the thread that takes them: the package's install step
+  // comes from the download queue.
+  std::atomic<bool> pagesStarted = false;
+  installer->setStepObserver([&](std::string_view step) {
+    if (step == InstallStep::kPages) {
+      pagesStarted = true;
+    }
+  });
   installer->beginInstallingCity(city());
-  ASSERT_TRUE(pumpUntil([&] { return pagesStarted; }));
+  ASSERT_TRUE(pumpUntil([&] { return pagesStarted.load(); }));
   installer->setDownloadStopped(true);
   platform::NotificationCenter::defaultCenter().post(kDownloadStopNotification);
   platform::MainLoop::runFor(500ms);
