@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/geometry/PartRange.h"
-#include "shared/vxcc/items/PipelineItemSpec.h"
+#include "shared/vxcc/items/PipelineItemRecipe.h"
 
 class PipelineItem;
 class RenderQueue;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/items/PipelineItemSpec.h"
+#include "shared/vxcc/items/PipelineItemRecipe.h"
 #include "shared/vxcc/items/PolylineGeometry.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "tests/shared/vxcc/base/geometry/MonacoShapes.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/items/PipelineItemSpec.h"
+#include "shared/vxcc/items/PipelineItemRecipe.h"
 #include "shared/vxcc/items/PolylineGeometry.h"
 #include "shared/vxcc/items/PolylineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/PipelineItemSpec.h"
+#include "shared/vxcc/items/PipelineItemRecipe.h"
 
 #include <cmath>
 
