@@ -1,6 +1,8 @@
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 
 #include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/interface/VXAnimationInterface.h"
+#include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 
@@ -36,6 +38,10 @@ void VX_SetViewport(int x, int y, int width, int height) {
     return;
   }
   state.renderer->setViewport(x, y, width, height);
+  // Flings scale with the screen: the touch tracker follows the new viewport.
+  if (AnimationThread* record = mapViewAnimationRecord()) {
+    record->touch.updateScreenScale();
+  }
 }
 
 void VX_SetNavigationPan(float vertical, float horizontal) {

@@ -14,6 +14,7 @@
 #include "shared/vxcc/render/CCPMarker.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameTimer.h"
+#include "shared/vxcc/render/OffportRequest.h"
 #include "shared/vxcc/render/StyleImages.h"
 #include "shared/vxcc/render/StyleTextureIds.h"
 #include "shared/vxcc/items/AnimationController.h"
@@ -195,6 +196,8 @@ class MapRenderer {
   void setCCPHeading(float degrees, int rotateView);
   bool ccpPositionSet() const { return ccpPositionSet_.load(std::memory_order_relaxed); }
   CCPMarker& ccpMarker() { return ccpMarker_; }
+  // Map images of a box the host asked for, drawn off screen by later frames.
+  OffportRequest& offportRequests() { return offportRequests_; }
   // GL thread: the marker's images from the current style.
   void loadCCPImages();
   // Whether the marker of the last frame lies within `tolerance` points of a screen point;
@@ -306,6 +309,7 @@ class MapRenderer {
   mutable std::mutex overlayMutex_;
   std::vector<int> drawingOrder_{0, 1};  // under overlayMutex_
   CCPMarker ccpMarker_;
+  OffportRequest offportRequests_;
   // The frame's own, on the GL thread.
   VXViewState frameView_;
   VXViewState frameStartView_;

@@ -9,11 +9,13 @@
 
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
@@ -247,6 +249,27 @@ TEST_F(CameraInterfaceTest, ViewportChoosesTheOrientationAndIgnoresNothingNew) {
     VX_SetViewport(0, 0, size.first, size.second);
     EXPECT_EQ(view().viewportWidth, size.first);
   }
+}
+
+TEST_F(CameraInterfaceTest, FlingThresholdsFollowTheViewport) {
+  start();
+  const struct {
+    int width;
+    int height;
+    float minSpeed;
+    float maxSpeed;
+  } cases[] = {{640, 384, 2.0f, 80.0f}, {640, 960, 3.0f, 120.0f}, {320, 480, 1.25f, 50.0f}};
+  for (const auto& c : cases) {
+    VX_SetViewport(0, 0, c.width, c.height);
+    AnimationThread* record = mapViewAnimationRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_FLOAT_EQ(record->touch.position().minSpeed, c.minSpeed) << c.width << "x" << c.height;
+    EXPECT_FLOAT_EQ(record->touch.position().maxSpeed, c.maxSpeed) << c.width << "x" << c.height;
+  }
+  // A touch phase past the three known ones is ignored.
+  VX_NotifyPositionTouch(10, 10, 7);
+  VX_NotifyTargetTouch(2, 1.0f, 7);
+  EXPECT_EQ(mapViewAnimationRecord()->touch.position().count, 0);
 }
 
 TEST_F(CameraInterfaceTest, CentreOnPositionBeforeAnyFixKeepsTheView) {
