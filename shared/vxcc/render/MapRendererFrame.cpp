@@ -10,18 +10,15 @@
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/ViewAreas.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.0174532924f;
 constexpr int kFlat3DZoom = 12;
 constexpr int kCompassSide = 64;
-// Far side of a tilted view, in half-diagonals, and its near side.
-constexpr float kFarSideFactor = 2.7f;
-constexpr float kNearSideFactor = 0.5f;
 
 float channel(uint32_t rgb, int shift) {
   return static_cast<float>((rgb >> shift) & 0xFFu) / 255.0f;
@@ -39,35 +36,6 @@ void adjustCameraForZoom(CameraParameters& camera, float zoom, float defaultTilt
   camera.horizon = static_cast<float>(1.0 - static_cast<double>(defaultTilt) / 30.0);
   const float center = 0.5f - (zoom - 12.0f) / 10.0f;
   camera.center = static_cast<double>(center) < 0.3 ? 0.3f : center;
-}
-
-// The bounding box of the view's four corners, the far side widened in 3D.
-MercatorBox viewBounds(const VXViewState& view, bool is3D) {
-  const float hw = static_cast<float>(view.viewportWidth) / view.density * 0.5f / view.scale;
-  const float hh = static_cast<float>(view.viewportHeight) / view.density * 0.5f / view.scale;
-  const float phi = std::atan2(hh, -hw);
-  const float e = VXViewState::wrapAngle(360.0f - view.angle) * kDegreesToRadians;
-  const float r = std::sqrt(hw * hw + hh * hh);
-  const float alpha = static_cast<float>(M_PI - phi) - e;
-  const float beta = phi - e;
-  const float far = is3D ? kFarSideFactor : 1.0f;
-  const float near = is3D ? kNearSideFactor : 1.0f;
-  const float corners[4][2] = {{-far * r * std::cos(alpha), -far * r * std::sin(alpha)},
-                               {-far * r * std::cos(beta), -far * r * std::sin(beta)},
-                               {near * r * std::cos(alpha), near * r * std::sin(alpha)},
-                               {near * r * std::cos(beta), near * r * std::sin(beta)}};
-  double minX = view.centerX;
-  double maxX = view.centerX;
-  double minY = view.centerY;
-  double maxY = view.centerY;
-  for (const auto& corner : corners) {
-    minX = std::min(minX, view.centerX + corner[0]);
-    maxX = std::max(maxX, view.centerX + corner[0]);
-    minY = std::min(minY, view.centerY + corner[1]);
-    maxY = std::max(maxY, view.centerY + corner[1]);
-  }
-  return MercatorBox{saturatingTruncate(minX), saturatingTruncate(minY), saturatingTruncate(maxX),
-                     saturatingTruncate(maxY)};
 }
 
 // A unit square as a triangle strip, with its texture coordinates.
@@ -126,18 +94,19 @@ void MapRenderer::renderFrame(int /*drawAnimations*/) {
 
 void MapRenderer::beginFrame() {
   frameView_ = liveView();
-  frameStartView_ = frameView_;
   const bool is3D = getView3D() && frameView_.zoom >= static_cast<float>(kFlat3DZoom);
   frame3D_ = is3D;
   frameView_.view3D = is3D ? 1 : 0;
+  // The areas follow the host's camera; the tilt of this frame's zoom comes after.
+  computeViewAreas(frameView_, is3D);
+  frameStartView_ = frameView_;
   if (is3D) {
     const int index = frameView_.orientation == 1 ? 1 : 0;
     const float defaultTilt = index == 1 ? CameraParameters::landscape().tilt
                                          : CameraParameters::portrait().tilt;
     adjustCameraForZoom(frameView_.camera[index], frameView_.zoom, defaultTilt);
+    growTiltedFirstArea(frameView_);
   }
-  const MercatorBox bounds = viewBounds(frameView_, is3D);
-  frameView_.visibleAreas.fill(bounds);
   if (view3DChanged_.exchange(false)) {
     // Labels laid out for the other projection are dropped with the place tiles.
     onScreenMarks_.clear();
