@@ -100,8 +100,10 @@ bool VX_ScreenToGPS(double x, double y, double* longitude, double* latitude) {
   if (view == nullptr || longitude == nullptr || latitude == nullptr) {
     return false;
   }
-  const int is3D = renderer != nullptr && renderer->frameIs3D() ? 1 : 0;
-  return view->screenToGPS(x, y, is3D, *longitude, *latitude) != 0;
+  if (renderer != nullptr) {
+    return renderer->screenToGPS(x, y, *longitude, *latitude);
+  }
+  return view->screenToGPS(x, y, 0, *longitude, *latitude) != 0;
 }
 
 void VX_GPSToScreen(double longitude, double latitude, double* x, double* y) {

@@ -224,6 +224,9 @@ class MapRenderer {
   void render(int mode);
   // The working view of the last frame.
   const VXViewState& frameView() const { return frameView_; }
+  // A screen point through the projection of the last frame (its 3D state and tilt) at the
+  // live centre, zoom and bearing; false when it misses the ground.
+  bool screenToGPS(double x, double y, double& longitude, double& latitude);
   // Whether the last frame was drawn in 3D; read from any thread.
   bool frameIs3D() const { return lastFrame3D_.load(std::memory_order_relaxed); }
   // What the last frame drew: visible road and area tiles, and those missing from caches.

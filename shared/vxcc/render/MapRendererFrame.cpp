@@ -222,6 +222,19 @@ void MapRenderer::drawPositionMarker() {
   }
 }
 
+bool MapRenderer::screenToGPS(double x, double y, double& longitude, double& latitude) {
+  VXViewState view = liveView();
+  bool is3D = false;
+  {
+    std::lock_guard frame(rendererMutex_);
+    is3D = frame3D_;
+    if (is3D) {
+      view.camera = frameView_.camera;
+    }
+  }
+  return view.screenToGPS(x, y, is3D ? 1 : 0, longitude, latitude) != 0;
+}
+
 void MapRenderer::loadCCPImages() {
   if (StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr) {
     ccpMarker_.loadImages(*style);

@@ -44,7 +44,9 @@ class CameraInterfaceTest : public ::testing::Test {
   }
   static VXViewState& view() { return *VXEngineState::instance().viewState; }
   static VXRedrawFlags& redraw() { return VXRedrawFlags::instance(); }
+  // The frame timer takes requests while no frame is drawn: held quiet, it keeps them.
   static void clearRedraw() {
+    VXEngineState::instance().renderer->frameTimer().setFrameInProgress(true);
     redraw().needsRedraw.store(false);
     redraw().changeFlags.store(0);
   }

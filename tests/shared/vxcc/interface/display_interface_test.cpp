@@ -58,6 +58,8 @@ TEST_F(DisplayInterfaceTest, DrawingOrderTakesExactlyTwoGroups) {
 TEST_F(DisplayInterfaceTest, StreetSignsAskForAViewChange) {
   start();
   VXRedrawFlags& flags = VXRedrawFlags::instance();
+  // The frame timer takes requests while no frame is drawn: held quiet, it keeps them.
+  renderer().frameTimer().setFrameInProgress(true);
   flags.needsRedraw.store(false);
   flags.changeFlags.store(0);
   VX_ShowOneWays(1);

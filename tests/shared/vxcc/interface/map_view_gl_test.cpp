@@ -176,17 +176,30 @@ TEST_F(MapViewGLTest, TheLastFramesProjectionConvertsTaps) {
   ASSERT_TRUE(VX_SetView3D(1));
   render();
   EXPECT_TRUE(renderer().frameIs3D());
-  // The centre of the screen stays on the view centre; a point near the top lies further
-  // away in 3D than in the flat view.
+  // A point above the centre, below the horizon, lies further away in 3D than in the flat
+  // view.
   double longitude = 0.0;
   double latitude = 0.0;
-  ASSERT_TRUE(VX_ScreenToGPS(kSide / 2.0, 40.0, &longitude, &latitude));
+  ASSERT_TRUE(VX_ScreenToGPS(kSide / 2.0, 200.0, &longitude, &latitude));
   double flatLongitude = 0.0;
   double flatLatitude = 0.0;
-  ASSERT_EQ(VXEngineState::instance().viewState->screenToGPS(kSide / 2.0, 40.0, 0, flatLongitude,
+  ASSERT_EQ(VXEngineState::instance().viewState->screenToGPS(kSide / 2.0, 200.0, 0, flatLongitude,
                                                               flatLatitude),
             1);
   EXPECT_GT(latitude, flatLatitude);
+  // The tilt follows the zoom; the first level of 3D starts flat.
+  const struct {
+    float zoom;
+    float tilt;
+    float center;
+  } cameras[] = {{12.5f, 0.0f, 0.5f}, {13.0f, 10.0f, 0.4f}, {16.0f, 25.0f, 0.3f}};
+  for (const auto& c : cameras) {
+    VX_SetZoom(c.zoom, 0, 0);
+    render();
+    EXPECT_TRUE(renderer().frameIs3D()) << c.zoom;
+    EXPECT_NEAR(renderer().frameView().currentCamera().tilt, c.tilt, 1e-4) << c.zoom;
+    EXPECT_NEAR(renderer().frameView().currentCamera().center, c.center, 1e-4) << c.zoom;
+  }
   // Below zoom 12 a 3D request draws flat.
   VX_SetZoom(11.99f, 0, 0);
   render();
