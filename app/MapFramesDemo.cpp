@@ -150,5 +150,6 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   gl.run([&target] { target = decltype(target)::failure("released"); });
   VX_Finalize();
   gl.stop();
+  fs::remove_all(scratch, error);
   return status;
 }
