@@ -296,14 +296,15 @@ class MapRenderer {
   // The camera state beside the view.
   std::atomic<bool> view3DRequested_{false};
   std::atomic<bool> view3DChanged_{false};
-  double ccpX_ = 0.0;
-  double ccpY_ = 0.0;
-  float ccpHeading_ = 0.0f;
-  float ccpAccuracy_ = 0.0f;
+  // Written by the matcher's or the host's thread, read by the frame.
+  std::atomic<double> ccpX_{0.0};
+  std::atomic<double> ccpY_{0.0};
+  std::atomic<float> ccpHeading_{0.0f};
+  std::atomic<float> ccpAccuracy_{0.0f};
   std::atomic<bool> ccpPositionSet_{false};
-  bool ccpHeadingSet_ = false;
-  float navigationPanVertical_ = 0.0f;
-  float navigationPanHorizontal_ = 0.0f;
+  std::atomic<bool> ccpHeadingSet_{false};
+  std::atomic<float> navigationPanVertical_{0.0f};
+  std::atomic<float> navigationPanHorizontal_{0.0f};
   std::atomic<bool> showCompass_{false};
   std::atomic<int> compassOffsetX_{5};
   std::atomic<int> compassOffsetY_{5};

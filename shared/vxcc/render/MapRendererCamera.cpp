@@ -214,9 +214,9 @@ bool MapRenderer::freeCameraSetDistance(float value) {
 void MapRenderer::setCCPPositionGPS(double longitude, double latitude, float accuracy,
                                     int centerView) {
   const vec2<double> mercator = gpsToMercator(longitude, latitude);
-  ccpX_ = mercator.x;
-  ccpY_ = mercator.y;
-  ccpAccuracy_ = accuracy;
+  ccpX_.store(mercator.x, std::memory_order_relaxed);
+  ccpY_.store(mercator.y, std::memory_order_relaxed);
+  ccpAccuracy_.store(accuracy, std::memory_order_relaxed);
   ccpPositionSet_.store(true, std::memory_order_relaxed);
   if (centerView == 1) {
     setViewCenterMercator(mercator.x, mercator.y);
@@ -224,8 +224,8 @@ void MapRenderer::setCCPPositionGPS(double longitude, double latitude, float acc
 }
 
 void MapRenderer::setCCPPositionMercator(double x, double y, int centerView) {
-  ccpX_ = x;
-  ccpY_ = y;
+  ccpX_.store(x, std::memory_order_relaxed);
+  ccpY_.store(y, std::memory_order_relaxed);
   ccpPositionSet_.store(true, std::memory_order_relaxed);
   if (centerView == 1) {
     setViewCenterMercator(x, y);
@@ -233,21 +233,22 @@ void MapRenderer::setCCPPositionMercator(double x, double y, int centerView) {
 }
 
 void MapRenderer::getCCPPositionMercator(double& x, double& y) const {
-  x = ccpX_;
-  y = ccpY_;
+  x = ccpX_.load(std::memory_order_relaxed);
+  y = ccpY_.load(std::memory_order_relaxed);
 }
 
 void MapRenderer::setCCPHeading(float degrees, int rotateView) {
-  ccpHeading_ = VXViewState::wrapAngle(degrees);
+  const float heading = VXViewState::wrapAngle(degrees);
+  ccpHeading_.store(heading, std::memory_order_relaxed);
   if (rotateView == 1) {
-    liveView().setAngle(ccpHeading_);
+    liveView().setAngle(heading);
   }
-  ccpHeadingSet_ = true;
+  ccpHeadingSet_.store(true, std::memory_order_relaxed);
 }
 
 void MapRenderer::setNavigationPan(float vertical, float horizontal) {
-  navigationPanVertical_ = vertical;
-  navigationPanHorizontal_ = horizontal;
+  navigationPanVertical_.store(vertical, std::memory_order_relaxed);
+  navigationPanHorizontal_.store(horizontal, std::memory_order_relaxed);
 }
 
 void MapRenderer::setNorthIndicator(bool show, int offsetX, int offsetY) {

@@ -218,7 +218,8 @@ void MapRenderer::drawTileLayers() {
 void MapRenderer::drawPositionMarker() {
   ccpMarker_.updateState(frameView_, frame3D_, false);
   if (ccpPositionSet()) {
-    ccpMarker_.drawIcon(frameView_, frame3D_, ccpX_, ccpY_);
+    ccpMarker_.drawIcon(frameView_, frame3D_, ccpX_.load(std::memory_order_relaxed),
+                        ccpY_.load(std::memory_order_relaxed));
   }
 }
 
@@ -248,7 +249,8 @@ bool MapRenderer::isCCPAtScreenPoint(double x, double y, double tolerance) {
   std::lock_guard frame(rendererMutex_);
   double screenX = 0.0;
   double screenY = 0.0;
-  if (frameView_.mercatorToWindow(frame3D_, ccpX_, ccpY_, screenX, screenY) == 0) {
+  if (frameView_.mercatorToWindow(frame3D_, ccpX_.load(std::memory_order_relaxed),
+                                  ccpY_.load(std::memory_order_relaxed), screenX, screenY) == 0) {
     return false;
   }
   const double dx = screenX - x;
