@@ -101,6 +101,12 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       } else if (headlessCommand != "status") {
         return invalid(commandLine, "unknown headless command \"" + headlessCommand + "\"");
       }
+    } else if (argument == "--map-frames") {
+      if (!hasValue) {
+        return invalid(commandLine, "--map-frames needs a map version folder");
+      }
+      commandLine.mapFramesVersion = value;
+      ++index;
     } else if (argument == "--summary") {
       if (!hasValue) {
         return invalid(commandLine, "--summary needs a file");
@@ -159,6 +165,11 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
   } else if (headless) {
     commandLine.action = headlessCommand == "install" ? CommandLine::Action::HeadlessInstall
                                                       : CommandLine::Action::HeadlessStatus;
+  } else if (!commandLine.mapFramesVersion.empty()) {
+    if (demo || commandLine.outputFolder.empty()) {
+      return invalid(commandLine, "--map-frames needs --out DIR and goes alone");
+    }
+    commandLine.action = CommandLine::Action::MapFrames;
   } else if (demo) {
     if (commandLine.outputFolder.empty()) {
       return invalid(commandLine, "--demo needs --out DIR");
@@ -178,6 +189,7 @@ std::string_view usageText() {
   return "Usage: yonderpicks [--window] [--screen WxH@S] [--scale S] [service options]\n"
          "       yonderpicks --script FILE --screenshots DIR [--window] [options]\n"
          "       yonderpicks --demo --out DIR [options]\n"
+         "       yonderpicks --map-frames VERSION --out DIR\n"
          "       yonderpicks --headless install CITYKEY [--summary FILE] [options]\n"
          "       yonderpicks --headless status [options]\n"
          "\n"
@@ -191,6 +203,9 @@ std::string_view usageText() {
          "  --demo        start the platform core and the off-screen GL context, and write a\n"
          "                cleared frame to DIR/frame.png; with a map host, then start the map\n"
          "                kit online against it\n"
+         "  --map-frames VERSION\n"
+         "                draw Monaco from the compiled map version folder VERSION at\n"
+         "                640x960@2 and write the map-*.png pictures into DIR\n"
          "  --out DIR     the folder the demo writes into (created when missing); the\n"
          "                application's folders go to DIR/home unless YPK_HOME is set\n"
          "  --headless install CITYKEY\n"

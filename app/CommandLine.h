@@ -18,6 +18,7 @@ struct CommandLine {
     Usage,    // --help: print how to use the program
     Launch,   // the guide on screen: a window, or a script run headless
     Demo,     // --demo --out DIR
+    MapFrames,  // --map-frames VERSION --out DIR
     HeadlessInstall,  // --headless install <city key>
     HeadlessStatus,   // --headless status
     Invalid,  // anything else; `problem` says what
@@ -25,6 +26,8 @@ struct CommandLine {
 
   Action action = Action::Launch;
   std::filesystem::path outputFolder;
+  // --map-frames VERSION: the compiled map version folder the map pictures are drawn from.
+  std::filesystem::path mapFramesVersion;
   // --script FILE --screenshots DIR: run the script, headless unless --window is given.
   std::filesystem::path script;
   std::filesystem::path screenshots;

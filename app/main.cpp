@@ -1,10 +1,12 @@
 #include <exception>
+#include <filesystem>
 #include <iostream>
 
 #include "app/CommandLine.h"
 #include "app/Demo.h"
 #include "app/GuideLaunch.h"
 #include "app/HeadlessDriver.h"
+#include "app/MapFramesDemo.h"
 #include "app/service/ApplicationSettings.h"
 
 int main(int argc, char* argv[]) {
@@ -34,6 +36,15 @@ int main(int argc, char* argv[]) {
     case CommandLine::Action::Demo:
       try {
         return runDemo(commandLine.outputFolder, std::cout, std::cerr);
+      } catch (const std::exception& error) {
+        std::cerr << "yonderpicks: " << error.what() << '\n';
+        return 1;
+      }
+    case CommandLine::Action::MapFrames:
+      try {
+        std::filesystem::create_directories(commandLine.outputFolder);
+        return runMapFramesDemo(commandLine.mapFramesVersion, commandLine.outputFolder, std::cout,
+                                std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;

@@ -114,3 +114,14 @@ TEST(YonderpicksCommandLine, ReadsTheHeadlessCommandsWithTheirServices) {
 }
 
 }  // namespace
+
+TEST(YonderpicksCommandLine, MapFramesNeedAVersionAndAnOutputFolder) {
+  const auto commandLine = parse({"--map-frames", "maps/v1/20150413", "--out", "pictures"});
+  EXPECT_EQ(commandLine.action, CommandLine::Action::MapFrames);
+  EXPECT_EQ(commandLine.mapFramesVersion, "maps/v1/20150413");
+  EXPECT_EQ(commandLine.outputFolder, "pictures");
+  EXPECT_EQ(parse({"--map-frames", "v"}).action, CommandLine::Action::Invalid);
+  EXPECT_EQ(parse({"--map-frames"}).action, CommandLine::Action::Invalid);
+  EXPECT_EQ(parse({"--map-frames", "v", "--out", "o", "--demo"}).action,
+            CommandLine::Action::Invalid);
+}

@@ -9,6 +9,16 @@ PeriodicThread::~PeriodicThread() {
   stop();
 }
 
+void PeriodicThread::setPeriod(std::chrono::milliseconds period) {
+  std::lock_guard guard(lock_);
+  period_ = period;
+}
+
+std::chrono::milliseconds PeriodicThread::period() {
+  std::lock_guard guard(lock_);
+  return period_;
+}
+
 void PeriodicThread::wakeUp() {
   std::lock_guard guard(lock_);
   woken_ = true;

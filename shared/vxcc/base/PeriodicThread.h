@@ -21,6 +21,9 @@ class PeriodicThread : public RunInThread {
   // Stops and joins, so the body never outlives the members it uses.
   ~PeriodicThread() override;
 
+  // The wait between runs from the next wait on.
+  void setPeriod(std::chrono::milliseconds period);
+  std::chrono::milliseconds period();
   // Runs the body at the next chance.
   void wakeUp();
   // Ends the loop and waits for the thread; safe to call more than once and when the
@@ -34,7 +37,7 @@ class PeriodicThread : public RunInThread {
 
  private:
   std::string name_;
-  std::chrono::milliseconds period_;
+  std::chrono::milliseconds period_;  // under lock_
   Body body_;
   std::mutex lock_;
   std::condition_variable signal_;

@@ -10,6 +10,7 @@
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/interface/state/ZoomScaleTable.h"
+#include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {
@@ -79,4 +80,65 @@ void VX_GetBoundingBoxByZoom(double longitude, double latitude, int width, int h
   box->minY = std::min(add(cy, -hh), add(cy, hh));
   box->maxX = std::max(add(cx, -hw), add(cx, hw));
   box->maxY = std::max(add(cy, -hh), add(cy, hh));
+}
+
+namespace {
+
+// The live view state, or null before the engine is initialised.
+VXViewState* initializedView() {
+  VXEngineState& state = VXEngineState::instance();
+  return state.initialized.load() ? state.viewState : nullptr;
+}
+
+}  // namespace
+
+bool VX_ScreenToGPS(double x, double y, double* longitude, double* latitude) {
+  vxApiLog("VX_ScreenToGPS %g %g %p %p", x, y, static_cast<void*>(longitude),
+           static_cast<void*>(latitude));
+  VXViewState* view = initializedView();
+  MapRenderer* renderer = VXEngineState::instance().renderer;
+  if (view == nullptr || longitude == nullptr || latitude == nullptr) {
+    return false;
+  }
+  if (renderer != nullptr) {
+    return renderer->screenToGPS(x, y, *longitude, *latitude);
+  }
+  return view->screenToGPS(x, y, 0, *longitude, *latitude) != 0;
+}
+
+void VX_GPSToScreen(double longitude, double latitude, double* x, double* y) {
+  vxApiLog("VX_GPSToScreen %g %g %p %p", longitude, latitude, static_cast<void*>(x),
+           static_cast<void*>(y));
+  VXViewState* view = initializedView();
+  if (view == nullptr || x == nullptr || y == nullptr) {
+    return;
+  }
+  view->gpsToScreen(longitude, latitude, *x, *y);
+}
+
+void VX_MercatorToScreen(double mercatorX, double mercatorY, double* x, double* y) {
+  vxApiLog("VX_MercatorToScreen %g %g %p %p", mercatorX, mercatorY, static_cast<void*>(x),
+           static_cast<void*>(y));
+  VXViewState* view = initializedView();
+  if (view == nullptr || x == nullptr || y == nullptr) {
+    return;
+  }
+  view->mercatorToScreen(mercatorX, mercatorY, *x, *y);
+}
+
+float VX_MercatorToMeters(float latitude) {
+  vxApiLog("VX_MercatorToMeters %f", static_cast<double>(latitude));
+  if (!engineInitialized()) {
+    return 0.0f;
+  }
+  const float cosine = std::cos(static_cast<float>(latitude * 0.017453292519943295));
+  return static_cast<float>(cosine * 40040000.0 / kMercatorWorldSize);
+}
+
+float VX_ScaleToZoom(float scale) {
+  vxApiLog("VX_ScaleToZoom %f", static_cast<double>(scale));
+  if (!engineInitialized()) {
+    return 0.0f;
+  }
+  return std::log2(scale / ZoomScaleTable::scale(0));
 }

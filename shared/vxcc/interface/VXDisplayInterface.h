@@ -5,3 +5,25 @@
 
 // The three place kinds shown on the map; the place tiles are built again.
 void VX_SetPOIViewState(int first, int second, int third);
+
+// Street signs on the roads; the road tiles are built again, so the view counts as changed.
+void VX_ShowStreetSigns(int on);
+void VX_ShowOneWays(int on);
+void VX_RenderBicycleLanes(int on);
+// Exactly two entries, each 0 (user objects) or 1 (annotations and places); false, the
+// order kept, otherwise.
+bool VX_SetDrawingOrder(const int* order, int count);
+// Copies the order into `order` (room for `capacity` entries); answers the entries copied.
+int VX_GetDrawingOrder(int* order, int capacity);
+// The compass and its margins in points. Runs without the initialised guard.
+void VX_SetNorthIndicator(int show, int offsetX, int offsetY);
+// x, y, width, height in points of the compass the last frame drew.
+bool VX_GetCompassRect(float rectangle[4]);
+
+// The position marker: shown or not, its icon (0-12; 10 the host's own, 11 none, 12 chosen
+// by the frame), the host's RGBA icon (GL thread; 0 for bad pixels or sizes) and whether it
+// lies within `tolerance` points of a screen point.
+void VX_ShowPosition(int show);
+void VX_SetCCPIcon(int icon);
+int VX_SetCustomCCPIconFromArray(const unsigned char* pixels, int width, int height);
+bool VX_IsCCPAtPosition(double x, double y, double tolerance);

@@ -121,6 +121,8 @@ void VX_FastSwitchStyle(const char* folderPath) {
   resetStyleCaches(state);
   state.currentStyle.store(style);
   renderer.updateStyleTextureIds();
+  // The marker's textures belong to the style's image set just switched to.
+  renderer.loadCCPImages();
   applyStyleToRenderer(state, *style);
   renderer.setStyleSwitching(false);
   state.raiseRedraw();

@@ -6,14 +6,22 @@
 
 void VX_LoadWorldTextures(void* tileKey, void* image) {
   vxApiLog("VX_LoadWorldTextures %p %p", tileKey, image);
-  if (MapRenderer* renderer = VXEngineState::instance().renderer) {
+  VXEngineState& state = VXEngineState::instance();
+  if (!state.initialized.load()) {
+    return;
+  }
+  if (MapRenderer* renderer = state.renderer) {
     renderer->requestWorldTexturesLoad(tileKey, image);
   }
 }
 
 void VX_LoadEarthTextures(void* record, void* pixels) {
   vxApiLog("VX_LoadEarthTextures %p %p", record, pixels);
-  if (MapRenderer* renderer = VXEngineState::instance().renderer) {
+  VXEngineState& state = VXEngineState::instance();
+  if (!state.initialized.load()) {
+    return;
+  }
+  if (MapRenderer* renderer = state.renderer) {
     renderer->requestEarthTexturesLoad(record, pixels);
   }
 }

@@ -95,3 +95,22 @@ void MapMatcher::positionerStep() {
     return;
   }
 }
+
+AnimationThread* MapMatcher::usePositionSmoothing(bool on, VXViewState& view) {
+  std::lock_guard guard(matcherLock_);
+  positionSmoothing_ = on;
+  if (on && animationThread_ == nullptr) {
+    animationThread_ = std::make_unique<AnimationThread>(view);
+  }
+  return animationThread_.get();
+}
+
+AnimationThread* MapMatcher::animationThread() {
+  std::lock_guard guard(matcherLock_);
+  return animationThread_.get();
+}
+
+bool MapMatcher::positionSmoothing() {
+  std::lock_guard guard(matcherLock_);
+  return positionSmoothing_;
+}

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 
 #include "shared/vxcc/base/PeriodicThread.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/GpsFixFilter.h"
 #include "shared/vxcc/positioning/SegmentMatcher.h"
 
@@ -56,6 +58,11 @@ class MapMatcher {
   GpsFixFilter& fixFilter() { return fixFilter_; }
   SegmentMatcher& segmentMatcher() { return segmentMatcher_; }
   bool workerRunning() const { return worker_.isRunning(); }
+  // Switches position smoothing; switching it on creates the animation record over the
+  // view, once. Answers the record, or null while there is none.
+  AnimationThread* usePositionSmoothing(bool on, VXViewState& view);
+  AnimationThread* animationThread();
+  bool positionSmoothing();
 
  private:
   void positionerStep();
@@ -73,6 +80,8 @@ class MapMatcher {
   std::atomic<int32_t> adviceDistance_{500};
   std::atomic<bool> shuttingDown_{false};
   GpsFixFilter fixFilter_;
+  std::unique_ptr<AnimationThread> animationThread_;  // under matcherLock_
+  bool positionSmoothing_ = false;                     // under matcherLock_
   SegmentMatcher segmentMatcher_;
   PeriodicThread worker_;
 };

@@ -46,8 +46,15 @@ MapRenderer* MapRenderer::construct(const VXInitParameters& parameters, MapAcces
   auto* renderer = new MapRenderer(parameters, mapAccess, matcher, currentStyle, viewState,
                                    routeManager, customPoiLayer);
   renderer->createTileRenderBuilder(parameters);
-  if (viewState != nullptr && parameters.screenScale > 0.0f) {
-    viewState->screenScale = parameters.screenScale;
+  if (viewState != nullptr) {
+    if (parameters.screenScale > 0.0f) {
+      viewState->screenScale = parameters.screenScale;
+      viewState->density = parameters.screenScale;
+    }
+    // The map opens over Monaco's corner of Europe at zoom 17.
+    viewState->centerX = 18024748.0;
+    viewState->centerY = 11004862.0;
+    viewState->setScale(1.0f);
   }
   renderer->createBackgroundLayers(parameters);
   // A timer thread that cannot be created leaves the timer stopped; frames then come
@@ -320,6 +327,7 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
   if (style != nullptr) {
     styleImages_.loadStyleImages(*style, StyleImages::setOf(*style));
     styleImages_.updateStyleTextureIds(*style);
+    ccpMarker_.loadImages(*style);
   }
   return 0;
 }
@@ -388,6 +396,18 @@ void MapRenderer::releaseFramebuffer(bool deleteNames) {
   }
   // The size goes too: a set-up of the old size must build again, not keep empty names.
   framebuffer_ = OffscreenFramebuffer{};
+}
+
+void MapRenderer::rebuildFramebuffer(int width, int height) {
+  releaseFramebuffer(true);
+  try {
+    setupFramebuffer(framebuffer_, width, height, TextureFormat{GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
+                     framebufferSamples(currentStyle_));
+  } catch (const std::exception& error) {
+    engineLogError(EngineLogModule::MapRenderer,
+                   "The map is drawn without an off-screen framebuffer: %s", error.what());
+    releaseFramebuffer(true);
+  }
 }
 
 void MapRenderer::resizeBackgroundLayers() {

@@ -11,8 +11,10 @@
 #include "shared/vxcc/base/ThreadWorker.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/PedestrianTrail.h"
+#include "shared/vxcc/render/CCPMarker.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameTimer.h"
+#include "shared/vxcc/render/OffportRequest.h"
 #include "shared/vxcc/render/StyleImages.h"
 #include "shared/vxcc/render/StyleTextureIds.h"
 #include "shared/vxcc/items/AnimationController.h"
@@ -27,6 +29,7 @@
 #include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
+#include "shared/vxcc/view/VXViewState.h"
 
 class CustomPoiLayer;
 class MapAccess;
@@ -152,6 +155,89 @@ class MapRenderer {
   EarthSphere* earthSphere() { return earthSphere_.get(); }
   bool backgroundThreadsRunning() const;
   bool frameTimerRunning() const { return frameTimer_.isRunning(); }
+  FrameTimer& frameTimer() { return frameTimer_; }
+
+  // The camera: each changes the live view state in place; the next frame copies it.
+  // Zooms are truncated to four decimals and clamped into the limits.
+  void setZoom(float zoom);
+  // Clamped without truncation: the view smoother's steps.
+  void setZoomClamped(float zoom);
+  void setScale(float scale);
+  float getZoom() const;
+  float getScale() const;
+  bool isZoomInLimits(float zoom) const;
+  // The maximum is lowered to 18.999 and the minimum raised to 1; a maximum below the
+  // minimum then changes nothing (false). The zoom is clamped into new limits.
+  bool setZoomLimits(float minimum, float maximum);
+  void setAngle(float degrees);
+  // A gesture step: pan in points, the scale multiplied by `factor`, `rotation` degrees
+  // added to the bearing.
+  void transform(int panX, int panY, float factor, float rotation);
+  // Device pixels. The framebuffer is set up again for a new size.
+  void setViewport(int x, int y, int width, int height);
+  void setView3D(bool on);
+  bool getView3D() const { return view3DRequested_.load(std::memory_order_relaxed); }
+  void setViewCenterMercator(double x, double y);
+  void getViewCenterMercator(double& x, double& y) const;
+  void setViewCenterGPS(double longitude, double latitude);
+  void getViewCenterGPS(double& longitude, double& latitude) const;
+  // Centres on the box and fits it into the viewport less the margins (device pixels).
+  void SetBoundingBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, float unused,
+                      int marginX, int marginY);
+  // The free camera of the current orientation; false for a value out of range.
+  bool freeCameraSetCenterPosition(float value);
+  bool freeCameraSetRotationAngle(float degrees);
+  bool freeCameraSetDistance(float value);
+
+  // The position marker's place and heading.
+  void setCCPPositionGPS(double longitude, double latitude, float accuracy, int centerView);
+  void setCCPPositionMercator(double x, double y, int centerView);
+  void getCCPPositionMercator(double& x, double& y) const;
+  void setCCPHeading(float degrees, int rotateView);
+  bool ccpPositionSet() const { return ccpPositionSet_.load(std::memory_order_relaxed); }
+  CCPMarker& ccpMarker() { return ccpMarker_; }
+  // Map images of a box the host asked for, drawn off screen by later frames.
+  OffportRequest& offportRequests() { return offportRequests_; }
+  // GL thread: the marker's images from the current style.
+  void loadCCPImages();
+  // Whether the marker of the last frame lies within `tolerance` points of a screen point;
+  // false while it is hidden.
+  bool isCCPAtScreenPoint(double x, double y, double tolerance);
+  void setNavigationPan(float vertical, float horizontal);
+
+  // The north indicator and its margins in points; the rectangle of the last drawn one.
+  void setNorthIndicator(bool show, int offsetX, int offsetY);
+  struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  ScreenRect compassRect() const;
+
+  // The order of the two overlay groups (0 user objects, 1 annotations and places): false,
+  // the order kept, unless exactly two entries of 0 or 1 are given.
+  bool setDrawingOrder(const std::vector<int>& order);
+  std::vector<int> drawingOrder() const;
+
+  // GL thread: one frame of the map (mode 1 restarts the frame timer's stopwatch).
+  void render(int mode);
+  // The working view of the last frame.
+  const VXViewState& frameView() const { return frameView_; }
+  // A screen point through the projection of the last frame (its 3D state and tilt) at the
+  // live centre, zoom and bearing; false when it misses the ground.
+  bool screenToGPS(double x, double y, double& longitude, double& latitude);
+  // Whether the last frame was drawn in 3D; read from any thread.
+  bool frameIs3D() const { return lastFrame3D_.load(std::memory_order_relaxed); }
+  // What the last frame drew: visible road and area tiles, and those missing from caches.
+  struct FrameReport {
+    int visibleRoadTiles = 0;
+    int visibleShapeTiles = 0;
+    int missingTiles = 0;
+    int roadElements = 0;
+    bool globeDrawn = false;
+  };
+  const FrameReport& lastFrame() const { return lastFrame_; }
 
  private:
   MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MapMatcher* matcher,
@@ -161,6 +247,19 @@ class MapRenderer {
   void createBackgroundLayers(const VXInitParameters& parameters);
   ~MapRenderer();
   void afterLabelLanguageChange(bool changed);
+  // The off-screen framebuffer for a new viewport; a set-up the driver refuses is logged and
+  // frames go on without one.
+  void rebuildFramebuffer(int width, int height);
+  void renderFrame(int drawAnimations);
+  void beginFrame();
+  void applyProjection();
+  void drawBackground();
+  void collectVisibleTiles();
+  void drawMap();
+  void drawTileLayers();
+  void drawPositionMarker();
+  void drawCompass();
+  VXViewState& liveView() const;
 
   MapAccess* mapAccess_;
   MapMatcher* matcher_;
@@ -194,4 +293,35 @@ class MapRenderer {
   std::atomic<bool> stopping_{false};
   std::atomic<bool> abortTileUpdate_{false};
   std::atomic<bool> terrainActive_{false};
+  // The camera state beside the view.
+  std::atomic<bool> view3DRequested_{false};
+  std::atomic<bool> view3DChanged_{false};
+  // Written by the matcher's or the host's thread, read by the frame.
+  std::atomic<double> ccpX_{0.0};
+  std::atomic<double> ccpY_{0.0};
+  std::atomic<float> ccpHeading_{0.0f};
+  std::atomic<float> ccpAccuracy_{0.0f};
+  std::atomic<bool> ccpPositionSet_{false};
+  std::atomic<bool> ccpHeadingSet_{false};
+  std::atomic<float> navigationPanVertical_{0.0f};
+  std::atomic<float> navigationPanHorizontal_{0.0f};
+  std::atomic<bool> showCompass_{false};
+  std::atomic<int> compassOffsetX_{5};
+  std::atomic<int> compassOffsetY_{5};
+  mutable std::mutex compassRectMutex_;
+  ScreenRect compassRect_;  // under compassRectMutex_
+  mutable std::mutex overlayMutex_;
+  std::vector<int> drawingOrder_{0, 1};  // under overlayMutex_
+  CCPMarker ccpMarker_;
+  OffportRequest offportRequests_;
+  // The frame's own, on the GL thread.
+  VXViewState frameView_;
+  VXViewState frameStartView_;
+  bool frame3D_ = false;
+  std::atomic<bool> lastFrame3D_{false};
+  bool previousFrame3D_ = false;
+  FrameReport lastFrame_;
+  TileGroup visibleRoads_{kTileKindRoads};
+  TileGroup visibleShapes_{kTileKindShapes};
+  TileGroup visiblePlaces_{kTileKindPlaces};
 };

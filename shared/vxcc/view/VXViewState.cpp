@@ -92,16 +92,21 @@ Matrix orthographic(float left, float right, float bottom, float top, float zNea
   return m;
 }
 
-}  // namespace
-
-int VXViewState::screenToMercator(double screenX, double screenY, int is3D, double& mercatorX,
-                                  double& mercatorY) const {
-  const CameraParameters& p = currentCamera();
-  const double px = screenX * density;
-  const double py = screenY * density;
-
+// The model-view and projection of a view, built directly rather than on the GL stacks.
+// Without `centred` the model-view leaves out the move to the view centre: the caller then
+// gives points relative to the centre, which keeps them exact in single precision.
+void cameraMatrices(const VXViewState& view, bool is3D, Matrix& modelViewOut, Matrix& projectionOut,
+                    bool centred = true) {
+  const CameraParameters& p = view.currentCamera();
+  const double centerX = centred ? view.centerX : 0.0;
+  const double centerY = centred ? view.centerY : 0.0;
+  const float angle = view.angle;
+  const float scale = view.scale;
+  const float density = view.density;
+  const int viewportHeight = view.viewportHeight;
+  const int viewportWidth = view.viewportWidth;
   Matrix modelView = identity();
-  if (is3D != 0) {
+  if (is3D) {
     modelView = multiply(modelView, rotationX(p.tilt * kDegreesToRadians));
     modelView = multiply(
         modelView,
@@ -115,7 +120,7 @@ int VXViewState::screenToMercator(double screenX, double screenY, int is3D, doub
   const int w = viewportWidth;
   const int h = viewportHeight;
   Matrix projection;
-  if (is3D != 0) {
+  if (is3D) {
     const int uniformHeight = h >= kUniformHeightMin && h <= kUniformHeightMax ? 920 : h;
     const float k = static_cast<float>(uniformHeight) / 480.0f;
     projection = frustum(-0.5f * w * p.frustumScale, 0.5f * w * p.frustumScale,
@@ -125,6 +130,20 @@ int VXViewState::screenToMercator(double screenX, double screenY, int is3D, doub
     projection = orthographic(static_cast<float>(-(w / 2)), static_cast<float>(w / 2),
                               static_cast<float>(h / 2), static_cast<float>(-(h / 2)), -1, 1);
   }
+  modelViewOut = modelView;
+  projectionOut = projection;
+}
+
+}  // namespace
+
+int VXViewState::screenToMercator(double screenX, double screenY, int is3D, double& mercatorX,
+                                  double& mercatorY) const {
+  const double px = screenX * density;
+  const double py = screenY * density;
+
+  Matrix modelView;
+  Matrix projection;
+  cameraMatrices(*this, is3D != 0, modelView, projection);
   const int viewport[4] = {viewportX, viewportY, viewportWidth, viewportHeight};
 
   // Screen rows run down, GL window rows up: both projections draw with y down, so
@@ -178,4 +197,22 @@ void VXViewState::loadModelView(const CameraParameters& camera, float angle, flo
 
 void VXViewState::loadModelView(bool is3D) const {
   loadModelView(currentCamera(), angle, static_cast<float>(viewportHeight), is3D);
+}
+
+int VXViewState::mercatorToWindow(bool is3D, double x, double y, double& screenX,
+                                  double& screenY) const {
+  Matrix modelView;
+  Matrix projection;
+  cameraMatrices(*this, is3D, modelView, projection, false);
+  const float object[3] = {static_cast<float>(x - centerX), static_cast<float>(y - centerY),
+                           -elevationOffset};
+  const int viewport[4] = {viewportX, viewportY, viewportWidth, viewportHeight};
+  float window[3];
+  if (!projectToScreen(object, modelView.data(), projection.data(), viewport, window) ||
+      std::isnan(window[0]) || std::isnan(window[1]) || std::isnan(window[2])) {
+    return 0;
+  }
+  screenX = window[0] / density;
+  screenY = (static_cast<float>(viewportHeight) - window[1]) / density;
+  return 1;
 }

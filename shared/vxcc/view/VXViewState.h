@@ -86,4 +86,35 @@ struct VXViewState {
 
   int screenToMercator(double screenX, double screenY, int is3D, double& mercatorX,
                        double& mercatorY) const;
+  // The same, answered in longitude and latitude.
+  int screenToGPS(double screenX, double screenY, int is3D, double& longitude,
+                  double& latitude) const;
+  // Mercator or geographic point to screen points, in the flat projection.
+  void mercatorToScreen(double x, double y, double& screenX, double& screenY) const;
+  void gpsToScreen(double longitude, double latitude, double& screenX, double& screenY) const;
+
+  // Zoom and scale from a scale in points per Mercator unit; the zoom is truncated to
+  // four decimals and clamped into the limits, and the scale recomputed from it. A scale
+  // that is not a number gives the lowest zoom.
+  void setScale(float newScale);
+  // The same from a zoom level.
+  void applyZoom(float newZoom);
+  bool isZoomInLimits(float value) const { return value >= minZoom && value <= maxZoom; }
+  // Bearing wrapped into [0, 360), with its sine and cosine; a bearing that is not finite
+  // gives 0.
+  void setAngle(float degrees);
+  static float wrapAngle(float degrees);
+
+  // Mercator point on the ground to screen points through the 2D or 3D projection; 0 when
+  // it does not project.
+  int mercatorToWindow(bool is3D, double x, double y, double& screenX, double& screenY) const;
+  // The frustum of the current orientation's camera for this viewport.
+  void updateFrustum(bool terrain);
+  // GL thread: the window point of a Mercator point (z in metres above the view's
+  // clearance) under the current projection; 1 when it lies inside the viewport widened
+  // by `tolerance` pixels.
+  int projectPoint(bool is3D, double x, double y, float z, float window[3], float tolerance) const;
 };
+
+// The zoom truncated toward zero to four decimals: 15.123456 is 15.1234.
+float truncateZoom(float zoom);

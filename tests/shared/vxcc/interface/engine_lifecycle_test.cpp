@@ -218,6 +218,8 @@ TEST_F(EngineLifecycleTest, NewerDataAllowsInternationalizationAndRaisesRedraw) 
   installVersion("20150413");
   ASSERT_TRUE(VX_Initialize(parameters));
   VXRedrawFlags& redraw = VXEngineState::instance().redraw;
+  // The frame timer takes requests while no frame is drawn: held quiet, it keeps them.
+  VXEngineState::instance().renderer->frameTimer().setFrameInProgress(true);
   redraw.needsRedraw.store(false);
   redraw.changeFlags.store(0);
   EXPECT_EQ(VX_SetInternationalization(3, 1, 0, 0), 1);

@@ -17,6 +17,7 @@
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/RouteManager.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/datafolder_fixture/DataFolderFixture.h"
@@ -73,6 +74,8 @@ class MapVersionInterfaceTest : public ::testing::Test {
     return names;
   }
   void lowerRedraw() {
+    // The frame timer takes requests while no frame is drawn: held quiet, it keeps them.
+    VXEngineState::instance().renderer->frameTimer().setFrameInProgress(true);
     VXEngineState::instance().redraw.needsRedraw.store(false);
     VXEngineState::instance().redraw.changeFlags.store(0);
   }

@@ -154,6 +154,8 @@ TEST(MapRendererTest, BackgroundLayersTakeTheirSizesFromTheScreen) {
 
 TEST(MapRendererTest, TextureHandOverIsKeptForTheNextFrame) {
   MapRenderer* renderer = constructRenderer(withBackgroundLayers(1.0f));
+  // The frame timer takes requests while no frame is drawn: held quiet, it keeps them.
+  renderer->frameTimer().setFrameInProgress(true);
   VXRedrawFlags::instance().needsRedraw.store(false);
   int key = 0;
   int image = 0;

@@ -77,3 +77,42 @@ TEST(ViewStateTest, ZeroViewportAnswersZeroAndKeepsOutputs) {
 }
 
 }  // namespace
+
+TEST(ViewStateTest, FrustumPlanesUseOneHeightFrom920To1136Pixels) {
+  const struct {
+    int height;
+    float k;
+  } cases[] = {{480, 1.0f}, {920, 920.0f / 480.0f}, {1000, 920.0f / 480.0f},
+               {1137, 1137.0f / 480.0f}};
+  for (const auto& c : cases) {
+    VXViewState view;
+    view.viewportWidth = 640;
+    view.viewportHeight = c.height;
+    view.updateFrustum(false);
+    const CameraParameters& camera = view.currentCamera();
+    EXPECT_FLOAT_EQ(camera.frustumNear, c.k * 20.0f) << c.height;
+    EXPECT_FLOAT_EQ(camera.frustumFar, c.k * 7500.0f) << c.height;
+    // The eye distance follows the real height.
+    EXPECT_FLOAT_EQ(camera.frustumBottom, static_cast<float>(c.height) * 0.3f * 0.25f);
+  }
+}
+
+TEST(ViewStateTest, TiltedWindowPointsInvertTheTiltedConversion) {
+  VXViewState view;
+  view.viewportWidth = 640;
+  view.viewportHeight = 960;
+  view.density = 2.0f;
+  view.centerX = 18024748.0;
+  view.centerY = 11004862.0;
+  view.applyZoom(16.0f);
+  view.setAngle(30.0f);
+  double x = 0.0;
+  double y = 0.0;
+  ASSERT_EQ(view.screenToMercator(100.0, 200.0, 1, x, y), 1);
+  double screenX = 0.0;
+  double screenY = 0.0;
+  ASSERT_EQ(view.mercatorToWindow(true, x, y, screenX, screenY), 1);
+  // Single-precision matrices: within a point.
+  EXPECT_NEAR(screenX, 100.0, 1.0);
+  EXPECT_NEAR(screenY, 200.0, 1.0);
+}

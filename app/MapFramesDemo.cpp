@@ -1,0 +1,155 @@
+#include "app/MapFramesDemo.h"
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+#include "platform/appfolders/Bundle.h"
+#include "platform/gl/GLThread.h"
+#include "platform/gl/OffscreenFramebuffer.h"
+#include "platform/image/PNGWriter.h"
+#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/VXRenderLoopInterface.h"
+#include "shared/vxcc/interface/VXSettingsInterface.h"
+#include "shared/vxcc/interface/VXDisplayInterface.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/render/MapRenderer.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 960;
+constexpr float kScreenScale = 2.0f;
+constexpr int kFrameLimit = 50;
+
+struct MapView {
+  const char* file;
+  double longitude;
+  double latitude;
+  float zoom;
+  float angle;
+  bool threeD;
+};
+
+// Monaco's harbour, its main road and the region around the extract, and the globe.
+constexpr MapView kViews[] = {
+    {"map-monaco-z13.png", 7.4246, 43.7384, 13.0f, 0.0f, false},
+    {"map-monaco-z16-rotated.png", 7.4215, 43.7365, 16.0f, 30.0f, false},
+    {"map-monaco-z16-3d.png", 7.4215, 43.7365, 16.5f, 30.0f, true},
+    {"map-world-z3.png", 7.42, 43.73, 3.0f, 0.0f, false},
+    {"map-region-z9.png", 7.349, 43.74, 9.0f, 0.0f, false},
+};
+
+bool viewComplete() {
+  const MapRenderer::FrameReport& report = VXEngineState::instance().renderer->lastFrame();
+  return report.missingTiles == 0;
+}
+
+}  // namespace
+
+int runMapFramesDemo(const std::filesystem::path& versionFolder,
+                     const std::filesystem::path& output, std::ostream& out, std::ostream& err) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path scratch = output / "map-frames-data";
+  fs::remove_all(scratch, error);
+  fs::create_directories(scratch / "v1", error);
+  fs::copy(versionFolder, scratch / "v1" / versionFolder.filename(), fs::copy_options::recursive,
+           error);
+  if (error) {
+    err << "yonderpicks: the map version " << versionFolder.string()
+        << " could not be copied: " << error.message() << '\n';
+    return 1;
+  }
+  const auto& bundle = platform::Bundle::main();
+  const auto resources = bundle.pathForResource("MapResources", "TSMaps.bundle");
+  if (!resources) {
+    err << "yonderpicks: no TSMaps.bundle/MapResources in " << bundle.resourcePath().string()
+        << '\n';
+    return 1;
+  }
+  const std::string folder = resources->string() + "/";
+  VXInitParameters parameters;
+  parameters.dataPaths[0] = scratch.string();
+  parameters.commonResourcesPath = folder + "Common/";
+  parameters.shadersPath = folder + "Shaders/";
+  parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
+  parameters.styleId = 0;
+  parameters.styleFolderPath = folder + "DayStyle/";
+  parameters.styleFilePath = folder + "DayStyle/daystyle.json";
+  parameters.styleDetailLevel = 1;
+  parameters.displayDensity = 2;
+  parameters.screenScale = kScreenScale;
+  parameters.viewWidth = kWidth;
+  parameters.viewHeight = kHeight;
+  parameters.useWorldTextures = true;
+  parameters.useGlobe = true;
+  parameters.advisor.adviceLanguage = "en";
+
+  auto started = platform::GLThread::start();
+  if (!started) {
+    err << "yonderpicks: " << started.error() << '\n';
+    return 1;
+  }
+  auto& gl = *started.value();
+  if (!VX_Initialize(parameters)) {
+    err << "yonderpicks: the map engine did not start on " << scratch.string() << '\n';
+    return 1;
+  }
+  int status = 0;
+  auto target = gl.run([] {
+                  return platform::OffscreenFramebuffer::create(
+                      {kWidth, kHeight, platform::ColourAttachment::Texture, false});
+                }).value();
+  if (!target || gl.run([] { return VX_InitializeGL(0, 0, 0); }).value() != 0) {
+    err << "yonderpicks: the map could not be set up for drawing\n";
+    status = 1;
+  }
+  for (const MapView& view : kViews) {
+    if (status != 0) {
+      break;
+    }
+    VX_SetView3D(view.threeD ? 1 : 0);
+    VX_SetViewPosition(view.longitude, view.latitude, 0, 0);
+    VX_SetZoom(view.zoom, 0, 0);
+    VX_SetAngle(view.angle, 0, 0);
+    VX_SetNorthIndicator(view.angle != 0.0f ? 1 : 0, 5, 5);
+    const auto start = std::chrono::steady_clock::now();
+    int frames = 0;
+    bool complete = false;
+    while (frames < kFrameLimit && !complete) {
+      gl.run([&target] {
+        target.value().bind();
+        VX_SetViewport(0, 0, kWidth, kHeight);
+        VX_Render(1);
+      });
+      ++frames;
+      complete = viewComplete();
+    }
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+    auto picture = gl.run([&target] { return target.value().readPixels(); }).value();
+    if (!picture) {
+      err << "yonderpicks: " << picture.error() << '\n';
+      status = 1;
+      break;
+    }
+    const fs::path path = output / view.file;
+    if (auto written = platform::writePNG(path, picture.value()); !written) {
+      err << "yonderpicks: " << written.error() << '\n';
+      status = 1;
+      break;
+    }
+    out << "Map " << view.file << ": " << frames << (frames == 1 ? " frame, " : " frames, ")
+        << milliseconds << " ms" << (complete ? "" : " (incomplete)") << ", written to "
+        << path.string() << '\n';
+  }
+  gl.run([&target] { target = decltype(target)::failure("released"); });
+  VX_Finalize();
+  gl.stop();
+  fs::remove_all(scratch, error);
+  return status;
+}

@@ -1,0 +1,200 @@
+#include "shared/vxcc/interface/VXCameraInterface.h"
+
+#include <cmath>
+
+#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/view/VXViewState.h"
+
+namespace {
+
+// The renderer of an initialised engine, or null.
+MapRenderer* liveRenderer() {
+  VXEngineState& state = VXEngineState::instance();
+  return state.initialized.load() ? state.renderer : nullptr;
+}
+
+// Animations run on the view smoother's thread, which is not built yet: an animated call
+// is logged and changes nothing.
+bool animationAsked(int animated) {
+  return animated == 1;
+}
+
+}  // namespace
+
+void VX_SetZoom(float zoom, int animated, int duration) {
+  vxApiLog("VX_SetZoom %f %d %d", static_cast<double>(zoom), animated, duration);
+  MapRenderer* renderer = liveRenderer();
+  if (renderer == nullptr || animationAsked(animated)) {
+    return;
+  }
+  renderer->setZoom(zoom);
+  VXEngineState::instance().raiseRedraw();
+}
+
+void VX_ZoomInAt(double x, double y, float step, int animated, int duration) {
+  vxApiLog("VX_ZoomInAt %g %g %f %d %d", x, y, static_cast<double>(step), animated, duration);
+  MapRenderer* renderer = liveRenderer();
+  if (renderer == nullptr || !(step > 0.0f)) {
+    return;
+  }
+  const float target = renderer->getZoom() + step;
+  if (!renderer->isZoomInLimits(target) || animationAsked(animated)) {
+    return;
+  }
+  // The point under the finger stays where it is.
+  VXViewState& view = *VXEngineState::instance().viewState;
+  double beforeX = 0.0;
+  double beforeY = 0.0;
+  const bool anchored = view.screenToMercator(x, y, 0, beforeX, beforeY) != 0;
+  renderer->setZoom(target);
+  double afterX = 0.0;
+  double afterY = 0.0;
+  if (anchored && view.screenToMercator(x, y, 0, afterX, afterY) != 0) {
+    view.centerX += beforeX - afterX;
+    view.centerY += beforeY - afterY;
+  }
+  VXEngineState::instance().raiseRedraw();
+}
+
+void VX_ZoomOut(float step, int animated, int duration) {
+  vxApiLog("VX_ZoomOut %f %d %d", static_cast<double>(step), animated, duration);
+  MapRenderer* renderer = liveRenderer();
+  if (renderer == nullptr || !(step > 0.0f)) {
+    return;
+  }
+  const float target = renderer->getZoom() - step;
+  if (!renderer->isZoomInLimits(target) || animationAsked(animated)) {
+    return;
+  }
+  renderer->setZoom(target);
+}
+
+float VX_GetZoom() {
+  vxApiLog("VX_GetZoom");
+  MapRenderer* renderer = liveRenderer();
+  return renderer != nullptr ? renderer->getZoom() : 0.0f;
+}
+
+float VX_GetScale() {
+  vxApiLog("VX_GetScale");
+  MapRenderer* renderer = liveRenderer();
+  return renderer != nullptr ? renderer->getScale() : 0.0f;
+}
+
+void VX_SetZoomLimits(float minimum, float maximum) {
+  vxApiLog("VX_SetZoomLimits %f %f", static_cast<double>(minimum), static_cast<double>(maximum));
+  if (MapRenderer* renderer = liveRenderer()) {
+    renderer->setZoomLimits(minimum, maximum);
+  }
+}
+
+void VX_SetAngle(float bearing, int animated, int duration) {
+  vxApiLog("VX_SetAngle %f %d %d", static_cast<double>(bearing), animated, duration);
+  MapRenderer* renderer = liveRenderer();
+  if (renderer == nullptr || animationAsked(animated)) {
+    return;
+  }
+  renderer->setAngle(bearing);
+}
+
+float VX_GetAngle() {
+  vxApiLog("VX_GetAngle");
+  MapRenderer* renderer = liveRenderer();
+  return renderer != nullptr ? VXEngineState::instance().viewState->angle : 0.0f;
+}
+
+void VX_SetViewPosition(double longitude, double latitude, int animated, int duration) {
+  vxApiLog("VX_SetViewPosition %g %g %d %d", longitude, latitude, animated, duration);
+  MapRenderer* renderer = liveRenderer();
+  // A centre that is not a number would poison every later conversion.
+  if (renderer == nullptr || animationAsked(animated) || std::isnan(longitude) ||
+      std::isnan(latitude)) {
+    return;
+  }
+  renderer->setViewCenterGPS(longitude, latitude);
+}
+
+void VX_GetViewPositionGPS(double* longitude, double* latitude) {
+  vxApiLog("VX_GetViewPositionGPS");
+  MapRenderer* renderer = liveRenderer();
+  if (renderer == nullptr || longitude == nullptr || latitude == nullptr) {
+    return;
+  }
+  renderer->getViewCenterGPS(*longitude, *latitude);
+}
+
+void VX_CenterOnPosition(float zoom, int animated, int duration) {
+  vxApiLog("VX_CenterOnPosition %f %d %d", static_cast<double>(zoom), animated, duration);
+  MapRenderer* renderer = liveRenderer();
+  // Before the first position fix the position is no place at all: the view stays.
+  if (renderer == nullptr || animationAsked(animated) || !renderer->ccpPositionSet()) {
+    return;
+  }
+  double x = 0.0;
+  double y = 0.0;
+  renderer->getCCPPositionMercator(x, y);
+  renderer->setViewCenterMercator(x, y);
+  renderer->setZoom(zoom);
+  VXEngineState::instance().raiseRedraw();
+}
+
+void VX_SetBoundingBox(double x0, double y0, double x1, double y1, float unused, int paddingX,
+                       int paddingY) {
+  vxApiLog("VX_SetBoundingBox %g %g %g %g %f %d %d", x0, y0, x1, y1, static_cast<double>(unused),
+           paddingX, paddingY);
+  MapRenderer* renderer = liveRenderer();
+  if (renderer == nullptr) {
+    return;
+  }
+  renderer->SetBoundingBox(saturatingTruncate(x0), saturatingTruncate(y0), saturatingTruncate(x1),
+                           saturatingTruncate(y1), unused, paddingX, paddingY);
+  VXEngineState::instance().raiseRedraw();
+}
+
+bool VX_SetView3D(int on) {
+  vxApiLog("VX_SetView3D %d", on);
+  MapRenderer* renderer = liveRenderer();
+  if (renderer == nullptr) {
+    return false;
+  }
+  renderer->setView3D(on != 0);
+  return true;
+}
+
+bool VX_GetView3D() {
+  vxApiLog("VX_GetView3D");
+  MapRenderer* renderer = liveRenderer();
+  return renderer != nullptr && renderer->getView3D();
+}
+
+bool VX_SetViewTerrain(int on) {
+  vxApiLog("VX_SetViewTerrain %d", on);
+  return false;
+}
+
+int VX_GetElevationAtPosition(VXCoordinate position, int /*download*/, int* /*elevation*/,
+                              int* /*requestKey*/) {
+  vxApiLog("VX_GetElevationAtPosition %g %g", position.longitude, position.latitude);
+  return -1;
+}
+
+bool VX_FreeCameraSetCenterPosition(float value) {
+  vxApiLog("VX_FreeCameraSetCenterPosition");
+  MapRenderer* renderer = VXEngineState::instance().renderer;
+  return renderer != nullptr && renderer->freeCameraSetCenterPosition(value);
+}
+
+bool VX_FreeCameraSetRotationAngle(float degrees) {
+  vxApiLog("VX_FreeCameraSetRotationAngle");
+  MapRenderer* renderer = VXEngineState::instance().renderer;
+  return renderer != nullptr && renderer->freeCameraSetRotationAngle(degrees);
+}
+
+bool VX_FreeCameraSetDistance(float distance) {
+  vxApiLog("VX_FreeCameraSetDistance");
+  MapRenderer* renderer = VXEngineState::instance().renderer;
+  return renderer != nullptr && renderer->freeCameraSetDistance(distance);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shared/vxcc/interface/VXCoordinate.h"
+
+// The camera of the map view: zoom, bearing, centre, boxes, 3D and the free camera. Each
+// writes its API line first and does nothing more while the engine is not initialised.
+// An animated call (animated = 1) runs on the view smoother's thread, which the engine
+// does not have yet: such a call changes nothing.
+
+void VX_SetZoom(float zoom, int animated, int duration);
+// Zooms by `step` levels about a screen point; nothing unless the target is within limits.
+void VX_ZoomInAt(double x, double y, float step, int animated, int duration);
+void VX_ZoomOut(float step, int animated, int duration);
+float VX_GetZoom();
+float VX_GetScale();
+void VX_SetZoomLimits(float minimum, float maximum);
+void VX_SetAngle(float bearing, int animated, int duration);
+float VX_GetAngle();
+
+void VX_SetViewPosition(double longitude, double latitude, int animated, int duration);
+void VX_GetViewPositionGPS(double* longitude, double* latitude);
+// Centres on the matcher's position at that zoom; nothing before the first position fix.
+void VX_CenterOnPosition(float zoom, int animated, int duration);
+// Fits the Mercator box (corners in any order) into the viewport less the padding (pixels).
+void VX_SetBoundingBox(double x0, double y0, double x1, double y1, float unused, int paddingX,
+                       int paddingY);
+
+bool VX_SetView3D(int on);
+bool VX_GetView3D();
+// Terrain is not drawn by this engine yet: false, and -1 for the elevation.
+bool VX_SetViewTerrain(int on);
+int VX_GetElevationAtPosition(VXCoordinate position, int download, int* elevation,
+                              int* requestKey);
+bool VX_FreeCameraSetCenterPosition(float value);
+bool VX_FreeCameraSetRotationAngle(float degrees);
+bool VX_FreeCameraSetDistance(float distance);

@@ -1,0 +1,15 @@
+#include "shared/vxcc/interface/VXOffscreenInterface.h"
+
+#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
+
+int VX_SetOffportBBoxRequest(const VXBoundingBox& box, int width, int height, const char* path,
+                             OffportRequest::Completion completion) {
+  vxApiLog("VX_SetOffportBBoxRequest %d %d %s", width, height, vxApiText(path));
+  MapRenderer* renderer = VXEngineState::instance().renderer;
+  if (renderer == nullptr || path == nullptr) {
+    return 0;
+  }
+  return renderer->offportRequests().enqueue(box, width, height, path, completion);
+}

@@ -1,0 +1,191 @@
+#include "shared/vxcc/render/CCPMarker.h"
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/StyleContent.h"
+#include "shared/vxcc/style/gl/GLContextCurrent.h"
+#include "shared/vxcc/style/gl/GLDriverInfo.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
+#include "shared/vxcc/view/VXViewState.h"
+
+namespace {
+
+// The image of each icon type at density 0; types without one are drawn otherwise.
+constexpr std::array<const char*, CCPMarker::kIconCount> kImageNames{
+    "",         "ccp_3d.png",           "ccp_2d.png",           "ccp.png",
+    "ccpsmall_2d.png", "ccpmedium_2d.png", "ccp_arrow_extra1.png", "ccp_arrow_extra2.png",
+    "ccp_dot_extra1.png", "ccp_dot_extra2.png", "", "", ""};
+
+constexpr std::array<float, 4> kWholeImage{0.0f, 1.0f, 0.0f, 1.0f};
+
+}  // namespace
+
+CCPMarker::~CCPMarker() {
+  if (customTexture_ != 0 && isGLContextCurrent()) {
+    glDeleteTextures(1, &customTexture_);
+  }
+}
+
+bool CCPMarker::setIcon(int type) {
+  if (type < 0 || type > kAutomatic) {
+    return false;
+  }
+  iconType_.store(type, std::memory_order_relaxed);
+  autoIcon_.store(type == kAutomatic, std::memory_order_relaxed);
+  VXRedrawFlags::instance().raise();
+  return true;
+}
+
+bool CCPMarker::shown() const {
+  const int type = iconType();
+  return visible_.load(std::memory_order_relaxed) && type != kHidden && type != kAutomatic;
+}
+
+std::array<std::string, CCPMarker::kIconCount> CCPMarker::imageNames(int32_t density) {
+  std::array<std::string, kIconCount> names;
+  const char* suffix = density == 0                   ? ""
+                       : density >= 1 && density <= 3 ? "@2x"
+                       : density == 4 || density == 5 ? "@3x"
+                                                      : nullptr;
+  if (suffix == nullptr) {
+    return names;
+  }
+  for (std::size_t type = 0; type < names.size(); ++type) {
+    std::string name = kImageNames[type];
+    if (!name.empty()) {
+      name.insert(name.size() - 4, suffix);
+    }
+    names[type] = std::move(name);
+  }
+  return names;
+}
+
+void CCPMarker::loadImages(const StyleCollection& style) {
+  const int32_t density = style.displayDensity();
+  const std::array<std::string, kIconCount> names = imageNames(density);
+  for (int type = 0; type < kIconCount; ++type) {
+    if (type != kCustomIcon) {
+      textures_[static_cast<std::size_t>(type)] = 0;
+      sizes_[static_cast<std::size_t>(type)] = {0, 0};
+    }
+  }
+  const auto content = style.snapshot();
+  if (content == nullptr) {
+    return;
+  }
+  for (const auto& [id, texture] : content->textures) {
+    if (texture == nullptr || texture->texture.name == 0) {
+      continue;
+    }
+    for (std::size_t type = 0; type < names.size(); ++type) {
+      if (!names[type].empty() && texture->name == names[type]) {
+        textures_[type] = texture->texture.name;
+        sizes_[type] = {texture->widthFor(density), texture->heightFor(density)};
+        cells_[type] = texture->textureCoordinates;
+      }
+    }
+  }
+}
+
+int CCPMarker::setCustomIcon(const uint8_t* pixels, int width, int height) {
+  if (customTexture_ != 0) {
+    glDeleteTextures(1, &customTexture_);
+    customTexture_ = 0;
+  }
+  textures_[kCustomIcon] = 0;
+  sizes_[kCustomIcon] = {0, 0};
+  const int limit = GLDriverInfo::real().maxTextureSize();
+  if (pixels == nullptr || width <= 0 || height <= 0 ||
+      (limit > 0 && (width > limit || height > limit)) ||
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u > INT32_MAX) {
+    return 0;
+  }
+  glGenTextures(1, &customTexture_);
+  if (customTexture_ == 0) {
+    return 0;
+  }
+  glBindTexture(GL_TEXTURE_2D, customTexture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (glGetError() != GL_NO_ERROR) {
+    glDeleteTextures(1, &customTexture_);
+    customTexture_ = 0;
+    return 0;
+  }
+  textures_[kCustomIcon] = customTexture_;
+  sizes_[kCustomIcon] = {width, height};
+  cells_[kCustomIcon] = kWholeImage;
+  return 1;
+}
+
+std::pair<int, int> CCPMarker::iconSize(int type) const {
+  return type >= 0 && type < kIconCount ? sizes_[static_cast<std::size_t>(type)] : std::pair{0, 0};
+}
+
+uint32_t CCPMarker::iconTexture(int type) const {
+  return type >= 0 && type < kIconCount ? textures_[static_cast<std::size_t>(type)] : 0;
+}
+
+void CCPMarker::updateState(const VXViewState& view, bool view3D, bool navigating) {
+  if (!automatic()) {
+    return;
+  }
+  int type = kStandardIcon;
+  if (view3D) {
+    // The arrow model is not loaded by this engine: the 3D image stands in.
+    type = 1;
+  } else if (navigating) {
+    type = view.zoom <= 13.0f ? 4 : view.zoom <= 16.0f ? 5 : 2;
+  }
+  // The choice stays automatic: only the drawn type follows the frame.
+  iconType_.store(type, std::memory_order_relaxed);
+}
+
+void CCPMarker::drawIcon(const VXViewState& view, bool view3D, double x, double y) {
+  int type = iconType();
+  if (!visible_.load(std::memory_order_relaxed) || type == kHidden || type == kAutomatic) {
+    return;
+  }
+  const auto index = static_cast<std::size_t>(type);
+  if (textures_[index] == 0 || sizes_[index].first <= 0 || !(view.scale > 0.0f)) {
+    return;
+  }
+  // Image pixels are device pixels: half the icon, in Mercator units.
+  const float half = static_cast<float>(sizes_[index].first) * 0.5f / (view.density * view.scale);
+  const std::array<float, 4>& cell = cells_[index];
+  const float corners[8] = {-half, -half, half, -half, half, half, -half, half};
+  const float coordinates[8] = {cell[0], cell[2], cell[1], cell[2], cell[1], cell[3], cell[0], cell[3]};
+  ShaderLibrary& library = ShaderLibrary::instance();
+  MatrixStack& matrices = library.matrices();
+  matrices.matrixMode(kMatrixModelView);
+  matrices.push();
+  view.loadModelView(view3D);
+  matrices.scale(view.density * view.scale, view.density * view.scale, 1.0f);
+  matrices.translate(static_cast<float>(x - view.centerX), static_cast<float>(y - view.centerY), 0.0f);
+  // Flat icons face the reader, not north.
+  matrices.rotateZ(view.angle);
+  library.useProgram(FixedPipeline);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+  library.setClientState(kClientPositionArray, 1);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
+  library.setClientState(kClientTexCoordArray, 1);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+  library.setClientState(kClientColorArray, 0);
+  library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+  glBindTexture(GL_TEXTURE_2D, textures_[index]);
+  library.prepareDraw();
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  library.setClientState(kClientTexCoordArray, 0);
+  matrices.pop();
+}

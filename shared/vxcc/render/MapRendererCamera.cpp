@@ -1,0 +1,279 @@
+// The renderer's camera operations on the live view state.
+#include <algorithm>
+#include <cmath>
+
+#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/gl/GLContextCurrent.h"
+#include "shared/vxcc/view/VXViewState.h"
+
+namespace {
+
+constexpr float kLowestZoom = 1.0f;
+constexpr float kHighestZoom = 18.999f;
+constexpr float kDegreesToRadians = 0.0174532924f;
+constexpr double kWorldSize = kMercatorWorldSize;
+// Above this many device pixels the world textures draw their finer tiles.
+constexpr double kHighResPixels = 153600.0;
+
+}  // namespace
+
+VXViewState& MapRenderer::liveView() const {
+  return *viewState_;
+}
+
+void MapRenderer::setZoom(float zoom) {
+  liveView().applyZoom(zoom);
+}
+
+void MapRenderer::setZoomClamped(float zoom) {
+  VXViewState& view = liveView();
+  // A NaN step of an animation leaves the zoom where it is.
+  if (std::isnan(zoom)) {
+    return;
+  }
+  view.zoom = std::clamp(zoom, view.minZoom, view.maxZoom);
+  view.scale = std::exp2(view.zoom - 17.0f);
+}
+
+void MapRenderer::setScale(float scale) {
+  liveView().setScale(scale);
+}
+
+float MapRenderer::getZoom() const {
+  return liveView().zoom;
+}
+
+float MapRenderer::getScale() const {
+  return liveView().scale;
+}
+
+bool MapRenderer::isZoomInLimits(float zoom) const {
+  return liveView().isZoomInLimits(zoom);
+}
+
+bool MapRenderer::setZoomLimits(float minimum, float maximum) {
+  // NaN limits would make every later clamp answer NaN.
+  if (std::isnan(minimum) || std::isnan(maximum)) {
+    return false;
+  }
+  maximum = std::min(maximum, kHighestZoom);
+  minimum = std::max(minimum, kLowestZoom);
+  if (maximum < minimum) {
+    return false;
+  }
+  VXViewState& view = liveView();
+  view.minZoom = minimum;
+  view.maxZoom = maximum;
+  view.applyZoom(view.zoom);
+  return true;
+}
+
+void MapRenderer::setAngle(float degrees) {
+  liveView().setAngle(degrees);
+}
+
+void MapRenderer::transform(int panX, int panY, float factor, float rotation) {
+  VXViewState& view = liveView();
+  view.setAngle(view.angle + (std::isfinite(rotation) ? rotation : 0.0f));
+  if ((panX != 0 || panY != 0) && view.scale > 0.0f) {
+    const double theta = view.angle;
+    const double dx = panX;
+    const double dy = panY;
+    const double scale = view.scale;
+    const auto radians = [](double degrees) {
+      return static_cast<double>(static_cast<float>(degrees) * kDegreesToRadians);
+    };
+    view.centerX -= dy * std::sin(radians(-theta)) / scale;
+    view.centerY -= dy * std::cos(radians(-theta)) / scale;
+    view.centerX -= dx * std::sin(radians(90.0 - theta)) / scale;
+    view.centerY -= dx * std::cos(radians(90.0 - theta)) / scale;
+    if (view.centerX < 0.0) {
+      view.centerX += kWorldSize;
+    }
+    if (view.centerX >= kWorldSize) {
+      view.centerX -= kWorldSize;
+    }
+    view.centerY = std::clamp(view.centerY, 0.0, kWorldSize);
+  }
+  view.setScale(view.scale * factor);
+}
+
+void MapRenderer::setViewport(int x, int y, int width, int height) {
+  VXViewState& view = liveView();
+  if (view.viewportX == x && view.viewportY == y && view.viewportWidth == width &&
+      view.viewportHeight == height) {
+    return;
+  }
+  view.orientation = width > height ? 1 : 0;
+  view.viewportX = x;
+  view.viewportY = y;
+  view.viewportWidth = width;
+  view.viewportHeight = height;
+  // Negative sizes are as empty as zero ones: there is nothing to set up. Without a context
+  // (a host sizing the view before its GL thread runs) the set-up waits for VX_InitializeGL.
+  if (width > 0 && height > 0 && isGLContextCurrent()) {
+    rebuildFramebuffer(width, height);
+  }
+  if (worldTextures_ != nullptr && worldTextures_->mode() != WorldTextureMode::HighRes) {
+    const double pixels = static_cast<double>(width) * height * view.density;
+    worldTextures_->setMode(pixels > kHighResPixels ? WorldTextureMode::HighRes
+                                                    : WorldTextureMode::LowRes);
+  }
+  resizeBackgroundLayers();
+}
+
+void MapRenderer::setView3D(bool on) {
+  tileRenderBuilder_->view3D.store(on);
+  view3DRequested_.store(on, std::memory_order_relaxed);
+  view3DChanged_.store(true, std::memory_order_relaxed);
+}
+
+void MapRenderer::setViewCenterMercator(double x, double y) {
+  VXViewState& view = liveView();
+  view.centerX = x;
+  view.centerY = y;
+}
+
+void MapRenderer::getViewCenterMercator(double& x, double& y) const {
+  x = liveView().centerX;
+  y = liveView().centerY;
+}
+
+void MapRenderer::setViewCenterGPS(double longitude, double latitude) {
+  const vec2<double> mercator = gpsToMercator(longitude, latitude);
+  setViewCenterMercator(mercator.x, mercator.y);
+}
+
+void MapRenderer::getViewCenterGPS(double& longitude, double& latitude) const {
+  const vec2<double> position = mercatorToGPS(liveView().centerX, liveView().centerY);
+  longitude = position.x;
+  latitude = position.y;
+}
+
+void MapRenderer::SetBoundingBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, float /*unused*/,
+                                 int marginX, int marginY) {
+  VXViewState& view = liveView();
+  const int64_t w = static_cast<int64_t>(std::max(x1, x2)) - std::min(x1, x2);
+  const int64_t h = static_cast<int64_t>(std::max(y1, y2)) - std::min(y1, y2);
+  view.centerX = static_cast<float>(std::min(x1, x2)) + static_cast<float>(w) * 0.5f;
+  view.centerY = static_cast<float>(std::min(y1, y2)) + static_cast<float>(h) * 0.5f;
+  if (w <= 0 || h <= 0) {
+    engineLog(EngineLogModule::MapRenderer, "SetBoundingBox() : invalid bbox!");
+    return;
+  }
+  const float density = view.density;
+  const float sy = static_cast<float>(view.viewportHeight - 2 * static_cast<int64_t>(marginY)) /
+                   density / static_cast<float>(h);
+  const float sx = static_cast<float>(view.viewportWidth - 2 * static_cast<int64_t>(marginX)) /
+                   density / static_cast<float>(w);
+  const float s = std::min(sx, sy);
+  // Margins wider than the viewport leave no room to fit into: the scale stays.
+  if (!(s > 0.0f) || !std::isfinite(s)) {
+    return;
+  }
+  view.setScale(s);
+}
+
+namespace {
+
+bool acceptFreeCameraValue(float value, float low, float high, float& field, bool view3D) {
+  if (!(value >= low && value <= high)) {
+    return false;
+  }
+  field = value;
+  if (view3D) {
+    VXRedrawFlags::instance().raise();
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MapRenderer::freeCameraSetCenterPosition(float value) {
+  VXViewState& view = liveView();
+  return acceptFreeCameraValue(value, 0.1f, 0.9f, view.camera[view.orientation == 1 ? 1 : 0].center,
+                               getView3D());
+}
+
+bool MapRenderer::freeCameraSetRotationAngle(float degrees) {
+  VXViewState& view = liveView();
+  return acceptFreeCameraValue(degrees, 0.0f, 90.0f, view.camera[view.orientation == 1 ? 1 : 0].tilt,
+                               getView3D());
+}
+
+bool MapRenderer::freeCameraSetDistance(float value) {
+  VXViewState& view = liveView();
+  return acceptFreeCameraValue(value, 30.0f, 300.0f,
+                               view.camera[view.orientation == 1 ? 1 : 0].distance, getView3D());
+}
+
+void MapRenderer::setCCPPositionGPS(double longitude, double latitude, float accuracy,
+                                    int centerView) {
+  const vec2<double> mercator = gpsToMercator(longitude, latitude);
+  ccpX_.store(mercator.x, std::memory_order_relaxed);
+  ccpY_.store(mercator.y, std::memory_order_relaxed);
+  ccpAccuracy_.store(accuracy, std::memory_order_relaxed);
+  ccpPositionSet_.store(true, std::memory_order_relaxed);
+  if (centerView == 1) {
+    setViewCenterMercator(mercator.x, mercator.y);
+  }
+}
+
+void MapRenderer::setCCPPositionMercator(double x, double y, int centerView) {
+  ccpX_.store(x, std::memory_order_relaxed);
+  ccpY_.store(y, std::memory_order_relaxed);
+  ccpPositionSet_.store(true, std::memory_order_relaxed);
+  if (centerView == 1) {
+    setViewCenterMercator(x, y);
+  }
+}
+
+void MapRenderer::getCCPPositionMercator(double& x, double& y) const {
+  x = ccpX_.load(std::memory_order_relaxed);
+  y = ccpY_.load(std::memory_order_relaxed);
+}
+
+void MapRenderer::setCCPHeading(float degrees, int rotateView) {
+  const float heading = VXViewState::wrapAngle(degrees);
+  ccpHeading_.store(heading, std::memory_order_relaxed);
+  if (rotateView == 1) {
+    liveView().setAngle(heading);
+  }
+  ccpHeadingSet_.store(true, std::memory_order_relaxed);
+}
+
+void MapRenderer::setNavigationPan(float vertical, float horizontal) {
+  navigationPanVertical_.store(vertical, std::memory_order_relaxed);
+  navigationPanHorizontal_.store(horizontal, std::memory_order_relaxed);
+}
+
+void MapRenderer::setNorthIndicator(bool show, int offsetX, int offsetY) {
+  showCompass_.store(show, std::memory_order_relaxed);
+  compassOffsetX_.store(offsetX, std::memory_order_relaxed);
+  compassOffsetY_.store(offsetY, std::memory_order_relaxed);
+}
+
+MapRenderer::ScreenRect MapRenderer::compassRect() const {
+  std::lock_guard guard(compassRectMutex_);
+  return compassRect_;
+}
+
+bool MapRenderer::setDrawingOrder(const std::vector<int>& order) {
+  // Compared as unsigned, so -1 is no group either.
+  if (order.size() != 2 ||
+      std::any_of(order.begin(), order.end(), [](int entry) { return static_cast<unsigned>(entry) > 1u; })) {
+    return false;
+  }
+  std::lock_guard guard(overlayMutex_);
+  drawingOrder_ = order;
+  return true;
+}
+
+std::vector<int> MapRenderer::drawingOrder() const {
+  std::lock_guard guard(overlayMutex_);
+  return drawingOrder_;
+}

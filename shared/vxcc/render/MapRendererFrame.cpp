@@ -1,0 +1,309 @@
+// One frame of the map on the GL thread: the camera frozen into the working view, the
+// background, the visible tiles, the road layers, the position marker and the compass.
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/ViewAreas.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/StyleContent.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
+
+namespace {
+
+constexpr int kFlat3DZoom = 12;
+constexpr int kCompassSide = 64;
+
+float channel(uint32_t rgb, int shift) {
+  return static_cast<float>((rgb >> shift) & 0xFFu) / 255.0f;
+}
+
+// The working view's camera for a tilted frame at its zoom; frames of integer zoom 12 keep
+// the flat start the set-up gave them, so 3D fades in from the first level it is drawn at.
+void adjustCameraForZoom(CameraParameters& camera, float zoom, float defaultTilt) {
+  if (saturatingTruncate(zoom) <= kFlat3DZoom) {
+    camera.tilt = 0.0f;
+    camera.center = 0.5f;
+    return;
+  }
+  camera.tilt = std::min(25.0f, 10.0f * (zoom - 12.0f));
+  camera.horizon = static_cast<float>(1.0 - static_cast<double>(defaultTilt) / 30.0);
+  const float center = 0.5f - (zoom - 12.0f) / 10.0f;
+  camera.center = static_cast<double>(center) < 0.3 ? 0.3f : center;
+}
+
+// A unit square as a triangle strip, with its texture coordinates.
+void drawUnitQuad(GLuint texture) {
+  static const float kCorners[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+  ShaderLibrary& library = ShaderLibrary::instance();
+  library.useProgram(FixedPipeline);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  library.setClientState(kClientPositionArray, 1);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, kCorners);
+  library.setClientState(kClientTexCoordArray, 1);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, kCorners);
+  library.setClientState(kClientColorArray, 0);
+  library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  library.prepareDraw();
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  library.setClientState(kClientTexCoordArray, 0);
+}
+
+}  // namespace
+
+void MapRenderer::render(int mode) {
+  if (mode == 1) {
+    frameTimer_.restart();
+  }
+  renderFrame(1);
+}
+
+void MapRenderer::renderFrame(int /*drawAnimations*/) {
+  if (stopping() || viewState_ == nullptr || viewState_->viewportWidth <= 0 ||
+      viewState_->viewportHeight <= 0) {
+    return;
+  }
+  std::lock_guard frame(rendererMutex_);
+  lastFrame_ = FrameReport{};
+  beginFrame();
+  applyProjection();
+  drawBackground();
+  collectVisibleTiles();
+  drawMap();
+  drawCompass();
+  // The view moved while this frame was drawn: the next one shows where it went.
+  const VXViewState& live = liveView();
+  if (live.centerX != frameStartView_.centerX || live.centerY != frameStartView_.centerY ||
+      live.scale != frameStartView_.scale || live.angle != frameStartView_.angle) {
+    VXRedrawFlags::instance().raise();
+  }
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  ShaderLibrary::instance().setClientState(kClientTexCoordArray, 0);
+  ShaderLibrary::instance().setClientState(kClientColorArray, 0);
+  previousFrame3D_ = frame3D_;
+  lastFrame3D_.store(frame3D_, std::memory_order_relaxed);
+}
+
+void MapRenderer::beginFrame() {
+  frameView_ = liveView();
+  const bool is3D = getView3D() && frameView_.zoom >= static_cast<float>(kFlat3DZoom);
+  frame3D_ = is3D;
+  frameView_.view3D = is3D ? 1 : 0;
+  // The areas follow the host's camera; the tilt of this frame's zoom comes after.
+  computeViewAreas(frameView_, is3D);
+  frameStartView_ = frameView_;
+  if (is3D) {
+    const int index = frameView_.orientation == 1 ? 1 : 0;
+    const float defaultTilt = index == 1 ? CameraParameters::landscape().tilt
+                                         : CameraParameters::portrait().tilt;
+    adjustCameraForZoom(frameView_.camera[index], frameView_.zoom, defaultTilt);
+    growTiltedFirstArea(frameView_);
+  }
+  if (view3DChanged_.exchange(false)) {
+    // Labels laid out for the other projection are dropped with the place tiles.
+    onScreenMarks_.clear();
+  }
+}
+
+void MapRenderer::applyProjection() {
+  VXViewState& view = frameView_;
+  glViewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
+  view.updateFrustum(false);
+  const CameraParameters& p = view.currentCamera();
+  MatrixStack& matrices = ShaderLibrary::instance().matrices();
+  matrices.matrixMode(kMatrixProjection);
+  matrices.loadIdentity();
+  if (frame3D_) {
+    matrices.frustum(p.frustumLeft, p.frustumRight, p.frustumBottom, p.frustumTop, p.frustumNear,
+                     p.frustumFar);
+  } else {
+    const auto halfWidth = static_cast<float>(view.viewportWidth / 2);
+    const auto halfHeight = static_cast<float>(view.viewportHeight / 2);
+    matrices.ortho(-halfWidth, halfWidth, halfHeight, -halfHeight, -1.0f, 1.0f);
+  }
+  matrices.matrixMode(kMatrixModelView);
+  matrices.loadIdentity();
+}
+
+void MapRenderer::drawBackground() {
+  // The world is water until the land of the map tiles is drawn over it.
+  uint32_t water = 0;
+  if (StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr) {
+    if (const auto content = style->snapshot()) {
+      water = content->world.waterColor;
+    }
+  }
+  glClearColor(channel(water, 16), channel(water, 8), channel(water, 0), 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void MapRenderer::collectVisibleTiles() {
+  std::lock_guard guard(visibleTilesMutex_);
+  if (visibleTiles_ == nullptr) {
+    visibleRoads_.clear();
+    visibleShapes_.clear();
+    visiblePlaces_.clear();
+    return;
+  }
+  visibleTiles_->update(frameView_, visibleRoads_, visibleShapes_, visiblePlaces_);
+}
+
+void MapRenderer::drawMap() {
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  drawTileLayers();
+  drawPositionMarker();
+}
+
+void MapRenderer::drawTileLayers() {
+  lastFrame_.visibleRoadTiles = static_cast<int>(visibleRoads_.size());
+  lastFrame_.visibleShapeTiles = static_cast<int>(visibleShapes_.size());
+  for (const int32_t id : visibleShapes_.ids) {
+    if (shapeTiles_.get(static_cast<uint32_t>(id)) == nullptr) {
+      ++lastFrame_.missingTiles;
+    }
+  }
+  // Every visible road tile is held for the whole pass, in list order.
+  std::vector<std::shared_ptr<RoadRenderTile>> tiles;
+  std::vector<std::unique_lock<std::mutex>> locks;
+  for (const int32_t id : visibleRoads_.ids) {
+    auto tile = roadTiles_.get(static_cast<uint32_t>(id));
+    if (tile == nullptr) {
+      ++lastFrame_.missingTiles;
+      continue;
+    }
+    locks.emplace_back(tile->tileLock);
+    tiles.push_back(std::move(tile));
+  }
+  StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr;
+  const auto content = style != nullptr ? style->snapshot() : nullptr;
+  if (content == nullptr || tiles.empty()) {
+    return;
+  }
+  const int zoom = std::clamp(saturatingTruncate(frameView_.zoom), 0, StyleContent::kZoomCount - 1);
+  const std::vector<int32_t>& codes = content->roadCodes[static_cast<std::size_t>(zoom)];
+  const VXViewState& view = frameView_;
+  const bool threeD = frame3D_;
+  int drawn = 0;
+  // Bottom layer first: the lists run from the top layer down.
+  const auto eachCode = [&](auto&& draw) {
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+      for (const auto& tile : tiles) {
+        drawn += draw(*tile, static_cast<uint16_t>(*code));
+      }
+    }
+  };
+  eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup5Pass0(view, c, threeD, nullptr); });
+  eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup1Pass0(view, c, threeD); });
+  eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup5Pass1(view, c, threeD); });
+  eachCode([&](RoadRenderTile& t, uint16_t c) {
+    return t.drawGroup1Pass1(view, c, threeD) + t.drawGroup2Pass0(view, c, threeD) +
+           t.drawGroup2Pass1(view, c, threeD);
+  });
+  eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup4Pass0(view, c, threeD, nullptr); });
+  eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup4Pass1(view, c, threeD); });
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  lastFrame_.roadElements = drawn;
+}
+
+void MapRenderer::drawPositionMarker() {
+  ccpMarker_.updateState(frameView_, frame3D_, false);
+  if (ccpPositionSet()) {
+    ccpMarker_.drawIcon(frameView_, frame3D_, ccpX_.load(std::memory_order_relaxed),
+                        ccpY_.load(std::memory_order_relaxed));
+  }
+}
+
+bool MapRenderer::screenToGPS(double x, double y, double& longitude, double& latitude) {
+  VXViewState view = liveView();
+  bool is3D = false;
+  {
+    std::lock_guard frame(rendererMutex_);
+    is3D = frame3D_;
+    if (is3D) {
+      view.camera = frameView_.camera;
+    }
+  }
+  return view.screenToGPS(x, y, is3D ? 1 : 0, longitude, latitude) != 0;
+}
+
+void MapRenderer::loadCCPImages() {
+  if (StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr) {
+    ccpMarker_.loadImages(*style);
+  }
+}
+
+bool MapRenderer::isCCPAtScreenPoint(double x, double y, double tolerance) {
+  if (!ccpMarker_.shown() || !ccpPositionSet()) {
+    return false;
+  }
+  std::lock_guard frame(rendererMutex_);
+  double screenX = 0.0;
+  double screenY = 0.0;
+  if (frameView_.mercatorToWindow(frame3D_, ccpX_.load(std::memory_order_relaxed),
+                                  ccpY_.load(std::memory_order_relaxed), screenX, screenY) == 0) {
+    return false;
+  }
+  const double dx = screenX - x;
+  const double dy = screenY - y;
+  return std::sqrt(dx * dx + dy * dy) <= tolerance;
+}
+
+void MapRenderer::drawCompass() {
+  if (!showCompass_.load(std::memory_order_relaxed)) {
+    return;
+  }
+  const VXViewState& view = frameView_;
+  const float density = view.density;
+  const float width = static_cast<float>(view.viewportWidth);
+  const float height = static_cast<float>(view.viewportHeight);
+  const int offsetX = compassOffsetX_.load(std::memory_order_relaxed);
+  const int offsetY = compassOffsetY_.load(std::memory_order_relaxed);
+  const float x = width / density * 0.5f - 32.0f - static_cast<float>(offsetX);
+  const float y = -height / density * 0.5f + 32.0f + static_cast<float>(offsetY);
+  MatrixStack& matrices = ShaderLibrary::instance().matrices();
+  // The compass lies flat on the screen whatever the map's projection.
+  matrices.matrixMode(kMatrixProjection);
+  matrices.push();
+  matrices.loadIdentity();
+  const auto halfWidth = static_cast<float>(view.viewportWidth / 2);
+  const auto halfHeight = static_cast<float>(view.viewportHeight / 2);
+  matrices.ortho(-halfWidth, halfWidth, halfHeight, -halfHeight, -1.0f, 1.0f);
+  matrices.matrixMode(kMatrixModelView);
+  matrices.push();
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+  const StyleTextureIds& textures = styleImages_.styleTextureIds();
+  const auto placeQuad = [&](float rotation) {
+    matrices.loadIdentity();
+    matrices.scale(density, density, 1.0f);
+    matrices.translate(x, y, 0.0f);
+    if (rotation != 0.0f) {
+      matrices.rotateZ(rotation);
+    }
+    matrices.scale(static_cast<float>(kCompassSide), static_cast<float>(kCompassSide), 1.0f);
+    matrices.translate(-0.5f, -0.5f, 0.0f);
+  };
+  placeQuad(0.0f);
+  drawUnitQuad(textures.compassBase);
+  {
+    std::lock_guard guard(compassRectMutex_);
+    compassRect_ = ScreenRect{saturatingTruncate(width / density) - kCompassSide - offsetX,
+                              offsetY, kCompassSide, kCompassSide};
+  }
+  placeQuad(-view.angle);
+  drawUnitQuad(textures.compassNeedle);
+  matrices.pop();
+  matrices.matrixMode(kMatrixProjection);
+  matrices.pop();
+  matrices.matrixMode(kMatrixModelView);
+}
