@@ -36,6 +36,8 @@ class TileRenderBuilder {
   // Raised for the duration of a style switch: builds that start meanwhile give up.
   void setStyleSwitching(bool switching);
   bool styleSwitching();
+  // The same for a caller that holds switchLock for its whole build.
+  bool styleSwitchingLocked() const { return styleSwitching_ != 0; }
 
   StyleCollection* style() const { return style_->load(); }
   MapAccess* mapAccess() const { return mapAccess_; }
