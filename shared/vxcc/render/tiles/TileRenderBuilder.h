@@ -36,7 +36,7 @@ class TileRenderBuilder {
   // Raised for the duration of a style switch: builds that start meanwhile give up.
   void setStyleSwitching(bool switching);
   bool styleSwitching();
-  // The same for a caller that holds switchLock for its whole build.
+  // The same with switchLock held by the caller.
   bool styleSwitchingLocked() const { return styleSwitching_ != 0; }
 
   StyleCollection* style() const { return style_->load(); }
