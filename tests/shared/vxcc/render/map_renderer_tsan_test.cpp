@@ -9,6 +9,7 @@
 #include "shared/vxcc/base/LabelLanguages.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"
 
@@ -149,6 +150,27 @@ TEST(MapRendererTest, BackgroundLayersTakeTheirSizesFromTheScreen) {
     EXPECT_EQ(globe.dataFolder(), "/resources/");
     EXPECT_EQ(globe.textureFolder(), "/style/");
     MapRenderer::destroy(renderer);
+  }
+}
+
+TEST(MapRendererTest, WorldTextureBudgetsAreLoweredForAStyleWithAnEarlyGlobe) {
+  for (const bool earlyGlobe : {false, true}) {
+    StyleCollection style;
+    // A globe texture flag takes the level before it: level 1 makes zoom 2, level 4 zoom 5.
+    style.loadFromText(earlyGlobe
+                           ? R"({"zoom": [{"level": 1}, {"globetexture": true, "level": 2}]})"
+                           : R"({"zoom": [{"level": 4}, {"globetexture": true, "level": 5}]})");
+    StyleCollectionSlot slot;
+    slot.store(&style);
+    for (const float screenScale : {1.0f, 2.0f}) {
+      MapRenderer* renderer = MapRenderer::construct(withBackgroundLayers(screenScale), nullptr,
+                                                     nullptr, &slot, nullptr, nullptr, nullptr);
+      const std::size_t expected = screenScale == 1.0f ? (earlyGlobe ? 8704u << 10 : 12u << 20)
+                                                       : (earlyGlobe ? 12800u << 10 : 16u << 20);
+      EXPECT_EQ(renderer->worldTextures()->cacheBudgetBytes(), expected)
+          << earlyGlobe << " " << screenScale;
+      MapRenderer::destroy(renderer);
+    }
   }
 }
 
