@@ -169,6 +169,10 @@ class MapAccess {
   void attachTrafficManager();
   // Hands an outside provider's traffic to the held traffic manager; dropped without one.
   void setInrixTrafficInfo(const std::vector<VXInrixTrafficInfo>& info, const TileBox& area);
+  // The held traffic manager's traffic of a road tile at a zoom; empty without one.
+  std::shared_ptr<const TileTrafficInfo> getTileTrafficInfo(uint32_t tileId, int zoom) const {
+    return trafficLink_.getTileTrafficInfo(tileId, zoom);
+  }
   // Queues the segment dictionary of the record's tile in the current version unless it is
   // already queued. Runs on the traffic manager's threads.
   void requestTrafficDictionaryTile(const TrafficDictionaryRequest& request) {

@@ -41,3 +41,13 @@ bool AttachedTrafficLink::isAttached() const {
   std::lock_guard guard(mutex_);
   return static_cast<bool>(link_);
 }
+
+std::shared_ptr<const TileTrafficInfo> AttachedTrafficLink::getTileTrafficInfo(uint32_t tileId,
+                                                                               int zoom) const {
+  std::shared_ptr<TrafficLink> link;
+  {
+    std::lock_guard guard(mutex_);
+    link = link_;
+  }
+  return link != nullptr ? link->getTileTrafficInfo(tileId, zoom) : nullptr;
+}

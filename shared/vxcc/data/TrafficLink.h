@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/TileTrafficInfo.h"
 #include "shared/vxcc/data/VXInrixTrafficInfo.h"
 
 // What map data access needs of the process-wide traffic manager. The traffic side
@@ -15,6 +16,12 @@ class TrafficLink {
   // Keeps an outside provider's traffic for the area.
   virtual void setInrixTrafficInfo(const std::vector<VXInrixTrafficInfo>& info,
                                    const TileBox& area) = 0;
+  // The tile's traffic at a zoom; empty when the manager holds none.
+  virtual std::shared_ptr<const TileTrafficInfo> getTileTrafficInfo(uint32_t tileId, int zoom) {
+    (void)tileId;
+    (void)zoom;
+    return nullptr;
+  }
 };
 
 // Answers the running traffic manager, or empty while traffic was never started.
@@ -33,6 +40,8 @@ class AttachedTrafficLink {
   // Dropped silently while nothing is attached.
   void setInrixTrafficInfo(const std::vector<VXInrixTrafficInfo>& info, const TileBox& area);
   bool isAttached() const;
+  // Empty while nothing is attached.
+  std::shared_ptr<const TileTrafficInfo> getTileTrafficInfo(uint32_t tileId, int zoom) const;
 
  private:
   mutable std::mutex mutex_;

@@ -10,6 +10,23 @@
 #include "shared/vxcc/style/VXFeatureProperties.h"
 
 class RenderQueue;
+struct StyleContent;
+struct VXStyle;
+
+// What a build from a style record reads besides the record: the zoom and density it builds
+// for, the view options and the style's tables.
+struct StyleBuildContext {
+  uint32_t zoom = 0;
+  float density = 1.0f;
+  bool view3D = false;
+  bool terrain = false;
+  // Lines wider than this many pixels are built as triangles.
+  int thickLineThreshold = 16;
+  // Areas drawn for a drawable object keep their fill colour over terrain.
+  bool drawableObject = false;
+  // The zoom tables and 3D factors; none reads no table.
+  const StyleContent* content = nullptr;
+};
 
 // Dash, cap, join and blend settings of wide lines, copied from a line style.
 struct LineStyleBlock {
@@ -122,6 +139,11 @@ struct PipelineItemSpec {
 
   // Back to the defaults; the part lists are emptied.
   void reset();
+  // Resets the spec and fills it from the first group the record has (line, area, point).
+  // False when the record draws nothing. `filledArea` tells whether it is an area with a
+  // fill. Without `useZoomTable` the spec is built for the context's zoom alone.
+  bool fromStyle(const VXStyle& record, const StyleBuildContext& context, bool useZoomTable,
+                 bool& filledArea);
   // Appends a part, and to gridPoints its points that change grid cell (cells of side
   // ceil(gridCell), at least 1), always with its first and last point.
   void addPolylinePart(const std::vector<vec2<float>>& points, float width, float offset,

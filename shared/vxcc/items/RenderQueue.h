@@ -76,7 +76,8 @@ class RenderQueue {
   uint8_t view3D = 0;
   float buildScale = 0.0f;
   float buildValue = -1.0f;
-  std::vector<const VXStyle*> styleRecords;
+  // The per-zoom line widths of the code (zooms 0 to 18).
+  std::vector<float> styleRecords;
   uint8_t builderFlag = 0;
   std::vector<float> vertices;
   std::vector<uint32_t> builderWords;

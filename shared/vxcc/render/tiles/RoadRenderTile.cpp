@@ -92,14 +92,19 @@ float RoadRenderTile::zoomFade(uint32_t zoomBits, float m) {
 
 int RoadRenderTile::drawLayerGroup(LayerQueueMap& map, int pass, const VXViewState& view,
                                    uint16_t code, bool threeD, const void* terrain) {
-  RenderQueue* queue = map.find(code);
-  if (queue == nullptr || (!queue->hasItemsInEffect() && queue->vertexBuffer == 0 &&
-                           queue->dirty == 0)) {
+  RenderQueue* queue = nullptr;
+  {
+    // Builds insert into the maps under tileLock.
+    std::lock_guard guard(tileLock);
+    queue = map.find(code);
+  }
+  if (queue == nullptr) {
     return 0;
   }
   // A queue being rebuilt is skipped for this frame.
   std::unique_lock building(queue->builderLock, std::try_to_lock);
-  if (!building.owns_lock()) {
+  if (!building.owns_lock() ||
+      (!queue->hasItemsInEffect() && queue->vertexBuffer == 0 && queue->dirty == 0)) {
     return 0;
   }
   queue->commit(false);

@@ -4,11 +4,16 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
+#include "shared/vxcc/items/BadgeText.h"
+#include "shared/vxcc/items/CurvedText.h"
 #include "shared/vxcc/render/tiles/LayerQueueMap.h"
+#include "shared/vxcc/render/tiles/OneWayArrowRecord.h"
 
 class RoadTile;
+class TileRenderBuilder;
 struct VXViewState;
 
 // Everything drawn for the roads of one road tile: queues per style code in the layer
@@ -19,9 +24,22 @@ class RoadRenderTile {
   // Views from this zoom draw long items by their visible parts.
   static constexpr float kCulledDrawMinZoom = 14.0f;
 
+  using BadgeList = std::vector<std::shared_ptr<BadgeText>>;
+  using CurvedTextList = std::vector<std::shared_ptr<CurvedText>>;
+  using ArrowList = std::vector<OneWayArrowRecord>;
+
   RoadRenderTile() = default;
   RoadRenderTile(const RoadRenderTile&) = delete;
   RoadRenderTile& operator=(const RoadRenderTile&) = delete;
+
+  // Builds the stale codes of the view's integer zoom from a bound road tile of a version
+  // slot; true when every one was built completely. Worker thread.
+  bool build(std::size_t slot, std::shared_ptr<const RoadTile> roadTile, TileRenderBuilder& builder,
+             const VXViewState& view);
+  // The road lines, the segments above and beneath the other roads, the labels and the
+  // arrow records of `codes` (ascending) at zoom `zoom`; true when every code was built.
+  bool buildGeometry(TileRenderBuilder& builder, std::size_t slot, const std::vector<uint16_t>& codes,
+                     const RoadTile& roadTile, int zoom, float density);
 
   // Whether the queue of a code must be built again for the view's integer zoom `zoom`,
   // the builder's 3D flag and the view's density.
@@ -72,6 +90,10 @@ class RoadRenderTile {
   LayerQueueMap lowerQueues;
   // Plain, lower and upper one-way arrows.
   std::array<LayerQueueMap, 3> arrowQueues;
+  // By style code. Labels are replaced under labelLock, arrow records under tileLock.
+  std::unordered_map<uint16_t, BadgeList> badgeTextLists;
+  std::unordered_map<uint16_t, CurvedTextList> curvedTextLists;
+  std::unordered_map<uint16_t, ArrowList> arrowRecordLists;
 
  private:
   std::size_t memoryUsageCache_ = 0;

@@ -1,7 +1,7 @@
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 
 TileRenderBuilder::TileRenderBuilder(StyleCollectionSlot* style, MapAccess* mapAccess)
-    : style_(style), mapAccess_(mapAccess) {}
+    : roadData(RoadDataSource::fromMapAccess(mapAccess)), style_(style), mapAccess_(mapAccess) {}
 
 void TileRenderBuilder::setPOIViewState(bool first, bool second, bool third) {
   uint32_t bits = 0;

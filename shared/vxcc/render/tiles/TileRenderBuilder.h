@@ -3,12 +3,22 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/items/PipelineItemRecipe.h"
+#include "shared/vxcc/render/tiles/RoadDataSource.h"
+#include "shared/vxcc/render/tiles/RoadElementChain.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 #include "shared/vxcc/style/VXStyle.h"
 
+struct BadgeText;
+struct CurvedText;
 class MapAccess;
+class RenderQueue;
+class RoadTile;
+struct StyleContent;
 
 // Turns the decoded data of tiles into drawable geometry with the current style, and
 // carries the render options the flat interface sets. The renderer owns one.
@@ -41,6 +51,28 @@ class TileRenderBuilder {
 
   StyleCollection* style() const { return style_->load(); }
   MapAccess* mapAccess() const { return mapAccess_; }
+  // What a style-record build reads of the builder's state, under buildLock.
+  StyleBuildContext buildContext(const StyleContent* content) const;
+
+  // Steps of a road geometry build, under buildLock.
+  // The next polyline of a run from the cursor's element, joined with the elements whose
+  // first point is its last point: appended to `buildPoints`, its range and box in `part`.
+  // False when the element continues another polyline (pass 0) or has no points.
+  bool chainRoadElements(const RoadTile& tile, RoadChainCursor& cursor, RoadChainPart& part);
+  // Names the curved text after a road; false without text or with fewer than 2 points.
+  // `missing` is set when the text's bucket must be downloaded first.
+  bool makeRoadNameLabel(std::size_t slot, uint32_t textId, const RoadChainPart& part,
+                         uint32_t attributeIndex, const RoadAttributeTable& attributes,
+                         CurvedText& label, bool& missing);
+  // A shield for a road's reference; false for no reference, several references, a piece
+  // of 10,000 square units or less, or a reference that gives no shield.
+  bool makeRoadShield(std::size_t slot, uint32_t textId, int16_t country,
+                      const RoadChainPart& part, uint16_t code, vec2<int32_t> tileOrigin,
+                      BadgeText& badge, bool& missing);
+  // Builds overlay or lane parts into a queue of their own with an attribute style.
+  void buildOverlayQueue(RenderQueue& queue, const RoadTile& tile,
+                         const std::vector<PolylinePart>& parts, const VXStyle& style,
+                         uint16_t key, const StyleContent& content);
 
   // Held for the whole of a geometry build; the 3D and terrain setters take it too.
   std::mutex buildLock;
@@ -58,8 +90,14 @@ class TileRenderBuilder {
   // In pixels; replaced by the GL set-up (0, 3 or 5 by the style's detail level).
   std::atomic<int> thickLineThreshold{kDefaultThickLineThreshold};
 
+  // Where road and traffic builds read attributes, texts and traffic.
+  RoadDataSource roadData;
+
   // Under buildLock: the state of the build that runs.
   VXStyle currentStyle;
+  PipelineItemSpec lineSpec;
+  // The chained points of the code being built, relative to the tile's origin.
+  std::vector<vec2<int32_t>> buildPoints;
   uint32_t styleZoom = 0;
   float screenDensity = 1.0f;
   // The record being built is an area with a fill.

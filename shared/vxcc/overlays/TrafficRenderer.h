@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+class RoadRenderTile;
+class RoadTile;
+class TileRenderBuilder;
+struct VXViewState;
+
+// Live traffic on the map: which road tiles' traffic changed, whether flow lines are shown
+// (the tile builder's traffic flag follows), and the rebuild of flow lines of visible tiles.
+// The traffic manager reports changed tiles on its own thread; the renderer's tile pass
+// takes them.
+class TrafficRenderer {
+ public:
+  // A visible road tile whose flow lines may be rebuilt, with its bound road tile.
+  struct VisibleRoadTile {
+    RoadRenderTile* tile = nullptr;
+    std::shared_ptr<const RoadTile> roadTile;
+  };
+
+  // Incident markers and the traffic manager's registration come with live traffic.
+  explicit TrafficRenderer(TileRenderBuilder& builder);
+  TrafficRenderer(const TrafficRenderer&) = delete;
+  TrafficRenderer& operator=(const TrafficRenderer&) = delete;
+
+  // Flow lines shown or not, without registering with the traffic manager.
+  void setDisplayFlag(bool shown);
+  bool flowsShown() const { return flowsShown_.load(); }
+
+  // Traffic thread: the tiles whose traffic changed.
+  void trafficCleanUp(const std::vector<uint32_t>& tileIds);
+  // Tile pass: takes a tile out of the changed set; true when it was in it. Any take sets
+  // the changed flag.
+  bool takeChangedTile(uint32_t tileId);
+  bool tilesUpdated() const { return tilesUpdated_.load(); }
+
+  // Layer update after the visible tiles changed: with flows shown and changed tiles
+  // reported, the flow lines of every visible tile are built again at its style zoom.
+  // True when anything was rebuilt.
+  bool buildIncidentTile(const std::vector<VisibleRoadTile>& visible, const VXViewState& view);
+
+ private:
+  TileRenderBuilder& builder_;
+  std::atomic<bool> flowsShown_{false};
+  std::atomic<bool> tilesUpdated_{false};
+  std::mutex changedLock_;
+  std::set<uint32_t> changedTiles_;  // under changedLock_
+};
