@@ -80,6 +80,7 @@ MapRenderer::MapRenderer(const VXInitParameters& parameters, MapAccess* mapAcces
       viewState_(viewState),
       routeManager_(routeManager),
       customPoiLayer_(customPoiLayer),
+      routeLayer_(routeManager),
       roadTiles_(parameters.roadCacheSize),
       shapeTiles_(parameters.shapeCacheSize),
       poiTiles_(parameters.poiCacheSize) {
@@ -206,6 +207,14 @@ void MapRenderer::createVisibleTiles() {
     VisibleTiles::Handlers handlers;
     handlers.tiles.tileNeedsUpdate = [this](uint32_t key, const VXViewState& view, int offScreen) {
       return tileNeedsUpdate(key, view, offScreen);
+    };
+    handlers.tiles.onLayersUpdate = [this](const std::vector<uint32_t>& keys,
+                                           const VXViewState& view) {
+      onLayersUpdate(keys, view);
+    };
+    handlers.tiles.onTileUpdated = [this](const std::vector<uint32_t>& keys,
+                                          const VXViewState& view, int offScreen) {
+      return onTileUpdated(keys, view, offScreen);
     };
     handlers.onTilesComplete = [this] { onTilesComplete(); };
     visibleTiles_ = std::make_unique<VisibleTiles>(mapAccess_, currentStyle_, std::move(handlers));
