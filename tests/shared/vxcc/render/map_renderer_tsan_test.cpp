@@ -293,4 +293,48 @@ TEST(MapRendererTilesTest, MarksAreConfirmedByTheCache) {
   MapRenderer::destroy(renderer);
 }
 
+TEST(MapRendererTilesTest, TileUpdatesAnswerWhetherAnythingIsLeftToShow) {
+  MapRenderer* renderer = constructRenderer(VXInitParameters{});
+  VXViewState view;
+  view.zoom = 15.5f;
+  // An empty list: nothing to show; off screen the tiles are ready.
+  EXPECT_EQ(renderer->onTileUpdated({}, view, 0), 1);
+  EXPECT_FALSE(renderer->offscreenTilesReady());
+  EXPECT_EQ(renderer->onTileUpdated({}, view, 1), 1);
+  EXPECT_TRUE(renderer->offscreenTilesReady());
+  renderer->clearOffscreenTilesReady();
+
+  // Without map data every tile is missing: the pass asks for a frame and marks nothing.
+  VXRedrawFlags::instance().needsRedraw.store(false);
+  const std::vector<uint32_t> keys{roadKey(10), roadKey(10) + 1, roadKey(10) - 1};
+  EXPECT_EQ(renderer->onTileUpdated(keys, view, 0), 0);
+  EXPECT_TRUE(VXRedrawFlags::instance().needsRedraw.load());
+  for (const uint32_t key : keys) {
+    EXPECT_FALSE(renderer->onScreenMarks().isSet(key));
+  }
+  EXPECT_EQ(renderer->renderTileCount(0) + renderer->renderTileCount(1) +
+                renderer->renderTileCount(2),
+            0u);
+  EXPECT_EQ(renderer->onTileUpdated(keys, view, 1), 0);
+  EXPECT_FALSE(renderer->offscreenTilesReady());
+
+  // A current tile with keep-redrawing off leaves nothing to show.
+  renderer->setKeepRedrawing(false);
+  renderer->roadTiles().put(roadKey(12) >> 2, builtRoadTile());
+  VXViewState atFifteen;
+  atFifteen.zoom = 15.0f;
+  atFifteen.density = 0.0f;
+  EXPECT_EQ(renderer->onTileUpdated({roadKey(12)}, atFifteen, 0), 1);
+  EXPECT_TRUE(renderer->onScreenMarks().isSet(roadKey(12)));
+  // The frame shows another zoom: the tile is current but not marked.
+  renderer->onScreenMarks().clear();
+  renderer->setWorkingZoom(14.2f);
+  EXPECT_EQ(renderer->onTileUpdated({roadKey(12)}, atFifteen, 0), 1);
+  EXPECT_FALSE(renderer->onScreenMarks().isSet(roadKey(12)));
+  // A shape key during a large animated zoom is skipped.
+  renderer->setLargeZoomAnimation(true);
+  EXPECT_EQ(renderer->onTileUpdated({roadKey(13) + 1}, atFifteen, 0), 1);
+  MapRenderer::destroy(renderer);
+}
+
 }  // namespace
