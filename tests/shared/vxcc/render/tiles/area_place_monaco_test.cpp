@@ -12,6 +12,7 @@
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/PlaceLabelBuilder.h"
 #include "shared/vxcc/render/tiles/ShapeRenderTile.h"
