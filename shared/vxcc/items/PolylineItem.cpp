@@ -94,7 +94,8 @@ const std::vector<std::pair<int32_t, int32_t>>& PolylineItem::collectRanges(
     ranges.emplace_back(firstVertex, count);
     return ranges;
   }
-  visibleRanges(viewArea(view, viewBoxIndex == 0 ? 0 : 6 + viewBoxIndex), ranges);
+  // No index of its own: the view's visible area.
+  visibleRanges(viewArea(view, viewBoxIndex < 0 ? 0 : 6 + viewBoxIndex), ranges);
   return ranges;
 }
 

@@ -25,8 +25,11 @@ void TrafficRenderer::trafficCleanUp(const std::vector<uint32_t>& tileIds) {
 
 bool TrafficRenderer::takeChangedTile(uint32_t tileId) {
   std::lock_guard guard(changedLock_);
+  if (changedTiles_.erase(tileId) == 0) {
+    return false;
+  }
   tilesUpdated_.store(true);
-  return changedTiles_.erase(tileId) != 0;
+  return true;
 }
 
 bool TrafficRenderer::buildIncidentTile(const std::vector<VisibleRoadTile>& visible,

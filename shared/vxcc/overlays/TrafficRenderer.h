@@ -35,8 +35,8 @@ class TrafficRenderer {
 
   // Traffic thread: the tiles whose traffic changed.
   void trafficCleanUp(const std::vector<uint32_t>& tileIds);
-  // Tile pass: takes a tile out of the changed set; true when it was in it. Any take sets
-  // the changed flag.
+  // Tile pass: takes a tile out of the changed set; true (and the changed flag set) when it
+  // was in it.
   bool takeChangedTile(uint32_t tileId);
   bool tilesUpdated() const { return tilesUpdated_.load(); }
 

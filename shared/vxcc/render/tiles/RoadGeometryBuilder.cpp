@@ -653,10 +653,15 @@ bool RoadRenderTile::build(std::size_t slot, std::shared_ptr<const RoadTile> roa
         continue;
       }
       const auto code = static_cast<uint16_t>(listed);
-      if (queueIsStale(lineQueues.findOrInsert(code), z, threeD, view.density)) {
+      // A commit on the GL thread clears the rebuild request under the queue's lock.
+      const auto stale = [&](RenderQueue& queue) {
+        std::lock_guard queueGuard(queue.builderLock);
+        return queueIsStale(queue, z, threeD, view.density);
+      };
+      if (stale(lineQueues.findOrInsert(code))) {
         lineCodes.push_back(code);
       }
-      if (queueIsStale(attributeQueues.findOrInsert(code), z, threeD, view.density)) {
+      if (stale(attributeQueues.findOrInsert(code))) {
         attributeCodes.push_back(code);
       }
     }

@@ -117,6 +117,8 @@ int RoadRenderTile::drawLayerGroup(LayerQueueMap& map, int pass, const VXViewSta
   if (!queue->meetsViewBox(viewBox)) {
     return 0;
   }
+  // The build writes zoomBits under the queue's lock.
+  const float fade = zoomFade(queue->zoomBits, view.zoom);
   building.unlock();
   MatrixStack& matrices = ShaderLibrary::instance().matrices();
   matrices.matrixMode(kMatrixModelView);
@@ -129,7 +131,6 @@ int RoadRenderTile::drawLayerGroup(LayerQueueMap& map, int pass, const VXViewSta
   if (terrain == nullptr) {
     queue->bindBuffers();
   }
-  const float fade = zoomFade(queue->zoomBits, view.zoom);
   glBindBuffer(GL_ARRAY_BUFFER, queue->vertexBuffer);
   int drawn = 0;
   for (const auto& item : items) {
