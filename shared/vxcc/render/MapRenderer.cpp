@@ -13,6 +13,7 @@
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
@@ -35,6 +36,14 @@ int framebufferSamples(StyleCollectionSlot* currentStyle) {
 int thickLineThresholdFor(const StyleCollection* style) {
   const uint32_t level = style != nullptr ? style->detailLevel() : 0;
   return level == 3 ? 5 : level == 2 ? 3 : 0;
+}
+
+// The active style's globe texture zoom, or -1 without a loaded style.
+int globeTextureZoom(StyleCollectionSlot* currentStyle) {
+  const StyleCollection* style = currentStyle != nullptr ? currentStyle->load() : nullptr;
+  const std::shared_ptr<const StyleContent> content =
+      style != nullptr ? style->snapshot() : nullptr;
+  return content != nullptr ? content->globeTextureZoom : -1;
 }
 
 }  // namespace
@@ -78,6 +87,7 @@ MapRenderer::MapRenderer(const VXInitParameters& parameters, MapAccess* mapAcces
       viewState_(viewState),
       routeManager_(routeManager),
       customPoiLayer_(customPoiLayer),
+      routeLayer_(routeManager),
       roadTiles_(parameters.roadCacheSize),
       shapeTiles_(parameters.shapeCacheSize),
       poiTiles_(parameters.poiCacheSize) {
@@ -117,7 +127,8 @@ void MapRenderer::createBackgroundLayers(const VXInitParameters& parameters) {
     }
     worldTextures_ = std::make_unique<WorldTextures>(
         std::move(folders), static_cast<int32_t>(parameters.worldTexturesSize),
-        chooseWorldTextureBudget(parameters.worldTexturesCacheSize, devicePixels));
+        chooseWorldTextureBudget(parameters.worldTexturesCacheSize, devicePixels,
+                                 globeTextureZoom(currentStyle_)));
     worldTextures_->setMode(chooseWorldTextureMode(devicePixels));
   }
   if (parameters.useGlobe) {
@@ -203,6 +214,14 @@ void MapRenderer::createVisibleTiles() {
     VisibleTiles::Handlers handlers;
     handlers.tiles.tileNeedsUpdate = [this](uint32_t key, const VXViewState& view, int offScreen) {
       return tileNeedsUpdate(key, view, offScreen);
+    };
+    handlers.tiles.onLayersUpdate = [this](const std::vector<uint32_t>& keys,
+                                           const VXViewState& view) {
+      onLayersUpdate(keys, view);
+    };
+    handlers.tiles.onTileUpdated = [this](const std::vector<uint32_t>& keys,
+                                          const VXViewState& view, int offScreen) {
+      return onTileUpdated(keys, view, offScreen);
     };
     handlers.onTilesComplete = [this] { onTilesComplete(); };
     visibleTiles_ = std::make_unique<VisibleTiles>(mapAccess_, currentStyle_, std::move(handlers));

@@ -3,15 +3,18 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "shared/vxcc/base/ThreadWorker.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/PedestrianTrail.h"
 #include "shared/vxcc/render/CCPMarker.h"
+#include "shared/vxcc/overlays/RouteLayer.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameTimer.h"
 #include "shared/vxcc/render/OffportRequest.h"
@@ -97,6 +100,21 @@ class MapRenderer {
   // confirmed by a cache lookup, so an evicted tile, or another tile sharing the mark, is
   // built again.
   int tileNeedsUpdate(uint32_t key, const VXViewState& view, int offScreen);
+  // The selector's second and third reports, with the keys that need work: the per-view
+  // layers are refreshed, then the tiles built. onTileUpdated answers 1 when nothing new is
+  // to be shown, else 0 after asking for a frame.
+  void onLayersUpdate(const std::vector<uint32_t>& keys, const VXViewState& view);
+  int onTileUpdated(const std::vector<uint32_t>& keys, const VXViewState& view, int offScreen);
+  // Keeps in each render-tile cache only the tiles of the working view.
+  void refreshRenderTiles();
+  // The frame's own state that tile passes read.
+  void setWorkingZoom(float zoom) { workingZoom_.store(zoom, std::memory_order_relaxed); }
+  void setKeepRedrawing(bool on) { keepRedrawing_.store(on, std::memory_order_relaxed); }
+  void setEffective3D(bool on) { effective3D_.store(on, std::memory_order_relaxed); }
+  void setLargeZoomAnimation(bool on) { largeZoomAnimation_.store(on, std::memory_order_relaxed); }
+  bool offscreenTilesReady() const { return offscreenTilesReady_.load(std::memory_order_relaxed); }
+  void clearOffscreenTilesReady() { offscreenTilesReady_.store(false, std::memory_order_relaxed); }
+  RouteLayer& routeLayer() { return routeLayer_; }
   // The view changed: a running tile update stops after its current key.
   void onTilesComplete() { abortTileUpdate_.store(true, std::memory_order_relaxed); }
   bool tileUpdateAborted() const { return abortTileUpdate_.load(std::memory_order_relaxed); }
@@ -270,6 +288,7 @@ class MapRenderer {
   TracksLayer tracksLayer_;
   DriveHullOverlay driveHull_;
   PedestrianTrail pedestrianTrail_;
+  RouteLayer routeLayer_;
   ThreadWorker workQueue_{1};
   RenderTileCache<RoadRenderTile> roadTiles_;
   RenderTileCache<ShapeRenderTile> shapeTiles_;
@@ -324,4 +343,10 @@ class MapRenderer {
   TileGroup visibleRoads_{kTileKindRoads};
   TileGroup visibleShapes_{kTileKindShapes};
   TileGroup visiblePlaces_{kTileKindPlaces};
+  // NaN until a frame tells its zoom: tile passes then take their own view's.
+  std::atomic<float> workingZoom_{std::numeric_limits<float>::quiet_NaN()};
+  std::atomic<bool> keepRedrawing_{true};
+  std::atomic<bool> effective3D_{false};
+  std::atomic<bool> largeZoomAnimation_{false};
+  std::atomic<bool> offscreenTilesReady_{false};
 };

@@ -97,6 +97,9 @@ void MapRenderer::beginFrame() {
   const bool is3D = getView3D() && frameView_.zoom >= static_cast<float>(kFlat3DZoom);
   frame3D_ = is3D;
   frameView_.view3D = is3D ? 1 : 0;
+  // Tile passes on the selector's worker compare their zoom with the frame's.
+  workingZoom_.store(frameView_.zoom, std::memory_order_relaxed);
+  effective3D_.store(is3D, std::memory_order_relaxed);
   // The areas follow the host's camera; the tilt of this frame's zoom comes after.
   computeViewAreas(frameView_, is3D);
   frameStartView_ = frameView_;

@@ -10,6 +10,8 @@ constexpr double kLargeScreenPixels = 153600.0;
 constexpr std::size_t kMemoryStepBytes = 512 * 1024;
 constexpr std::size_t kLargeScreenBudget = 16 * 1024 * 1024;
 constexpr std::size_t kSmallScreenBudget = 12 * 1024 * 1024;
+constexpr std::size_t kLowGlobeReduction = 3584 * 1024;
+constexpr int kLowGlobeTextureZoom = 3;
 
 }  // namespace
 
@@ -54,11 +56,15 @@ void WorldTextures::setMode(WorldTextureMode mode) {
   }
 }
 
-std::size_t chooseWorldTextureBudget(uint32_t memorySteps, double devicePixels) {
+std::size_t chooseWorldTextureBudget(uint32_t memorySteps, double devicePixels,
+                                     int globeTextureZoom) {
   if (memorySteps > 0) {
     return (static_cast<std::size_t>(memorySteps) + 1) * kMemoryStepBytes;
   }
-  return devicePixels > kLargeScreenPixels ? kLargeScreenBudget : kSmallScreenBudget;
+  const std::size_t budget =
+      devicePixels > kLargeScreenPixels ? kLargeScreenBudget : kSmallScreenBudget;
+  const bool lowGlobe = globeTextureZoom >= 0 && globeTextureZoom < kLowGlobeTextureZoom;
+  return lowGlobe ? budget - kLowGlobeReduction : budget;
 }
 
 WorldTextureMode chooseWorldTextureMode(double devicePixels) {

@@ -84,8 +84,11 @@ class WorldTextures {
 };
 
 // The world textures' memory budget: `memorySteps` > 0 asks for (steps + 1) × 512 KiB;
-// 0 chooses from the screen's device pixels: 16 MiB above 153,600, else 12 MiB.
-std::size_t chooseWorldTextureBudget(uint32_t memorySteps, double devicePixels);
+// 0 chooses from the screen's device pixels: 16 MiB above 153,600, else 12 MiB, each
+// lowered by 3.5 MiB when the style's globe texture zoom is below 3 (the globe then needs
+// its own textures at the lowest zooms). A negative zoom stands for no style.
+std::size_t chooseWorldTextureBudget(uint32_t memorySteps, double devicePixels,
+                                     int globeTextureZoom = -1);
 
 // HighRes above 153,600 device pixels.
 WorldTextureMode chooseWorldTextureMode(double devicePixels);

@@ -45,6 +45,8 @@ struct VXLineStyle {
   uint32_t dashEndCap = 1;
 
   static constexpr uint32_t kCustomPattern = 13;
+
+  friend bool operator==(const VXLineStyle&, const VXLineStyle&) = default;
 };
 
 // How a feature code is drawn as a point (dot and icon) at one zoom.
@@ -70,6 +72,8 @@ struct VXPointStyle {
   std::shared_ptr<const IconStyle> iconTexture;
   std::shared_ptr<const IconStyle> wikiTexture;
   bool population = false;
+
+  friend bool operator==(const VXPointStyle&, const VXPointStyle&) = default;
 };
 
 // How a feature code is drawn as an area at one zoom.
@@ -95,6 +99,8 @@ struct VXPolygonStyle {
   int32_t iconHeight = 32;
   float iconSpacing = 1.0f;
   std::shared_ptr<const IconStyle> iconTexture;
+
+  friend bool operator==(const VXPolygonStyle&, const VXPolygonStyle&) = default;
 };
 
 // The badge (shield) drawn with a feature's reference.
@@ -114,6 +120,8 @@ struct VXBadgeStyle {
   StyleFont font;
   StyleFont font3D;
   std::shared_ptr<const StyleBadge> reference;
+
+  friend bool operator==(const VXBadgeStyle&, const VXBadgeStyle&) = default;
 };
 
 // The pop-up label of a feature.
@@ -128,6 +136,8 @@ struct VXPopupStyle {
   StyleFont font;
   StyleFont font3D;
   std::shared_ptr<const IconStyle> texture;
+
+  friend bool operator==(const VXPopupStyle&, const VXPopupStyle&) = default;
 };
 
 // The name label of a feature.
@@ -151,6 +161,8 @@ struct VXTitleStyle {
   uint32_t position = kPositionCenter;
   StyleFont font;
   StyleFont font3D;
+
+  friend bool operator==(const VXTitleStyle&, const VXTitleStyle&) = default;
 };
 
 // The texts drawn with a feature.
@@ -159,6 +171,8 @@ struct VXTextStyle {
   VXBadgeStyle badge;
   VXPopupStyle popup;
   VXTitleStyle title;
+
+  friend bool operator==(const VXTextStyle&, const VXTextStyle&) = default;
 };
 
 // The drawing style of one feature code at one zoom, made from one entry of a style

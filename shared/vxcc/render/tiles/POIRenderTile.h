@@ -4,24 +4,64 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "shared/vxcc/render/tiles/POILabelTree.h"
 
 class POITile;
+class TileRenderBuilder;
+struct VXViewState;
 
-// The place labels of one POI tile and the scratch buffer of their style pass.
+// The quads of one place code, or during layout of one texture.
+struct PlaceQuadLists {
+  std::vector<float> positions;
+  std::vector<float> texCoords;
+  std::vector<uint8_t> colours;
+  std::vector<uint8_t> secondColours;
+
+  void clear() {
+    positions.clear();
+    texCoords.clear();
+    colours.clear();
+    secondColours.clear();
+  }
+};
+
+// The place labels of one POI tile: a label tree per category, and the quads its layout
+// makes. The style pass prepares it for a zoom and screen scale; the label pass reads it
+// under its lock.
 class POIRenderTile {
  public:
-  static constexpr std::size_t kStyleBufferBytes = 1024;
+  static constexpr std::size_t kTileBytes = 256;
 
   POIRenderTile() = default;
   POIRenderTile(const POIRenderTile&) = delete;
   POIRenderTile& operator=(const POIRenderTile&) = delete;
 
-  std::size_t estimatedBytes() const { return sizeof(POIRenderTile); }
+  // Whether the view's integer zoom or screen scale differs from the tile's.
+  bool needsRestyle(const VXViewState& view);
+  // The style pass: which codes are shown, with icons and with labels, and their label
+  // trees for the view's integer zoom.
+  void build(const POITile& poiTile, TileRenderBuilder& builder, const VXViewState& view);
+  // The lists of a code, made empty on first use. Under lock.
+  PlaceQuadLists& quadLists(uint16_t code) { return quadLists_[code]; }
+
+  std::size_t estimatedBytes();
 
   std::mutex lock;
   std::shared_ptr<const POITile> tile;
+  int32_t tileId = -1;
   int32_t styleZoom = -1;
   float density = 1.0f;
-  uint8_t viewBits = 255;
-  std::array<uint8_t, kStyleBufferBytes> styleBuffer{};
+  float viewValue = 0.0f;
+  // Corners of the tile's extent, from 0 (x, y pairs).
+  std::vector<float> extentQuad;
+  // Under lock: per category its label tree, and whether it was built.
+  std::unordered_map<uint16_t, std::unique_ptr<POILabelTree>> labelTrees;
+  std::unordered_set<uint16_t> builtCategories;
+
+ private:
+  std::unordered_map<uint16_t, PlaceQuadLists> quadLists_;
 };

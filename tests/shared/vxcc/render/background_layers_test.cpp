@@ -44,6 +44,11 @@ TEST(WorldTexturesTest, BudgetComesFromTheStepsOrFromTheScreen) {
     EXPECT_EQ(chooseWorldTextureBudget(c.steps, c.devicePixels), c.budget)
         << c.steps << " " << c.devicePixels;
   }
+  // A style whose globe textures start below zoom 3 leaves less to the world textures.
+  EXPECT_EQ(chooseWorldTextureBudget(0, 320.0 * 480.0, 2), 8704u << 10);
+  EXPECT_EQ(chooseWorldTextureBudget(0, 320.0 * 480.0 * 2.0, 0), 12800u << 10);
+  EXPECT_EQ(chooseWorldTextureBudget(0, 320.0 * 480.0 * 2.0, 3), 16u << 20);
+  EXPECT_EQ(chooseWorldTextureBudget(4, 320.0 * 480.0, 2), 5u * 512u << 10);
   EXPECT_EQ(chooseWorldTextureMode(153600.0), WorldTextureMode::LowRes);
   EXPECT_EQ(chooseWorldTextureMode(153601.0), WorldTextureMode::HighRes);
 }

@@ -9,6 +9,7 @@
 #include "shared/vxcc/base/LabelLanguages.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"
 
@@ -152,6 +153,27 @@ TEST(MapRendererTest, BackgroundLayersTakeTheirSizesFromTheScreen) {
   }
 }
 
+TEST(MapRendererTest, WorldTextureBudgetsAreLoweredForAStyleWithAnEarlyGlobe) {
+  for (const bool earlyGlobe : {false, true}) {
+    StyleCollection style;
+    // A globe texture flag takes the level before it: level 1 makes zoom 2, level 4 zoom 5.
+    style.loadFromText(earlyGlobe
+                           ? R"({"zoom": [{"level": 1}, {"globetexture": true, "level": 2}]})"
+                           : R"({"zoom": [{"level": 4}, {"globetexture": true, "level": 5}]})");
+    StyleCollectionSlot slot;
+    slot.store(&style);
+    for (const float screenScale : {1.0f, 2.0f}) {
+      MapRenderer* renderer = MapRenderer::construct(withBackgroundLayers(screenScale), nullptr,
+                                                     nullptr, &slot, nullptr, nullptr, nullptr);
+      const std::size_t expected = screenScale == 1.0f ? (earlyGlobe ? 8704u << 10 : 12u << 20)
+                                                       : (earlyGlobe ? 12800u << 10 : 16u << 20);
+      EXPECT_EQ(renderer->worldTextures()->cacheBudgetBytes(), expected)
+          << earlyGlobe << " " << screenScale;
+      MapRenderer::destroy(renderer);
+    }
+  }
+}
+
 TEST(MapRendererTest, TextureHandOverIsKeptForTheNextFrame) {
   MapRenderer* renderer = constructRenderer(withBackgroundLayers(1.0f));
   // The frame timer takes requests while no frame is drawn: held quiet, it keeps them.
@@ -270,6 +292,50 @@ TEST(MapRendererTilesTest, MarksAreConfirmedByTheCache) {
 
   // Off-screen passes answer from their own marks.
   EXPECT_EQ(renderer->tileNeedsUpdate(roadKey(11), view, 1), 1);
+  MapRenderer::destroy(renderer);
+}
+
+TEST(MapRendererTilesTest, TileUpdatesAnswerWhetherAnythingIsLeftToShow) {
+  MapRenderer* renderer = constructRenderer(VXInitParameters{});
+  VXViewState view;
+  view.zoom = 15.5f;
+  // An empty list: nothing to show; off screen the tiles are ready.
+  EXPECT_EQ(renderer->onTileUpdated({}, view, 0), 1);
+  EXPECT_FALSE(renderer->offscreenTilesReady());
+  EXPECT_EQ(renderer->onTileUpdated({}, view, 1), 1);
+  EXPECT_TRUE(renderer->offscreenTilesReady());
+  renderer->clearOffscreenTilesReady();
+
+  // Without map data every tile is missing: the pass asks for a frame and marks nothing.
+  VXRedrawFlags::instance().needsRedraw.store(false);
+  const std::vector<uint32_t> keys{roadKey(10), roadKey(10) + 1, roadKey(10) - 1};
+  EXPECT_EQ(renderer->onTileUpdated(keys, view, 0), 0);
+  EXPECT_TRUE(VXRedrawFlags::instance().needsRedraw.load());
+  for (const uint32_t key : keys) {
+    EXPECT_FALSE(renderer->onScreenMarks().isSet(key));
+  }
+  EXPECT_EQ(renderer->renderTileCount(0) + renderer->renderTileCount(1) +
+                renderer->renderTileCount(2),
+            0u);
+  EXPECT_EQ(renderer->onTileUpdated(keys, view, 1), 0);
+  EXPECT_FALSE(renderer->offscreenTilesReady());
+
+  // A current tile with keep-redrawing off leaves nothing to show.
+  renderer->setKeepRedrawing(false);
+  renderer->roadTiles().put(roadKey(12) >> 2, builtRoadTile());
+  VXViewState atFifteen;
+  atFifteen.zoom = 15.0f;
+  atFifteen.density = 0.0f;
+  EXPECT_EQ(renderer->onTileUpdated({roadKey(12)}, atFifteen, 0), 1);
+  EXPECT_TRUE(renderer->onScreenMarks().isSet(roadKey(12)));
+  // The frame shows another zoom: the tile is current but not marked.
+  renderer->onScreenMarks().clear();
+  renderer->setWorkingZoom(14.2f);
+  EXPECT_EQ(renderer->onTileUpdated({roadKey(12)}, atFifteen, 0), 1);
+  EXPECT_FALSE(renderer->onScreenMarks().isSet(roadKey(12)));
+  // A shape key during a large animated zoom is skipped.
+  renderer->setLargeZoomAnimation(true);
+  EXPECT_EQ(renderer->onTileUpdated({roadKey(13) + 1}, atFifteen, 0), 1);
   MapRenderer::destroy(renderer);
 }
 

@@ -1,0 +1,15 @@
+#include "shared/vxcc/overlays/RouteLayer.h"
+
+RouteLayer::RouteLayer(RouteManager* routeManager) : routeManager_(routeManager) {}
+
+void RouteLayer::update(const VXViewState& /*view*/, bool /*view3D*/) {
+  std::lock_guard guard(mutex_);
+  if (routeManager_ == nullptr) {
+    routeIds_.clear();
+  }
+}
+
+std::size_t RouteLayer::routeCount() {
+  std::lock_guard guard(mutex_);
+  return routeIds_.size();
+}

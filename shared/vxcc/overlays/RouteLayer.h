@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+class RouteManager;
+struct VXViewState;
+
+// The routes the map shows, each prepared for drawing once and kept until its data or the
+// view make it stale. A member of the renderer; its layer update runs on the selector's
+// worker after each tile pass.
+class RouteLayer {
+ public:
+  explicit RouteLayer(RouteManager* routeManager);
+  RouteLayer(const RouteLayer&) = delete;
+  RouteLayer& operator=(const RouteLayer&) = delete;
+
+  // Brings the layer's routes in line with the route manager's. Without a route manager the
+  // layer holds no route and the update does nothing.
+  void update(const VXViewState& view, bool view3D);
+  std::size_t routeCount();
+
+ private:
+  RouteManager* routeManager_;
+  std::mutex mutex_;
+  // Ids of the routes held, under mutex_.
+  std::vector<int> routeIds_;
+};
