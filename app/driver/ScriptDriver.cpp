@@ -271,8 +271,8 @@ std::optional<std::string> ScriptDriver::tapLink(ScriptInput& input, const std::
   }
   for (const auto& link : web->links()) {
     if (link.url == url) {
-      web->tapAt({link.rect.origin.x + link.rect.size.width / 2,
-                  link.rect.origin.y + link.rect.size.height / 2});
+      // The page's delegate decides as for a tap, wherever the link lies in the content.
+      web->loadRequest(link.url);
       return std::nullopt;
     }
   }

@@ -94,10 +94,18 @@ void PickerLoginViewController::viewDidLoad() {
       }
     });
   }
+  updateLoginButton();
+}
+
+void PickerLoginViewController::viewDidAppear(bool) {
+  // The focus needs the field in the window, which it joins only once the screen shows.
+  if (focusGiven_) {
+    return;
+  }
+  focusGiven_ = true;
   if (auto email = emailTextField()) {
     email->becomeFirstResponder();
   }
-  updateLoginButton();
 }
 
 void PickerLoginViewController::updateLoginButton() {

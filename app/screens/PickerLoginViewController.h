@@ -37,6 +37,7 @@ class PickerLoginViewController : public platform::ViewController,
 
  protected:
   void viewDidLoad() override;
+  void viewDidAppear(bool animated) override;
 
  private:
   void pop();
@@ -45,4 +46,5 @@ class PickerLoginViewController : public platform::ViewController,
   std::weak_ptr<platform::TextField> passwordTextField_;
   std::weak_ptr<platform::Button> loginButton_;
   std::unique_ptr<PickerLogin> pickerLogin_;
+  bool focusGiven_ = false;
 };

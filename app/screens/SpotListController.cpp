@@ -26,8 +26,10 @@ platform::Layouts::Builder listLayout() {
     const auto& screen = platform::Screen::main();
     auto root = std::make_shared<platform::View>(boundsForContentMinusStatusBar(screen, true, true, true));
     root->setAutoresizingMask(platform::kAutoresizeFlexibleWidth | platform::kAutoresizeFlexibleHeight);
+    // The table keeps the height of the content area between the bars, also where its
+    // container lays the page out under the tab bar.
     auto table = std::make_shared<platform::TableView>(root->bounds());
-    table->setAutoresizingMask(platform::kAutoresizeFlexibleWidth | platform::kAutoresizeFlexibleHeight);
+    table->setAutoresizingMask(platform::kAutoresizeFlexibleWidth);
     root->addSubview(table);
     if (auto* list = dynamic_cast<SpotListController*>(owner)) {
       list->adoptTableView(table);
