@@ -4,7 +4,11 @@
 
 #include "app/core/YPKShareConfigurator.h"
 #include "app/map/MapVectorController.h"
+#include "app/screens/AboutMenuController.h"
+#include "app/screens/AboutPageController.h"
 #include "app/screens/CategoriesViewController.h"
+#include "app/screens/CitiesInstalledViewController.h"
+#include "app/screens/PickerLoginViewController.h"
 #include "app/screens/CategoryCell.h"
 #include "app/screens/DetailArticleController.h"
 #include "app/screens/DetailArticlePager.h"
@@ -15,7 +19,9 @@
 #include "app/screens/SpotCell.h"
 #include "app/screens/SpotListController.h"
 #include "app/screens/SpotListPager.h"
+#include "platform/appfolders/Bundle.h"
 #include "platform/application/Application.h"
+#include "platform/ui/web/WebURL.h"
 #include "platform/json/JsonValue.h"
 #include "platform/location/LocationManager.h"
 #include "platform/sharing/Sharing.h"
@@ -318,6 +324,84 @@ TEST_F(SpotScreensTest, NearbyFollowsTheUserFromWhereItLastSorted) {
     }
   }
   EXPECT_NE(page->spots()->back().distance(), sortedDistance);
+}
+
+TEST_F(SpotScreensTest, MoreMenuPagesSharingAndLogin) {
+  auto& sharing = platform::Sharing::shared();
+  sharing.installConfiguration(std::make_shared<YPKShareConfigurator>());
+  sharing.setReachability([] { return true; });
+  sharing.outbox().clear();
+  list()->more();
+  pump();
+  auto* navigation = list()->navigationController();
+  auto menu = std::dynamic_pointer_cast<AboutMenuController>(navigation->topViewController());
+  ASSERT_NE(menu, nullptr);
+  auto& table = *menu->tableView();
+  ASSERT_EQ(table.numberOfRows(0), 7);
+  EXPECT_EQ(table.rectForRow({0, 6}).size.height, 51);
+  EXPECT_EQ(menu->cellForRow(table, {0, 6})->textLabel().text(), "Picker Login");
+
+  table.tapRow({0, 0});
+  pump();
+  auto page = std::dynamic_pointer_cast<AboutPageController>(navigation->topViewController());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->title(), "About us");
+  EXPECT_EQ(page->webView()->baseURL(), platform::fileURLOfPath(platform::Bundle::main().resourcePath()) + "/");
+  EXPECT_NE(page->webView()->documentText().find("About Yonder Picks"), std::string::npos);
+  navigation->popViewController(false);
+  pump();
+
+  menu->share();
+  platform::AlertPresenter::shared().tapButton(3);
+  pump();
+  ASSERT_EQ(sharing.outbox().deliveries().size(), 1u);
+  EXPECT_EQ(sharing.outbox().deliveries()[0].item,
+            platform::ShareItem::textItem("Yonder Picks app",
+                                          "Check out this app with up-to-date tips by locals in cities around "
+                                          "the world<br>http://guide.example.org/app/",
+                                          true));
+  menu->share();
+  platform::AlertPresenter::shared().tapButton(1);
+  pump();
+  EXPECT_EQ(sharing.outbox().deliveries().back().item.title,
+            "Nice app with up-to-date tips by locals - @yonderpicks");
+
+  table.tapRow({0, 6});
+  pump();
+  auto login = std::dynamic_pointer_cast<PickerLoginViewController>(navigation->topViewController());
+  ASSERT_NE(login, nullptr);
+  EXPECT_EQ(login->title(), "Picker Login");
+  auto email = login->emailTextField();
+  auto password = login->passwordTextField();
+  EXPECT_TRUE(email->isFirstResponder());
+  EXPECT_EQ(email->leftView()->frame().size, (platform::Size{10, 10}));
+  EXPECT_FALSE(login->loginButton()->isEnabled());
+  email->replaceText("anna@example.org");
+  EXPECT_FALSE(login->loginButton()->isEnabled());
+  email->returnKey();
+  EXPECT_TRUE(password->isFirstResponder());
+  password->replaceText("s");
+  EXPECT_TRUE(login->loginButton()->isEnabled());
+  password->deleteBackward();
+  EXPECT_FALSE(login->loginButton()->isEnabled());
+  email->replaceText("");
+  password->replaceText("secret");
+  const std::size_t before = guide.hits("/app/validateuser.json");
+  EXPECT_EQ(login->textFieldShouldReturn(*password), std::optional<bool>(false));
+  EXPECT_EQ(guide.hits("/app/validateuser.json"), before);
+
+  email->replaceText("anna@example.org");
+  guide.on("POST", "/app/validateuser.json").next(1, answer(R"({"login": true})", "application/json"));
+  password->becomeFirstResponder();
+  password->returnKey();
+  ASSERT_TRUE(pumpUntil([] { return !platform::AlertPresenter::shared().visibleAlerts().empty(); }));
+  pump();
+  EXPECT_EQ(guide.hits("/app/validateuser.json"), before + 1);
+  EXPECT_EQ(platform::AlertPresenter::shared().visibleAlerts()[0].title, "Login successful");
+  EXPECT_EQ(navigation->topViewController(), menu);
+  EXPECT_EQ(menu->cellForRow(table, {0, 6})->textLabel().text(), "You're logged in");
+  sharing.setReachability({});
+  sharing.installConfiguration(nullptr);
 }
 
 }  // namespace
