@@ -45,6 +45,28 @@ std::optional<double> positiveNumber(std::string_view text) {
   return value;
 }
 
+// "LAT,LON" in degrees: a latitude within -90..90 and a longitude within -180..180.
+std::optional<std::pair<double, double>> coordinates(std::string_view text) {
+  const auto comma = text.find(',');
+  if (comma == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::string latitudeText(text.substr(0, comma));
+  const std::string longitudeText(text.substr(comma + 1));
+  char* latitudeEnd = nullptr;
+  char* longitudeEnd = nullptr;
+  const double latitude = std::strtod(latitudeText.c_str(), &latitudeEnd);
+  const double longitude = std::strtod(longitudeText.c_str(), &longitudeEnd);
+  const bool whole = !latitudeText.empty() && !longitudeText.empty() &&
+                     latitudeEnd == latitudeText.c_str() + latitudeText.size() &&
+                     longitudeEnd == longitudeText.c_str() + longitudeText.size();
+  if (!whole || !std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90 ||
+      std::fabs(longitude) > 180) {
+    return std::nullopt;
+  }
+  return std::pair{latitude, longitude};
+}
+
 // "WIDTHxHEIGHT@SCALE", e.g. "320x568@2".
 std::optional<ScreenChoice> screenChoice(std::string_view text) {
   const auto times = text.find('x');
@@ -140,6 +162,25 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
        : argument == "--upload" ? commandLine.uploadBase
                                 : commandLine.mediaBase) = value;
       ++index;
+    } else if (argument == "--web-site") {
+      if (!isHostAndPort(value)) {
+        return invalid(commandLine, "--web-site needs a host name");
+      }
+      commandLine.webSiteHost = value;
+      ++index;
+    } else if (argument == "--web-map" || argument == "--store-page") {
+      if (!isServiceAddress(value)) {
+        return invalid(commandLine, std::string(argument) + " needs an http or https address");
+      }
+      (argument == "--web-map" ? commandLine.webMapBase : commandLine.storePage) = value;
+      ++index;
+    } else if (argument == "--location") {
+      const auto location = coordinates(value);
+      if (!location) {
+        return invalid(commandLine, "--location needs LAT,LON with -90..90 and -180..180");
+      }
+      commandLine.location = location;
+      ++index;
     } else if (argument == "--screen") {
       const auto screen = screenChoice(value);
       if (!screen) {
@@ -219,5 +260,9 @@ std::string_view usageText() {
          "  --summary FILE  also write the install summary as JSON to FILE\n"
          "  --map-host HOST:PORT  the map kit's map data and package host\n"
          "  --guide URL, --upload URL, --media URL\n"
-         "                the guide content, upload and media services\n";
+         "                the guide content, upload and media services\n"
+         "  --web-site HOST  the guide's web site (article links, the shared app address)\n"
+         "  --web-map URL    the web map service used when no maps application is offered\n"
+         "  --store-page URL the application's page in the store\n"
+         "  --location LAT,LON  one position fix delivered after the launch\n";
 }

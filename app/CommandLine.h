@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The screen the guide is laid out for: "--screen 320x568@2".
 struct ScreenChoice {
@@ -44,6 +45,13 @@ struct CommandLine {
   std::string guideRoot;
   std::string uploadBase;
   std::string mediaBase;
+  // --web-site HOST, --web-map URL, --store-page URL: the guide's web site, the web map
+  // service and the store page; accepted beside every command.
+  std::string webSiteHost;
+  std::string webMapBase;
+  std::string storePage;
+  // --location LAT,LON: one position fix delivered after the launch.
+  std::optional<std::pair<double, double>> location;
   // --summary FILE: where a headless install writes its summary as JSON.
   std::filesystem::path summaryFile;
   // The city key of a headless install.

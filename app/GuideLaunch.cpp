@@ -12,6 +12,8 @@
 #include "app/core/YPK2AppDelegate.h"
 #include "app/driver/HeadlessScriptInput.h"
 #include "app/driver/ScriptDriver.h"
+#include "platform/location/LocationManager.h"
+#include "platform/sharing/Sharing.h"
 #include "app/driver/ScriptParser.h"
 #include "app/driver/WindowScriptInput.h"
 #include "app/screens/GuideFrame.h"
@@ -113,8 +115,22 @@ int runGuide(const CommandLine& commandLine, std::ostream& out, std::ostream& er
   delegate.awakeFromNib();
   auto& application = platform::Application::shared();
   application.setDelegate(&delegate);
+  application.setEchoesOpenings(host != nullptr);
+  if (scripted) {
+    // What the sharers deliver goes beside the pictures, one JSON line each.
+    platform::Sharing::shared().outbox().setRecordFile(commandLine.screenshots / "outbox.jsonl");
+  }
   application.finishLaunching();
   application.becomeActive();
+  if (commandLine.location) {
+    delegate.locationManager().deliverFix(
+        platform::Location{commandLine.location->first, commandLine.location->second});
+  }
+  if (driver != nullptr) {
+    driver->setLocationFix([&delegate](double latitude, double longitude) {
+      delegate.locationManager().deliverFix(platform::Location{latitude, longitude});
+    });
+  }
 
   int status = 0;
   if (driver != nullptr) {

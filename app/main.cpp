@@ -28,6 +28,18 @@ int main(int argc, char* argv[]) {
   if (!commandLine.mediaBase.empty()) {
     settings.mediaServiceBase = commandLine.mediaBase;
   }
+  if (!commandLine.webSiteHost.empty()) {
+    settings.guideWebSiteHost = commandLine.webSiteHost;
+  }
+  if (!commandLine.webMapBase.empty()) {
+    settings.webMapServiceBase = commandLine.webMapBase;
+    if (settings.webMapServiceBase.back() != '/') {
+      settings.webMapServiceBase += '/';
+    }
+  }
+  if (!commandLine.storePage.empty()) {
+    settings.storePageAddress = commandLine.storePage;
+  }
   ApplicationSettings::install(std::move(settings));
   switch (commandLine.action) {
     case CommandLine::Action::Usage:

@@ -121,6 +121,7 @@ class YPK2AppDelegate : public platform::ApplicationDelegate,
   bool validPickerLogin() const { return validPickerLogin_; }
   void setValidPickerLogin(bool valid) { validPickerLogin_ = valid; }
   platform::Keychain& keychain() { return environment_.keychain; }
+  YPKAPI& serviceClient() { return environment_.serviceClient(); }
 
   // ---- User defaults.
   bool firstRun() const;

@@ -141,8 +141,12 @@ bool YPK2AppDelegate::applicationDidFinishLaunching(platform::Application&) {
   startMapKit();
   environment_.serviceClient().registerAsVersioningDelegate();
   checkPickerLogin();
-  platform::Sharing::shared().installConfiguration(std::make_shared<YPKShareConfigurator>());
-  platform::Sharing::shared().flushOfflineQueue();
+  auto& sharing = platform::Sharing::shared();
+  sharing.installConfiguration(std::make_shared<YPKShareConfigurator>());
+  sharing.setUserDefaults(&environment_.defaults);
+  sharing.setQueueFile(environment_.store.applicationLibraryPath() / "ShareOfflineQueue.plist");
+  sharing.setLog([](std::string_view message) { log(message); });
+  sharing.flushOfflineQueue();
   tracker_ = platform::Analytics::shared().trackerWithTrackingId(
       ApplicationSettings::current().trackingId);
   tracker_->setDispatchInterval(std::chrono::duration<double>(30.0));

@@ -17,6 +17,12 @@ struct ScriptAction {
     Wait,        // wait NAME [SECONDS]
     Settle,      // settle [SECONDS]
     Screenshot,  // screenshot NAME.png
+    TapLink,     // tap-link "URL"
+    Type,        // type "TEXT"
+    Return,      // return
+    Fix,         // fix LAT LON
+    Units,       // units metric|imperial
+    Reachable,   // reachable yes|no
   };
 
   Kind kind = Kind::Back;
@@ -25,11 +31,13 @@ struct ScriptAction {
   // The line as written, without comment or surrounding blanks, for the transcript.
   std::string text;
   std::vector<std::string> arguments;
-  // tap-row: section and row; tap-at: x and y; select-tab: the index.
+  // tap-row: section and row; tap-at: x and y; select-tab: the index; fix: latitude and
+  // longitude.
   double first = 0;
   double second = 0;
   // wait and settle: how long, in seconds.
   double seconds = 0;
-  // swipe: towards the left.
+  // swipe: towards the left; units: metric; reachable: yes.
   bool leftward = false;
+  bool yes = false;
 };

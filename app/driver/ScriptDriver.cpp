@@ -5,12 +5,15 @@
 
 #include "app/driver/ScriptInput.h"
 #include "platform/application/Application.h"
+#include "platform/http/Reachability.h"
 #include "platform/image/PNGWriter.h"
+#include "platform/locale/MeasurementSystem.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/toolkit/ImageLoader.h"
 #include "platform/ui/toolkit/PageViewController.h"
 #include "platform/ui/toolkit/TableView.h"
+#include "platform/ui/toolkit/TextField.h"
 #include "platform/ui/toolkit/ViewSearch.h"
 #include "platform/ui/toolkit/Window.h"
 #include "platform/ui/web/WebView.h"
@@ -71,16 +74,17 @@ int ScriptDriver::run(ScriptInput& input, std::ostream& errors) {
   std::ofstream transcript(folder_ / "transcript.txt", std::ios::trunc);
   drain(input);
   for (const auto& action : actions_) {
+    const std::string text = shown(input, action);
     const auto failure = perform(input, action);
     if (failure) {
-      transcript << "failed " << action.line << ' ' << action.text << ": " << *failure << '\n';
-      errors << "yonderpicks: line " << action.line << ": " << action.text << ": " << *failure
+      transcript << "failed " << action.line << ' ' << text << ": " << *failure << '\n';
+      errors << "yonderpicks: line " << action.line << ": " << text << ": " << *failure
              << '\n';
       const auto picture = input.screenshot();
       platform::writePNG(folder_ / "failure.png", picture);
       return 1;
     }
-    transcript << "ok " << action.line << ' ' << action.text << '\n' << std::flush;
+    transcript << "ok " << action.line << ' ' << text << '\n' << std::flush;
     drain(input);
   }
   return 0;
@@ -146,6 +150,26 @@ std::optional<std::string> ScriptDriver::perform(ScriptInput& input, const Scrip
       return settle(input, action.seconds);
     case ScriptAction::Kind::Screenshot:
       return screenshot(input, action.arguments.front());
+    case ScriptAction::Kind::TapLink:
+      return tapLink(input, action.arguments.front());
+    case ScriptAction::Kind::Type:
+      return type(input, action.arguments.front());
+    case ScriptAction::Kind::Return:
+      return returnKey(input);
+    case ScriptAction::Kind::Fix:
+      if (!deliverFix_) {
+        return std::string("no location manager to deliver a fix to");
+      }
+      deliverFix_(action.first, action.second);
+      return std::nullopt;
+    case ScriptAction::Kind::Units:
+      platform::setLocaleUsesMetricSystemForTesting(action.yes);
+      platform::Application::shared().becomeActive();
+      return std::nullopt;
+    case ScriptAction::Kind::Reachable:
+      platform::Reachability::shared().setStatusForTesting(
+          action.yes ? platform::Reachability::kReachableViaWiFi : platform::Reachability::kNotReachable);
+      return std::nullopt;
   }
   return "unknown action";
 }
@@ -229,5 +253,46 @@ std::optional<std::string> ScriptDriver::screenshot(ScriptInput& input, const st
   if (!written) {
     return "cannot write " + name + ": " + written.error();
   }
+  return std::nullopt;
+}
+
+std::string ScriptDriver::shown(ScriptInput& input, const ScriptAction& action) const {
+  if (action.kind != ScriptAction::Kind::Type) {
+    return action.text;
+  }
+  const auto field = std::dynamic_pointer_cast<platform::TextField>(input.window().firstResponder());
+  return field != nullptr && field->isSecureTextEntry() ? std::string("type \"***\"") : action.text;
+}
+
+std::optional<std::string> ScriptDriver::tapLink(ScriptInput& input, const std::string& url) {
+  const auto web = platform::frontmostVisibleViewOfType<platform::WebView>(input.window());
+  if (web == nullptr) {
+    return std::string("no web view on screen");
+  }
+  for (const auto& link : web->links()) {
+    if (link.url == url) {
+      // The page's delegate decides as for a tap, wherever the link lies in the content.
+      web->loadRequest(link.url);
+      return std::nullopt;
+    }
+  }
+  return "no link to \"" + url + "\" on the page";
+}
+
+std::optional<std::string> ScriptDriver::type(ScriptInput& input, const std::string& text) {
+  const auto field = std::dynamic_pointer_cast<platform::TextField>(input.window().firstResponder());
+  if (field == nullptr) {
+    return std::string("no text field has the focus");
+  }
+  field->replaceText(text);
+  return std::nullopt;
+}
+
+std::optional<std::string> ScriptDriver::returnKey(ScriptInput& input) {
+  const auto field = std::dynamic_pointer_cast<platform::TextField>(input.window().firstResponder());
+  if (field == nullptr) {
+    return std::string("no text field has the focus");
+  }
+  field->returnKey();
   return std::nullopt;
 }

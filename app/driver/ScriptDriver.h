@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ class ScriptDriver {
   // "failure.png" and the reason written. Progress goes to "transcript.txt".
   int run(ScriptInput& input, std::ostream& errors);
 
+  // How a `fix` reaches the application's location manager.
+  void setLocationFix(std::function<void(double latitude, double longitude)> deliver) {
+    deliverFix_ = std::move(deliver);
+  }
+
   // How often `name` was posted since the driver was made.
   std::size_t posts(const std::string& name) const;
 
@@ -40,6 +46,11 @@ class ScriptDriver {
   std::optional<std::string> wait(ScriptInput& input, const ScriptAction& action);
   std::optional<std::string> settle(ScriptInput& input, double seconds);
   std::optional<std::string> screenshot(ScriptInput& input, const std::string& name);
+  std::optional<std::string> tapLink(ScriptInput& input, const std::string& url);
+  std::optional<std::string> type(ScriptInput& input, const std::string& text);
+  std::optional<std::string> returnKey(ScriptInput& input);
+  // The action as the transcript shows it: text typed into a secure field as "***".
+  std::string shown(ScriptInput& input, const ScriptAction& action) const;
   // Runs the main queue until it has nothing left (bounded).
   void drain(ScriptInput& input);
 
@@ -47,6 +58,7 @@ class ScriptDriver {
   std::filesystem::path folder_;
   std::map<std::string, std::size_t> posted_;
   std::map<std::string, std::size_t> consumed_;
+  std::function<void(double, double)> deliverFix_;
   // Last, so the observers go before the counts they write.
   std::vector<platform::ObserverToken> observers_;
 };

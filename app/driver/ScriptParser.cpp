@@ -103,7 +103,23 @@ constexpr Shape kShapes[] = {
     {"wait", ScriptAction::Kind::Wait, 1, 2},
     {"settle", ScriptAction::Kind::Settle, 0, 1},
     {"screenshot", ScriptAction::Kind::Screenshot, 1, 1},
+    {"tap-link", ScriptAction::Kind::TapLink, 1, 1},
+    {"type", ScriptAction::Kind::Type, 1, 1},
+    {"return", ScriptAction::Kind::Return, 0, 0},
+    {"fix", ScriptAction::Kind::Fix, 2, 2},
+    {"units", ScriptAction::Kind::Units, 1, 1},
+    {"reachable", ScriptAction::Kind::Reachable, 1, 1},
 };
+
+// One of two words; the action's flag says which.
+std::string readChoice(ScriptAction& action, const char* yes, const char* no) {
+  const std::string& word = action.arguments.front();
+  if (word != yes && word != no) {
+    return std::string("expected ") + yes + " or " + no;
+  }
+  action.yes = word == yes;
+  return {};
+}
 
 // Fills the action's numbers from its arguments; an empty answer when they are right.
 std::string readArguments(ScriptAction& action) {
@@ -137,7 +153,25 @@ std::string readArguments(ScriptAction& action) {
       return {};
     case ScriptAction::Kind::Tap:
     case ScriptAction::Kind::OpenUrl:
+    case ScriptAction::Kind::TapLink:
       return args[0].empty() ? "an empty text" : std::string();
+    case ScriptAction::Kind::Type:
+    case ScriptAction::Kind::Return:
+      return {};
+    case ScriptAction::Kind::Fix: {
+      const auto latitude = number(args[0]);
+      const auto longitude = number(args[1]);
+      if (!latitude || !longitude || std::fabs(*latitude) > 90 || std::fabs(*longitude) > 180) {
+        return "a fix needs a latitude within -90..90 and a longitude within -180..180";
+      }
+      action.first = *latitude;
+      action.second = *longitude;
+      return {};
+    }
+    case ScriptAction::Kind::Units:
+      return readChoice(action, "metric", "imperial");
+    case ScriptAction::Kind::Reachable:
+      return readChoice(action, "yes", "no");
     case ScriptAction::Kind::Wait:
     case ScriptAction::Kind::Settle: {
       const bool wait = action.kind == ScriptAction::Kind::Wait;
@@ -222,6 +256,8 @@ std::variant<std::vector<ScriptAction>, ScriptError> ScriptParser::parse(std::st
       const std::string& argument = split.words[index];
       const bool quoted = action.kind == ScriptAction::Kind::Tap ||
                           action.kind == ScriptAction::Kind::OpenUrl ||
+                          action.kind == ScriptAction::Kind::TapLink ||
+                          action.kind == ScriptAction::Kind::Type ||
                           argument.find_first_of(" \t#") != std::string::npos;
       text += quoted ? " \"" + argument + "\"" : " " + argument;
     }

@@ -1,25 +1,25 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/core/DataManager.h"
+#include "app/map/CategoryPicker.h"
+#include "platform/ui/toolkit/NavigationBar.h"
+#include "platform/ui/toolkit/TableView.h"
 #include "platform/ui/toolkit/ViewController.h"
 
-class CategoriesViewController;
-
-// Told which activity the user chose in the picker.
-class CategoriesViewControllerDelegate {
+// The activity picker under the side menu: every activity in its colour, the chosen one
+// marked. Whoever opens it makes itself the delegate and marks its activity first; the
+// newest picker is the shared instance.
+class CategoriesViewController : public platform::ViewController,
+                                 public CategoryPicker,
+                                 public platform::TableViewDataSource,
+                                 public platform::TableViewDelegate {
  public:
-  virtual ~CategoriesViewControllerDelegate() = default;
-  virtual void controllerDidSelectCategory(CategoriesViewController& controller,
-                                           const Activity& category) = 0;
-};
+  static constexpr double kRowHeight = 51;
 
-// The activity picker under the side menu. The spot screens give it its rows; here it
-// holds its categories, the chosen one and its delegate, and is the shared instance.
-class CategoriesViewController : public platform::ViewController {
- public:
   // Takes the store's activities, the first of them as chosen, and the delegate (held
   // strongly; the launch passes none). The newest picker becomes the shared instance.
   CategoriesViewController(std::string layoutName, std::vector<Activity> categories,
@@ -33,16 +33,35 @@ class CategoriesViewController : public platform::ViewController {
 
   const std::vector<Activity>& categories() const { return categories_; }
   const std::optional<Activity>& selectedCategory() const { return selectedCategory_; }
-  void setSelectedCategory(std::optional<Activity> category) {
-    selectedCategory_ = std::move(category);
-  }
+  // Redraws the marks.
+  void setSelectedCategory(std::optional<Activity> category) override;
   const std::shared_ptr<CategoriesViewControllerDelegate>& delegate() const { return delegate_; }
-  void setDelegate(std::shared_ptr<CategoriesViewControllerDelegate> delegate) {
+  void setDelegate(std::shared_ptr<CategoriesViewControllerDelegate> delegate) override {
     delegate_ = std::move(delegate);
   }
+  const std::shared_ptr<platform::TableView>& tableView() const { return tableView_; }
+
+  // ---- Table.
+  int numberOfRows(platform::TableView&, int section) override;
+  std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& table,
+                                                      const platform::IndexPath& path) override;
+  std::optional<double> heightForRow(platform::TableView&, const platform::IndexPath&) override {
+    return kRowHeight;
+  }
+  void willDisplayCell(platform::TableView&, platform::TableViewCell& cell,
+                       const platform::IndexPath& path) override;
+  void didSelectRow(platform::TableView& table, const platform::IndexPath& path) override;
+
+  // Builds "CategoriesViewController" and "CategoryCell".
+  static void registerLayouts();
+
+ protected:
+  void viewDidLoad() override;
 
  private:
   std::vector<Activity> categories_;
   std::optional<Activity> selectedCategory_;
   std::shared_ptr<CategoriesViewControllerDelegate> delegate_;
+  std::shared_ptr<platform::TableView> tableView_;
+  std::shared_ptr<platform::NavigationBar> navigationBar_;
 };

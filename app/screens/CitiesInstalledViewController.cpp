@@ -299,7 +299,7 @@ void CitiesInstalledViewController::more() {
   if (installerState() != CitiesInstaller::kIdle) {
     return;
   }
-  aboutMenuController_ = std::make_shared<AboutMenuController>();
+  aboutMenuController_ = std::make_shared<AboutMenuController>(store_);
   if (auto* navigation = navigationController()) {
     navigation->pushViewController(aboutMenuController_, true);
   }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/ui/toolkit/PageViewController.h"
+#include "app/screens/SpotListPager.h"
 
-// The pager of the favourites tab. It shows no pages yet: the list screens
-// fill it in.
-class FavoritesListPager : public platform::PageViewController {
+// The favourites tab's container: its pages list the favourites and remove them.
+class FavoritesListPager : public SpotListPager {
  public:
-  FavoritesListPager() = default;
+  using SpotListPager::SpotListPager;
   const char* className() const override { return "FavoritesListPager"; }
+  std::shared_ptr<SpotListController> viewControllerForCategory(const Activity& activity) override;
 };

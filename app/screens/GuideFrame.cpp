@@ -12,11 +12,13 @@
 #include "app/screens/CitiesCatalogIntroViewController.h"
 #include "app/screens/CitiesCatalogScreenshotViewController.h"
 #include "app/screens/CitiesInstalledViewController.h"
+#include "app/screens/DetailArticleController.h"
 #include "app/screens/FavoritesListPager.h"
 #include "app/screens/GuideLook.h"
 #include "app/screens/NearbyListPager.h"
 #include "app/screens/NonClippingNavigationController.h"
 #include "app/screens/SpinView.h"
+#include "app/screens/SpotListController.h"
 #include "app/screens/SpotListPager.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/Appearance.h"
@@ -42,18 +44,6 @@ constexpr TabLook kTabs[GuideFrame::kTabCount] = {
     {"Cities", "tabcities.png"},
 };
 
-// A plain screen of the guide's look, for the interface files whose screens fill
-// themselves in.
-platform::Layouts::Builder patternedScreen() {
-  return [](platform::LayoutOwner*) {
-    auto root = std::make_shared<platform::View>(platform::Screen::main().bounds());
-    root->setAutoresizingMask(platform::kAutoresizeFlexibleWidth |
-                              platform::kAutoresizeFlexibleHeight);
-    root->setBackgroundColor(guidePattern());
-    return root;
-  };
-}
-
 }  // namespace
 
 void GuideFrame::registerLayouts() {
@@ -65,10 +55,10 @@ void GuideFrame::registerLayouts() {
     }
     frame->window_ = std::make_shared<platform::Window>(platform::Screen::main().bounds());
     frame->tabBarController_ = std::make_shared<platform::TabBarController>();
-    frame->spotListPager_ = std::make_shared<SpotListPager>();
-    frame->mapController_ = MapVectorController::create();
-    frame->nearbyListPager_ = std::make_shared<NearbyListPager>();
-    frame->favoritesListPager_ = std::make_shared<FavoritesListPager>();
+    frame->spotListPager_ = SpotListPager::create<SpotListPager>(frame->store_);
+    frame->mapController_ = MapVectorController::create(frame->store_);
+    frame->nearbyListPager_ = SpotListPager::create<NearbyListPager>(frame->store_);
+    frame->favoritesListPager_ = SpotListPager::create<FavoritesListPager>(frame->store_);
     frame->placeholder_ = CitiesInstalledViewController::createPlaceholder(frame->store_);
     const std::shared_ptr<platform::ViewController> roots[kTabCount] = {
         frame->spotListPager_, frame->mapController_, frame->nearbyListPager_,
@@ -85,8 +75,10 @@ void GuideFrame::registerLayouts() {
     frame->spinView_ = std::make_shared<SpinView>(frame->window_->bounds());
     return std::static_pointer_cast<platform::View>(frame->window_);
   });
-  layouts.registerLayout("CategoriesViewController", patternedScreen());
-  layouts.registerLayout("AboutMenu", patternedScreen());
+  CategoriesViewController::registerLayouts();
+  SpotListController::registerLayouts();
+  DetailArticleController::registerLayouts();
+  AboutMenuController::registerLayouts();
   CitiesInstalledViewController::registerLayouts();
   CitiesCatalogDownloadViewController::registerLayouts();
   CitiesCatalogIntroViewController::registerLayouts();
@@ -124,6 +116,7 @@ void GuideFrame::assembleWindow() {
   window_->setFrame(boundsForContentMinusStatusBar(screen, false, false, false));
   categoriesPicker_ =
       CategoriesViewController::create("CategoriesViewController", store_.allActivities(), nullptr);
+  mapController_->setCategoryPicker(categoriesPicker_);
   slideViewController_ = std::make_shared<platform::SideMenuController>(tabBarController_,
                                                                         categoriesPicker_, nullptr);
   window_->setRootViewController(slideViewController_);

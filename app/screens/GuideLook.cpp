@@ -1,5 +1,6 @@
 #include "app/screens/GuideLook.h"
 
+#include "app/core/DataManager.h"
 #include "platform/ui/toolkit/Image.h"
 
 platform::Fill guidePattern() {
@@ -8,4 +9,8 @@ platform::Fill guidePattern() {
 
 platform::Font guideFont(double pointSize) {
   return platform::Font(kGuideFontName, pointSize);
+}
+
+platform::Color colorFromActivityColor(const ActivityColor& color) {
+  return platform::Color{color.red, color.green, color.blue, color.alpha};
 }

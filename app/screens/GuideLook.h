@@ -13,3 +13,6 @@ inline constexpr platform::Color kCatalogTextColor = platform::rgb(143, 145, 146
 // The tiled background of the guide's screens.
 platform::Fill guidePattern();
 platform::Font guideFont(double pointSize);
+
+struct ActivityColor;
+platform::Color colorFromActivityColor(const ActivityColor& color);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/ui/toolkit/PageViewController.h"
+#include "app/screens/SpotListPager.h"
 
-// The pager of the nearby tab. It shows no pages yet: the list screens
-// fill it in.
-class NearbyListPager : public platform::PageViewController {
+// The nearby tab's container: its pages list the spots by distance.
+class NearbyListPager : public SpotListPager {
  public:
-  NearbyListPager() = default;
+  using SpotListPager::SpotListPager;
   const char* className() const override { return "NearbyListPager"; }
+  std::shared_ptr<SpotListController> viewControllerForCategory(const Activity& activity) override;
 };

@@ -21,6 +21,13 @@ std::string ApplicationSettings::guideServiceBase() const {
   return guideServiceRoot + (guideServiceRoot.back() == '/' ? "app/" : "/app/");
 }
 
+std::string ApplicationSettings::guideWebSiteAddress() const {
+  if (guideWebSiteHost.empty()) {
+    return {};
+  }
+  return "http://" + guideWebSiteHost + "/";
+}
+
 ApplicationSettings ApplicationSettings::current() {
   std::lock_guard lock(settingsMutex());
   return installedSettings();

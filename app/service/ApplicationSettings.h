@@ -27,6 +27,24 @@ struct ApplicationSettings {
   // few MB.
   std::size_t mapsCatalogMaxBytes = 16u << 20;
 
+  // The guide's web site, a host name without scheme ("guide.example.org"): the articles'
+  // addresses that the article page reads as links into the guide, the shared application
+  // address "http://<host>/app/" and the sharing configuration's addresses. Empty switches
+  // the link stripping and sharing the application off.
+  std::string guideWebSiteHost;
+  // The web map service for "maps?q=" when no maps application is offered; ends in "/".
+  std::string webMapServiceBase;
+  // The application's page in the store, opened by "Rate this app".
+  std::string storePageAddress;
+  // The sharing services' credentials. Settings rather than constants, so that a build
+  // can be given its own; never logged or shown.
+  std::string microBlogConsumerKey = "Lm7RkTw2PzVnXc8HbQe5Ja";
+  std::string microBlogConsumerSecret = "Hw3NtYq8LmRx2KvZp6DcJf0BsGa9TeUo4WiMy7Xk1";
+  std::string linkShortenerApiKey = "Wq4Zm9Lc";
+
+  // The guide web site's home address "http://<host>/"; empty without a host.
+  std::string guideWebSiteAddress() const;
+
   // The guide service's operations base: root + "app/"; empty when no root is set.
   std::string guideServiceBase() const;
 

@@ -1,8 +1,10 @@
 #include "platform/application/Application.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "platform/notifications/NotificationCenter.h"
+#include "platform/text/TextNumbers.h"
 
 namespace platform {
 
@@ -141,6 +143,59 @@ int Application::statusBarOrientation() const {
 void Application::setStatusBarOrientation(int orientation) {
   std::lock_guard lock(mutex_);
   statusBarOrientation_ = orientation;
+}
+
+void Application::openExternal(const std::string& url) {
+  bool echo = false;
+  {
+    std::lock_guard lock(mutex_);
+    openedAddresses_.push_back(url);
+    echo = echoesOpenings_;
+  }
+  if (echo) {
+    std::printf("open %s\n", url.c_str());
+    std::fflush(stdout);
+  }
+}
+
+std::vector<std::string> Application::openedExternalAddresses() const {
+  std::lock_guard lock(mutex_);
+  return openedAddresses_;
+}
+
+bool Application::offersMapItems() const {
+  std::lock_guard lock(mutex_);
+  return offersMapItems_;
+}
+
+void Application::setOffersMapItems(bool offers) {
+  std::lock_guard lock(mutex_);
+  offersMapItems_ = offers;
+}
+
+void Application::openMapItem(const MapItem& item) {
+  bool echo = false;
+  {
+    std::lock_guard lock(mutex_);
+    openedMapItems_.push_back(item);
+    echo = echoesOpenings_;
+  }
+  if (echo) {
+    std::printf("open in maps %s %s,%s\n", item.name.c_str(),
+                shortestNumberText(item.latitude).c_str(),
+                shortestNumberText(item.longitude).c_str());
+    std::fflush(stdout);
+  }
+}
+
+std::vector<Application::MapItem> Application::openedMapItems() const {
+  std::lock_guard lock(mutex_);
+  return openedMapItems_;
+}
+
+void Application::setEchoesOpenings(bool echoes) {
+  std::lock_guard lock(mutex_);
+  echoesOpenings_ = echoes;
 }
 
 }  // namespace platform

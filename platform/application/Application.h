@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/application/ApplicationDelegate.h"
 
@@ -46,6 +47,25 @@ class Application {
   void terminate();
   bool openUrl(const std::string& url, const std::string& sourceApplication);
 
+  // ---- Addresses going out: a browser, mail or telephone address, a store page, or a
+  // place for the maps application. Nothing is started: each opening is recorded in order
+  // and, when echoing, printed on standard output ("open <address>", "open in maps <name>
+  // <lat>,<lon>"), so that service data never reaches a desktop program.
+  struct MapItem {
+    std::string name;
+    double latitude = 0;
+    double longitude = 0;
+    bool operator==(const MapItem&) const = default;
+  };
+  void openExternal(const std::string& url);
+  std::vector<std::string> openedExternalAddresses() const;
+  // Whether a maps application takes map items (a host switch; yes by default).
+  bool offersMapItems() const;
+  void setOffersMapItems(bool offers);
+  void openMapItem(const MapItem& item);
+  std::vector<MapItem> openedMapItems() const;
+  void setEchoesOpenings(bool echoes);
+
   // Asks for time to finish work in the background; the expiry handler runs when that
   // time is up, unless the task was ended first. Never answers kInvalidBackgroundTask.
   BackgroundTaskId beginBackgroundTask(std::function<void()> expiryHandler);
@@ -78,6 +98,10 @@ class Application {
   bool idleTimerDisabled_ = false;
   bool networkActivityIndicatorVisible_ = false;
   int statusBarOrientation_ = 1;
+  std::vector<std::string> openedAddresses_;
+  std::vector<MapItem> openedMapItems_;
+  bool offersMapItems_ = true;
+  bool echoesOpenings_ = false;
 };
 
 }  // namespace platform

@@ -44,6 +44,21 @@ DateFormatter::DateFormatter(std::string_view pattern, std::string_view locale,
 
 DateFormatter::DateFormatter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
+std::unique_ptr<DateFormatter> DateFormatter::longDate(std::string_view locale,
+                                                       std::string_view timeZone) {
+  const icu::Locale icuLocale(std::string(locale).c_str());
+  std::unique_ptr<icu::DateFormat> style(
+      icu::DateFormat::createDateInstance(icu::DateFormat::kLong, icuLocale));
+  auto* simple = dynamic_cast<icu::SimpleDateFormat*>(style.get());
+  icu::UnicodeString pattern;
+  if (simple != nullptr) {
+    simple->toPattern(pattern);
+  }
+  std::string utf8;
+  pattern.toUTF8String(utf8);
+  return std::make_unique<DateFormatter>(utf8, locale, timeZone);
+}
+
 DateFormatter::~DateFormatter() = default;
 
 std::unique_ptr<DateFormatter> DateFormatter::copy() const {

@@ -25,6 +25,11 @@ class DateFormatter {
   DateFormatter(const DateFormatter&) = delete;
   DateFormatter& operator=(const DateFormatter&) = delete;
 
+  // The locale's long date style without time ("April 13, 2015" in "en_US", "13. April
+  // 2015" in "de_DE").
+  static std::unique_ptr<DateFormatter> longDate(std::string_view locale,
+                                                 std::string_view timeZone = {});
+
   std::unique_ptr<DateFormatter> copy() const;
   void setPattern(std::string_view pattern);
 

@@ -1,5 +1,10 @@
 #include "platform/files/FileOperations.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -83,6 +88,41 @@ bool isPlainPathComponent(std::string_view name) {
   constexpr std::size_t kMaxComponentBytes = 200;
   return !name.empty() && name.size() <= kMaxComponentBytes && name != "." && name != ".." &&
          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::optional<std::string> readRegularFileNoFollow(const std::filesystem::path& path,
+                                                   std::uintmax_t maxBytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    return std::nullopt;
+  }
+  std::optional<std::string> bytes;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
+    std::string content;
+    content.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    bool failed = false;
+    while (done < content.size()) {
+      const ssize_t got = ::read(fd, content.data() + done, content.size() - done);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        failed = got < 0;
+        break;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    // A file that shrank while read is taken as far as it went.
+    content.resize(done);
+    if (!failed) {
+      bytes = std::move(content);
+    }
+  }
+  ::close(fd);
+  return bytes;
 }
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,12 @@ bool fileExists(const std::filesystem::path& path);
 // One plain component of a path, safe to join to a folder: not empty, not "." or "..",
 // without "/", "\\" or NUL, and at most 200 bytes.
 bool isPlainPathComponent(std::string_view name);
+
+// The bytes of a regular file of at most `maxBytes`, opened without following a symbolic
+// link in its last component. Nothing for links, folders, devices, larger files and
+// anything that cannot be read.
+std::optional<std::string> readRegularFileNoFollow(const std::filesystem::path& path,
+                                                   std::uintmax_t maxBytes);
 
 bool createDirectory(const std::filesystem::path& path, bool withIntermediates,
                      std::string* error = nullptr);

@@ -1,31 +1,37 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/sharing/ShareItem.h"
+#include "platform/sharing/ShareOutbox.h"
 #include "platform/sharing/SharingConfiguration.h"
 
 namespace platform {
 
-// A share waiting to be sent: which sharer, and what it shares.
-struct ShareItem {
-  std::string sharer;
-  std::string url;
-  std::string text;
+class UserDefaults;
 
-  bool operator==(const ShareItem&) const = default;
+// Told before an item goes to a sharer: it may change the item, and answers whether it
+// goes on.
+class ShareDelegate {
+ public:
+  virtual ~ShareDelegate() = default;
+  virtual bool aboutToShareItem(ShareItem& item, SharerKind sharer) = 0;
 };
 
-// The sharing framework: the installed configuration and the queue of shares made
-// while offline, sent when the application asks. Safe from any thread.
+// The sharing framework: the installed configuration, the action sheet of the favourite
+// sharers, the outbox the sharers deliver to and the queue of shares made while the
+// network is unreachable, kept in a property-list file (owner-only) until the next flush.
+// Safe from any thread; the sheet's answer comes on the main thread.
 class Sharing {
  public:
-  // Sends one share; answers whether it went out (a share that did not stays queued).
-  using Sender = std::function<bool(const ShareItem&)>;
+  static constexpr const char* kFavoriteCountsKey = "ShareFavoriteSharerCounts";
 
   static Sharing& shared();
 
@@ -33,19 +39,48 @@ class Sharing {
   // The installed configuration, or an empty one when none is installed.
   std::shared_ptr<const SharingConfiguration> configuration() const;
 
-  void setSender(Sender sender);
-  void queueOfflineShare(ShareItem item);
-  std::vector<ShareItem> offlineQueue() const;
-  // Sends the queued shares in order; without a sender nothing is sent. Answers how
-  // many went out.
+  // Where the offline queue is kept; without a file nothing is queued.
+  void setQueueFile(std::filesystem::path file);
+  // Where the favourites' use counts are kept; without defaults they are not reordered.
+  void setUserDefaults(UserDefaults* defaults);
+  // Told of a queue file that could not be read (and was moved aside).
+  void setLog(std::function<void(std::string_view message)> log);
+  // Whether the network is reachable now; the HTTP client's reachability by default.
+  void setReachability(std::function<bool()> reachable);
+
+  ShareOutbox& outbox() { return outbox_; }
+
+  // The sheet's sharers for a link or text item, most used first when the configuration
+  // reorders them, at most its maximum.
+  std::vector<SharerKind> favoriteSharers() const;
+  // An alert titled with the item's title: "Cancel" (0) and one button per favourite.
+  void showActionSheet(ShareItem item, std::weak_ptr<ShareDelegate> delegate);
+  // The delegate adjusts the item; unless it stops it, the item is delivered to the
+  // outbox, or queued while the network is unreachable. Answers whether it went on.
+  bool share(ShareItem item, SharerKind sharer, const std::shared_ptr<ShareDelegate>& delegate);
+
+  struct QueuedShare {
+    SharerKind sharer;
+    ShareItem item;
+    bool operator==(const QueuedShare&) const = default;
+  };
+  std::vector<QueuedShare> offlineQueue() const;
+  // Delivers the queued shares in order and empties the queue. Answers how many went out.
   std::size_t flushOfflineQueue();
   std::size_t flushCount() const;
 
  private:
+  std::vector<QueuedShare> readQueue() const;
+  void writeQueue(const std::vector<QueuedShare>& queue) const;
+  void countUse(SharerKind sharer);
+
   mutable std::mutex mutex_;
   std::shared_ptr<const SharingConfiguration> configuration_;
-  Sender sender_;
-  std::vector<ShareItem> queue_;
+  std::filesystem::path queueFile_;
+  UserDefaults* defaults_ = nullptr;
+  std::function<void(std::string_view)> log_;
+  std::function<bool()> reachable_;
+  ShareOutbox outbox_;
   std::size_t flushCount_ = 0;
 };
 

@@ -129,4 +129,10 @@ std::uint32_t scanHexInt(std::string_view text) {
              : static_cast<std::uint32_t>(value);
 }
 
+std::string shortestNumberText(double value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
 }  // namespace platform

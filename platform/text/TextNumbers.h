@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -15,5 +16,9 @@ double doubleValue(std::string_view text);
 // A hexadecimal number after leading blanks and an optional "0x"; stops at the first
 // non-hex character; 0 when there is none, and UINT32_MAX on overflow.
 std::uint32_t scanHexInt(std::string_view text);
+
+// The shortest text that reads back as the same double ("43.7329221", "7", "1e+300");
+// "nan", "inf" and "-inf" for the values that are not finite.
+std::string shortestNumberText(double value);
 
 }  // namespace platform

@@ -63,6 +63,19 @@ TEST(YonderpicksCommandLine, ReadsTheScriptWindowScreenAndServices) {
   EXPECT_EQ(commandLine.mediaBase, "https://media.example");
 }
 
+TEST(YonderpicksCommandLine, ReadsTheWebAddressesAndALocation) {
+  const auto commandLine = parse({"--web-site", "guide.example.org", "--web-map", "https://maps.example.org/",
+                                  "--store-page", "https://store.example.com/app", "--location",
+                                  "43.7329221,7.4257905"});
+  EXPECT_EQ(commandLine.action, CommandLine::Action::Launch);
+  EXPECT_EQ(commandLine.webSiteHost, "guide.example.org");
+  EXPECT_EQ(commandLine.webMapBase, "https://maps.example.org/");
+  EXPECT_EQ(commandLine.storePage, "https://store.example.com/app");
+  ASSERT_TRUE(commandLine.location.has_value());
+  EXPECT_EQ(commandLine.location->first, 43.7329221);
+  EXPECT_EQ(commandLine.location->second, 7.4257905);
+}
+
 TEST(YonderpicksCommandLine, RefusesIncompleteOrUnknownArguments) {
   const std::vector<std::vector<const char*>> refused = {{"--demo"},
                                                          {"--out", "/tmp/x"},
@@ -76,7 +89,15 @@ TEST(YonderpicksCommandLine, RefusesIncompleteOrUnknownArguments) {
                                                          {"--screen", "0x568@2"},
                                                          {"--scale", "-1"},
                                                          {"--guide", "ftp://x"},
-                                                         {"--media", "http://a b"}};
+                                                         {"--media", "http://a b"},
+                                                         {"--location", "91,7"},
+                                                         {"--location", "43,180.1"},
+                                                         {"--location", "43"},
+                                                         {"--location", "x,y"},
+                                                         {"--location", "nan,7"},
+                                                         {"--web-site", "a/b"},
+                                                         {"--web-map", "ftp://maps"},
+                                                         {"--store-page", "http://a b"}};
   for (const auto& arguments : refused) {
     const auto commandLine = parse(arguments);
     EXPECT_EQ(commandLine.action, CommandLine::Action::Invalid) << arguments.size();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -112,6 +113,47 @@ TEST_F(YonderpicksScript, TheMainRoadInstallsMonacoAndOpensItsGuide) {
   ASSERT_NE(key, std::string::npos) << defaults;
   const auto value = defaults.find("<string>", key);
   EXPECT_EQ(defaults.substr(value, 23), "<string>monaco</string>") << defaults;
+}
+
+TEST_F(YonderpicksScript, TheSpotScreensFollowTheMainRoad) {
+  const std::filesystem::path tree = std::filesystem::path(std::getenv("YPK_DATA_DIR")) / "mapservice";
+  ASSERT_TRUE(std::filesystem::is_directory(tree / "v1")) << "run monaco_maps first";
+  standin::MapDataService maps(tree);
+  const std::string mapHost = "127.0.0.1:" + std::to_string(maps.start());
+  const std::filesystem::path demo = std::filesystem::path(std::getenv("YPK_SOURCE_DIR")) / "app/demo";
+  auto road = runScript(readFile(demo / "main-road.script"), {"--map-host", mapHost});
+  ASSERT_EQ(road.status, 0) << road.err;
+  const auto finished = runScript(readFile(demo / "spot-screens.script"),
+                                  {"--map-host", mapHost, "--web-site", "guide.example.org"});
+  maps.stop();
+  ASSERT_EQ(finished.status, 0) << finished.err << readFile(folder_ / "shots" / "transcript.txt");
+  for (const char* name : {"spots", "spots-categories", "article", "article-favourite",
+                           "article-external-link", "article-share", "profile", "nearby",
+                           "nearby-miles", "favourites", "favourites-editing", "more", "about-us",
+                           "login"}) {
+    const auto picture = platform::readPNGFile(folder_ / "shots" / (std::string(name) + ".png"));
+    ASSERT_TRUE(picture.ok()) << name;
+    EXPECT_EQ(picture.value().width, 640) << name;
+    EXPECT_EQ(picture.value().height, 1136) << name;
+  }
+  // The first row of the spots away from its labels: the rows' green.
+  const auto spots = platform::readPNGFile(folder_ / "shots" / "spots.png").value();
+  const auto row = spots.pixel(500, 136);
+  EXPECT_EQ((std::array<int, 3>{row[0], row[1], row[2]}), (std::array<int, 3>{170, 200, 51}));
+  // The profile page reaches the bottom: no article tab bar there.
+  const auto profile = platform::readPNGFile(folder_ / "shots" / "profile.png").value();
+  const auto bottom = profile.pixel(630, 1100);
+  EXPECT_GT(bottom[0] + bottom[1] + bottom[2], 3 * 200) << "web view content, not a tab bar";
+  // The password and the sharing credentials appear in no record of the run.
+  const std::string records = readFile(folder_ / "shots" / "transcript.txt") +
+                              readFile(folder_ / "shots" / "outbox.jsonl") +
+                              readFile(folder_ / "home" / "Documents" / "ypk.log");
+  for (const char* secret : {"p&ss=+ word", "Lm7RkTw2PzVnXc8HbQe5Ja",
+                             "Hw3NtYq8LmRx2KvZp6DcJf0BsGa9TeUo4WiMy7Xk1", "Wq4Zm9Lc"}) {
+    EXPECT_EQ(records.find(secret), std::string::npos) << secret;
+  }
+  EXPECT_NE(readFile(folder_ / "shots" / "outbox.jsonl").find("Cool local spot: Stars n Bars"),
+            std::string::npos);
 }
 
 TEST_F(YonderpicksScript, ABadLineRunsNothing) {

@@ -177,6 +177,80 @@ void tabCities(cairo_t* cr) {
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
 }
 
+// The article's favourite item: a filled star when the spot is a favourite, an outline
+// when not.
+void tabFavoriteOn(cairo_t* cr) {
+  source(cr, kBlack);
+  star(cr, 15, 16, 13, 5.5);
+  cairo_fill(cr);
+}
+
+void tabFavoriteOff(cairo_t* cr) {
+  source(cr, kBlack);
+  cairo_set_line_width(cr, 2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  star(cr, 15, 16, 12, 5);
+  cairo_stroke(cr);
+}
+
+// A pin over a folded map: the spot on the guide's own map.
+void tabMapOffline(cairo_t* cr) {
+  tabMap(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_arc(cr, 15, 12, 5, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  source(cr, kBlack);
+  cairo_arc(cr, 15, 12, 3.5, 0, 2 * M_PI);
+  cairo_fill(cr);
+}
+
+// An arrow leaving a box: the maps application.
+void tabMapOnline(cairo_t* cr) {
+  source(cr, kBlack);
+  cairo_set_line_width(cr, 2.5);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_move_to(cr, 14, 7);
+  cairo_line_to(cr, 5, 7);
+  cairo_line_to(cr, 5, 25);
+  cairo_line_to(cr, 23, 25);
+  cairo_line_to(cr, 23, 16);
+  cairo_stroke(cr);
+  cairo_move_to(cr, 13, 17);
+  cairo_line_to(cr, 25, 5);
+  cairo_move_to(cr, 17, 5);
+  cairo_line_to(cr, 25, 5);
+  cairo_line_to(cr, 25, 13);
+  cairo_stroke(cr);
+}
+
+// An arrow rising out of a tray.
+void tabShare(cairo_t* cr) {
+  source(cr, kBlack);
+  cairo_set_line_width(cr, 2.5);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_move_to(cr, 10, 12);
+  cairo_line_to(cr, 6, 12);
+  cairo_line_to(cr, 6, 27);
+  cairo_line_to(cr, 24, 27);
+  cairo_line_to(cr, 24, 12);
+  cairo_line_to(cr, 20, 12);
+  cairo_stroke(cr);
+  cairo_move_to(cr, 15, 19);
+  cairo_line_to(cr, 15, 3);
+  cairo_move_to(cr, 10, 8);
+  cairo_line_to(cr, 15, 3);
+  cairo_line_to(cr, 20, 8);
+  cairo_stroke(cr);
+}
+
+// The favourite mark of a list row.
+void favoriteMark(cairo_t* cr) {
+  source(cr, kWhite);
+  star(cr, 8, 8.5, 7.5, 3.2);
+  cairo_fill(cr);
+}
+
 }  // namespace
 
 const std::vector<Artwork>& artworks() {
@@ -194,6 +268,12 @@ const std::vector<Artwork>& artworks() {
       {"tabnearby", 30, 30, tabNearby},
       {"tabfavorites", 30, 30, tabFavorites},
       {"tabcities", 30, 30, tabCities},
+      {"tabfavoriteon", 30, 30, tabFavoriteOn},
+      {"tabfavoriteoff", 30, 30, tabFavoriteOff},
+      {"tabmapoffline", 30, 30, tabMapOffline},
+      {"tabmaponline", 30, 30, tabMapOnline},
+      {"tabshare", 30, 30, tabShare},
+      {"favorite", 16, 16, favoriteMark},
   };
   return all;
 }

@@ -182,6 +182,14 @@ bool TextField::change(std::size_t location, std::size_t length, const std::stri
   return true;
 }
 
+bool TextField::replaceText(std::string_view text) {
+  std::string clean = typedText(text);
+  if (clean.size() > kMaximumLength) {
+    return false;
+  }
+  return change(0, text_.size(), clean);
+}
+
 void TextField::insertText(std::string_view text) {
   std::string clean = typedText(text);
   if (clean.empty() || text_.size() + clean.size() > kMaximumLength) {

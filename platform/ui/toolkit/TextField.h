@@ -65,6 +65,10 @@ class TextField : public Control, public TextInputTarget {
   bool resignFirstResponder() override;
   bool isEditing() const { return isFirstResponder(); }
 
+  // Replaces the whole text as typing over a selection of all of it would: the delegate
+  // decides. False when it refused.
+  bool replaceText(std::string_view text);
+
   // Keyboard input while focused.
   void insertText(std::string_view text) override;
   void deleteBackward() override;

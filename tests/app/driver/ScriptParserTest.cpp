@@ -39,6 +39,28 @@ TEST(ScriptParserTest, ReadsEveryActionWithItsArguments) {
   EXPECT_EQ(actions[10].arguments[0], "cities.png");
 }
 
+TEST(ScriptParserTest, ReadsTheSpotScreensActions) {
+  const auto parsed = ScriptParser::parse(
+      "tap-link \"profile://karlo.html\"\n"
+      "type \"p&ss=+ word\"\n"
+      "type \"\"\n"
+      "return\n"
+      "fix 43.7329221 -7.4257905\n"
+      "units imperial\n"
+      "reachable yes\n");
+  ASSERT_TRUE(std::holds_alternative<std::vector<ScriptAction>>(parsed));
+  const auto& actions = std::get<std::vector<ScriptAction>>(parsed);
+  ASSERT_EQ(actions.size(), 7u);
+  EXPECT_EQ(actions[0].kind, ScriptAction::Kind::TapLink);
+  EXPECT_EQ(actions[1].text, "type \"p&ss=+ word\"");
+  EXPECT_EQ(actions[2].arguments, (std::vector<std::string>{""}));
+  EXPECT_EQ(actions[3].kind, ScriptAction::Kind::Return);
+  EXPECT_EQ(actions[4].first, 43.7329221);
+  EXPECT_EQ(actions[4].second, -7.4257905);
+  EXPECT_FALSE(actions[5].yes);
+  EXPECT_TRUE(actions[6].yes);
+}
+
 TEST(ScriptParserTest, RefusesTheWholeScriptNamingTheBadLine) {
   struct Case {
     std::string script;
@@ -71,6 +93,14 @@ TEST(ScriptParserTest, RefusesTheWholeScriptNamingTheBadLine) {
       {"screenshot picture.jpg\n", 1},
       {"screenshot .png\n", 1},
       {"tap-at nan 3\n", 1},
+      {"fix 90.1 7\n", 1},
+      {"fix 43 -180.5\n", 1},
+      {"fix north 7\n", 1},
+      {"fix 43\n", 1},
+      {"units metres\n", 1},
+      {"reachable maybe\n", 1},
+      {"return now\n", 1},
+      {"tap-link \"\"\n", 1},
   };
   for (const auto& c : cases) {
     const auto parsed = ScriptParser::parse(c.script);
