@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/PngReader.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tools/styleart/CompiledMapTiles.h"
 #include "tools/stylegen/StyleDocument.h"
 #include "tools/stylegen/StylePalette.h"
 
@@ -84,6 +88,86 @@ TEST_P(KitStyleContract, EveryMappingCodeIsDrawnTo18) {
       EXPECT_NE(content->find(false, static_cast<uint16_t>(code.code), 18), nullptr) << code.code;
     }
   }
+}
+
+// The codes the compiled Monaco tiles hold, by the tree level of the tile each was found in.
+struct MonacoCodes {
+  std::map<uint16_t, int32_t> roads;
+  std::map<uint16_t, int32_t> shapes;
+  std::map<uint16_t, int32_t> pois;
+};
+
+// Decoded once for all styles: the data does not change between them.
+const MonacoCodes& monacoCodes() {
+  static const MonacoCodes codes = [] {
+    MonacoCodes found;
+    const char* data = std::getenv("YPK_DATA_DIR");
+    CompiledMapTiles tiles;
+    std::string error;
+    EXPECT_NE(data, nullptr);
+    if (data == nullptr || !tiles.open(std::string(data) + "/maps", error)) {
+      ADD_FAILURE() << error;
+      return found;
+    }
+    // A code keeps the lowest level it was found at: from there on the selector reads it.
+    const auto note = [](std::map<uint16_t, int32_t>& codes, uint16_t code, int32_t level) {
+      const auto [entry, added] = codes.emplace(code, level);
+      entry->second = std::min(entry->second, level);
+    };
+    std::vector<CompiledMapTiles::Tile<RoadTile>> roads;
+    std::vector<CompiledMapTiles::Tile<ShapeTile>> shapes;
+    std::vector<CompiledMapTiles::Tile<POITile>> pois;
+    EXPECT_TRUE(tiles.roads(CompiledMapTiles::kWorld, 31, roads, error)) << error;
+    EXPECT_TRUE(tiles.shapes(CompiledMapTiles::kWorld, 31, shapes, error)) << error;
+    EXPECT_TRUE(tiles.pois(CompiledMapTiles::kWorld, 31, pois, error)) << error;
+    for (const auto& tile : roads) {
+      for (const AttributeRun& run : tile.decoded->attributeRuns) {
+        note(found.roads, run.type, tile.level);
+      }
+    }
+    for (const auto& tile : shapes) {
+      for (const auto& entry : tile.decoded->featureIndex) {
+        note(found.shapes, entry.first, tile.level);
+      }
+    }
+    for (const auto& tile : pois) {
+      for (const auto& entry : tile.decoded->categoryIndex) {
+        note(found.pois, entry.first, tile.level);
+      }
+    }
+    return found;
+  }();
+  return codes;
+}
+
+// What the data holds is drawn: a code found in a tile has records from the zoom its tile's
+// level shows from (roads by their level, shapes and POIs at the zoom of their level)
+// through 18, and is listed at 18.
+TEST_P(KitStyleContract, EveryCodeInTheMonacoTilesHasRecords) {
+  const MonacoCodes& codes = monacoCodes();
+  ASSERT_FALSE(codes.roads.empty());
+  ASSERT_FALSE(codes.shapes.empty());
+  ASSERT_FALSE(codes.pois.empty());
+  const auto listed = [](const std::vector<int32_t>& list, uint16_t code) {
+    return std::find(list.begin(), list.end(), code) != list.end();
+  };
+  const auto check = [&](const std::map<uint16_t, int32_t>& found,
+                         const StyleContent::CodeLists& lists, bool roads) {
+    for (const auto& [code, level] : found) {
+      if (code == 1020 && !GetParam().palette.buildings) {
+        continue;
+      }
+      EXPECT_TRUE(listed(lists[18], code)) << code;
+      const int32_t from = roads ? roadShowFromZoom(level) : level;
+      for (int32_t zoom = from; zoom < StyleContent::kZoomCount; ++zoom) {
+        EXPECT_NE(content->find(false, code, static_cast<uint16_t>(zoom)), nullptr)
+            << code << "." << zoom << " (tile level " << level << ")";
+      }
+    }
+  };
+  check(codes.roads, content->roadCodes, true);
+  check(codes.shapes, content->shapeCodes, false);
+  check(codes.pois, content->poiCodes, false);
 }
 
 // The tile selector reads the tree no finer than maxFC: every listed road's level is in it.

@@ -4,6 +4,7 @@
 
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tools/styleart/Canvas.h"
+#include "tools/styleart/LineStroke.h"
 #include "tools/styleart/StyleImages.h"
 #include "tools/stylegen/StylePalette.h"
 
@@ -12,10 +13,6 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kRow = 28;
 constexpr int kLegendZooms[3] = {12, 15, 17};
-
-void setColour(Canvas& canvas, const GLColor& colour) {
-  cairo_set_source_rgba(canvas.cr(), colour.r, colour.g, colour.b, colour.a);
-}
 
 void label(Canvas& canvas, const std::string& text, double x, double y, uint32_t colour,
            const std::string& font, double size) {
@@ -66,24 +63,11 @@ bool drawStyleLegend(const StyleCollection& style, const KitStyle& kit, const st
         continue;
       }
       const double left = 120 + column * 300;
-      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-      if (record->line.outline) {
-        setColour(canvas, record->line.outlineColor.value);
-        cairo_set_line_width(cr, record->line.fillWidth + 2 * record->line.outlineWidth);
-        cairo_move_to(cr, left, y);
-        cairo_line_to(cr, left + 240, y);
-        cairo_stroke(cr);
-      }
-      setColour(canvas, record->line.fillColor.value);
-      cairo_set_line_width(cr, record->line.fillWidth);
-      if (record->line.patternType == 1) {
-        const double dashes[] = {record->line.fillWidth * 3, record->line.fillWidth * 2};
-        cairo_set_dash(cr, dashes, 2, 0);
-      }
       cairo_move_to(cr, left, y);
       cairo_line_to(cr, left + 240, y);
-      cairo_stroke(cr);
-      cairo_set_dash(cr, nullptr, 0, 0);
+      strokeLineCasing(cr, record->line);
+      strokeLineFill(cr, record->line);
+      cairo_new_path(cr);
     }
     y += kRow;
   }
@@ -94,18 +78,17 @@ bool drawStyleLegend(const StyleCollection& style, const KitStyle& kit, const st
     const auto record = content->find(false, static_cast<uint16_t>(code), 18);
     if (record != nullptr && record->polygon.enabled) {
       cairo_rectangle(cr, 16, y - 10, 80, 20);
-      setColour(canvas, record->polygon.fillColor.value);
+      setStyleColour(cr, record->polygon.fillColor.value);
       cairo_fill_preserve(cr);
-      setColour(canvas, record->polygon.outline ? record->polygon.outlineColor.value
+      setStyleColour(cr, record->polygon.outline ? record->polygon.outlineColor.value
                                                 : record->polygon.fillColor.value);
       cairo_set_line_width(cr, 1);
       cairo_stroke(cr);
     } else if (record != nullptr && record->line.enabled) {
-      setColour(canvas, record->line.fillColor.value);
-      cairo_set_line_width(cr, record->line.fillWidth);
       cairo_move_to(cr, 16, y);
       cairo_line_to(cr, 96, y);
-      cairo_stroke(cr);
+      strokeLineFill(cr, record->line);
+      cairo_new_path(cr);
     }
     label(canvas, name(code), 120, y, p.labelText, sans, 12);
     y += kRow;

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kMaxZoom = 18;
-// The zoom from which roads of each tree level show (level 1 from 8, level 5 from 14).
-constexpr int kRoadShowFrom[6] = {0, 8, 10, 11, 12, 14};
 // The route's record (code 0) runs from the route flags' minimum zoom.
 constexpr int kRouteFromZoom = 4;
 // The sea is made from the coastline and is not a rule of the mapping table.
@@ -122,7 +120,7 @@ class DocumentBuilder {
   int showFrom(int code) const {
     const int road = levelOf(codes_.roads, code);
     if (road >= 0) {
-      return kRoadShowFrom[std::clamp(road, 1, 5)];
+      return roadShowFromZoom(road);
     }
     const int shape = levelOf(codes_.shapes, code);
     return shape >= 0 ? shape : levelOf(codes_.pois, code);
@@ -368,7 +366,7 @@ class DocumentBuilder {
     for (std::size_t index = 0; index < count; ++index) {
       const int code = order[index];
       const int level = levelOf(list, code);
-      if (level >= 0 && (roads ? kRoadShowFrom[std::clamp(level, 1, 5)] : level) <= zoom) {
+      if (level >= 0 && (roads ? roadShowFromZoom(level) : level) <= zoom) {
         result.push_back(code);
       }
     }
@@ -740,6 +738,11 @@ void readList(const Json::Value& list, const char* codeKey, bool buildings,
 }
 
 }  // namespace
+
+int roadShowFromZoom(int level) {
+  constexpr int kShowFrom[6] = {0, 8, 10, 11, 12, 14};
+  return kShowFrom[std::clamp(level, 1, 5)];
+}
 
 bool readMappingCodes(const std::string& path, MappingCodes& codes, std::string& error) {
   std::ifstream in(path);

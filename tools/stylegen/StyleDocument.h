@@ -18,6 +18,9 @@ struct MappingCodes {
   std::vector<Code> pois;
 };
 
+// The zoom from which roads of a tree level show: level 1 from 8 to level 5 from 14.
+int roadShowFromZoom(int level);
+
 // Reads the codes from the mapping table; false with `error` set when it cannot.
 bool readMappingCodes(const std::string& path, MappingCodes& codes, std::string& error);
 
