@@ -3,7 +3,6 @@
 // starts once per process).
 
 #include <any>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <set>
