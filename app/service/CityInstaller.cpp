@@ -1,6 +1,7 @@
 #include "app/service/CityInstaller.h"
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
@@ -66,6 +67,9 @@ struct CityInstaller::Impl {
   explicit Impl(const fs::path& library) : journal(library) {}
 
   InstallJournal journal;
+  // Steps begin on the main thread and, for the package installation, on the grouped
+  // download's queue, while the observer may be replaced on the main thread.
+  std::mutex stepObserverMutex;
   StepObserver stepObserver;
   platform::ObserverToken mapsObserver;
   platform::ObserverToken htmlObserver;
@@ -122,12 +126,18 @@ CityInstaller* CityInstaller::shared() { return sharedInstaller(); }
 void CityInstaller::setShared(CityInstaller* installer) { sharedInstaller() = installer; }
 
 void CityInstaller::setStepObserver(StepObserver observer) {
+  std::lock_guard lock(impl_->stepObserverMutex);
   impl_->stepObserver = std::move(observer);
 }
 
 void CityInstaller::reportStep(std::string_view step) {
-  if (impl_->stepObserver) {
-    impl_->stepObserver(step);
+  StepObserver observer;
+  {
+    std::lock_guard lock(impl_->stepObserverMutex);
+    observer = impl_->stepObserver;
+  }
+  if (observer) {
+    observer(step);
   }
 }
 
@@ -621,7 +631,7 @@ void CityInstaller::runUpdate(std::shared_ptr<CityRecord> record) {
   impl_->journal.setRequestTime(kStageArticles, nowSeconds());
   const unsigned long run = impl_->run;
   const std::weak_ptr<bool> alive = impl_->alive;
-  api_.downloadArticlesForCity(entry.cityId,
+  api_.downloadArticlesForCity(textValue(*record, "cityid"),
                                [this, alive, run, city](std::optional<platform::PlistArray> records) {
                                  if (alive.expired() || run != impl_->run || downloadStopped_) {
                                    return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "app/core/YPK2AppDelegate.h"
 #include "app/core/YPKScreens.h"
 #include "app/core/YPKShareConfigurator.h"
+#include "app/service/XMLParser.h"
+#include "app/service/YPKAPI.h"
 #include "platform/analytics/AnalyticsSink.h"
 #include "platform/crashreport/CrashReporter.h"
 #include "platform/keychain/Keychain.h"
@@ -110,6 +113,84 @@ TEST_F(AppDelegateLifecycleTest, LaunchStartsEverythingInOrder) {
   EXPECT_EQ(guide.hits("/app/validateuser.json", "POST"), 1u);
   delegate->tracker()->dispatch();
   EXPECT_EQ(eventActions(), (std::vector<std::string>{"App started", "view Test Screen"}));
+}
+
+// Steps 8 to 14 of the launch, seen from the calls the launch makes into the service
+// client and the catalog loader: at each call, the steps done so far are a prefix of
+// kit start, client registered with the versioning manager, sharing queue sent, tracker
+// made, crash reporter started; the login check asks the client between registration
+// and sharing, and the catalog loader is asked last, once all are done.
+TEST_F(AppDelegateLifecycleTest, TheLaunchStepsAfterTheWindowRunInOrder) {
+  storeLogin();
+  guide.on("POST", "/app/validateuser.json")
+      .always(answer(R"({"login": true})", "application/json"));
+  const std::size_t flushesBefore = platform::Sharing::shared().flushCount();
+  std::unique_ptr<YPKAPI> api;
+  XMLParser loader(*store, *defaults);
+  loader.setCatalogAddressSource([] { return std::optional<std::string>(); });
+  // The delegate below uses the client and loader of this test: it goes first.
+  struct DelegateGoesFirst {
+    std::unique_ptr<YPK2AppDelegate>& delegate;
+    ~DelegateGoesFirst() { delegate.reset(); }
+  } delegateGoesFirst{delegate};
+  struct Sample {
+    const char* asked;
+    std::vector<bool> done;  // kit, registered, shared, tracker, crash reporter
+  };
+  std::vector<Sample> samples;
+  YPK2AppDelegate* launching = nullptr;
+  const auto sample = [&](const char* asked) {
+    const auto versions = TSMapsService::sharedInstance().mapsVersioningManager();
+    samples.push_back(
+        {asked,
+         {TSMapsService::sharedInstance().isStarted(),
+          versions != nullptr && api != nullptr && versions->delegate() == api.get(),
+          platform::Sharing::shared().flushCount() > flushesBefore,
+          launching != nullptr && launching->tracker() != nullptr,
+          platform::CrashReporter::shared().isStarted()}});
+  };
+  delegate.reset();
+  delegate = std::make_unique<YPK2AppDelegate>(YPK2AppDelegate::Environment{
+      *store, *defaults, *keychain,
+      [&]() -> YPKAPI& {
+        sample("client");
+        if (api == nullptr) {
+          api = std::make_unique<YPKAPI>(*store, client);
+        }
+        return *api;
+      },
+      "2.0",
+      [&]() -> XMLParser& {
+        sample("loader");
+        return loader;
+      }});
+  launching = delegate.get();
+  delegate->setScreens(&screens);
+  delegate->awakeFromNib();
+  ASSERT_TRUE(delegate->applicationDidFinishLaunching(application));
+
+  ASSERT_FALSE(samples.empty());
+  std::size_t reached = 0;
+  bool sawOnlyTheKit = false;
+  bool sawRegisteredBeforeSharing = false;
+  for (const Sample& s : samples) {
+    const auto prefix = static_cast<std::size_t>(
+        std::find(s.done.begin(), s.done.end(), false) - s.done.begin());
+    EXPECT_EQ(std::count(s.done.begin() + static_cast<std::ptrdiff_t>(prefix), s.done.end(), true), 0)
+        << "a later step ran before an earlier one (" << s.asked << ")";
+    EXPECT_GE(prefix, reached) << s.asked;
+    reached = std::max(reached, prefix);
+    sawOnlyTheKit = sawOnlyTheKit || (std::string(s.asked) == "client" && prefix == 1);
+    sawRegisteredBeforeSharing =
+        sawRegisteredBeforeSharing || (std::string(s.asked) == "client" && prefix == 2);
+  }
+  EXPECT_TRUE(sawOnlyTheKit) << "the client is made after the kit started";
+  EXPECT_TRUE(sawRegisteredBeforeSharing) << "the login check comes before sharing";
+  const auto firstLoader = std::find_if(samples.begin(), samples.end(), [](const Sample& s) {
+    return std::string(s.asked) == "loader";
+  });
+  ASSERT_NE(firstLoader, samples.end());
+  EXPECT_EQ(firstLoader->done, std::vector<bool>(5, true));
 }
 
 TEST_F(AppDelegateLifecycleTest, FirstLaunchWithoutAStoredPasswordRestoresNothingAndAsksNothing) {

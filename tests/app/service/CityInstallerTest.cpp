@@ -2,13 +2,16 @@
 // its resume, and an update. Each test runs in a process of its own (the map kit
 // starts once per process).
 
-#include <atomic>
+#include <any>
 #include <chrono>
+#include <cstdint>
 #include <set>
 
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "platform/application/Application.h"
 #include "platform/files/FileOperations.h"
+#include "platform/json/JsonValue.h"
+#include "platform/plist/FileIO.h"
 #include "tests/app/service/InstallerFixture.h"
 
 namespace {
@@ -24,6 +27,21 @@ std::set<std::string> filesBelow(const fs::path& folder) {
     }
   }
   return files;
+}
+
+// The paths of Monaco's spot images on the upload stand-in, in article order.
+std::vector<std::string> imagePaths(const standin::GuideService& guide) {
+  std::vector<std::string> paths;
+  const auto records = platform::parseJson(guide.servedRecords("1"));
+  const auto* list = records ? records->get<platform::PlistArray>() : nullptr;
+  for (const auto& value : list ? *list : platform::PlistArray{}) {
+    const auto* record = value.get<platform::PlistDictionary>();
+    const std::string url = record ? textValue(*record, "image_url") : std::string();
+    if (url.starts_with(guide.uploadBase())) {
+      paths.push_back(url.substr(guide.uploadBase().size()));
+    }
+  }
+  return paths;
 }
 
 class CityInstallerTest : public InstallerFixture {};
@@ -110,7 +128,15 @@ TEST_F(CityInstallerTest, MonacoInstallsWholeWithStagesInOrderAndDatesPerStage) 
   EXPECT_EQ(appDelegate->backgroundTask(), platform::Application::kInvalidBackgroundTask);
 }
 
-// One scripted failure each, from a fresh home.
+// One scripted failure each, from a fresh home. Changes beyond the stand-ins' scripts:
+enum class MapSetting {
+  None,
+  NoTexture,         // Monaco's catalog entry without its texture
+  HugePackage,       // Monaco's catalog "size" 2^50
+  UnreachableAtMap,  // reachability 0 once the map stage begins
+  NoCatalog,         // no catalog loaded and the map stand-in stopped before the run
+};
+
 struct FailureCase {
   const char* name;
   const char* cityId;
@@ -119,16 +145,68 @@ struct FailureCase {
   std::optional<long> mapCode;
   const char* alert;
   bool registered;
+  MapSetting setting = MapSetting::None;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
+void noScript(standin::GuideService&, standin::MapDataService&) {}
+
 class CityInstallerFailureTest : public InstallerFixture,
-                                 public ::testing::WithParamInterface<FailureCase> {};
+                                 public ::testing::WithParamInterface<FailureCase> {
+ protected:
+  void SetUp() override {
+    loadCatalogAtSetUp = GetParam().setting != MapSetting::NoCatalog;
+    InstallerFixture::SetUp();
+  }
+
+  // Publishes the served catalog with Monaco's package entry changed.
+  void loadCatalogWithMonaco(const std::function<void(platform::PlistDictionary&)>& change) {
+    auto json = platform::parseJson(readFile(versionFolder() / "Maps.json"));
+    ASSERT_TRUE(json && json->get<platform::PlistDictionary>());
+    auto& packages = *json->get<platform::PlistDictionary>()->at("packages").get<platform::PlistArray>();
+    for (auto& package : packages) {
+      auto* entry = package.get<platform::PlistDictionary>();
+      if (entry != nullptr && textValue(*entry, "packageCode") == "monaco") {
+        change(*entry);
+      }
+    }
+    ASSERT_TRUE(platform::writeFileAtomically(api->pathToCachedMapsFile(), *platform::serializeJson(*json), 0644));
+    ASSERT_TRUE(loader->parseJSON());
+  }
+
+  void apply(MapSetting setting) {
+    switch (setting) {
+      case MapSetting::None:
+        break;
+      case MapSetting::NoTexture:
+        loadCatalogWithMonaco([](platform::PlistDictionary& entry) { entry.erase("texture"); });
+        break;
+      case MapSetting::HugePackage:
+        loadCatalogWithMonaco([](platform::PlistDictionary& entry) {
+          entry.insert_or_assign("size", platform::PlistValue(std::int64_t{1} << 50));
+        });
+        break;
+      case MapSetting::UnreachableAtMap:
+        installer->setStepObserver([](std::string_view step) {
+          if (step == InstallStep::kMap) {
+            platform::Reachability::shared().setStatusForTesting(0);
+          }
+        });
+        break;
+      case MapSetting::NoCatalog:
+        service->stop();
+        break;
+    }
+  }
+};
 
 TEST_P(CityInstallerFailureTest, ReportsAndInstallsNothingHalfWay) {
   const FailureCase& c = GetParam();
   c.script(*guide, *service);
+  apply(c.setting);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::size_t packageGets = gets(".tsm").size() + gets(".txg").size();
   installer->beginInstallingCity(city(c.cityId));
   ASSERT_TRUE(runToEnd());
   const auto result = endingError(kInstalledAllNotification);
@@ -145,6 +223,18 @@ TEST_P(CityInstallerFailureTest, ReportsAndInstallsNothingHalfWay) {
   EXPECT_EQ(installer->lastResult()->error->code, c.code);
   if (!c.registered) {
     EXPECT_EQ(store->switchToCity(cityKeyOf(city(c.cityId)))->code, kYPKErrorCityNotAvailable);
+  }
+  if (c.mapCode == kYPKErrorMapUnavailable || c.mapCode == kYPKErrorMapNoSpace) {
+    EXPECT_EQ(gets(".tsm").size() + gets(".txg").size(), packageGets);
+  }
+  if (c.mapCode == kYPKErrorMapNotInstalled) {
+    const auto mapError = endingError(kInstalledMapsNotification);
+    EXPECT_EQ(std::any_cast<std::int64_t>(mapError->userInfo.at("result")), 1);
+  }
+  if (c.mapCode) {
+    // Nothing of a failed map stage stays in the Library folder.
+    drainFolderRemovals();
+    EXPECT_FALSE(fs::exists(store->applicationLibraryPath() / "monaco"));
   }
 }
 
@@ -179,8 +269,49 @@ INSTANTIATE_TEST_SUITE_P(
                       m.script("v1/*/package/monaco.tsm", standin::MapDataScript::failure(404));
                     },
                     kYPKErrorInstalledWithoutMap, kYPKErrorMapDownloadFailed,
-                    "Map download incomplete", true}),
+                    "Map download incomplete", true},
+        FailureCase{"NoTextureInTheCatalog", "1", noScript, kYPKErrorInstalledWithoutMap,
+                    kYPKErrorMapNotInstalled, "Map download incomplete", true,
+                    MapSetting::NoTexture},
+        FailureCase{"PackageOfTwoToTheFifty", "1", noScript, kYPKErrorInstalledWithoutMap,
+                    kYPKErrorMapNoSpace, "Not enough space", true, MapSetting::HugePackage},
+        FailureCase{"UnreachableAtTheMapStage", "1", noScript, kYPKErrorInstalledWithoutMap,
+                    kYPKErrorMapDownloadFailed, "Map download incomplete", true,
+                    MapSetting::UnreachableAtMap},
+        FailureCase{"MapServiceStoppedBeforeLaunch", "1", noScript, kYPKErrorInstalledWithoutMap,
+                    kYPKErrorMapUnavailable, "Map unavailable", true, MapSetting::NoCatalog}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CityInstallerTest, TenMissingImagesInstallWithoutTheArticlesDate) {
+  const auto all = imagePaths(*guide);
+  const std::set<std::string> distinct(all.begin(), all.end());
+  ASSERT_GT(distinct.size(), 20u);
+  std::set<std::string> missing;
+  for (auto path = distinct.begin(); missing.size() < 10; std::advance(path, 2)) {
+    missing.insert(*path);
+    guide->upload().on("GET", *path).always(standin::Rule::text("", 404));
+  }
+  installer->beginInstallingCity(city());
+  ASSERT_TRUE(runToEnd());
+  const auto result = endingError(kInstalledAllNotification);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->code, kYPKErrorImagesMissing);
+  EXPECT_EQ(std::any_cast<std::size_t>(result->userInfo.at("failedImages")), 10u);
+  EXPECT_EQ(installer->lastResult()->failedImages, 10u);
+
+  const auto cities = store->installedCities();
+  ASSERT_EQ(cities.size(), 1u);
+  EXPECT_EQ(cities[0].count(kLastUpdatedArticlesKey), 0u);
+  EXPECT_EQ(cities[0].count(kLastUpdatedMapsKey), 1u);
+  EXPECT_EQ(cities[0].count(kLastUpdatedDataKey), 1u);
+  std::set<std::string> expected;
+  for (const auto& path : distinct) {
+    if (missing.count(path) == 0) {
+      expected.insert(fs::path(path).filename().string());
+    }
+  }
+  EXPECT_EQ(filesBelow(store->pathForImagesForCity(city())), expected);
+}
 
 TEST_F(CityInstallerTest, ArchiveFailingFourTimesRetriesThreeTimesAndKeepsTheJournal) {
   guide->guide().on("POST", "/app/getimages.json").always(standin::Rule::text("", 500));
@@ -199,23 +330,57 @@ TEST_F(CityInstallerTest, ArchiveFailingTwiceCompletes) {
   EXPECT_TRUE(installer->lastResult()->complete());
 }
 
-TEST_F(CityInstallerTest, StopWhileTheArchiveIsHeldThenResumeWithoutRefetchingImages) {
-  standin::Rule held = standin::Rule::file();
+// Where a run is stopped, as the download page stops it, and the step its resume names.
+struct StopCase {
+  enum class At { Images, MapBody, Archive };
+  const char* name;
+  At at;
+  const char* resumedFrom;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class CityInstallerStopTest : public InstallerFixture,
+                              public ::testing::WithParamInterface<StopCase> {
+ protected:
+  std::size_t requestCount() const {
+    return guide->guide().requests().size() + guide->upload().requests().size() +
+           service->requests().size();
+  }
+};
+
+TEST_P(CityInstallerStopTest, StopsEveryStageAndResumesWithoutRefetchingImages) {
+  const StopCase& c = GetParam();
+  standin::Rule held = standin::Rule::text("", 503);  // released only after the stop
   held.hold = true;
-  guide->guide().on("POST", "/app/getimages.json").next(1, standin::Rule::text("", 500));
-  // Steps are reported from the thread that takes them: the package's install step
-  // comes from the download queue.
-  std::atomic<bool> pagesStarted = false;
-  installer->setStepObserver([&](std::string_view step) {
-    if (step == InstallStep::kPages) {
-      pagesStarted = true;
-    }
-  });
+  if (c.at == StopCase::At::Images) {
+    const auto paths = imagePaths(*guide);
+    ASSERT_FALSE(paths.empty());
+    guide->upload().on("GET", paths[paths.size() / 2]).next(1, held);
+  } else if (c.at == StopCase::At::Archive) {
+    guide->guide().on("POST", "/app/getimages.json").next(1, held);
+  } else {
+    service->script(kMapPath, standin::MapDataScript().stallAfter(200000, 60s), 1);
+  }
   installer->beginInstallingCity(city());
-  ASSERT_TRUE(pumpUntil([&] { return pagesStarted.load(); }));
+  ASSERT_TRUE(pumpUntil([&] {
+    if (c.at == StopCase::At::Images) {
+      return guide->upload().waitForHeld(1, 0ms);
+    }
+    if (c.at == StopCase::At::Archive) {
+      return guide->guide().waitForHeld(1, 0ms);
+    }
+    return service->hits(kMapPath, "GET") > 0;
+  }));
+  platform::MainLoop::runFor(300ms);
+
+  const std::size_t requestsBeforeStop = requestCount();
   installer->setDownloadStopped(true);
   platform::NotificationCenter::defaultCenter().post(kDownloadStopNotification);
-  platform::MainLoop::runFor(500ms);
+  guide->upload().releaseHeld();
+  guide->guide().releaseHeld();
+  platform::MainLoop::runFor(1s);
+  EXPECT_EQ(requestCount(), requestsBeforeStop);
   EXPECT_FALSE(ended());
   EXPECT_FALSE(store->cityInstalledWithDict(city()));
   EXPECT_EQ(installer->installerState(), CityInstaller::kInstalling);
@@ -223,14 +388,34 @@ TEST_F(CityInstallerTest, StopWhileTheArchiveIsHeldThenResumeWithoutRefetchingIm
   installer->resetProgress();
   EXPECT_EQ(installer->installerState(), CityInstaller::kIdle);
   EXPECT_FALSE(platform::Application::shared().isIdleTimerDisabled());
-  const std::size_t imageGets = guide->upload().hits("/Monaco/iphone/*", "GET");
+  EXPECT_EQ(appDelegate->backgroundTask(), platform::Application::kInvalidBackgroundTask);
+  platform::NotificationCenter::defaultCenter().post(kInstalledHtmlNotification);
+  platform::MainLoop::runFor(100ms);
+  EXPECT_FALSE(ended());
+  EXPECT_FALSE(store->cityInstalledWithDict(city()));
+
+  const std::set<std::string> present = filesBelow(store->pathForImagesForCity(city()));
+  std::set<std::string> fetchedAgain;
+  const std::size_t imageRequests = guide->upload().requests().size();
   installer->beginInstallingCity(city());
   ASSERT_TRUE(runToEnd());
   EXPECT_TRUE(installer->lastResult()->complete());
-  EXPECT_EQ(installer->lastResult()->resumedFrom, "pages");
-  EXPECT_EQ(guide->upload().hits("/Monaco/iphone/*", "GET"), imageGets);
+  EXPECT_EQ(installer->lastResult()->resumedFrom, c.resumedFrom);
+  const auto requests = guide->upload().requests();
+  for (std::size_t i = imageRequests; i < requests.size(); ++i) {
+    const std::string name = fs::path(requests[i].path).filename().string();
+    EXPECT_EQ(present.count(name), 0u) << name << " was fetched again";
+  }
   EXPECT_TRUE(store->cityInstalledWithDict(city()));
+  EXPECT_TRUE(store->mapDownloadedForCityKey("monaco"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, CityInstallerStopTest,
+    ::testing::Values(StopCase{"DuringTheImages", StopCase::At::Images, "images"},
+                      StopCase{"DuringTheMapFileBody", StopCase::At::MapBody, "map"},
+                      StopCase{"WhileTheArchiveIsHeld", StopCase::At::Archive, "pages"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CityInstallerTest, NewerPagesAreOfferedAndOnlyTheirDateChanges) {
   installer->beginInstallingCity(city());
@@ -265,6 +450,96 @@ TEST_F(CityInstallerTest, NewerPagesAreOfferedAndOnlyTheirDateChanges) {
   EXPECT_EQ(after.at(kLastUpdatedArticlesKey), before.at(kLastUpdatedArticlesKey));
   EXPECT_EQ(after.at(kLastUpdatedMapsKey), before.at(kLastUpdatedMapsKey));
   EXPECT_NE(after.at(kLastUpdatedDataKey), before.at(kLastUpdatedDataKey));
+}
+
+TEST_F(CityInstallerTest, AnUnchangedGuideWithItsMapOffersNothing) {
+  installer->beginInstallingCity(city());
+  ASSERT_TRUE(runToEnd());
+  platform::AlertPresenter::shared().dismissAll();
+  const auto heads = [&] {
+    std::size_t count = 0;
+    for (const auto& request : guide->guide().requests()) {
+      count += request.method == "HEAD" ? 1 : 0;
+    }
+    return count;
+  };
+  const std::size_t headsBefore = heads();
+  const auto copy = std::make_shared<CityRecord>(store->installedCities().at(0));
+  std::optional<bool> offered;
+  installer->checkForUpdateForCity(copy, [&](bool answer) { offered = answer; });
+  ASSERT_TRUE(pumpUntil([&] { return offered.has_value(); }));
+  EXPECT_EQ(offered, false);
+  EXPECT_EQ(heads(), headsBefore + 2);
+  EXPECT_TRUE(platform::AlertPresenter::shared().visibleAlerts().empty());
+  for (const char* flag : {kUpdateArticlesFlag, kUpdateMapsFlag, kUpdateImagesFlag}) {
+    EXPECT_EQ(copy->count(flag), 0u) << flag;
+  }
+}
+
+TEST_F(CityInstallerTest, UpdateAllTakesTheCheckedCitiesInListOrder) {
+  for (const char* id : {"1", "2"}) {
+    endings.clear();
+    installer->beginInstallingCity(city(id));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_TRUE(store->cityInstalledWithDict(city(id)));
+  }
+  platform::AlertPresenter::shared().dismissAll();
+  const std::time_t later = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()) + 86400;
+  for (const char* id : {"1", "2"}) {
+    guide->setArchiveDate(id, later);
+    guide->setArticlesDate(id, 0);
+  }
+  installer->checkForUpdates();
+  ASSERT_TRUE(pumpUntil([&] {
+    const auto& copies = installer->installedCopies();
+    return copies.size() == 2 && std::all_of(copies.begin(), copies.end(), [](const auto& copy) {
+             return copy->count(kUpdateImagesFlag) != 0;
+           });
+  }));
+  platform::AlertPresenter::shared().dismissAll();
+
+  std::vector<std::string> updated;
+  installer->setStepObserver([&](std::string_view step) {
+    if (step == InstallStep::kPages && installer->updatingCity() != nullptr) {
+      updated.push_back(textValue(*installer->updatingCity(), "cityname"));
+    }
+  });
+  endings.clear();
+  installer->updateAll();
+  ASSERT_TRUE(pumpUntil([&] {
+    return std::count_if(endings.begin(), endings.end(), [](const Ending& e) {
+             return e.name == kInstalledAllNotification;
+           }) == 2;
+  }));
+  EXPECT_EQ(updated, (std::vector<std::string>{textValue(city("2"), "cityname"),
+                                               textValue(city("1"), "cityname")}));
+}
+
+TEST_F(CityInstallerTest, NewerArticlesAreOfferedAndOnlyTheirDateChanges) {
+  installer->beginInstallingCity(city());
+  ASSERT_TRUE(runToEnd());
+  const CityRecord before = store->installedCities().at(0);
+  endings.clear();
+  labels.clear();
+  const auto stored =
+      before.at(kLastUpdatedArticlesKey).get<platform::PlistDate>()->time_since_epoch();
+  guide->setArticlesDate("1", static_cast<std::time_t>(stored.count()) + 86400);
+  const auto copy = std::make_shared<CityRecord>(before);
+  std::optional<bool> offered;
+  installer->checkForUpdateForCity(copy, [&](bool answer) { offered = answer; });
+  ASSERT_TRUE(pumpUntil([&] { return offered.has_value(); }));
+  ASSERT_EQ(offered, true);
+  EXPECT_EQ(copy->count(kUpdateArticlesFlag), 1u);
+  platform::WallClock::setForTesting(std::chrono::system_clock::now() + 48h);
+  ASSERT_TRUE(platform::AlertPresenter::shared().tapButton(1));
+  ASSERT_TRUE(runToEnd());
+  EXPECT_FALSE(endingError(kInstalledAllNotification).has_value())
+      << endingError(kInstalledAllNotification)->code;
+  EXPECT_EQ(labels, (std::vector<std::string>{"Updating articles"}));
+  const CityRecord after = store->installedCities().at(0);
+  EXPECT_NE(after.at(kLastUpdatedArticlesKey), before.at(kLastUpdatedArticlesKey));
+  EXPECT_EQ(after.at(kLastUpdatedMapsKey), before.at(kLastUpdatedMapsKey));
+  EXPECT_EQ(after.at(kLastUpdatedDataKey), before.at(kLastUpdatedDataKey));
 }
 
 TEST_F(CityInstallerTest, AFailedArticleUpdateKeepsSpotsAndDates) {

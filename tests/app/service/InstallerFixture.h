@@ -61,7 +61,9 @@ class InstallerFixture : public DownloadFixture, public CityInstallerPresenter {
     api = std::make_unique<YPKAPI>(*store, client);
     loader = std::make_unique<XMLParser>(*store, *defaults);
     makeDelegate();
-    loadCatalog();
+    if (loadCatalogAtSetUp) {
+      loadCatalog();
+    }
     observe();
   }
 
@@ -156,6 +158,8 @@ class InstallerFixture : public DownloadFixture, public CityInstallerPresenter {
     return store->applicationLibraryPath() / "install-journal.plist";
   }
 
+  // A test that starts without a map package catalog clears this before SetUp.
+  bool loadCatalogAtSetUp = true;
   std::unique_ptr<standin::GuideService> guide;
   std::unique_ptr<platform::UserDefaults> defaults;
   std::unique_ptr<DataManager> store;
