@@ -18,13 +18,27 @@ function(ypk_add_tree)
 endfunction()
 
 # ypk_library(name SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-# A static library whose public headers are found relative to the project root.
+# A library (static, or shared with YPK_SHARED_LIBS) whose public headers are found
+# relative to the project root.
 function(ypk_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  if(YPK_SHARED_LIBS)
+    add_library(${name} SHARED ${ARG_SOURCES})
+    # Nothing is exported by macro, and without the <name>_EXPORTS definition the objects
+    # are the same as in a static build, so the compiler cache serves both.
+    set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${YPK_WARNING_FLAGS})
-  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  if(YPK_SHARED_LIBS)
+    # A static library hands its private libraries on to whatever links it; shared ones
+    # must say so, or callers that use them lose them at link time.
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
+  else()
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  endif()
 endfunction()
 
 # ypk_executable(name SOURCES ... [LIBS ...])
