@@ -174,16 +174,15 @@ void MapRenderer::drawTileLayers() {
       ++lastFrame_.missingTiles;
     }
   }
-  // Every visible road tile is held for the whole pass, in list order.
+  // Each group draw takes its tile's lock itself (builds insert into the same queue maps);
+  // holding it here as well would wait on ourselves.
   std::vector<std::shared_ptr<RoadRenderTile>> tiles;
-  std::vector<std::unique_lock<std::mutex>> locks;
   for (const int32_t id : visibleRoads_.ids) {
     auto tile = roadTiles_.get(static_cast<uint32_t>(id));
     if (tile == nullptr) {
       ++lastFrame_.missingTiles;
       continue;
     }
-    locks.emplace_back(tile->tileLock);
     tiles.push_back(std::move(tile));
   }
   StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr;
