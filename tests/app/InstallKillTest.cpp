@@ -163,12 +163,31 @@ class InstallRunTest : public ::testing::Test {
       ASSERT_TRUE(guide->guide().waitForHeld(1, 120s));
     } else {
       ASSERT_TRUE(maps->waitForHits("v1/*/package/monaco.tsm", 1, 120s, "GET"));
-      // Long enough for the bytes before the stall to reach the partial file.
-      std::this_thread::sleep_for(1s);
+      // The bytes before the stall may still be on their way to the partial file.
+      ASSERT_TRUE(waitForPartialMapFile(120s));
     }
     EXPECT_EQ(child.stopWith(SIGKILL), -1);
     guide->upload().releaseHeld();
     guide->guide().releaseHeld();
+  }
+
+  // True once a partial download under the child's home holds bytes: its name is a
+  // digest of the address, with no extension (the validator beside it has one).
+  bool waitForPartialMapFile(std::chrono::seconds limit) const {
+    const fs::path incomplete = scratch / "home" / "tmp" / "Incomplete";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::error_code error;
+      for (fs::directory_iterator it(incomplete, error), end; !error && it != end;
+           it.increment(error)) {
+        if (!it->path().has_extension() && it->is_regular_file(error) &&
+            it->file_size(error) > 0 && !error) {
+          return true;
+        }
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
   }
 
   // Measures an uninterrupted install in a home of its own, then kills a run at a

@@ -1,6 +1,8 @@
 #include "TSMapsFramework/TSMaps/Service/TSMapsVersioningManager.h"
 
 #include <atomic>
+#include <mutex>
+#include <utility>
 
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
@@ -20,6 +22,16 @@ std::atomic<bool> metadataReady{false};
 // Only the first metadata report of the process is handled.
 std::atomic<bool> metadataReportTaken{false};
 
+// The engine may report the meta files while start-up still chooses the version (the
+// switch itself fetches them): that report is held until the version's own reports are
+// on the main queue, so the host hears of the version first.
+std::mutex& metadataReportMutex() {
+  static auto* mutex = new std::mutex();
+  return *mutex;
+}
+bool versionAnnounced = false;     // under metadataReportMutex()
+bool metadataReportHeld = false;   // under metadataReportMutex()
+
 std::shared_ptr<TSMapsVersioningManager> publishedManager() {
   return TSMapsService::sharedInstance().mapsVersioningManager();
 }
@@ -37,6 +49,22 @@ void postVersionFileDownloaded() {
                   "VersionFileDownloadSuccessNotification");
 }
 
+// Start-up's report is made once, by whichever of its two halves (the version set up,
+// the metadata reported) comes in second; later version checks report every time.
+std::atomic<bool> startupCheckEnded{false};
+std::atomic<bool> startupReported{false};
+
+bool takeStartupReport() {
+  return versionSetUp.load() && metadataReady.load() && !startupReported.exchange(true);
+}
+
+void reportAfterVersionCheck() {
+  if (!startupCheckEnded.exchange(true) && !takeStartupReport()) {
+    return;
+  }
+  TSMapsVersioningManager::checkForAvailableVersions();
+}
+
 // Slot 5: the engine's version check ended, on the engine thread that ended it.
 void onVersionCheckEnded() {
   switch (VX_UpdateMapVersionStatus()) {
@@ -46,33 +74,30 @@ void onVersionCheckEnded() {
     case 0:
       tsLog(TSLogLevelDebug,
             "VX_UpdateMapVersion callback (app startup) status 0 - map update workflow");
-      TSMapsVersioningManager::setupMapVersion();
-      postVersionFileDownloaded();
-      TSMapsVersioningManager::checkForAvailableVersions();
+      TSMapsVersioningManager::setupMapVersion(&postVersionFileDownloaded);
+      reportAfterVersionCheck();
       break;
     case -1:
       tsLog(TSLogLevelDebug,
             "VX_UpdateMapVersion callback (app startup) status -1, maps are up to date");
-      TSMapsVersioningManager::setupMapVersion();
-      postVersionFileDownloaded();
-      TSMapsVersioningManager::checkForAvailableVersions();
+      TSMapsVersioningManager::setupMapVersion(&postVersionFileDownloaded);
+      reportAfterVersionCheck();
       break;
     case -2:
       tsLog(TSLogLevelDebug, "VX_UpdateMapVersion callback (app startup) status -2, timeout");
-      TSMapsVersioningManager::setupMapVersion();
-      postOnMainQueue("Sending version file download timeout callback at app startup.",
-                      "VersionFileDownloadTimeOutNotification");
+      TSMapsVersioningManager::setupMapVersion([] {
+        postOnMainQueue("Sending version file download timeout callback at app startup.",
+                        "VersionFileDownloadTimeOutNotification");
+      });
+      // Start-up's report then waits for the metadata; a later check reports itself.
+      startupCheckEnded.store(true);
       break;
     default:
       break;
   }
 }
 
-// Slot 11: the meta files of the version in use are present.
-void onMetadataReady(int) {
-  if (metadataReportTaken.exchange(true)) {
-    return;
-  }
+void postMetadataReport() {
   platform::mainQueue().async([] {
     tsLog(TSLogLevelDebug, "Sending map metadata callback.");
     platform::NotificationCenter::defaultCenter().post("NotificationMapInitDataDownloaded");
@@ -82,8 +107,38 @@ void onMetadataReady(int) {
       });
     }
     metadataReady.store(true);
-    TSMapsVersioningManager::checkForAvailableVersions();
+    if (takeStartupReport()) {
+      TSMapsVersioningManager::checkForAvailableVersions();
+    }
   });
+}
+
+// Slot 11: the meta files of the version in use are present.
+void onMetadataReady(int) {
+  if (metadataReportTaken.exchange(true)) {
+    return;
+  }
+  {
+    std::lock_guard lock(metadataReportMutex());
+    if (!versionAnnounced) {
+      metadataReportHeld = true;
+      return;
+    }
+  }
+  postMetadataReport();
+}
+
+// Marks the version's reports as posted and posts a metadata report held until then.
+void releaseMetadataReport() {
+  bool held = false;
+  {
+    std::lock_guard lock(metadataReportMutex());
+    versionAnnounced = true;
+    held = std::exchange(metadataReportHeld, false);
+  }
+  if (held) {
+    postMetadataReport();
+  }
 }
 
 std::string arrayDescription(const std::vector<std::shared_ptr<TSVersionInformation>>& versions) {
@@ -210,7 +265,7 @@ void TSMapsVersioningManager::checkNewVersion() {
   VX_UpdateMapVersion(versionFileDownloadTimeOut());
 }
 
-void TSMapsVersioningManager::setupMapVersion() {
+void TSMapsVersioningManager::setupMapVersion(void (*announce)()) {
   int version = VX_GetLocalMapVersion();
   if (version != 0) {
     VX_UpdateToVersion(version);
@@ -232,6 +287,10 @@ void TSMapsVersioningManager::setupMapVersion() {
       });
     }
   });
+  if (announce != nullptr) {
+    announce();
+  }
+  releaseMetadataReport();
   VX_DownloadMetadata(0);
 }
 

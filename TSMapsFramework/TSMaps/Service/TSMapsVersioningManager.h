@@ -54,8 +54,10 @@ class TSMapsVersioningManager {
   void deleteLocalMapVersions();
   void checkNewVersion();
 
-  // Chooses the version in use: the local one, else the newest published one.
-  static void setupMapVersion();
+  // Chooses the version in use: the local one, else the newest published one. `announce`
+  // runs before the version's metadata is asked for, so what it posts on the main queue
+  // comes before the metadata report, which another thread may make at once.
+  static void setupMapVersion(void (*announce)() = nullptr);
   // Once the version is set up and its metadata is ready: tells that the library is
   // ready and reports a newer published version and the installed packages.
   static void checkForAvailableVersions();

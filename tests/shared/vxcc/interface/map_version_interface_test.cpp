@@ -276,7 +276,10 @@ TEST_F(MapVersionInterfaceTest, StalledCheckTimesOutAndTheLateAnswerStaysSilent)
 
   EXPECT_EQ(VX_UpdateMapVersion(0), 1);
   ASSERT_TRUE(service.waitForHeld(1, kServiceWait));
-  for (int wait = 0; wait < 1000 && VX_UpdateMapVersionStatus() == 1; ++wait) {
+  // The status is decided before the host is called, so wait for both.
+  for (int wait = 0;
+       wait < 1000 && (VX_UpdateMapVersionStatus() == 1 || versionReports.load() == 0);
+       ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(VX_UpdateMapVersionStatus(), -2);
