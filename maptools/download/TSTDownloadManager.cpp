@@ -157,11 +157,13 @@ void TSTDownloadManager::requestDownloads(const std::vector<Item>& items, bool s
     return;
   }
   if (startAutomatically) {
-    added.front()->start();
-    startSpeedCalculationTimer();
+    // Told first: the operation's progress reports come from its own threads and would
+    // otherwise reach the delegate before the start.
     toDelegate([](TSTDownloadManagerDelegate& told, TSTDownloadManager&) {
       told.didStartDownload();
     });
+    added.front()->start();
+    startSpeedCalculationTimer();
   }
 }
 
