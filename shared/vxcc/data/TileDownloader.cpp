@@ -116,28 +116,10 @@ TileDownloader::TileDownloader() : TileDownloader(&systemTime) {}
 
 TileDownloader::TileDownloader(Clock clock) : clock_(std::move(clock)) {}
 
-class TileDownloader::ReportInProgress {
- public:
-  explicit ReportInProgress(TileDownloader& downloader) : downloader_(downloader) {
-    std::lock_guard lock(downloader_.reportMutex_);
-    ++downloader_.reportsInProgress_;
-  }
-  ~ReportInProgress() {
-    std::lock_guard lock(downloader_.reportMutex_);
-    if (--downloader_.reportsInProgress_ == 0) {
-      downloader_.reportsDone_.notify_all();
-    }
-  }
-  ReportInProgress(const ReportInProgress&) = delete;
-  ReportInProgress& operator=(const ReportInProgress&) = delete;
-
- private:
-  TileDownloader& downloader_;
-};
-
+// The HTTP manager keeps the requests it was given after their owner is gone: it must
+// report to nobody from now on, and no report to this downloader may still be running.
 TileDownloader::~TileDownloader() {
-  std::unique_lock lock(reportMutex_);
-  reportsDone_.wait(lock, [this] { return reportsInProgress_ == 0; });
+  tessara::HTTP::HttpManager::getInstance().detach(this);
 }
 
 void TileDownloader::setLogUndefinedMetadata(bool on) {
@@ -362,7 +344,6 @@ bool TileDownloader::takePending(const tessara::HTTP::HttpRequest* http, Downloa
 }
 
 void TileDownloader::requestCompleted(tessara::HTTP::HttpRequest* http) {
-  const ReportInProgress reporting(*this);
   // The files are settled before the request leaves the pending list, so whoever sees the
   // transfer finished also sees its file in place and no temporary file left behind.
   DownloadRequest finished;
@@ -386,7 +367,6 @@ void TileDownloader::requestCompleted(tessara::HTTP::HttpRequest* http) {
 }
 
 void TileDownloader::requestFailed(tessara::HTTP::HttpRequest* http) {
-  const ReportInProgress reporting(*this);
   DownloadRequest failed;
   bool lastMeta = false;
   if (takePending(http, failed, lastMeta)) {

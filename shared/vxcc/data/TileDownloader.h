@@ -1,6 +1,5 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -101,12 +100,6 @@ class TileDownloader : public tessara::HTTP::IHttpRequestDelegate {
   void reportMissingResource(const std::string& name, bool canDownloadNow);
   void requestMeta(uint32_t version, const char* suffix, uint32_t kind, bool gzip);
   std::string rootFolder();
-
-  // Counts the HTTP manager's report calls in progress, for the destructor.
-  class ReportInProgress;
-  std::mutex reportMutex_;
-  std::condition_variable reportsDone_;
-  int reportsInProgress_ = 0;
 
   std::mutex requestMutex_;
   std::mutex folderMutex_;
