@@ -119,7 +119,10 @@ TileDownloader::TileDownloader(Clock clock) : clock_(std::move(clock)) {}
 // The HTTP manager keeps the requests it was given after their owner is gone: it must
 // report to nobody from now on, and no report to this downloader may still be running.
 TileDownloader::~TileDownloader() {
-  tessara::HTTP::HttpManager::getInstance().detach(this);
+  // A downloader that never queued a request leaves the manager unstarted.
+  if (queuedRequests_.load()) {
+    tessara::HTTP::HttpManager::getInstance().detach(this);
+  }
 }
 
 void TileDownloader::setLogUndefinedMetadata(bool on) {
@@ -228,6 +231,7 @@ void TileDownloader::request(const DownloadRequest& download, int priority) {
     http->done = present;
     pending_[download.name] = PendingDownload{download, http};
   }
+  queuedRequests_.store(true);
   if (tessara::HTTP::HttpManager::getInstance().enqueue(http)) {
     return;
   }

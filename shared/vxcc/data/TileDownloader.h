@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -102,6 +103,8 @@ class TileDownloader : public tessara::HTTP::IHttpRequestDelegate {
   std::string rootFolder();
 
   std::mutex requestMutex_;
+  // Set once a request was handed to the HTTP manager, which is then detached from.
+  std::atomic<bool> queuedRequests_{false};
   std::mutex folderMutex_;
   std::string baseAddress_;
   std::string rootFolder_;

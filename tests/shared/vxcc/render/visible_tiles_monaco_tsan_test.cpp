@@ -68,7 +68,7 @@ class VisibleTilesMonacoTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
     standin::Options options;
-    options.waitLimit = 60s;  // stalls last as long as scripted
+    options.waitLimit = 60s;  // held answers wait for the test
     service.start(options);
     parameters = monaco.parameters;
     parameters.mapServerUrl = service.mapServerUrl();
@@ -124,6 +124,7 @@ class VisibleTilesMonacoTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    service.releaseHeld();
     selector.reset();
     MapRenderer::destroy(renderer);
     access.reset();
@@ -241,7 +242,7 @@ TEST_F(VisibleTilesMonacoTest, MissingTilesAreAskedForOnceAndCancelledWhenPanned
     missing.push_back(id);
     const std::string file = std::to_string(id) + ".rng";
     ASSERT_TRUE(std::filesystem::remove(monaco.cacheFolder() + file));
-    service.script("v1/*/cache/" + file, standin::MapDataScript::failure(404).stallBefore(5s));
+    service.script("v1/*/cache/" + file, standin::MapDataScript::failure(404).held());
   }
   const auto queued = [this](uint32_t id) {
     return isTileDownloadQueued(access->tileDownloader(), MonacoMapCopy::kVersion,
