@@ -18,6 +18,7 @@
 
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/http/HttpConnection.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
@@ -70,6 +71,8 @@ class VisibleTilesMonacoTest : public ::testing::Test {
     standin::Options options;
     options.waitLimit = 60s;  // held answers wait for the test
     service.start(options);
+    // A held answer is not given up on and asked for again while the test runs.
+    HttpConnection::setReceiveTimeoutForTesting(60s);
     parameters = monaco.parameters;
     parameters.mapServerUrl = service.mapServerUrl();
     access = std::make_unique<MapAccess>(parameters, 64 * 1024 * 1024, registry);
@@ -129,6 +132,8 @@ class VisibleTilesMonacoTest : public ::testing::Test {
     MapRenderer::destroy(renderer);
     access.reset();
     tessara::HTTP::HttpManager::getInstance().setOnline(false);
+    HttpConnection::setReceiveTimeoutForTesting(
+        HttpConnection::kReceiveTimeout);
     VXCallbackRegistry::instance().set(VisibleTiles::kViewChangedSlot,
                                        static_cast<void (*)(int)>(nullptr));
   }
