@@ -116,28 +116,13 @@ TileDownloader::TileDownloader() : TileDownloader(&systemTime) {}
 
 TileDownloader::TileDownloader(Clock clock) : clock_(std::move(clock)) {}
 
-class TileDownloader::ReportInProgress {
- public:
-  explicit ReportInProgress(TileDownloader& downloader) : downloader_(downloader) {
-    std::lock_guard lock(downloader_.reportMutex_);
-    ++downloader_.reportsInProgress_;
-  }
-  ~ReportInProgress() {
-    std::lock_guard lock(downloader_.reportMutex_);
-    if (--downloader_.reportsInProgress_ == 0) {
-      downloader_.reportsDone_.notify_all();
-    }
-  }
-  ReportInProgress(const ReportInProgress&) = delete;
-  ReportInProgress& operator=(const ReportInProgress&) = delete;
-
- private:
-  TileDownloader& downloader_;
-};
-
+// The HTTP manager keeps the requests it was given after their owner is gone: it must
+// report to nobody from now on, and no report to this downloader may still be running.
 TileDownloader::~TileDownloader() {
-  std::unique_lock lock(reportMutex_);
-  reportsDone_.wait(lock, [this] { return reportsInProgress_ == 0; });
+  // A downloader that never queued a request leaves the manager unstarted.
+  if (queuedRequests_.load()) {
+    tessara::HTTP::HttpManager::getInstance().detach(this);
+  }
 }
 
 void TileDownloader::setLogUndefinedMetadata(bool on) {
@@ -246,6 +231,7 @@ void TileDownloader::request(const DownloadRequest& download, int priority) {
     http->done = present;
     pending_[download.name] = PendingDownload{download, http};
   }
+  queuedRequests_.store(true);
   if (tessara::HTTP::HttpManager::getInstance().enqueue(http)) {
     return;
   }
@@ -362,7 +348,6 @@ bool TileDownloader::takePending(const tessara::HTTP::HttpRequest* http, Downloa
 }
 
 void TileDownloader::requestCompleted(tessara::HTTP::HttpRequest* http) {
-  const ReportInProgress reporting(*this);
   // The files are settled before the request leaves the pending list, so whoever sees the
   // transfer finished also sees its file in place and no temporary file left behind.
   DownloadRequest finished;
@@ -386,7 +371,6 @@ void TileDownloader::requestCompleted(tessara::HTTP::HttpRequest* http) {
 }
 
 void TileDownloader::requestFailed(tessara::HTTP::HttpRequest* http) {
-  const ReportInProgress reporting(*this);
   DownloadRequest failed;
   bool lastMeta = false;
   if (takePending(http, failed, lastMeta)) {

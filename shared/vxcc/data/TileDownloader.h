@@ -1,6 +1,6 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -102,13 +102,9 @@ class TileDownloader : public tessara::HTTP::IHttpRequestDelegate {
   void requestMeta(uint32_t version, const char* suffix, uint32_t kind, bool gzip);
   std::string rootFolder();
 
-  // Counts the HTTP manager's report calls in progress, for the destructor.
-  class ReportInProgress;
-  std::mutex reportMutex_;
-  std::condition_variable reportsDone_;
-  int reportsInProgress_ = 0;
-
   std::mutex requestMutex_;
+  // Set once a request was handed to the HTTP manager, which is then detached from.
+  std::atomic<bool> queuedRequests_{false};
   std::mutex folderMutex_;
   std::string baseAddress_;
   std::string rootFolder_;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
@@ -13,6 +14,7 @@ TrafficRenderer::TrafficRenderer(TileRenderBuilder& builder) : builder_(builder)
 void TrafficRenderer::setDisplayFlag(bool shown) {
   flowsShown_.store(shown);
   builder_.trafficDisplay.store(shown);
+  VXRedrawFlags::instance().raise();
 }
 
 void TrafficRenderer::trafficCleanUp(const std::vector<uint32_t>& tileIds) {
@@ -21,6 +23,7 @@ void TrafficRenderer::trafficCleanUp(const std::vector<uint32_t>& tileIds) {
     changedTiles_.insert(tileIds.begin(), tileIds.end());
   }
   tilesUpdated_.store(true);
+  VXRedrawFlags::instance().raise();
 }
 
 bool TrafficRenderer::takeChangedTile(uint32_t tileId) {

@@ -18,9 +18,10 @@ struct VXViewState;
 // takes them.
 class TrafficRenderer {
  public:
-  // A visible road tile whose flow lines may be rebuilt, with its bound road tile.
+  // A visible road tile whose flow lines may be rebuilt, with its bound road tile. The
+  // handle keeps the tile alive should its cache evict it during the rebuild.
   struct VisibleRoadTile {
-    RoadRenderTile* tile = nullptr;
+    std::shared_ptr<RoadRenderTile> tile;
     std::shared_ptr<const RoadTile> roadTile;
   };
 
@@ -29,11 +30,11 @@ class TrafficRenderer {
   TrafficRenderer(const TrafficRenderer&) = delete;
   TrafficRenderer& operator=(const TrafficRenderer&) = delete;
 
-  // Flow lines shown or not, without registering with the traffic manager.
+  // Flow lines shown or not, without registering with the traffic manager; asks for a frame.
   void setDisplayFlag(bool shown);
   bool flowsShown() const { return flowsShown_.load(); }
 
-  // Traffic thread: the tiles whose traffic changed.
+  // Traffic thread: the tiles whose traffic changed; asks for a frame.
   void trafficCleanUp(const std::vector<uint32_t>& tileIds);
   // Tile pass: takes a tile out of the changed set; true (and the changed flag set) when it
   // was in it.

@@ -101,8 +101,8 @@ void MapRenderer::createTileRenderBuilder(const VXInitParameters& parameters) {
   tileRenderBuilder_->bicycleLanes.store(parameters.renderBicycleLanes);
   tileRenderBuilder_->oneWays.store(parameters.showOneWays);
   tileRenderBuilder_->streetSigns.store(parameters.showStreetSigns);
-  // No traffic renderer shows traffic yet.
-  tileRenderBuilder_->trafficDisplay.store(false);
+  trafficRenderer_ = std::make_unique<TrafficRenderer>(*tileRenderBuilder_);
+  tileRenderBuilder_->trafficDisplay.store(trafficRenderer_->flowsShown());
 }
 
 void MapRenderer::setPOIViewState(bool first, bool second, bool third) {
@@ -273,6 +273,11 @@ std::size_t MapRenderer::renderTileCount(int cacheIndex) {
 int MapRenderer::tileNeedsUpdate(uint32_t key, const VXViewState& view, int offScreen) {
   if (offScreen == 1) {
     return offScreenMarks_.isSet(key) ? 0 : 1;
+  }
+  // A road tile whose traffic changed is answered once, for its flow lines.
+  if (BuiltTileMarks::component(key) == BuiltTileMarks::kRoadComponent &&
+      trafficRenderer_->takeChangedTile(BuiltTileMarks::tileId(key))) {
+    return 1;
   }
   if (!onScreenMarks_.isSet(key)) {
     return 1;

@@ -15,6 +15,7 @@
 #include "shared/vxcc/overlays/PedestrianTrail.h"
 #include "shared/vxcc/render/CCPMarker.h"
 #include "shared/vxcc/overlays/RouteLayer.h"
+#include "shared/vxcc/overlays/TrafficRenderer.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameTimer.h"
 #include "shared/vxcc/render/OffportRequest.h"
@@ -132,6 +133,7 @@ class MapRenderer {
   // three are on).
   void setPOIViewState(bool first, bool second, bool third);
   TileRenderBuilder& tileRenderBuilder() { return *tileRenderBuilder_; }
+  TrafficRenderer& trafficRenderer() { return *trafficRenderer_; }
 
   // On the GL thread: builds the shader programs, then the off-screen framebuffer for the view's
   // viewport. 0 when done, 2 when the programs could not be built, 3 when shader files are
@@ -265,6 +267,8 @@ class MapRenderer {
   void createBackgroundLayers(const VXInitParameters& parameters);
   ~MapRenderer();
   void afterLabelLanguageChange(bool changed);
+  // The road render tiles of the current map version among the keys, for their flow lines.
+  std::vector<TrafficRenderer::VisibleRoadTile> visibleRoadTiles(const std::vector<uint32_t>& keys);
   // The off-screen framebuffer for a new viewport; a set-up the driver refuses is logged and
   // frames go on without one.
   void rebuildFramebuffer(int width, int height);
@@ -302,6 +306,8 @@ class MapRenderer {
   TextureHandover worldHandover_;  // under handoverMutex_
   TextureHandover earthHandover_;  // under handoverMutex_
   std::unique_ptr<TileRenderBuilder> tileRenderBuilder_;
+  // Made with the builder, whose traffic flag it keeps.
+  std::unique_ptr<TrafficRenderer> trafficRenderer_;
   std::unique_ptr<WorldTextures> worldTextures_;
   std::unique_ptr<EarthSphere> earthSphere_;
   FrameTimer frameTimer_;

@@ -34,11 +34,42 @@ int32_t styleZoomOf(RoadRenderTile& tile) {
 
 }  // namespace
 
-void MapRenderer::onLayersUpdate(const std::vector<uint32_t>& /*keys*/, const VXViewState& view) {
+void MapRenderer::onLayersUpdate(const std::vector<uint32_t>& keys, const VXViewState& view) {
   const bool threeD = effective3D_.load(std::memory_order_relaxed);
   routeLayer_.update(view, threeD);
   driveHull_.updateDriveHull(*tileRenderBuilder_, view);
   driveHull_.updateHeatMap(view.zoom);
+  if (trafficRenderer_->buildIncidentTile(visibleRoadTiles(keys), view)) {
+    // Rebuilt flow lines are new to show: the tile builds that follow are not cut short.
+    abortTileUpdate_.store(false, std::memory_order_relaxed);
+  }
+}
+
+std::vector<TrafficRenderer::VisibleRoadTile> MapRenderer::visibleRoadTiles(
+    const std::vector<uint32_t>& keys) {
+  std::vector<TrafficRenderer::VisibleRoadTile> visible;
+  if (!trafficRenderer_->flowsShown()) {
+    return visible;
+  }
+  // Flow lines are drawn for the current map version only.
+  constexpr uint32_t kCurrentSlot = 0;
+  for (const uint32_t key : keys) {
+    if (BuiltTileMarks::component(key) != BuiltTileMarks::kRoadComponent ||
+        BuiltTileMarks::slot(key) != kCurrentSlot) {
+      continue;
+    }
+    std::shared_ptr<RoadRenderTile> tile = roadTiles_.get(cacheKeyOf(key), false);
+    if (tile == nullptr) {
+      continue;
+    }
+    std::shared_ptr<const RoadTile> roadTile;
+    {
+      std::lock_guard guard(tile->tileLock);
+      roadTile = tile->tile;
+    }
+    visible.push_back({std::move(tile), std::move(roadTile)});
+  }
+  return visible;
 }
 
 int MapRenderer::onTileUpdated(const std::vector<uint32_t>& keys, const VXViewState& view,

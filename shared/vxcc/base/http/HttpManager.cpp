@@ -193,15 +193,55 @@ bool HttpManager::enqueue(const std::shared_ptr<HttpRequest>& request) {
   return true;
 }
 
-void HttpManager::report(const std::shared_ptr<HttpRequest>& request, bool completed) {
-  if (shutdownFlag || request->delegate == nullptr) {
+void HttpManager::detach(IHttpRequestDelegate* delegate) {
+  if (delegate == nullptr) {
     return;
   }
-  if (completed) {
-    request->delegate->requestCompleted(request.get());
-  } else {
-    request->delegate->requestFailed(request.get());
+  std::unique_lock lock(queueMutex_);
+  const auto owned = [delegate](const std::shared_ptr<HttpRequest>& request) {
+    return request->delegate == delegate;
+  };
+  for (const auto& request : active_) {
+    if (owned(request)) {
+      request->delegate = nullptr;
+      request->cancelled = true;
+    }
   }
+  pending_.remove_if([&owned](const std::shared_ptr<HttpRequest>& request) {
+    if (!owned(request)) {
+      return false;
+    }
+    request->delegate = nullptr;
+    return true;
+  });
+  reportEnded_.wait(lock, [this, delegate] {
+    return std::find(reporting_.begin(), reporting_.end(), delegate) == reporting_.end();
+  });
+}
+
+void HttpManager::report(const std::shared_ptr<HttpRequest>& request, bool completed) {
+  if (shutdownFlag) {
+    return;
+  }
+  // The delegate is read and registered as reported to under the queue's lock, so that its
+  // owner's detach either takes it away first or waits until the report has ended.
+  IHttpRequestDelegate* delegate = nullptr;
+  {
+    std::lock_guard lock(queueMutex_);
+    delegate = request->delegate;
+    if (delegate == nullptr) {
+      return;
+    }
+    reporting_.push_back(delegate);
+  }
+  if (completed) {
+    delegate->requestCompleted(request.get());
+  } else {
+    delegate->requestFailed(request.get());
+  }
+  std::lock_guard lock(queueMutex_);
+  reporting_.erase(std::find(reporting_.begin(), reporting_.end(), delegate));
+  reportEnded_.notify_all();
 }
 
 bool HttpManager::takeNext(std::shared_ptr<HttpRequest>& request,

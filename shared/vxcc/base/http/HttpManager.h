@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "shared/vxcc/base/http/HttpRequest.h"
 
@@ -35,6 +36,10 @@ class HttpManager {
   // Queues the request (an identical request already queued or running gets its priority
   // raised by one instead). False, with no report, while offline or shutting down.
   bool enqueue(const std::shared_ptr<HttpRequest>& request);
+  // Ends every report to `delegate`, which is about to be destroyed: its queued requests
+  // leave the queue, its running ones are cancelled and report to nobody, and a report to it
+  // that is under way is waited for. Never called from inside one of its own reports.
+  void detach(IHttpRequestDelegate* delegate);
   // Stores the flag and raises the redraw flags when it changes.
   void setOnline(bool online);
   bool isOnline() const { return online_.load(); }
@@ -119,6 +124,10 @@ class HttpManager {
   std::atomic<bool> online_{false};
   std::list<std::shared_ptr<HttpRequest>> pending_;
   std::list<std::shared_ptr<HttpRequest>> active_;
+  // The delegates being reported to, one entry per report under way; under queueMutex_,
+  // like every request's delegate once it is queued.
+  std::vector<IHttpRequestDelegate*> reporting_;
+  std::condition_variable reportEnded_;
   int failureCount_ = 0;
   std::mutex activityMutex_;
   int activityCount_ = 0;

@@ -54,10 +54,10 @@ TEST(TrafficRendererTest, VisibleTilesAreRebuiltOnlyAfterAReportWithFlowsShown) 
   TileRenderBuilder builder(&slot, nullptr);
   TrafficRenderer traffic(builder);
   auto roadTile = std::make_shared<RoadTile>();
-  RoadRenderTile tile;
-  tile.styleZoom = 15;
-  tile.attributeQueues.findOrInsert(9);
-  const std::vector<TrafficRenderer::VisibleRoadTile> visible{{&tile, roadTile}};
+  auto tile = std::make_shared<RoadRenderTile>();
+  tile->styleZoom = 15;
+  tile->attributeQueues.findOrInsert(9);
+  const std::vector<TrafficRenderer::VisibleRoadTile> visible{{tile, roadTile}};
   VXViewState view;
   EXPECT_FALSE(traffic.buildIncidentTile(visible, view));  // flows off
   traffic.setDisplayFlag(true);

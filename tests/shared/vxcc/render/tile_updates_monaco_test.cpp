@@ -9,6 +9,7 @@
 
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/data/ShapeTile.h"
 #include "shared/vxcc/data/TileIndexTree.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
@@ -18,7 +19,8 @@
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 
 // The renderer's tile pass over the compiled Monaco data: shape and place tiles built into
-// their caches and marked, found current by the next pass, and the caches cut to a view.
+// their caches and marked, found current by the next pass, and the caches cut to a view;
+// road tiles whose traffic changed asked for again and their flow lines rebuilt.
 namespace {
 
 const std::string kStyles = YPK_SOURCE_STYLES;
@@ -123,6 +125,59 @@ TEST_F(TileUpdatesMonacoTest, RefreshKeepsOnlyTheTilesOfTheView) {
   for (const uint32_t key : renderer->shapeTiles().keys()) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), key >> 3), ids.end()) << key;
   }
+}
+
+TEST_F(TileUpdatesMonacoTest, ChangedTrafficAsksForARoadTileOnceAndRebuildsItsFlowLines) {
+  const std::vector<uint32_t> roadIds = idsWithExtension(monaco.cacheFolder(), ".rng");
+  ASSERT_FALSE(roadIds.empty());
+  const uint32_t tileId = roadIds.front();
+  const uint32_t key = keyOf(tileId, BuiltTileMarks::kRoadComponent);
+  VXViewState view;
+  view.zoom = 15.0f;
+  view.density = 1.0f;
+  renderer->setWorkingZoom(15.0f);
+  ASSERT_EQ(renderer->onTileUpdated({key}, view, 0), 0);
+  ASSERT_EQ(renderer->tileNeedsUpdate(key, view, 0), 0);
+  TrafficRenderer& traffic = renderer->trafficRenderer();
+  EXPECT_FALSE(renderer->tileRenderBuilder().trafficDisplay.load());
+
+  // Reported by the traffic thread, the tile is answered stale once.
+  traffic.trafficCleanUp({tileId, tileId + 1});
+  EXPECT_EQ(renderer->tileNeedsUpdate(key, view, 0), 1);
+  EXPECT_EQ(renderer->tileNeedsUpdate(key, view, 0), 0);
+
+  const auto tile = renderer->roadTiles().get(key >> 2);
+  ASSERT_NE(tile, nullptr);
+  const auto attributeZooms = [&tile] {
+    std::vector<int32_t> zooms;
+    std::lock_guard guard(tile->tileLock);
+    for (const auto& entry : tile->attributeQueues.queues()) {
+      zooms.push_back(entry.second->styleZoom);
+    }
+    return zooms;
+  };
+  ASSERT_FALSE(attributeZooms().empty());
+  for (const int32_t zoom : attributeZooms()) {
+    EXPECT_EQ(zoom, -1);  // no flow lines while traffic is hidden
+  }
+
+  // Hidden flows: the layer update rebuilds nothing and an aborted pass stays aborted.
+  renderer->onTilesComplete();
+  renderer->onLayersUpdate({key}, view);
+  EXPECT_TRUE(renderer->tileUpdateAborted());
+
+  // Shown flows: the reported tile's flow lines are built at its zoom, and the pass goes on.
+  traffic.setDisplayFlag(true);
+  EXPECT_TRUE(renderer->tileRenderBuilder().trafficDisplay.load());
+  renderer->onLayersUpdate({key}, view);
+  EXPECT_FALSE(renderer->tileUpdateAborted());
+  for (const int32_t zoom : attributeZooms()) {
+    EXPECT_EQ(zoom, 15);
+  }
+  // The report was used: another layer update rebuilds nothing.
+  renderer->onTilesComplete();
+  renderer->onLayersUpdate({key}, view);
+  EXPECT_TRUE(renderer->tileUpdateAborted());
 }
 
 }  // namespace

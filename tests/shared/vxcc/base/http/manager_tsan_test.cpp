@@ -1,3 +1,5 @@
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -176,6 +178,72 @@ TEST_F(HttpManagerTest, TheSameRequestTwiceIsServedOnceWithItsPriorityRaised) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(origin.hits("/twice"), 1);
   EXPECT_EQ(delegate.reports().size(), 3u);
+}
+
+// An owner destroyed while its requests run or wait: the manager must not report to it.
+// Under AddressSanitizer a late report to the freed delegate is a use after free.
+TEST_F(HttpManagerTest, ADetachedDelegateIsNeverReportedToAgain) {
+  HttpScript gated = HttpScript::answer(200, "gate");
+  gated.mode = HttpScript::Mode::kGated;
+  origin.setScript("/gate", gated);
+  origin.setDefaultScript(HttpScript::answer(200, "ok"));
+  HttpManager& manager = HttpManager::getInstance();
+  auto doomed = std::make_unique<RecordingDelegate>();
+  const auto running = request("/gate", 1);
+  running->delegate = doomed.get();
+  ASSERT_TRUE(manager.enqueue(running));
+  ASSERT_TRUE(manager.enqueue(request("/gate", 1)));
+  origin.waitUntilHeld("/gate", 2);
+  const auto queued = request("/queued", 1);
+  queued->delegate = doomed.get();
+  ASSERT_TRUE(manager.enqueue(queued));
+
+  manager.detach(doomed.get());
+  doomed.reset();
+  EXPECT_TRUE(running->cancelled);
+  origin.releaseGate("/gate", 2);
+  ASSERT_TRUE(manager.enqueue(request("/after", 1)));
+  ASSERT_TRUE(delegate.waitFor(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // no late reports
+  EXPECT_EQ(delegate.reports().size(), 2u);
+  EXPECT_EQ(origin.hits("/queued"), 0);
+}
+
+// A delegate that stays in its report until let go.
+class HeldDelegate : public tessara::HTTP::IHttpRequestDelegate {
+ public:
+  void requestCompleted(HttpRequest* /*request*/) override {
+    entered = true;
+    while (!release) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  void requestFailed(HttpRequest* request) override { requestCompleted(request); }
+
+  std::atomic<bool> entered{false};
+  std::atomic<bool> release{false};
+};
+
+TEST_F(HttpManagerTest, DetachWaitsForAReportUnderWay) {
+  origin.setScript("/ok", HttpScript::answer(200, "ok"));
+  HeldDelegate held;
+  const auto made = request("/ok", 1);
+  made->delegate = &held;
+  ASSERT_TRUE(HttpManager::getInstance().enqueue(made));
+  for (int i = 0; i < 3000 && !held.entered; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(held.entered);
+  std::atomic<bool> detached{false};
+  std::thread owner([&] {
+    HttpManager::getInstance().detach(&held);
+    detached = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(detached);
+  held.release = true;
+  owner.join();
+  EXPECT_TRUE(detached);
 }
 
 TEST_F(HttpManagerTest, GoingOfflineFailsEverythingInFlightAndQueued) {

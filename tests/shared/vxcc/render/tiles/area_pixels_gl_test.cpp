@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
@@ -26,7 +27,8 @@
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 // The Monaco shape tiles of a zoom-13 view drawn through their queues into a 512 × 512
-// framebuffer: the sea and a land-use area read their style's fill colours.
+// framebuffer: the sea and a land-use area read their style's fill colours. With
+// YPK_WRITE_PNG naming a folder, the frame is written there as a picture.
 namespace {
 
 const std::string kStyles = YPK_SOURCE_STYLES;
@@ -266,6 +268,9 @@ TEST_F(AreaPixelsGLTest, SeaAndLandUseReadTheirFillColours) {
       }
     }
     const auto image = target.read();
+    if (const char* out = std::getenv("YPK_WRITE_PNG")) {
+      platform::writePNG(std::filesystem::path(out) / "areas_zoom13.png", image);
+    }
     for (const auto& [x, y, code] : {std::tuple{seaX, seaY, kSea}, {landX, landY, kLandUse}}) {
       const RGBA read = pixelAt(image, x, y);
       const RGBA expected = fillOf(code, 13);

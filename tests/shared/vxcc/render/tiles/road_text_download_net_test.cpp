@@ -1,5 +1,6 @@
-// A road tile whose name bucket is not on disk: the build waits for it and the map data
-// stand-in is asked for it once, however often the tile is built meanwhile.
+// A road tile whose name bucket is not on disk: the build waits for it, the map data
+// stand-in is asked for it once, however often the tile is built meanwhile, and the build
+// after the bucket arrived completes the tile.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/view/VXViewState.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tools/mapdata_service/MapDataService.h"
 
@@ -40,7 +42,7 @@ bool eventually(const std::function<bool()>& condition) {
   return true;
 }
 
-TEST(RoadTextDownloadTest, AMissingNameBucketIsAskedForOnceAndTheTileWaits) {
+TEST(RoadTextDownloadTest, AMissingNameBucketIsAskedForOnceAndTheTileWaitsForIt) {
   MonacoMapCopy monaco;
   ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
   standin::MapDataService service;
@@ -91,19 +93,29 @@ TEST(RoadTextDownloadTest, AMissingNameBucketIsAskedForOnceAndTheTileWaits) {
   }
   ASSERT_NE(roadTile, nullptr);
   const std::string bucketFile = std::to_string(bucket) + ".tstext";
+  const std::string name = std::to_string(MonacoMapCopy::kVersion) + "/cache/" + bucketFile;
+  // The bucket moves from the scratch copy to the stand-in, which holds it until the tile
+  // has asked twice.
+  service.putFile("v1/" + name, readWholeFile(monaco.cacheFolder() + bucketFile));
   ASSERT_TRUE(std::filesystem::remove(monaco.cacheFolder() + bucketFile));
-  // Held until the tile has asked twice.
   service.script("v1/*/cache/" + bucketFile, standin::MapDataScript().stallBefore(500ms));
 
   RoadRenderTile tile;
   EXPECT_FALSE(tile.build(0, roadTile, builder, view));
   EXPECT_EQ(tile.styleZoom, -1);
   EXPECT_FALSE(tile.build(0, roadTile, builder, view));
-  const std::string name = std::to_string(MonacoMapCopy::kVersion) + "/cache/" + bucketFile;
-  EXPECT_TRUE(access.tileDownloader().isPending(name, kAllComponents));
+  DownloadRequest pending;
+  int httpPriority = 0;
+  ASSERT_TRUE(access.tileDownloader().pendingState(name, pending, httpPriority));
+  EXPECT_EQ(pending.components, kAllComponents);
   EXPECT_TRUE(service.waitForHits("v1/" + name, 1, 30s, "GET"));
   EXPECT_TRUE(eventually([&] { return !access.tileDownloader().isPending(name, kAllComponents); }));
   EXPECT_EQ(service.hits("v1/" + name, "GET"), 1u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(monaco.cacheFolder() + bucketFile));
+
+  // Served: the next pass completes the tile.
+  EXPECT_TRUE(tile.build(0, roadTile, builder, view));
+  EXPECT_EQ(tile.styleZoom, 15);
   tessara::HTTP::HttpManager::getInstance().setOnline(false);
 }
 
