@@ -18,6 +18,7 @@
 #include "app/driver/WindowScriptInput.h"
 #include "app/screens/GuideFrame.h"
 #include "app/screens/SharedCityInstaller.h"
+#include "app/service/YPKAPI.h"
 #include "platform/application/Application.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"
@@ -130,6 +131,7 @@ int runGuide(const CommandLine& commandLine, std::ostream& out, std::ostream& er
     driver->setLocationFix([&delegate](double latitude, double longitude) {
       delegate.locationManager().deliverFix(platform::Location{latitude, longitude});
     });
+    driver->setPendingWork([&delegate] { return delegate.serviceClient().loginsAwaitingAnswer() > 0; });
   }
 
   int status = 0;

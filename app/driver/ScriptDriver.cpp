@@ -237,7 +237,8 @@ std::optional<std::string> ScriptDriver::settle(ScriptInput& input, double secon
   for (;;) {
     drain(input);
     const bool quiet = platform::ImageLoader::shared().isIdle() &&
-                       !anyWebViewLoading(input.window()) && platform::MainLoop::runOnce() == 0;
+                       !anyWebViewLoading(input.window()) && !(pendingWork_ && pendingWork_()) &&
+                       platform::MainLoop::runOnce() == 0;
     if (quiet) {
       return std::nullopt;
     }

@@ -36,6 +36,10 @@ class ScriptDriver {
     deliverFix_ = std::move(deliver);
   }
 
+  // Work in flight whose answer the screens wait for (a login sent to the service): a
+  // `settle` ends only once it answers false.
+  void setPendingWork(std::function<bool()> pending) { pendingWork_ = std::move(pending); }
+
   // How often `name` was posted since the driver was made.
   std::size_t posts(const std::string& name) const;
 
@@ -59,6 +63,7 @@ class ScriptDriver {
   std::map<std::string, std::size_t> posted_;
   std::map<std::string, std::size_t> consumed_;
   std::function<void(double, double)> deliverFix_;
+  std::function<bool()> pendingWork_;
   // Last, so the observers go before the counts they write.
   std::vector<platform::ObserverToken> observers_;
 };

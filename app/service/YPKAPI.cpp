@@ -246,29 +246,38 @@ void YPKAPI::validateUserEmail(const std::string& email, const std::string& pass
   auto request =
       formPost("validateuser.json",
                {{"email", email}, {"password", password}, {"deviceid", deviceId}}, kPostTimeout);
+  ++loginsAwaitingAnswer_;
+  const std::weak_ptr<bool> alive = alive_;
+  // Counted down before the completion runs, so that what it shows sees no login pending.
+  auto answered = [this, alive, completion = std::move(completion)](
+                      const std::optional<YPKError>& error) {
+    if (!alive.expired()) {
+      --loginsAwaitingAnswer_;
+    }
+    completion(error);
+  };
   if (!request || !mayCarrySecrets(base)) {
-    platform::mainQueue().async(
-        [completion = std::move(completion)] { completion(loginError(0)); });
+    platform::mainQueue().async([answered = std::move(answered)] { answered(loginError(0)); });
     return;
   }
   client_.sendForJson(
       std::move(*request), articleContentTypes(),
-      [completion = std::move(completion)](const platform::HttpResponse& response,
-                                           const platform::PlistValue& json, const auto& error) {
+      [answered = std::move(answered)](const platform::HttpResponse& response,
+                                       const platform::PlistValue& json, const auto& error) {
         if (error) {
-          completion(loginError(error->status));
+          answered(loginError(error->status));
           return;
         }
         const auto* answer = json.get<platform::PlistDictionary>();
         if (answer == nullptr) {
-          completion(loginError(response.status));
+          answered(loginError(response.status));
           return;
         }
         const auto login = answer->find("login");
         if (login != answer->end() && isTrue(login->second)) {
-          completion(std::nullopt);
+          answered(std::nullopt);
         } else {
-          completion(loginError(loginErrorId(*answer)));
+          answered(loginError(loginErrorId(*answer)));
         }
       });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -105,6 +106,8 @@ class YPKAPI : public TSMapVersioningDelegate,
   // sent.
   void validateUserEmail(const std::string& email, const std::string& password,
                          LoginCompletion completion);
+  // Logins sent whose completion has not run yet.
+  std::size_t loginsAwaitingAnswer() const { return loginsAwaitingAnswer_; }
 
   // Cancels the running HTML archive download: nothing of it is posted any more.
   void cancelHtmlDownload();
@@ -205,6 +208,7 @@ class YPKAPI : public TSMapVersioningDelegate,
   std::function<void(const std::string&)> packageInstallHook_;
   std::function<void(const std::string&, int)> packageInstalledHook_;
   platform::ObserverToken downloadStopObserver_;
+  std::size_t loginsAwaitingAnswer_ = 0;
 
   // Expires with the client, so that events still queued for it are dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

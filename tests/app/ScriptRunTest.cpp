@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -130,7 +131,7 @@ TEST_F(YonderpicksScript, TheSpotScreensFollowTheMainRoad) {
   for (const char* name : {"spots", "spots-categories", "article", "article-favourite",
                            "article-external-link", "article-share", "profile", "nearby",
                            "nearby-miles", "favourites", "favourites-editing", "more", "about-us",
-                           "login"}) {
+                           "login", "more-logged-in"}) {
     const auto picture = platform::readPNGFile(folder_ / "shots" / (std::string(name) + ".png"));
     ASSERT_TRUE(picture.ok()) << name;
     EXPECT_EQ(picture.value().width, 640) << name;
@@ -140,6 +141,45 @@ TEST_F(YonderpicksScript, TheSpotScreensFollowTheMainRoad) {
   const auto spots = platform::readPNGFile(folder_ / "shots" / "spots.png").value();
   const auto row = spots.pixel(500, 136);
   EXPECT_EQ((std::array<int, 3>{row[0], row[1], row[2]}), (std::array<int, 3>{170, 200, 51}));
+  // The navigation bar beside its title, away from its buttons: activity "0"'s colour.
+  const auto bar = spots.pixel(560, 84);
+  EXPECT_EQ((std::array<int, 3>{bar[0], bar[1], bar[2]}), (std::array<int, 3>{0x4A, 0x4A, 0x4A}));
+  // Marking the favourite changes the "Favorite" item, the last of four across the tab bar
+  // at the bottom, and nothing else.
+  const auto article = platform::readPNGFile(folder_ / "shots" / "article.png").value();
+  const auto favourite = platform::readPNGFile(folder_ / "shots" / "article-favourite.png").value();
+  std::size_t changed = 0;
+  int left = article.width;
+  int top = article.height;
+  for (int y = 0; y < article.height; ++y) {
+    for (int x = 0; x < article.width; ++x) {
+      if (article.pixel(x, y) != favourite.pixel(x, y)) {
+        ++changed;
+        left = std::min(left, x);
+        top = std::min(top, y);
+      }
+    }
+  }
+  EXPECT_GT(changed, 0u);
+  EXPECT_GE(left, article.width * 3 / 4);
+  EXPECT_GE(top, article.height - 98);
+  // Once the service accepted the login the menu shows again, changed only in its last row
+  // (row 6 below the 64-point bars, 51 points high), which now reads "You're logged in".
+  const auto more = platform::readPNGFile(folder_ / "shots" / "more.png").value();
+  const auto loggedIn = platform::readPNGFile(folder_ / "shots" / "more-logged-in.png").value();
+  int firstRow = more.height;
+  int lastRow = -1;
+  for (int y = 0; y < more.height; ++y) {
+    for (int x = 0; x < more.width; ++x) {
+      if (more.pixel(x, y) != loggedIn.pixel(x, y)) {
+        firstRow = std::min(firstRow, y);
+        lastRow = std::max(lastRow, y);
+      }
+    }
+  }
+  EXPECT_GE(firstRow, (64 + 6 * 51) * 2);
+  EXPECT_GE(lastRow, firstRow) << "the last row's text changed";
+  EXPECT_LT(lastRow, (64 + 7 * 51) * 2);
   // The profile page reaches the bottom: no article tab bar there.
   const auto profile = platform::readPNGFile(folder_ / "shots" / "profile.png").value();
   const auto bottom = profile.pixel(630, 1100);

@@ -40,6 +40,37 @@ const char* linkAt(const litehtml::element::ptr& start) {
   return nullptr;
 }
 
+// Where an element lies in the content. An inline element, a link inside a line, has no
+// box of its own: it covers the boxes of the words and pictures inside it.
+litehtml::position placementOf(const litehtml::element::ptr& element) {
+  litehtml::position place = element->get_placement();
+  if (place.width > 0 && place.height > 0) {
+    return place;
+  }
+  bool found = false;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  std::vector<litehtml::element::ptr> pending;
+  for (std::size_t i = 0; i < element->get_children_count(); ++i) {
+    pending.push_back(element->get_child(static_cast<int>(i)));
+  }
+  while (!pending.empty()) {
+    const auto child = pending.back();
+    pending.pop_back();
+    const litehtml::position box = child->get_placement();
+    if (box.width > 0 && box.height > 0) {
+      left = found ? std::min(left, box.x) : box.x;
+      top = found ? std::min(top, box.y) : box.y;
+      right = found ? std::max(right, box.x + box.width) : box.x + box.width;
+      bottom = found ? std::max(bottom, box.y + box.height) : box.y + box.height;
+      found = true;
+    }
+    for (std::size_t i = 0; i < child->get_children_count(); ++i) {
+      pending.push_back(child->get_child(static_cast<int>(i)));
+    }
+  }
+  return found ? litehtml::position(left, top, right - left, bottom - top) : place;
+}
+
 void collectLinks(const litehtml::element::ptr& element, const std::string& base, std::vector<WebLink>& links) {
   const char* tag = element->get_tagName();
   if (tag != nullptr && std::string_view(tag) == "a") {
@@ -47,7 +78,7 @@ void collectLinks(const litehtml::element::ptr& element, const std::string& base
       if (auto url = resolveURL(base, href)) {
         litehtml::tstring text;
         element->get_text(text);
-        const litehtml::position place = element->get_placement();
+        const litehtml::position place = placementOf(element);
         links.push_back({text, *url, {{double(place.x), double(place.y)}, {double(place.width), double(place.height)}}});
       }
     }

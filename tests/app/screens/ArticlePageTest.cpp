@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -9,7 +12,13 @@
 #include "app/screens/ArticlePage.h"
 #include "app/screens/GuideLinkStripper.h"
 #include "platform/dates/DateFormatter.h"
+#include "platform/runloop/MainLoop.h"
+#include "platform/ui/toolkit/Bitmap.h"
+#include "platform/ui/toolkit/Rendering.h"
 #include "platform/ui/toolkit/TextLayout.h"
+#include "platform/ui/web/WebSandbox.h"
+#include "platform/ui/web/WebURL.h"
+#include "platform/ui/web/WebView.h"
 #include "tests/app/core/StoreFixture.h"
 
 namespace {
@@ -95,6 +104,97 @@ TEST_F(ArticlePageTest, OnlyTheDateFollowsTheLocale) {
   EXPECT_NE(german_page.find("Last updated: 13. April 2015"), std::string::npos);
   replaceAll(german_page, "13. April 2015", "April 13, 2015");
   EXPECT_EQ(german_page, english_page);
+}
+
+// Monaco's generated guide, its article of "Stars n Bars" with the spot's image in place.
+class MonacoArticleTest : public StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    const char* data = std::getenv("YPK_DATA_DIR");
+    guide_ = std::filesystem::path(data == nullptr ? "" : data) / "guide";
+    if (!std::filesystem::exists(guide_ / "guides/1/articles.json")) {
+      GTEST_SKIP() << "no Monaco guide in " << guide_;
+    }
+    ASSERT_FALSE(store->importDataFromArray(readRecords(guide_ / "guides/1/articles.json"), "monaco"));
+    store->registerCity(city("monaco"));
+    ASSERT_FALSE(store->switchToCity("monaco"));
+    const auto spots = store->spotsForActivity(platform::PlistDictionary{{"id", "0"}});
+    ASSERT_TRUE(spots);
+    for (const auto& spot : *spots) {
+      if (spot.title() == "Stars n Bars") {
+        fields_ = ArticleFields::of(spot);
+      }
+    }
+    ASSERT_EQ(fields_.title, "Stars n Bars");
+    setting_.imageFolder = store->pathForImagesForCity(city("monaco"));
+    setting_.guideWebSiteHost = "guide.example.org";
+    setting_.dateFormatter = english_.get();
+  }
+
+  std::string html() const { return ArticlePage::fill(bundledTemplate(), ArticlePage::body(fields_, setting_)); }
+
+  std::filesystem::path guide_;
+  ArticleFields fields_;
+  ArticleSetting setting_;
+  std::unique_ptr<platform::DateFormatter> english_ = platform::DateFormatter::longDate("en_US", "UTC");
+};
+
+TEST_F(MonacoArticleTest, StarsNBarsEqualsItsGoldenPage) {
+  std::string page = html();
+  replaceAll(page, documents().string(), "@DOCUMENTS@");
+  EXPECT_EQ(page, readFile(screensFixtures() / "golden/article-starsnbars.html"));
+}
+
+TEST_F(MonacoArticleTest, StarsNBarsDrawsInsideTheWebViewWithTheTemplatesStyles) {
+  std::filesystem::create_directories(setting_.imageFolder);
+  std::filesystem::copy_file(guide_ / "upload/Monaco/iphone" / fields_.imagelocation,
+                             setting_.imageFolder / fields_.imagelocation);
+  platform::MainLoop::bindToCurrentThread();
+  auto& sandbox = platform::WebSandbox::shared();
+  const auto roots = sandbox.roots();
+  sandbox.setRoots({std::filesystem::path(YPK_APP_RESOURCES), documents()});
+
+  auto web = std::make_shared<platform::WebView>(platform::Rect{{0, 0}, {320, 568}});
+  web->loadHTMLString(html(), platform::fileURLOfPath(YPK_APP_RESOURCES) + "/");
+  platform::MainLoop::runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(20));
+  web->layoutIfNeeded();
+  const platform::Size content = web->contentSize();
+  web->setFrame({{0, 0}, {320, content.height}});
+  web->layoutIfNeeded();
+  const platform::Bitmap picture = platform::renderView(*web, 1);
+  sandbox.setRoots(roots);
+
+  EXPECT_EQ(content.width, 320);
+  EXPECT_NE(web->documentText().find("Stars n Bars"), std::string::npos);
+  const auto links = web->links();
+  // The last link to an address: the website's in the details box follows the text's own.
+  const auto linkTo = [&](const std::string& url) {
+    const auto found = std::find_if(links.rbegin(), links.rend(),
+                                    [&](const platform::WebLink& link) { return link.url == url; });
+    return found == links.rend() ? std::optional<platform::Rect>() : std::optional<platform::Rect>(found->rect);
+  };
+  const auto author = linkTo("profile://karlo.html");
+  const auto website = linkTo("http://www.starsnbars.com/fr");
+  ASSERT_TRUE(author && website);
+  for (const auto& rect : {*author, *website}) {
+    EXPECT_GE(rect.origin.y, 0);
+    EXPECT_LE(rect.origin.y + rect.size.height, content.height);
+    EXPECT_LE(rect.origin.x + rect.size.width, 320);
+  }
+  // The title comes first, above the author line.
+  EXPECT_GT(author->origin.y, 20);
+  // Between the author line and the details box the image covers the page's background
+  // across its width for most of its height.
+  int imageRows = 0;
+  for (int y = static_cast<int>(author->origin.y + author->size.height); y < website->origin.y; ++y) {
+    const auto pixel = picture.pixel(300, y);
+    imageRows += pixel[0] != 0xEC || pixel[1] != 0xE9 || pixel[2] != 0xE2;
+  }
+  EXPECT_GT(imageRows, 120);
+  // The details box right of the website line: the template's background colour.
+  const auto details = picture.pixel(316, static_cast<int>(website->origin.y + website->size.height / 2));
+  EXPECT_EQ((std::array<int, 3>{details[0], details[1], details[2]}), (std::array<int, 3>{170, 200, 51}));
 }
 
 }  // namespace

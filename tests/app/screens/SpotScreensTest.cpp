@@ -150,6 +150,44 @@ TEST_F(SpotScreensTest, ThePickerReportsToItsLastOpener) {
   EXPECT_EQ(textValue(*spotsPager()->currentActivity(), "id"), textValue(store->allActivities()[2], "id"));
 }
 
+TEST_F(SpotScreensTest, ACityChangeUnderAnOpenArticleReturnsToTheFirstPage) {
+  openGuide();
+  // Away from the first page, with an article pushed over the list.
+  auto picker = CategoriesViewController::sharedCategoriesViewController();
+  spotsPager()->showCategories();
+  picker->view();
+  picker->tableView()->tapRow({0, 1});
+  pump();
+  ASSERT_EQ(textValue(*spotsPager()->currentActivity(), "id"), "3");
+  ASSERT_NE(openArticle(0), nullptr);
+  pump();
+  std::weak_ptr<SpotListController> replaced = spotsPager()->currentSpotListController();
+
+  platform::PlistArray turbie{*platform::parseJson(
+      R"({"id": "2001", "title": "Trophy Terrace", "subtitle": "View", "activity": "[0]",
+          "latitude": 43.7275, "longitude": 7.4006})")};
+  ASSERT_FALSE(store->importDataFromArray(turbie, "laturbie"));
+  store->registerCity(city("laturbie"));
+  ASSERT_FALSE(store->switchToCity("laturbie"));
+  pump();
+
+  auto* navigation = spotsPager()->navigationController();
+  EXPECT_EQ(navigation->topViewController(), spotsPager());
+  EXPECT_EQ(navigation->viewControllers().size(), 1u);
+  auto page = spotsPager()->currentSpotListController();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(textValue(*page->activity(), "id"), "0");
+  page->view();
+  page->setup();
+  ASSERT_EQ(page->spots()->size(), 1u);
+  EXPECT_EQ(page->spots()->front().title(), "Trophy Terrace");
+  // The page the switch replaced went with it; a second switch reaches only the new one.
+  EXPECT_TRUE(replaced.expired());
+  ASSERT_FALSE(store->switchToCity("monaco"));
+  pump();
+  EXPECT_EQ(textValue(*spotsPager()->currentActivity(), "id"), "0");
+}
+
 TEST_F(SpotScreensTest, TheArticlePagerAndItsActions) {
   openGuide();
   auto pager = openArticle(2);
@@ -402,6 +440,60 @@ TEST_F(SpotScreensTest, MoreMenuPagesSharingAndLogin) {
   EXPECT_EQ(menu->cellForRow(table, {0, 6})->textLabel().text(), "You're logged in");
   sharing.setReachability({});
   sharing.installConfiguration(nullptr);
+}
+
+TEST_F(SpotScreensTest, ALoginTheServiceRefusesKeepsTheScreen) {
+  const std::string kept = "karl.oben@example.org";
+  delegate->savePickerLoginEmail(kept);
+  keychain->setPassword(kPickerLoginService, kept, "kept secret");
+  list()->more();
+  pump();
+  auto* navigation = list()->navigationController();
+  auto menu = std::dynamic_pointer_cast<AboutMenuController>(navigation->topViewController());
+  ASSERT_NE(menu, nullptr);
+  menu->tableView()->tapRow({0, 6});
+  pump();
+  auto login = std::dynamic_pointer_cast<PickerLoginViewController>(navigation->topViewController());
+  ASSERT_NE(login, nullptr);
+
+  struct Case {
+    const char* name;
+    standin::Rule rule;
+    const char* message;
+    bool keptAfter;
+  };
+  // A failure of the service changes nothing kept; a wrong password forgets the kept login.
+  const Case cases[] = {
+      {"server error", answer("", "text/plain", 500),
+       "An error occurred with code: 500. Please try again or report the error if you are a picker.", true},
+      {"wrong password", answer(R"({"login": false, "error": {"id": 10302}})", "application/json"),
+       "Incorrect email or password. Try again or contact Yonder Picks if you are a picker.", false},
+  };
+  auto& alerts = platform::AlertPresenter::shared();
+  auto& service = delegate->serviceClient();
+  for (const auto& test : cases) {
+    guide.on("POST", "/app/validateuser.json").next(1, test.rule);
+    login->emailTextField()->replaceText(kept);
+    login->passwordTextField()->replaceText("not it");
+    login->passwordTextField()->becomeFirstResponder();
+    login->passwordTextField()->returnKey();
+    EXPECT_EQ(service.loginsAwaitingAnswer(), 1u) << test.name;
+    ASSERT_TRUE(pumpUntil([&] { return !alerts.visibleAlerts().empty(); })) << test.name;
+    pump();
+    EXPECT_EQ(service.loginsAwaitingAnswer(), 0u) << test.name;
+    ASSERT_EQ(alerts.visibleAlerts().size(), 1u) << test.name;
+    EXPECT_EQ(alerts.visibleAlerts()[0].title, "Login error") << test.name;
+    EXPECT_EQ(alerts.visibleAlerts()[0].message, std::optional<std::string>(test.message)) << test.name;
+    alerts.tapButton(0);
+    pump();
+    EXPECT_EQ(navigation->topViewController(), login) << test.name;
+    EXPECT_EQ(login->emailTextField()->text(), kept) << test.name;
+    EXPECT_EQ(login->passwordTextField()->text(), "not it") << test.name;
+    EXPECT_FALSE(delegate->validPickerLogin()) << test.name;
+    EXPECT_EQ(delegate->pickerLoginEmail().has_value(), test.keptAfter) << test.name;
+    EXPECT_EQ(keychain->password(kPickerLoginService, kept).has_value(), test.keptAfter) << test.name;
+  }
+  EXPECT_EQ(menu->cellForRow(*menu->tableView(), {0, 6})->textLabel().text(), "Picker Login");
 }
 
 }  // namespace
