@@ -70,6 +70,8 @@ class EarthSphere {
   // Layer 0 or 1.
   const GlobeLayerFile& layerFile(int layer) const { return layerFiles_.at(layer); }
 
+  // A layer's tiles and mesh for the current screen size, nothing loaded.
+  std::unique_ptr<TextureLayer> makeLayer(int layer) const;
   // Reads and expands one tile (row and column from 1); null when its layer file lacks it
   // or it does not inflate to exactly its size.
   std::unique_ptr<GlobeTilePixels> loadTile(int row, int column, int layer) const;
@@ -102,7 +104,6 @@ class EarthSphere {
   bool loadGlowTexture();
   void deleteGlowTexture();
   void deleteDroppedTextures();
-  std::unique_ptr<TextureLayer> makeLayer(int layer) const;
 
   uint32_t screenWidth_;
   uint32_t screenHeight_;
