@@ -330,6 +330,7 @@ bool WorldTextures::requestTile(const WorldTextureBox& box, float zoom) {
 }
 
 void WorldTextures::loadBatch() {
+  bool handed = false;
   for (auto key = popRequest(); key.has_value() && !loader_.stopRequested(); key = popRequest()) {
     std::unique_ptr<WorldTextureImage> image = loadTileFile(*key);
     // A tile that cannot be loaded ends the batch; the next frame asks again.
@@ -337,8 +338,11 @@ void WorldTextures::loadBatch() {
       break;
     }
     handOver(*key, std::move(image));
+    handed = true;
   }
-  if (!loader_.stopRequested()) {
+  // A batch that brought nothing asks for no frame: a tile that never loads would otherwise
+  // keep the display drawing for good.
+  if (handed && !loader_.stopRequested()) {
     VXRedrawFlags::instance().raise();
   }
 }

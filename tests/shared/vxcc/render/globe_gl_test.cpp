@@ -174,6 +174,13 @@ TEST(TextureLayerTest, MeshesFollowTheScreenSize) {
   EXPECT_EQ(texels, (std::vector<uint16_t>{4, 3, 2, 1}));
   const EarthSphere coloured(1, 1, "/none/", "/none/", kColours);
   EXPECT_EQ(coloured.palette()[3], coloured.palette()[0]);
+  EXPECT_EQ(coloured.palette()[1], 0x07E0);
+  // Longitude -180 on the equator is the mesh's first meridian; the north pole lies at -z.
+  const auto west = EarthSphere::lonLatToSpherePoint(-180.0, 0.0);
+  EXPECT_FLOAT_EQ(west[0], TextureLayer::kRadius);
+  EXPECT_NEAR(west[2], 0.0f, 1.0f);
+  const auto pole = EarthSphere::lonLatToSpherePoint(0.0, 90.0);
+  EXPECT_FLOAT_EQ(pole[2], -TextureLayer::kRadius);
 }
 
 TEST_F(GlobeGLTest, TheFirstDrawLoadsTheBaseAndGlowAndTheWorkerBringsTheDetail) {
