@@ -85,6 +85,8 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   parameters.viewWidth = kWidth;
   parameters.viewHeight = kHeight;
   parameters.useWorldTextures = true;
+  // Layers 4 to 7 of the world textures come with the map version.
+  parameters.worldTexturesSize = 8;
   parameters.useGlobe = true;
   parameters.advisor.adviceLanguage = "en";
 

@@ -6,6 +6,7 @@
 #include "tools/mapc/NamesCommand.h"
 #include "tools/mapc/ShapesCommand.h"
 #include "tools/mapc/VersionListCommand.h"
+#include "tools/mapc/WorldTexturesCommand.h"
 #include "tools/mapc/compile/CompileCommand.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr Subcommand kSubcommands[] = {
     {"names", "names --input PBF --output FILE", mapc::runNamesCommand},
     {"versionlist", "versionlist --output FILE --entry \"<nine fields>\"...",
      mapc::runVersionListCommand},
+    {"worldtextures", "worldtextures --input PBF --output DIR", mapc::runWorldTexturesCommand},
     {"compile",
      "compile --input PBF --output FOLDER [--version YYYYMMDD] [--raw] [--default-country CC]\n"
      "         [--jobs N] [--service-tree DIR [--raw-roads IDS] [--version-entry E]...]\n"

@@ -30,6 +30,7 @@ void applyStyleToRenderer(VXEngineState& state, StyleCollection& style) {
   renderer.setStylePath(style.folderPath());
   renderer.reloadBackgroundTextures(style.folderPath(), worldColoursOf(style));
   renderer.resizeBackgroundLayers();
+  renderer.applyStyleToBackgroundLayers(true);
 }
 
 StyleCollection* styleWithId(VXEngineState& state, uint32_t styleId) {

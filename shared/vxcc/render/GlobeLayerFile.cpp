@@ -1,6 +1,7 @@
 #include "shared/vxcc/render/GlobeLayerFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <limits>
@@ -63,5 +64,26 @@ bool GlobeLayerFile::tileRange(uint32_t index, TileRange& range) const {
   }
   range.offset = bounds_[index];
   range.length = bounds_[index + 1] - bounds_[index];
+  return true;
+}
+
+bool GlobeLayerFile::readTile(uint32_t index, std::vector<uint8_t>& bytes,
+                              std::size_t maxBytes) const {
+  bytes.clear();
+  TileRange range;
+  if (!tileRange(index, range) || range.length > maxBytes) {
+    return false;
+  }
+  bytes.resize(range.length);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t read = pread(fileno(file_.get()), bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(range.offset + done));
+    if (read <= 0) {
+      bytes.clear();
+      return false;
+    }
+    done += static_cast<std::size_t>(read);
+  }
   return true;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-// One globe layer file: a table of little-endian 32-bit absolute tile offsets, then the
+// One globe layer file, or a world texture atlas, which is laid out alike: a table of little-endian 32-bit absolute tile offsets, then the
 // tiles, each running up to the next tile's offset and the last one to the end of the
 // file. The file stays open so tiles can be read from it later.
 class GlobeLayerFile {
@@ -24,6 +25,9 @@ class GlobeLayerFile {
   uint32_t tileCount() const;
   // False for an index outside the table.
   bool tileRange(uint32_t index, TileRange& range) const;
+  // The tile's bytes; false for an index outside the table, a tile longer than
+  // `maxBytes` or a failed read. Safe from several threads at once.
+  bool readTile(uint32_t index, std::vector<uint8_t>& bytes, std::size_t maxBytes) const;
 
  private:
   struct FileCloser {

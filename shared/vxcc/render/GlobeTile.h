@@ -13,3 +13,12 @@ struct GlobeTile {
   int32_t height = 0;
   std::vector<uint8_t> indexData;
 };
+
+// A globe tile read by the worker, on its way to the GL thread: RGB 5-6-5 texels and the
+// index data they were expanded from.
+struct GlobeTilePixels {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint16_t> texels;
+  std::vector<uint8_t> indexData;
+};

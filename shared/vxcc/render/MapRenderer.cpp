@@ -38,6 +38,18 @@ int thickLineThresholdFor(const StyleCollection* style) {
   return level == 3 ? 5 : level == 2 ? 3 : 0;
 }
 
+// The active style's world colours (water, landmass, forest, glacier); zero without a style.
+std::array<uint32_t, 4> worldColoursOf(StyleCollectionSlot* currentStyle) {
+  const StyleCollection* style = currentStyle != nullptr ? currentStyle->load() : nullptr;
+  const std::shared_ptr<const StyleContent> content =
+      style != nullptr ? style->snapshot() : nullptr;
+  if (content == nullptr) {
+    return {};
+  }
+  const WorldSettings& world = content->world;
+  return {world.waterColor, world.landmassColor, world.forestColor, world.glacierColor};
+}
+
 // The active style's globe texture zoom, or -1 without a loaded style.
 int globeTextureZoom(StyleCollectionSlot* currentStyle) {
   const StyleCollection* style = currentStyle != nullptr ? currentStyle->load() : nullptr;
@@ -116,6 +128,7 @@ void MapRenderer::createBackgroundLayers(const VXInitParameters& parameters) {
   styleImages_.setResourceFolder(resourceFolder);
   stylePath_ = ensureTrailingSlash(parameters.styleFolderPath);
   const std::string backgroundFolder = ensureTrailingSlash(parameters.styleFolderPath);
+  const std::array<uint32_t, 4> colours = worldColoursOf(currentStyle_);
   if (parameters.useWorldTextures) {
     WorldTextureFolders folders;
     folders.resourceFolder = resourceFolder;
@@ -128,14 +141,16 @@ void MapRenderer::createBackgroundLayers(const VXInitParameters& parameters) {
     worldTextures_ = std::make_unique<WorldTextures>(
         std::move(folders), static_cast<int32_t>(parameters.worldTexturesSize),
         chooseWorldTextureBudget(parameters.worldTexturesCacheSize, devicePixels,
-                                 globeTextureZoom(currentStyle_)));
+                                 globeTextureZoom(currentStyle_)),
+        colours, currentStyle_,
+        mapAccess_ != nullptr ? &mapAccess_->tileDownloader() : nullptr);
     worldTextures_->setMode(chooseWorldTextureMode(devicePixels));
   }
   if (parameters.useGlobe) {
     earthSphere_ = std::make_unique<EarthSphere>(
         static_cast<uint32_t>(static_cast<float>(parameters.viewWidth) * parameters.screenScale),
         static_cast<uint32_t>(static_cast<float>(parameters.viewHeight) * parameters.screenScale),
-        resourceFolder, backgroundFolder);
+        resourceFolder, backgroundFolder, std::array<uint32_t, 3>{colours[0], colours[1], colours[3]});
   }
 }
 
@@ -350,6 +365,9 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
   }
   if (style != nullptr) {
     styleImages_.loadStyleImages(*style, StyleImages::setOf(*style));
+  }
+  loadGradient();
+  if (style != nullptr) {
     styleImages_.updateStyleTextureIds(*style);
     ccpMarker_.loadImages(*style);
   }
@@ -432,10 +450,6 @@ void MapRenderer::rebuildFramebuffer(int width, int height) {
                    "The map is drawn without an off-screen framebuffer: %s", error.what());
     releaseFramebuffer(true);
   }
-}
-
-void MapRenderer::resizeBackgroundLayers() {
-  VXRedrawFlags::instance().raise();
 }
 
 bool MapRenderer::backgroundThreadsRunning() const {

@@ -40,6 +40,7 @@ class MapAccess;
 class MapMatcher;
 class RouteManager;
 class StyleCollection;
+struct StyleContent;
 struct ShaderSetup;
 struct VXInitParameters;
 struct VXViewState;
@@ -144,8 +145,12 @@ class MapRenderer {
   // when a context is current.
   void releaseFramebuffer(bool deleteNames);
   const OffscreenFramebuffer& offscreenFramebuffer() const { return framebuffer_; }
-  // Asks for a frame after the viewport or the style changed.
+  // Hands the viewport size to the world textures and the globe, and asks for a frame.
   void resizeBackgroundLayers();
+  // Repaints the world textures and the globe in the style's colours (GL thread).
+  void applyStyleToBackgroundLayers(bool deleteOld);
+  // The channel values of "gradient.txt", read by each GL set-up.
+  static std::vector<uint8_t>& gradient();
 
   // The style's folder, from which its images and background pictures are read.
   void setStylePath(const std::string& folder) { stylePath_ = folder; }
@@ -276,6 +281,12 @@ class MapRenderer {
   void beginFrame();
   void applyProjection();
   void drawBackground();
+  // The background layers of a frame: uploads, the globe, the world textures.
+  void drawBackgroundLayers();
+  void uploadBackgroundTextures();
+  bool drawGlobe(const StyleContent& content);
+  void drawWorldTextures(const StyleContent& content, uint32_t detailLevel);
+  void loadGradient();
   void collectVisibleTiles();
   void drawMap();
   void drawTileLayers();

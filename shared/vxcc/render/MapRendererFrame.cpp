@@ -75,6 +75,7 @@ void MapRenderer::renderFrame(int /*drawAnimations*/) {
   beginFrame();
   applyProjection();
   drawBackground();
+  drawBackgroundLayers();
   collectVisibleTiles();
   drawMap();
   drawCompass();

@@ -26,6 +26,7 @@ class StyleImages {
 
   // `resourceFolder` is searched for files the style's own folder lacks.
   void setResourceFolder(std::string folder) { resourceFolder_ = std::move(folder); }
+  const std::string& resourceFolder() const { return resourceFolder_; }
   // With heat-map resources off, the heat-map images are not loaded.
   void setHeatMapResources(bool enabled) { heatMapResources_ = enabled; }
 

@@ -137,6 +137,30 @@ TEST_F(MapViewGLTest, OutsideTheExtractTheWorldIsWater) {
   expectColour(image, static_cast<int>(x), static_cast<int>(y), worldWater());
 }
 
+TEST_F(MapViewGLTest, ViewEShowsTheGlobeInItsGlowOnTheNight) {
+  VX_SetViewPosition(7.4246, 43.7384, 0, 0);
+  VX_SetZoom(2.0f, 0, 0);
+  for (int frame = 0; frame < 5; ++frame) {
+    render();
+  }
+  EXPECT_TRUE(renderer().lastFrame().globeDrawn);
+  const platform::RGBAImage image = frame();
+  // The globe's water, as its 5-6-5 texture holds it; Monaco is smaller than a texel.
+  const uint32_t water = worldWater();
+  const uint32_t packed = ((water >> 19 & 0x1F) * 255 / 31) << 16 |
+                          ((water >> 10 & 0x3F) * 255 / 63) << 8 | ((water >> 3 & 0x1F) * 255 / 31);
+  expectColour(image, kSide / 2 + 30, kSide / 2, packed);
+  expectColour(image, 0, 0, 0x051422);
+  // The sphere's radius is 200 pixels at zoom 2 and the glow reaches 1.225 times as far:
+  // between them the glow is blended over the night.
+  const auto ring = image.pixel(kSide / 2 + 222, kSide / 2);
+  const auto beyond = image.pixel(kSide / 2 + 184, kSide / 2 + 184);
+  EXPECT_GT(ring[0], 5);
+  EXPECT_GT(ring[2], 34);
+  EXPECT_EQ(beyond[0], 5);
+  EXPECT_EQ(beyond[2], 34);
+}
+
 TEST_F(MapViewGLTest, ViewAFindsMonacosTilesAndTheCompassIsDrawn) {
   VX_SetViewPosition(7.4246, 43.7384, 0, 0);
   VX_SetZoom(13.0f, 0, 0);

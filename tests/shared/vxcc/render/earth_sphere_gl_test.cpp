@@ -53,7 +53,7 @@ TEST(EarthSphereGLTest, PaletteTextureExpandsTwoBitIndexesLowestFirst) {
   };
   const Result result =
       gl->run([&] {
-          EarthSphere::buildPaletteTexture(tile, false, kPalette, EarthSphere::kRgb565);
+          TextureLayer::recolourTile(tile, false, kPalette);
           Result read;
           glBindTexture(GL_TEXTURE_2D, tile.texture);
           glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &read.minFilter);
@@ -81,22 +81,21 @@ TEST(EarthSphereGLTest, ShortOrEmptyTilesUploadNothingAndReplaceDeletesTheOld) {
   ASSERT_NE(gl, nullptr);
   ASSERT_TRUE(gl->run([&] {
                   GlobeTile shortTile = tileOf(8, 2, {0xE4, 0xE4, 0xE4});
-                  EarthSphere::buildPaletteTexture(shortTile, false, kPalette, 0);
+                  TextureLayer::recolourTile(shortTile, false, kPalette);
                   EXPECT_EQ(shortTile.texture, 0u);
                   GlobeTile unloaded = tileOf(8, 2, {1, 2, 3, 4});
                   unloaded.loaded = 0;
-                  EarthSphere::buildPaletteTexture(unloaded, false, kPalette, 0);
+                  TextureLayer::recolourTile(unloaded, false, kPalette);
                   EXPECT_EQ(unloaded.texture, 0u);
                   GlobeTile noPalette = tileOf(8, 2, {1, 2, 3, 4});
-                  EarthSphere::buildPaletteTexture(noPalette, false, nullptr, 0);
+                  TextureLayer::recolourTile(noPalette, false, nullptr);
                   EXPECT_EQ(noPalette.texture, 0u);
 
-                  // Narrower than one index byte: one byte per row, all texels zero.
-                  GlobeTile narrow = tileOf(2, 2, {0xFF, 0xFF});
-                  EarthSphere::buildPaletteTexture(narrow, false, kPalette, 1);
+                  GlobeTile narrow = tileOf(2, 2, {0xFF});
+                  TextureLayer::recolourTile(narrow, false, kPalette);
                   ASSERT_NE(narrow.texture, 0u);
                   const GLuint first = narrow.texture;
-                  EarthSphere::buildPaletteTexture(narrow, true, kPalette, 1);
+                  TextureLayer::recolourTile(narrow, true, kPalette);
                   EXPECT_NE(narrow.texture, 0u);
                   // The driver may hand the freed name out again for the new texture.
                   if (narrow.texture != first) {

@@ -1,6 +1,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"
@@ -107,6 +110,29 @@ TEST_F(MapRendererGLTest, ShaderFailuresAnswerTwoOrThree) {
   ShaderSetup broken{folder};
   EXPECT_EQ(initOnGL(broken), 2);
   EXPECT_EQ(renderer->offscreenFramebuffer().framebuffer, 0u);
+}
+
+TEST_F(MapRendererGLTest, EachSetUpReadsTheGradientAndAMissingOneKeepsTheList) {
+  ShaderSetup shaders{bundleShaderFolder()};
+  MapRenderer::gradient() = {9};
+  // The renderer's resource folder is the current folder: no gradient there.
+  EXPECT_EQ(initOnGL(shaders), 0);
+  EXPECT_EQ(MapRenderer::gradient(), std::vector<uint8_t>{9});
+  EXPECT_EQ(countContaining(rendererLogErrors(scratch / "logs"), "Missing gradient data file: "),
+            1);
+
+  VXInitParameters parameters;
+  parameters.commonResourcesPath = scratch.path();
+  writeWholeFile(scratch / "gradient.txt", "1\n2\n300\n3\n");
+  MapRenderer* withFolder = MapRenderer::construct(parameters, nullptr, nullptr, &styleSlot, &view,
+                                                   nullptr, nullptr);
+  EXPECT_EQ(gl->run([&] {
+                return withFolder->initGLResources(&styleSlot, shaders, 0, 0, 0);
+              }).value(),
+            0);
+  EXPECT_EQ(MapRenderer::gradient(), (std::vector<uint8_t>{1, 2, 3}));
+  ASSERT_TRUE(gl->run([&] { withFolder->releaseFramebuffer(true); }).ok());
+  MapRenderer::destroy(withFolder);
 }
 
 }  // namespace
