@@ -7,6 +7,7 @@
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
+#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
@@ -89,6 +90,11 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   parameters.worldTexturesSize = 8;
   parameters.useGlobe = true;
   parameters.advisor.adviceLanguage = "en";
+  // The kit's render-tile caches for this device: empty caches would keep one tile each.
+  const int cacheLevel = TSUtils::recommandedCacheLevelForDevice();
+  parameters.roadCacheSize = TSUtils::roadCacheSizeForDetailLevel(cacheLevel);
+  parameters.shapeCacheSize = TSUtils::shapesCacheSizeForDetailLevel(cacheLevel);
+  parameters.poiCacheSize = TSUtils::poiCacheSizeForDetailLevel(cacheLevel);
 
   auto started = platform::GLThread::start();
   if (!started) {

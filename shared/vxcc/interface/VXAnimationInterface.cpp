@@ -30,6 +30,25 @@ void VX_StopAnimation(int channel) {
   }
 }
 
+void VX_DisableAnimationNotify(int channel, int disable) {
+  vxApiLog("VX_DisableAnimationNotify %d", channel);
+  if (AnimationThread* record = mapViewAnimationRecord()) {
+    record->smoother.disableAnimationNotify(channel, disable);
+  }
+}
+
+void VX_SetInertiaDeceleration(int channel, float deceleration) {
+  vxApiLog("VX_SetInertiaDeceleration %d %f", channel, static_cast<double>(deceleration));
+  if (AnimationThread* record = mapViewAnimationRecord()) {
+    record->smoother.setInertiaDeceleration(channel, deceleration);
+  }
+}
+
+int VX_SetZoomLevelsForSpeed(const std::vector<VXZoomLevelsForSpeed>& /*levels*/) {
+  // The speed bands belong to the auto-zoom of positioning, which is not built yet.
+  return 0;
+}
+
 void VX_SetInitialSpeedFactor(int channel, float factor) {
   vxApiLog("VX_SetInitialSpeedFactor %d %f", channel, static_cast<double>(factor));
   if (AnimationThread* record = mapViewAnimationRecord()) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include "shared/vxcc/render/VXZoomLevelsForSpeed.h"
+
 struct AnimationThread;
 
 // The matcher's animation record for the map-view functions: created on first use by
@@ -11,7 +15,13 @@ AnimationThread* mapViewAnimationRecord();
 void VX_SetAutoZoom(int on);
 // Clears the channel (1 position, 2 zoom, 4 rotation, 8 the fourth) whether or not it runs.
 void VX_StopAnimation(int channel);
+// The channel's notification of a finished animation: `disable` is its notification mode.
+void VX_DisableAnimationNotify(int channel, int disable);
+void VX_SetInertiaDeceleration(int channel, float deceleration);
 void VX_SetInitialSpeedFactor(int channel, float factor);
 // Phase 0 began, 1 moved, 2 ended; other phases are ignored.
 void VX_NotifyPositionTouch(int x, int y, int phase);
 void VX_NotifyTargetTouch(int kind, float value, int phase);
+// The navigation zoom for each speed band. The auto-zoom that uses them comes with
+// positioning: until then the answer is 0.
+int VX_SetZoomLevelsForSpeed(const std::vector<VXZoomLevelsForSpeed>& levels);

@@ -118,3 +118,13 @@ bool VX_IsCCPAtPosition(double x, double y, double tolerance) {
   MapRenderer* renderer = liveRenderer();
   return renderer != nullptr && renderer->isCCPAtScreenPoint(x, y, tolerance);
 }
+
+int VX_SetCCPAnimation(const VXCCPAnimationInfo& /*animation*/) {
+  vxApiLog("VX_SetCCPAnimation");
+  return 0;
+}
+
+int VX_StopCCPAnimation() {
+  vxApiLog("VX_StopCCPAnimation");
+  return 0;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/vxcc/items/VXCCPAnimationInfo.h"
+
 // Display switches of the map view; each writes its API line and does nothing more
 // while the engine is not initialised.
 
@@ -27,3 +29,7 @@ void VX_ShowPosition(int show);
 void VX_SetCCPIcon(int icon);
 int VX_SetCustomCCPIconFromArray(const unsigned char* pixels, int width, int height);
 bool VX_IsCCPAtPosition(double x, double y, double tolerance);
+// The marker's pulse. The animation controller that runs it is not built yet: both answer
+// 0 and change nothing.
+int VX_SetCCPAnimation(const VXCCPAnimationInfo& animation);
+int VX_StopCCPAnimation();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/overlays/DriveHullResult.h"
@@ -34,8 +35,20 @@ class DriveHullOverlay {
   int32_t option() const { return option_.load(); }
 
   void setResultSource(ResultSource source);
-  void setEnabled(bool enabled) { enabled_.store(enabled); }
+  // Shows or hides the reachable area and asks for a frame with a view change.
+  void setEnabled(bool enabled);
   bool enabled() const { return enabled_.load(); }
+  // The shown area's box (minimum x, y, maximum x, y); false, the box untouched, while no
+  // area is shown.
+  bool boundingBox(int32_t box[4]);
+  // 1 when the Mercator point lies inside the shown area, 0 outside, 2 without an area.
+  int pointToPosition(double x, double y);
+  // The heat map of the filtered place categories on or off; the next layer update builds
+  // it again.
+  void setHeatMap(bool on, int mode, const std::vector<int>& filter, bool legend);
+  bool heatMapOn() const { return heatMapOn_.load(); }
+  int heatMapMode();
+  std::vector<int> heatMapFilter();
 
   // Layer update: builds a new reachable area once, when the overlay is on and the view
   // is close enough. Nothing happens while the route manager holds no area.
@@ -56,7 +69,16 @@ class DriveHullOverlay {
   ResultSource resultSource_;                  // under mutex_
   std::shared_ptr<DriveHullResult> shown_;     // under mutex_
   RenderQueue queue_;                          // under mutex_
+  // The contour test of a result (its first four points frame it).
+  static int contourPosition(const DriveHullResult& result, double x, double y);
+  // A result held, shown and without error; under mutex_.
+  bool showsArea() const;
+
   std::atomic<bool> heatMapOn_{false};
+  std::mutex heatMapMutex_;
+  int heatMapMode_ = 1;              // under heatMapMutex_
+  std::vector<int> heatMapFilter_;   // under heatMapMutex_
+  int32_t heatMapBoxMinX_ = 0;       // under heatMapMutex_; 0 forces a rebuild
   HeatMapGrid heatGrid_;
   HeatMapTile heatMapTile_;
 };

@@ -154,3 +154,20 @@ ViewSmoother::Track ViewSmoother::track(int channel) {
   const Track* found = trackLocked(channel);
   return found != nullptr ? *found : Track{};
 }
+
+void ViewSmoother::disableAnimationNotify(int channel, int mode) {
+  std::lock_guard guard(mutex_);
+  if (Track* track = trackLocked(channel)) {
+    track->notifyMode = mode;
+  }
+}
+
+void ViewSmoother::setInertiaDeceleration(int channel, float deceleration) {
+  if (!std::isfinite(deceleration)) {
+    return;
+  }
+  std::lock_guard guard(mutex_);
+  if (Track* track = trackLocked(channel)) {
+    track->deceleration = deceleration;
+  }
+}

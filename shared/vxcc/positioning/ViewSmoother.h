@@ -67,6 +67,12 @@ class ViewSmoother {
   // 1 stops inertia too.
   virtual void stopAnimation(int channels, int force);
 
+  // The channel's notification mode; channels other than 1, 2, 4 and 8 are ignored.
+  void disableAnimationNotify(int channel, int mode);
+  // The channel's inertia deceleration; other channels and values that are not finite
+  // are ignored.
+  void setInertiaDeceleration(int channel, float deceleration);
+
   bool isChannelAnimating(int channel);
   bool isAnimating();
   Track track(int channel);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
@@ -22,6 +23,13 @@ constexpr std::array<const char*, CCPMarker::kIconCount> kImageNames{
     "ccp_dot_extra1.png", "ccp_dot_extra2.png", "", "", ""};
 
 constexpr std::array<float, 4> kWholeImage{0.0f, 1.0f, 0.0f, 1.0f};
+// The 3D marker size at which the icons keep their image size.
+constexpr float k3DBaseSize = 70.0f;
+
+// A heading below 0 turns the other way round the circle.
+float positiveDegrees(float angle) {
+  return angle < 0.0f ? angle + 360.0f : angle;
+}
 
 }  // namespace
 
@@ -141,8 +149,7 @@ void CCPMarker::updateState(const VXViewState& view, bool view3D, bool navigatin
   }
   int type = kStandardIcon;
   if (view3D) {
-    // The arrow model is not loaded by this engine: the 3D image stands in.
-    type = 1;
+    type = hasArrowModel() ? kArrowModel : 1;
   } else if (navigating) {
     type = view.zoom <= 13.0f ? 4 : view.zoom <= 16.0f ? 5 : 2;
   }
@@ -188,4 +195,129 @@ void CCPMarker::drawIcon(const VXViewState& view, bool view3D, double x, double 
   glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
   library.setClientState(kClientTexCoordArray, 0);
   matrices.pop();
+}
+
+void CCPMarker::place(double x, double y, float heading) {
+  x_ = x;
+  y_ = y;
+  heading_ = heading;
+}
+
+void CCPMarker::set3DSize(int orientation, float size) {
+  if (orientation == 0 || orientation == 1) {
+    size3D_[static_cast<std::size_t>(orientation)] = size;
+  }
+}
+
+bool CCPMarker::hasArrowModel() const {
+  return arrowQueue_.hasItemsInEffect() || arrowQueue_.vertexBuffer != 0 ||
+         arrowQueue_.dirty != 0;
+}
+
+float CCPMarker::bindTexture(const VXViewState& view, bool view3D) {
+  const int type = iconType();
+  if (type < 0 || type >= kIconCount || !(view.scale > 0.0f) || !(view.density > 0.0f)) {
+    return 0.0f;
+  }
+  const auto index = static_cast<std::size_t>(type);
+  float half = static_cast<float>(sizes_[index].first) / (2.0f * view.density);
+  if (view3D) {
+    half = half * size3D_[view.orientation == 1 ? 1 : 0] / k3DBaseSize;
+  }
+  ShaderLibrary& library = ShaderLibrary::instance();
+  library.useProgram(FixedPipeline);
+  library.setClientState(kClientTexCoordArray, 1);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+  glBindTexture(GL_TEXTURE_2D, textures_[index]);
+  library.setColor(colour_.r, colour_.g, colour_.b, colour_.a);
+  return scale_ * half / view.scale;
+}
+
+void CCPMarker::drawSquare(int type, float half) {
+  const std::array<float, 4>& cell = cells_[static_cast<std::size_t>(type)];
+  const float corners[8] = {-half, -half, half, -half, half, half, -half, half};
+  const float coordinates[8] = {cell[0], cell[2], cell[1], cell[2], cell[1], cell[3], cell[0], cell[3]};
+  ShaderLibrary& library = ShaderLibrary::instance();
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  library.setClientState(kClientPositionArray, 1);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
+  library.setClientState(kClientTexCoordArray, 1);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+  library.setClientState(kClientColorArray, 0);
+  library.prepareDraw();
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+void CCPMarker::drawArrow(const VXViewState& view, bool view3D) {
+  const int type = iconType();
+  if (!visible_.load(std::memory_order_relaxed) || type == kHidden || type == kAutomatic ||
+      !(view.scale > 0.0f)) {
+    return;
+  }
+  ShaderLibrary& library = ShaderLibrary::instance();
+  MatrixStack& matrices = library.matrices();
+  matrices.matrixMode(kMatrixModelView);
+  matrices.push();
+  view.loadModelView(view3D);
+  matrices.scale(view.density * view.scale, view.density * view.scale, 1.0f);
+  matrices.translate(static_cast<float>(x_ - view.centerX), static_cast<float>(y_ - view.centerY),
+                     0.0f);
+  if (type == kArrowModel) {
+    matrices.scale(scale_, scale_, scale_);
+  }
+  // The standard and custom icons face the reader; the others point along the heading.
+  const bool facesReader = type == kStandardIcon || type == kCustomIcon;
+  matrices.rotateZ(facesReader ? view.angle : positiveDegrees(heading_));
+  if (type == kArrowModel) {
+    draw3DArrow(view);
+  } else if (textures_[static_cast<std::size_t>(type)] != 0) {
+    drawSquare(type, bindTexture(view, view3D));
+  }
+  matrices.pop();
+  library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+  library.setClientState(kClientTexCoordArray, 0);
+}
+
+void CCPMarker::drawOnTerrain(const VXViewState& view, bool view3D, double x, double y, float half,
+                              float angle) {
+  const int type = iconType();
+  if (!visible_.load(std::memory_order_relaxed) || type == kArrowModel || type == kHidden ||
+      type == kAutomatic || textures_[static_cast<std::size_t>(type)] == 0) {
+    return;
+  }
+  ShaderLibrary& library = ShaderLibrary::instance();
+  MatrixStack& matrices = library.matrices();
+  matrices.matrixMode(kMatrixModelView);
+  matrices.push();
+  view.loadModelView(view3D);
+  matrices.scale(view.density * view.scale, view.density * view.scale, 1.0f);
+  // Terrain gives no height yet: the marker lies on the flat map.
+  matrices.translate(static_cast<float>(x - view.centerX), static_cast<float>(y - view.centerY),
+                     0.0f);
+  const float turn = type == kStandardIcon   ? angle
+                     : type == kCustomIcon ? positiveDegrees(angle)
+                                           : positiveDegrees(heading_);
+  matrices.rotateZ(turn);
+  bindTexture(view, view3D);
+  drawSquare(type, half);
+  matrices.pop();
+  library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+  library.setClientState(kClientTexCoordArray, 0);
+}
+
+void CCPMarker::draw3DArrow(const VXViewState& view) {
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  arrowQueue_.commit(false);
+  arrowQueue_.bindBuffers();
+  glBindBuffer(GL_ARRAY_BUFFER, arrowQueue_.vertexBuffer);
+  for (const auto* list : {&arrowQueue_.backItems, &arrowQueue_.frontItems}) {
+    for (const auto& item : *list) {
+      item->draw(view, nullptr);
+    }
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glDisable(GL_DEPTH_TEST);
 }

@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/items/RenderQueue.h"
+
 class StyleCollection;
 struct VXViewState;
 
@@ -52,6 +55,27 @@ class CCPMarker {
   // GL thread: the icon at a Mercator position with the frame's projection loaded.
   void drawIcon(const VXViewState& view, bool view3D, double x, double y);
 
+  // The marker's Mercator position and heading in degrees, set by the frame before drawing.
+  void place(double x, double y, float heading);
+  // The size factor of the arrow model and the tint of the icons.
+  void setScale(float scale) { scale_ = scale; }
+  void setColour(const GLColor& colour) { colour_ = colour; }
+  // The 3D marker size of each orientation (portrait, landscape) in points.
+  void set3DSize(int orientation, float size);
+  // Whether the 3D arrow model holds geometry; the automatic choice takes it in 3D.
+  bool hasArrowModel() const;
+  RenderQueue& arrowModel() { return arrowQueue_; }
+  // GL thread: binds the current icon's texture and tint; answers its half size in
+  // Mercator units (larger in 3D by the orientation's marker size).
+  float bindTexture(const VXViewState& view, bool view3D);
+  // GL thread: the marker at its position in the map's projection, turned by the heading (the
+  // standard and custom icons face the reader); type 0 draws the arrow model.
+  void drawArrow(const VXViewState& view, bool view3D);
+  // GL thread: the icon of half size `half` at a position over terrain, turned by `angle`
+  // for the standard and custom icons and by the heading otherwise. Never the arrow model.
+  void drawOnTerrain(const VXViewState& view, bool view3D, double x, double y, float half,
+                     float angle);
+
  private:
   std::atomic<int> iconType_{kHidden};
   std::atomic<bool> autoIcon_{false};
@@ -60,4 +84,16 @@ class CCPMarker {
   std::array<std::pair<int, int>, kIconCount> sizes_{};
   std::array<std::array<float, 4>, kIconCount> cells_{};
   uint32_t customTexture_ = 0;
+  // The frame's, on the GL thread.
+  double x_ = 0.0;
+  double y_ = 0.0;
+  float heading_ = 0.0f;
+  float scale_ = 1.0f;
+  GLColor colour_;
+  std::array<float, 2> size3D_{144.0f, 144.0f};
+  RenderQueue arrowQueue_;
+
+  // The bound icon as a square of half size `half` about the current origin.
+  void drawSquare(int type, float half);
+  void draw3DArrow(const VXViewState& view);
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/ThreadWorker.h"
+#include "shared/vxcc/overlays/DrawableObjectsLayer.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/PedestrianTrail.h"
 #include "shared/vxcc/render/CCPMarker.h"
@@ -173,6 +174,10 @@ class MapRenderer {
   std::mutex& rendererMutex() { return rendererMutex_; }
 
   DriveHullOverlay& driveHull() { return driveHull_; }
+  DrawableObjectsLayer& drawableObjects() { return drawableObjects_; }
+  // The host's objects changed: the next frame builds the overlay geometry again.
+  void markOverlaysChanged() { overlaysChanged_.store(true, std::memory_order_relaxed); }
+  bool overlaysChanged() const { return overlaysChanged_.load(std::memory_order_relaxed); }
   TracksLayer& tracksLayer() { return tracksLayer_; }
   PedestrianTrail& pedestrianTrail() { return pedestrianTrail_; }
   // Null unless the start-up parameters asked for the layer.
@@ -260,9 +265,12 @@ class MapRenderer {
     int visibleShapeTiles = 0;
     int missingTiles = 0;
     int roadElements = 0;
+    int areaElements = 0;
     bool globeDrawn = false;
   };
   const FrameReport& lastFrame() const { return lastFrame_; }
+  // How much larger than the first view area the place layout queries its labels.
+  float labelAreaFactor() const { return labelAreaFactor_; }
 
  private:
   MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MapMatcher* matcher,
@@ -289,10 +297,22 @@ class MapRenderer {
   void loadGradient();
   void collectVisibleTiles();
   void drawMap();
+  // The area layers of the visible shape tiles; filteredOnly draws only the filtered
+  // categories (the overlay pass), else the main pass leaves them out when filtering.
+  void drawShapeLayers(const VXViewState& view, bool view3D, bool filteredOnly);
+  // The codes from the last to the first, each over the tiles (their locks held).
+  int drawTileLayerCodes(const std::vector<int32_t>& codes,
+                         const std::vector<ShapeRenderTile*>& tiles, const VXViewState& view,
+                         bool view3D);
   void drawTileLayers();
   void drawPositionMarker();
+  // The style's globe level: below it the map is drawn on the globe.
+  int globeLevel() const;
   void drawCompass();
   VXViewState& liveView() const;
+
+  // Nothing in the start-up parameters turns the category filter on yet.
+  static constexpr bool kCategoryFilter = false;
 
   MapAccess* mapAccess_;
   MapMatcher* matcher_;
@@ -302,6 +322,8 @@ class MapRenderer {
   CustomPoiLayer* customPoiLayer_;
   TracksLayer tracksLayer_;
   DriveHullOverlay driveHull_;
+  DrawableObjectsLayer drawableObjects_;
+  std::atomic<bool> overlaysChanged_{false};
   PedestrianTrail pedestrianTrail_;
   RouteLayer routeLayer_;
   ThreadWorker workQueue_{1};
@@ -357,6 +379,7 @@ class MapRenderer {
   std::atomic<bool> lastFrame3D_{false};
   bool previousFrame3D_ = false;
   FrameReport lastFrame_;
+  const float labelAreaFactor_ = 1.3f;
   TileGroup visibleRoads_{kTileKindRoads};
   TileGroup visibleShapes_{kTileKindShapes};
   TileGroup visiblePlaces_{kTileKindPlaces};

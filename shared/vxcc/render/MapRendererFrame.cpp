@@ -163,6 +163,7 @@ void MapRenderer::collectVisibleTiles() {
 void MapRenderer::drawMap() {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  drawShapeLayers(frameView_, frame3D_, false);
   drawTileLayers();
   drawPositionMarker();
 }
@@ -220,10 +221,26 @@ void MapRenderer::drawTileLayers() {
 
 void MapRenderer::drawPositionMarker() {
   ccpMarker_.updateState(frameView_, frame3D_, false);
-  if (ccpPositionSet()) {
-    ccpMarker_.drawIcon(frameView_, frame3D_, ccpX_.load(std::memory_order_relaxed),
-                        ccpY_.load(std::memory_order_relaxed));
+  if (!ccpPositionSet()) {
+    return;
   }
+  const double x = ccpX_.load(std::memory_order_relaxed);
+  const double y = ccpY_.load(std::memory_order_relaxed);
+  if (saturatingTruncate(frameView_.zoom) >= globeLevel()) {
+    // The marker is a little smaller in 3D on screens of density 1.
+    ccpMarker_.setScale(frame3D_ && frameView_.density == 1.0f ? 0.75f : 1.0f);
+    ccpMarker_.setColour(GLColor::predefined(0));
+    ccpMarker_.place(x, y, ccpHeading_.load(std::memory_order_relaxed));
+    ccpMarker_.drawArrow(frameView_, frame3D_);
+    return;
+  }
+  ccpMarker_.drawIcon(frameView_, frame3D_, x, y);
+}
+
+int MapRenderer::globeLevel() const {
+  StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr;
+  const auto content = style != nullptr ? style->snapshot() : nullptr;
+  return content != nullptr ? content->globeTextureZoom : 0;
 }
 
 bool MapRenderer::screenToGPS(double x, double y, double& longitude, double& latitude) {

@@ -85,6 +85,39 @@ void RouteManager::cancelForMapUpdate() {
   routingThread_.wakeUp();
 }
 
+void RouteManager::startDriveHullComputation(const SRouteManagerInput& request) {
+  std::lock_guard guard(mutex_);
+  if (shuttingDown_) {
+    return;
+  }
+  engineLog(EngineLogModule::Router, "Start new DriveHull computation. Routing mode is %d",
+            request.connectionMode);
+  pendingFlags_ |= kPendingDriveHullFlag;
+  pendingKind_ = kCommandDriveHull;
+  if (&request != &pendingInput_) {
+    const int32_t previousId = pendingInput_.uniqueId;
+    const bool autoId = pendingInput_.autoUniqueId;
+    pendingInput_ = request;
+    pendingInput_.uniqueId = autoId ? previousId + 1 : request.uniqueId;
+    pendingInput_.autoUniqueId = autoId;
+  }
+  pendingInput_.referenceRoute.reset();
+  if (!computing_) {
+    routingThread_.wakeUp();
+  } else if ((runningFlags_ & kPendingDriveHullFlag) == 0) {
+    solverKeepRunning_.store(false);
+    routingThread_.wakeUp();
+  } else {
+    engineLog(EngineLogModule::Router,
+              "DriveHull not started because a DriveHull computation is already in progress.");
+  }
+}
+
+SRouteManagerInput RouteManager::pendingInput() {
+  std::lock_guard guard(mutex_);
+  return pendingInput_;
+}
+
 void RouteManager::runPendingCommand() {
   std::lock_guard guard(mutex_);
   if (shuttingDown_) {

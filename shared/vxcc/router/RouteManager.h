@@ -8,6 +8,7 @@
 
 #include "shared/vxcc/base/PeriodicThread.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/router/SRouteManagerInput.h"
 
 class MapAccess;
 class MapMatcher;
@@ -21,6 +22,8 @@ class RouteManager {
   static constexpr int kCommandMapUpdate = 9;
   static constexpr uint32_t kPendingMapUpdateFlag = 0x10000;
   static constexpr int kRouteStateCancelledForMapUpdate = 4;
+  static constexpr int kCommandDriveHull = 6;
+  static constexpr uint32_t kPendingDriveHullFlag = 0x400;
 
   // Builds the manager and starts its routing thread.
   static RouteManager* createInstance(MapAccess* mapAccess, const std::string& routeServerUrl,
@@ -46,11 +49,15 @@ class RouteManager {
                       const std::string& serviceVersion);
   // Cancels whatever runs ahead of a map version switch.
   void cancelForMapUpdate();
+  // Posts a reachable-area computation; it cancels a running route computation, and waits
+  // while another reachable area is computed. Ignored during shutdown.
+  void startDriveHullComputation(const SRouteManagerInput& request);
 
   bool isShuttingDown();
   int routeState();
   int pendingKind();
   uint32_t pendingFlags();
+  SRouteManagerInput pendingInput();
   std::string routeServerUrl();
   std::string routerServiceName();
   std::string routerVersion();
@@ -77,6 +84,8 @@ class RouteManager {
   int routeState_ = 0;
   int pendingKind_ = 0;
   uint32_t pendingFlags_ = 0;
+  uint32_t runningFlags_ = 0;
+  SRouteManagerInput pendingInput_;
   // Cleared to end a calculation early.
   std::atomic<bool> solverKeepRunning_{true};
   PeriodicThread routingThread_;

@@ -5,8 +5,7 @@
 #include <cstdlib>
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/items/PipelineItem.h"
-#include "shared/vxcc/style/gl/ShaderLibrary.h"
+#include "shared/vxcc/render/tiles/TileQueueDraw.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {
@@ -101,53 +100,8 @@ int RoadRenderTile::drawLayerGroup(LayerQueueMap& map, int pass, const VXViewSta
   if (queue == nullptr) {
     return 0;
   }
-  // A queue being rebuilt is skipped for this frame.
-  std::unique_lock building(queue->builderLock, std::try_to_lock);
-  if (!building.owns_lock() ||
-      (!queue->hasItemsInEffect() && queue->vertexBuffer == 0 && queue->dirty == 0)) {
-    return 0;
-  }
-  queue->commit(false);
-  auto& items = pass == 0 ? queue->backItems : queue->frontItems;
-  if (items.empty()) {
-    return 0;
-  }
-  const MercatorBox& area = view.visibleAreas[0];
-  const ItemBox viewBox(area.minX, area.minY, area.maxX, area.maxY);
-  if (!queue->meetsViewBox(viewBox)) {
-    return 0;
-  }
-  // The build writes zoomBits under the queue's lock.
-  const float fade = zoomFade(queue->zoomBits, view.zoom);
-  building.unlock();
-  MatrixStack& matrices = ShaderLibrary::instance().matrices();
-  matrices.matrixMode(kMatrixModelView);
-  matrices.push();
-  view.loadModelView(threeD);
-  const float scale = view.density * view.scale;
-  matrices.scale(scale, scale, terrain != nullptr && threeD ? scale : 1.0f);
-  matrices.translate(static_cast<float>(originX - view.centerX),
-                     static_cast<float>(originY - view.centerY), 0.0f);
-  if (terrain == nullptr) {
-    queue->bindBuffers();
-  }
-  glBindBuffer(GL_ARRAY_BUFFER, queue->vertexBuffer);
-  int drawn = 0;
-  for (const auto& item : items) {
-    if (!item->intersects(viewBox)) {
-      continue;
-    }
-    item->flat = terrain == nullptr && !threeD;
-    item->fade = 1.0f - fade;
-    if (view.zoom >= kCulledDrawMinZoom && item->bounds.valid() && !item->ownCulling) {
-      drawn += item->drawVisibleParts(view, nullptr);
-    } else {
-      item->draw(view, nullptr);
-      drawn += item->count;
-    }
-  }
-  matrices.pop();
-  return drawn;
+  return drawTileQueue(*queue, pass == 0 ? kTileBackItems : kTileFrontItems, originX, originY,
+                       view, threeD, terrain, true);
 }
 
 int RoadRenderTile::drawGroup4Pass0(const VXViewState& view, uint16_t code, bool threeD,

@@ -8,6 +8,7 @@
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/data/ShapeTile.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
+#include "shared/vxcc/render/tiles/TileQueueDraw.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
@@ -77,6 +78,14 @@ bool ShapeRenderTile::needsRebuild(const VXViewState& view, bool threeD) {
     }
   }
   return false;
+}
+
+int ShapeRenderTile::drawCode(const VXViewState& view, uint16_t code, bool threeD) {
+  RenderQueue* queue = areaQueues.find(code);
+  if (queue == nullptr) {
+    return 0;
+  }
+  return drawTileQueue(*queue, kTileAllItems, originX, originY, view, threeD, nullptr, false);
 }
 
 std::size_t ShapeRenderTile::estimatedBytes() {

@@ -37,6 +37,10 @@ class ShapeRenderTile {
 
   std::size_t estimatedBytes();
 
+  // GL thread, with tileLock held by the caller (the area pass try-locks it): draws the
+  // queue of a code at the tile's origin; answers the elements drawn.
+  int drawCode(const VXViewState& view, uint16_t code, bool view3D);
+
   std::mutex tileLock;
   std::mutex labelLock;
   std::shared_ptr<const ShapeTile> tile;

@@ -1,12 +1,17 @@
 // The map of Monaco drawn through the flat interface on a GL thread: the frame loop, the
-// world's water behind the map, the compass, empty viewports and the end of the engine.
+// world's water behind the map, the areas and roads, the compass, the marker, empty viewports
+// and the end of the engine.
 // Each test is a process of its own.
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/base/EngineLog.h"
@@ -19,6 +24,7 @@
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/ViewAreas.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/view/VXViewState.h"
@@ -57,6 +63,7 @@ class MapViewGLTest : public ::testing::Test {
     parameters.useWorldTextures = true;
     parameters.useGlobe = true;
     parameters.worldTexturesSize = 8;
+    parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
     parameters.advisor.adviceLanguage = "en";
     gl = startGLThread();
     ASSERT_NE(gl, nullptr);
@@ -323,6 +330,100 @@ TEST_F(MapViewGLTest, ACustomIconIsDrawnInItsOwnColours) {
   EXPECT_EQ(pixel[0], 255);
   EXPECT_EQ(pixel[1], 0);
   EXPECT_EQ(pixel[2], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// How many pixels of the frame lie within 2 of a colour in every channel.
+int pixelsOf(const platform::RGBAImage& image, const GLColor& colour) {
+  const int expected[3] = {static_cast<int>(std::lround(colour.r * 255.0f)),
+                           static_cast<int>(std::lround(colour.g * 255.0f)),
+                           static_cast<int>(std::lround(colour.b * 255.0f))};
+  int count = 0;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const auto pixel = image.pixel(x, y);
+      bool near = true;
+      for (int c = 0; c < 3; ++c) {
+        near = near && std::abs(pixel[static_cast<std::size_t>(c)] - expected[c]) <= 2;
+      }
+      count += near ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+GLColor fillOf(uint16_t code, uint16_t zoom) {
+  const auto record = VXEngineState::instance().currentStyle.load()->findStyle(
+      StyleCollection::StyleMap::Styles, code, zoom);
+  return record != nullptr ? record->polygon.fillColor.value : GLColor{};
+}
+
+TEST_F(MapViewGLTest, LandUseAndBuildingsAreDrawnBeneathTheRoads) {
+  VX_SetViewPosition(7.4246, 43.7384, 0, 0);
+  VX_SetZoom(16.0f, 0, 0);
+  // Frames come at the display's pace while the selector's worker builds the tiles.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    render();
+  } while (renderer().lastFrame().missingTiles != 0 && std::chrono::steady_clock::now() < deadline);
+  ASSERT_EQ(renderer().lastFrame().missingTiles, 0);
+  EXPECT_GT(renderer().lastFrame().areaElements, 0);
+  const platform::RGBAImage image = frame();
+  // Buildings cover a good part of central Monaco; land use shows between them.
+  EXPECT_GT(pixelsOf(image, fillOf(1020, 16)), kSide * kSide / 100);
+  EXPECT_GT(pixelsOf(image, fillOf(1001, 16)), 0);
+  // The sea keeps its own colour where the areas leave it.
+  EXPECT_GT(pixelsOf(image, fillOf(1012, 16)), 0);
+}
+
+TEST_F(MapViewGLTest, TheLabelAreaFactorLeavesTheFirstAreaAlone) {
+  VX_SetViewPosition(7.4246, 43.7384, 0, 0);
+  VX_SetZoom(15.0f, 0, 0);
+  render();
+  EXPECT_FLOAT_EQ(renderer().labelAreaFactor(), 1.3f);
+  VXViewState copy = renderer().frameView();
+  computeViewAreas(copy, false);
+  const MercatorBox& drawn = renderer().frameView().visibleAreas[0];
+  EXPECT_EQ(copy.visibleAreas[0].minX, drawn.minX);
+  EXPECT_EQ(copy.visibleAreas[0].maxX, drawn.maxX);
+  EXPECT_EQ(copy.visibleAreas[0].minY, drawn.minY);
+  EXPECT_EQ(copy.visibleAreas[0].maxY, drawn.maxY);
+}
+
+TEST_F(MapViewGLTest, TheHostsIconFacesTheReaderWhateverTheBearing) {
+  // 8 × 8 pixels: the upper half red, the lower half blue.
+  std::vector<unsigned char> icon(8 * 8 * 4);
+  for (std::size_t pixel = 0; pixel < 64; ++pixel) {
+    icon[pixel * 4 + (pixel < 32 ? 0 : 2)] = 255;
+    icon[pixel * 4 + 3] = 255;
+  }
+  ASSERT_EQ(gl->run([&icon] { return VX_SetCustomCCPIconFromArray(icon.data(), 8, 8); }).value(),
+            1);
+  VX_SetViewPosition(7.4246, 43.7384, 0, 0);
+  VX_SetZoom(16.0f, 0, 0);
+  renderer().setCCPPositionGPS(7.4246, 43.7384, 5.0f, 0);
+  VX_SetCCPIcon(10);
+  for (const float bearing : {0.0f, 90.0f, 200.0f}) {
+    VX_SetAngle(bearing, 0, 0);
+    render();
+    double x = 0.0;
+    double y = 0.0;
+    VX_GPSToScreen(7.4246, 43.7384, &x, &y);
+    const platform::RGBAImage image = frame();
+    const auto above = image.pixel(static_cast<int>(x), static_cast<int>(y) - 2);
+    const auto below = image.pixel(static_cast<int>(x), static_cast<int>(y) + 2);
+    EXPECT_EQ(above[0], 255) << bearing;
+    EXPECT_EQ(above[2], 0) << bearing;
+    EXPECT_EQ(below[0], 0) << bearing;
+    EXPECT_EQ(below[2], 255) << bearing;
+  }
+  // The arrow model holds nothing yet: choosing it draws nothing and breaks nothing.
+  VX_SetCCPIcon(0);
+  EXPECT_TRUE(render());
 }
 
 }  // namespace

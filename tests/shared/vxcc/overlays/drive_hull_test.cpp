@@ -132,4 +132,41 @@ TEST_F(DriveHullTest, OverlayBuildsEachResultOnceWhenOnAndCloseEnough) {
   EXPECT_TRUE(overlay.queue().vertices.empty());
 }
 
+TEST_F(DriveHullTest, TheShownAreaAnswersItsBoxAndWhereAPointLies) {
+  use(R"({"fill": {"color": "2F6FDB40"}})");
+  DriveHullOverlay overlay;
+  int32_t box[4] = {-1, -1, -1, -1};
+  EXPECT_FALSE(overlay.boundingBox(box));
+  EXPECT_EQ(box[0], -1);
+  EXPECT_EQ(overlay.pointToPosition(5000.0, 5000.0), 2);
+  auto result = std::make_shared<DriveHullResult>();
+  result->points = kPoints;
+  result->ringSizes = kRings;
+  overlay.setResultSource([&] { return result; });
+  overlay.setEnabled(true);
+  overlay.updateDriveHull(*builder_, viewAt(12.0f));
+  ASSERT_EQ(overlay.shownResult(), result);
+  ASSERT_TRUE(overlay.boundingBox(box));
+  EXPECT_EQ(box[0], 0);
+  EXPECT_EQ(box[1], 0);
+  EXPECT_EQ(box[2], 10000);
+  EXPECT_EQ(box[3], 10000);
+  // The frame's four points are not the outline: only the inner square counts.
+  const struct {
+    double x;
+    double y;
+    int answer;
+  } points[] = {{5000, 5000, 1}, {2500, 7999, 1}, {1000, 5000, 0}, {9000, 9000, 0}};
+  for (const auto& p : points) {
+    EXPECT_EQ(overlay.pointToPosition(p.x, p.y), p.answer) << p.x << "," << p.y;
+  }
+  // Hidden, the area answers nothing; a result with an error neither.
+  overlay.setEnabled(false);
+  EXPECT_EQ(overlay.pointToPosition(5000.0, 5000.0), 2);
+  EXPECT_FALSE(overlay.boundingBox(box));
+  overlay.setEnabled(true);
+  result->status = 3;
+  EXPECT_EQ(overlay.pointToPosition(5000.0, 5000.0), 2);
+}
+
 }  // namespace

@@ -35,6 +35,11 @@ TEST(CCPMarker, AutomaticChoiceFollowsNavigationZoomAnd3D) {
   }
   marker.updateState(view, true, true);
   EXPECT_EQ(marker.iconType(), 1);
+  // Once the arrow model holds geometry, 3D draws it.
+  marker.arrowModel().dirty = 1;
+  EXPECT_TRUE(marker.hasArrowModel());
+  marker.updateState(view, true, true);
+  EXPECT_EQ(marker.iconType(), CCPMarker::kArrowModel);
   marker.updateState(view, false, false);
   EXPECT_EQ(marker.iconType(), CCPMarker::kStandardIcon);
   EXPECT_TRUE(marker.automatic());
