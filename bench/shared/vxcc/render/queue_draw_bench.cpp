@@ -98,6 +98,7 @@ void BM_QueueDraw(benchmark::State& state) {
   double commitMillis = 0.0;
   uint64_t drawCalls = 0;
   uint64_t partsTested = 0;
+  uint64_t elements = 0;
   onBenchGL([&] {
     ShaderSetup shaders{YPK_BUNDLE_SHADER_FOLDER};
     if (ShaderLibrary::instance().init(shaders) != 1) {
@@ -128,6 +129,7 @@ void BM_QueueDraw(benchmark::State& state) {
       drawView(tiles, *content, view);
       drawCalls = counters.drawCalls.load(std::memory_order_relaxed);
       partsTested = counters.partsTested.load(std::memory_order_relaxed);
+      elements = counters.elements.load(std::memory_order_relaxed);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &target.framebuffer);
@@ -139,6 +141,7 @@ void BM_QueueDraw(benchmark::State& state) {
   state.counters["commit_and_draw_ms"] = commitMillis;
   state.counters["draw_calls"] = static_cast<double>(drawCalls);
   state.counters["parts_tested"] = static_cast<double>(partsTested);
+  state.counters["elements"] = static_cast<double>(elements);
   state.counters["road_tiles"] = static_cast<double>(selection.roads.size());
   state.counters["shape_tiles"] = static_cast<double>(selection.shapes.size());
 }
