@@ -1,4 +1,5 @@
-// Frames of Monaco through VX_Render at 640 x 960, screen scale 2, and the map-view calls.
+// Frames of Monaco through VX_Render at 640 x 960, screen scale 2, the background layers' GL
+// work (one world texture tile's upload, the globe's first draw) and the map-view calls.
 // Frame times are measured on the GL thread and reported per frame, with their p50 and p99;
 // every frame also counts on stderr as "frames N", which scripts/callgrind-frame divides by.
 #include <benchmark/benchmark.h>
@@ -21,7 +22,9 @@
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/WorldTextures.h"
 
 namespace {
 
@@ -183,6 +186,69 @@ void BM_ColdView(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ColdView)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first tile of the coarsest world texture layer that the atlases hold, decoded.
+std::unique_ptr<WorldTextureImage> firstWorldTextureTile(WorldTextures& textures) {
+  const int32_t layer = kWorldTextureFirstLayer;
+  const auto perSide = static_cast<uint16_t>(worldTextureTilesPerSide(layer));
+  for (uint16_t row = 1; row <= perSide; ++row) {
+    for (uint16_t column = 1; column <= perSide; ++column) {
+      if (auto image = textures.loadTileFile({layer, row, column})) {
+        return image;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// One decoded world texture tile made into a GL texture, as the frame does with each tile
+// the loader hands over.
+void BM_WorldTextureUpload(benchmark::State& state) {
+  Engine& engine = Engine::instance();
+  WorldTextures* textures =
+      engine.ready ? VXEngineState::instance().renderer->worldTextures() : nullptr;
+  const std::unique_ptr<WorldTextureImage> image =
+      textures != nullptr ? firstWorldTextureTile(*textures) : nullptr;
+  if (image == nullptr) {
+    state.SkipWithError("no world texture tile to upload");
+    return;
+  }
+  for (auto _ : state) {
+    const double seconds = engine.gl->run([&image] {
+                                       WorldTexture texture;
+                                       const auto start = std::chrono::steady_clock::now();
+                                       WorldTextures::loadTextureToGL(texture, *image);
+                                       const std::chrono::duration<double> elapsed =
+                                           std::chrono::steady_clock::now() - start;
+                                       WorldTextures::deleteTexture(texture);
+                                       return elapsed.count();
+                                     })
+                               .value();
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_WorldTextureUpload)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A frame of the whole world after the globe's textures were released: it loads the globe's
+// first layer and its glow before drawing them.
+void BM_GlobeFirstDraw(benchmark::State& state) {
+  Engine& engine = Engine::instance();
+  if (!engine.ready || VXEngineState::instance().renderer->earthSphere() == nullptr) {
+    state.SkipWithError("the engine has no globe");
+    return;
+  }
+  show({7.4246, 43.7384, 3.0f, 0.0f, false});
+  engine.frame();
+  for (auto _ : state) {
+    engine.gl->run([] { VXEngineState::instance().renderer->earthSphere()->releaseAll(); });
+    state.SetIterationTime(engine.frame());
+    if (!VXEngineState::instance().renderer->lastFrame().globeDrawn) {
+      state.SkipWithError("the frame did not draw the globe");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_GlobeFirstDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The map-view calls with the API log off.
 void BM_GetZoom(benchmark::State& state) {
