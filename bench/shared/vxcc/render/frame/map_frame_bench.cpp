@@ -214,15 +214,16 @@ void BM_WorldTextureUpload(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const double seconds = engine.gl->run([&image] {
-                                       WorldTexture texture;
-                                       const auto start = std::chrono::steady_clock::now();
-                                       WorldTextures::loadTextureToGL(texture, *image);
-                                       const std::chrono::duration<double> elapsed =
-                                           std::chrono::steady_clock::now() - start;
-                                       WorldTextures::deleteTexture(texture);
-                                       return elapsed.count();
-                                     })
+    const double seconds = engine.gl
+                               ->run([&image] {
+                                 WorldTexture texture;
+                                 const auto start = std::chrono::steady_clock::now();
+                                 WorldTextures::loadTextureToGL(texture, *image);
+                                 const std::chrono::duration<double> elapsed =
+                                     std::chrono::steady_clock::now() - start;
+                                 WorldTextures::deleteTexture(texture);
+                                 return elapsed.count();
+                               })
                                .value();
     state.SetIterationTime(seconds);
   }
