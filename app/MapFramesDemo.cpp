@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
@@ -24,6 +25,7 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 constexpr float kScreenScale = 2.0f;
 constexpr int kFrameLimit = 50;
+constexpr auto kFramePause = std::chrono::milliseconds(40);
 
 struct MapView {
   const char* file;
@@ -135,6 +137,10 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
       });
       ++frames;
       complete = viewComplete();
+      if (!complete) {
+        // The tiles are built on the engine's own threads: give them time between frames.
+        std::this_thread::sleep_for(kFramePause);
+      }
     }
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::steady_clock::now() - start)
