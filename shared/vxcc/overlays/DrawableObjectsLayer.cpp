@@ -105,6 +105,18 @@ std::vector<vec2<float>> rimOutline(float radius) {
   return rim;
 }
 
+// A circle object placed at its world centre; its rings are relative to that origin.
+std::shared_ptr<DrawableObject> newCircle(int32_t id, const vec2<double>& centre,
+                                          const GLColor& fill) {
+  auto object = std::make_shared<DrawableObject>();
+  object->id = id;
+  object->kind = DrawableObject::kCircle;
+  object->fillColour = fill;
+  object->originX = static_cast<float>(centre.x);
+  object->originY = static_cast<float>(centre.y);
+  return object;
+}
+
 void boundCircle(DrawableObject& object, double centreX, double centreY, float radius) {
   const int32_t half = saturatingTruncate(2.0 * static_cast<double>(radius)) / 2;
   object.growBounds(centreX - half, centreY - half);
@@ -258,13 +270,8 @@ bool DrawableObjectsLayer::addCircle(int32_t id, const VXCoordinate& centre, flo
       !finite(centre)) {
     return false;
   }
-  auto object = std::make_shared<DrawableObject>();
-  object->id = id;
-  object->kind = DrawableObject::kCircle;
-  object->fillColour = fillShown ? fill : GLColor{0.0f, 0.0f, 0.0f, 0.0f};
   const vec2<double> c = world(centre);
-  object->originX = static_cast<float>(c.x);
-  object->originY = static_cast<float>(c.y);
+  auto object = newCircle(id, c, fillShown ? fill : GLColor{0.0f, 0.0f, 0.0f, 0.0f});
   const float r = radius * kRadiusFactor;
   boundCircle(*object, c.x, c.y, r);
   // The hit test takes the fan's rim, whether or not the fill is drawn.
@@ -288,13 +295,8 @@ bool DrawableObjectsLayer::addMaskCircle(int32_t id, const VXCoordinate& centre,
       !finite(centre) || !std::isfinite(maskScale)) {
     return false;
   }
-  auto object = std::make_shared<DrawableObject>();
-  object->id = id;
-  object->kind = DrawableObject::kCircle;
-  object->fillColour = fillShown ? fill : GLColor{0.0f, 0.0f, 0.0f, 0.0f};
   const vec2<double> c = world(centre);
-  object->originX = static_cast<float>(c.x);
-  object->originY = static_cast<float>(c.y);
+  auto object = newCircle(id, c, fillShown ? fill : GLColor{0.0f, 0.0f, 0.0f, 0.0f});
   const float r = radius * kRadiusFactor;
   const float outer = std::abs(maskScale * r);
   const int n = outlineSegments(segments);

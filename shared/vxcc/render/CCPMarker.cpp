@@ -31,6 +31,18 @@ float positiveDegrees(float angle) {
   return angle < 0.0f ? angle + 360.0f : angle;
 }
 
+// Pushes the model-view matrix and moves it to map point (x, y) at the view's scale; the
+// caller pops it.
+void pushMapPosition(MatrixStack& matrices, const VXViewState& view, bool view3D, double x,
+                     double y) {
+  matrices.matrixMode(kMatrixModelView);
+  matrices.push();
+  view.loadModelView(view3D);
+  matrices.scale(view.density * view.scale, view.density * view.scale, 1.0f);
+  matrices.translate(static_cast<float>(x - view.centerX), static_cast<float>(y - view.centerY),
+                     0.0f);
+}
+
 }  // namespace
 
 CCPMarker::~CCPMarker() {
@@ -173,11 +185,7 @@ void CCPMarker::drawIcon(const VXViewState& view, bool view3D, double x, double 
   const float coordinates[8] = {cell[0], cell[2], cell[1], cell[2], cell[1], cell[3], cell[0], cell[3]};
   ShaderLibrary& library = ShaderLibrary::instance();
   MatrixStack& matrices = library.matrices();
-  matrices.matrixMode(kMatrixModelView);
-  matrices.push();
-  view.loadModelView(view3D);
-  matrices.scale(view.density * view.scale, view.density * view.scale, 1.0f);
-  matrices.translate(static_cast<float>(x - view.centerX), static_cast<float>(y - view.centerY), 0.0f);
+  pushMapPosition(matrices, view, view3D, x, y);
   // Flat icons face the reader, not north.
   matrices.rotateZ(view.angle);
   library.useProgram(FixedPipeline);
@@ -257,12 +265,7 @@ void CCPMarker::drawArrow(const VXViewState& view, bool view3D) {
   }
   ShaderLibrary& library = ShaderLibrary::instance();
   MatrixStack& matrices = library.matrices();
-  matrices.matrixMode(kMatrixModelView);
-  matrices.push();
-  view.loadModelView(view3D);
-  matrices.scale(view.density * view.scale, view.density * view.scale, 1.0f);
-  matrices.translate(static_cast<float>(x_ - view.centerX), static_cast<float>(y_ - view.centerY),
-                     0.0f);
+  pushMapPosition(matrices, view, view3D, x_, y_);
   if (type == kArrowModel) {
     matrices.scale(scale_, scale_, scale_);
   }
@@ -288,13 +291,8 @@ void CCPMarker::drawOnTerrain(const VXViewState& view, bool view3D, double x, do
   }
   ShaderLibrary& library = ShaderLibrary::instance();
   MatrixStack& matrices = library.matrices();
-  matrices.matrixMode(kMatrixModelView);
-  matrices.push();
-  view.loadModelView(view3D);
-  matrices.scale(view.density * view.scale, view.density * view.scale, 1.0f);
   // Terrain gives no height yet: the marker lies on the flat map.
-  matrices.translate(static_cast<float>(x - view.centerX), static_cast<float>(y - view.centerY),
-                     0.0f);
+  pushMapPosition(matrices, view, view3D, x, y);
   const float turn = type == kStandardIcon   ? angle
                      : type == kCustomIcon ? positiveDegrees(angle)
                                            : positiveDegrees(heading_);

@@ -68,6 +68,21 @@ bool validRange(const ShapeTile& tile, int first, int end) {
   return first >= 0 && first <= end && static_cast<std::size_t>(end) <= tile.points.size();
 }
 
+// A filled area the tile already triangulated: its points with the tile's own index marks.
+void appendMeshPart(const ShapeTile& tile, int first, int end, const int16_t* marksBegin,
+                    const int16_t* marksEnd, std::vector<vec2<float>>& points,
+                    PipelineItemSpec& spec) {
+  const auto partFirst = static_cast<int>(points.size());
+  appendRaw(tile.points, first, end, points);
+  PolylinePart part;
+  part.points = &points;
+  part.first = partFirst;
+  part.end = static_cast<int>(points.size());
+  part.indexBegin = reinterpret_cast<const uint16_t*>(marksBegin);
+  part.indexEnd = reinterpret_cast<const uint16_t*>(marksEnd);
+  spec.meshParts.push_back(part);
+}
+
 // The named line's label pieces, each a curved text over its points.
 void appendLabelPieces(const ShapeTile& tile, int first, int end, const std::string& name,
                        ShapeRenderTile::CurvedTextList& labels) {
@@ -268,15 +283,7 @@ bool ShapeRenderTile::buildGeometry(TileRenderBuilder& builder, const std::set<u
       const int16_t* marksBegin = nullptr;
       const int16_t* marksEnd = nullptr;
       if (filledArea && shapeTile.getElementPoints(line, marksBegin, marksEnd)) {
-        const auto partFirst = static_cast<int>(points.size());
-        appendRaw(shapeTile.points, first, end, points);
-        PolylinePart part;
-        part.points = &points;
-        part.first = partFirst;
-        part.end = static_cast<int>(points.size());
-        part.indexBegin = reinterpret_cast<const uint16_t*>(marksBegin);
-        part.indexEnd = reinterpret_cast<const uint16_t*>(marksEnd);
-        spec.meshParts.push_back(part);
+        appendMeshPart(shapeTile, first, end, marksBegin, marksEnd, points, spec);
       } else {
         const int count = end - first;
         if (code != kSeaCode && filledArea && count > kMaxFilledRunPoints) {
@@ -313,15 +320,7 @@ bool ShapeRenderTile::buildGeometry(TileRenderBuilder& builder, const std::set<u
       const int16_t* marksBegin = nullptr;
       const int16_t* marksEnd = nullptr;
       if (filledArea && shapeTile.getPolygonPoints(polygon, marksBegin, marksEnd)) {
-        const auto partFirst = static_cast<int>(points.size());
-        appendRaw(shapeTile.points, first, end, points);
-        PolylinePart part;
-        part.points = &points;
-        part.first = partFirst;
-        part.end = static_cast<int>(points.size());
-        part.indexBegin = reinterpret_cast<const uint16_t*>(marksBegin);
-        part.indexEnd = reinterpret_cast<const uint16_t*>(marksEnd);
-        spec.meshParts.push_back(part);
+        appendMeshPart(shapeTile, first, end, marksBegin, marksEnd, points, spec);
         continue;
       }
       const int count = end - first;
