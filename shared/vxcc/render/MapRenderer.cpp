@@ -345,8 +345,7 @@ void MapRenderer::afterLabelLanguageChange(bool changed) {
 }
 
 int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup& shaders,
-                                 int /*refreshFonts*/, int /*reloadFonts*/,
-                                 int /*reloadTextures*/) {
+                                 int refreshFonts, int reloadFonts, int /*reloadTextures*/) {
   if (ShaderLibrary::instance().init(shaders) == 0) {
     return shaders.missingShaderFiles != 0 ? 3 : 2;
   }
@@ -370,6 +369,13 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
   if (style != nullptr) {
     styleImages_.updateStyleTextureIds(*style);
     ccpMarker_.loadImages(*style);
+  }
+  if (fonts_.empty() || reloadFonts != 0) {
+    setupFonts(reloadFonts);
+  } else if (refreshFonts == 1) {
+    for (auto& entry : fonts_) {
+      entry.second->createTextures();
+    }
   }
   return 0;
 }

@@ -23,6 +23,7 @@
 #include "shared/vxcc/render/StyleImages.h"
 #include "shared/vxcc/render/StyleTextureIds.h"
 #include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/render/BuiltTileMarks.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/RenderTileCache.h"
@@ -142,6 +143,15 @@ class MapRenderer {
   // missing (the record says so). A framebuffer the driver refuses is logged and left out.
   int initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup& shaders, int refreshFonts,
                       int reloadFonts, int reloadTextures);
+  // The fonts of the active style by font id (GL thread). setupFonts brings them in line with
+  // the style: fonts the style dropped, or every font with reloadFonts, are deleted; a font
+  // whose files or size changed is made again; the others stay.
+  using FontMap = std::map<int32_t, std::unique_ptr<TextureFont>>;
+  void setupFonts(int reloadFonts);
+  const FontMap& fonts() const { return fonts_; }
+  std::unique_ptr<TextureFont> loadFonts(std::vector<std::string> files, bool halo, float scale,
+                                         int32_t fontId, float fontSize, int nearestSampling);
+  static void deleteFonts(std::unique_ptr<TextureFont>& font);
   // Zeroes the off-screen framebuffer record; with deleteNames its GL objects are deleted first
   // when a context is current.
   void releaseFramebuffer(bool deleteNames);
@@ -347,6 +357,7 @@ class MapRenderer {
   OffscreenFramebuffer framebuffer_;
   std::string stylePath_;
   StyleImages styleImages_;
+  FontMap fonts_;
   std::mutex rendererMutex_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> abortTileUpdate_{false};
