@@ -1,6 +1,7 @@
 #include <GLES2/gl2.h>
 
 #include "shared/vxcc/items/fonts/TextureFont.h"
+#include "shared/vxcc/style/gl/GLContextCurrent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {
@@ -25,7 +26,7 @@ bool TextureFont::drawBatch(bool haloPass, int batch) {
     return false;
   }
   const GlyphBatch& glyphsToDraw = glyphBatch(batch);
-  if (glyphsToDraw.empty() || !hasAtlas() || (haloPass && !halo)) {
+  if (glyphsToDraw.empty() || !hasAtlas() || (haloPass && !halo) || !isGLContextCurrent()) {
     return true;
   }
   if (atlasDirty) {
