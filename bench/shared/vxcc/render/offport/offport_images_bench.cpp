@@ -23,6 +23,7 @@
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXOffscreenInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
+#include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/style/gl/PNGFileWriter.h"
 #include "shared/vxcc/style/gl/ScreenshotPixels.h"
 
