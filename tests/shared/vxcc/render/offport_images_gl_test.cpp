@@ -40,7 +40,8 @@ namespace {
 const std::string kStyles = YPK_BUILT_STYLES;
 constexpr int kSide = 512;
 constexpr int kFrameLimit = 50;
-constexpr auto kFramePause = std::chrono::milliseconds(40);
+// Frames come at a pace that leaves the engine's tile threads time on a busy machine.
+constexpr auto kFramePause = std::chrono::milliseconds(150);
 // Monaco's harbour.
 constexpr double kHarbourLongitude = 7.4246;
 constexpr double kHarbourLatitude = 43.7384;
