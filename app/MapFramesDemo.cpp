@@ -1,5 +1,6 @@
 #include "app/MapFramesDemo.h"
 
+#include <atomic>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -11,7 +12,9 @@
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/VXOffscreenInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
@@ -44,6 +47,25 @@ constexpr MapView kViews[] = {
     {"map-world-z3.png", 7.42, 43.73, 3.0f, 0.0f, false},
     {"map-region-z9.png", 7.349, 43.74, 9.0f, 0.0f, false},
 };
+
+// Pictures the engine draws off screen and writes itself: boxes around the harbour.
+struct OffportImage {
+  const char* file;
+  int width;
+  int height;
+};
+
+constexpr OffportImage kOffportImages[] = {
+    {"offport-monaco-harbour.png", 1024, 768},
+    {"offport-monaco-strip.png", 1200, 300},
+};
+constexpr int kOffportFrameLimit = 100;
+
+std::atomic<int> lastOffportImage{0};
+
+void onOffportImageWritten(int requestId) {
+  lastOffportImage.store(requestId);
+}
 
 bool viewComplete() {
   const MapRenderer::FrameReport& report = VXEngineState::instance().renderer->lastFrame();
@@ -160,6 +182,43 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     out << "Map " << view.file << ": " << frames << (frames == 1 ? " frame, " : " frames, ")
         << milliseconds << " ms" << (complete ? "" : " (incomplete)") << ", written to "
         << path.string() << '\n';
+  }
+  for (const OffportImage& image : kOffportImages) {
+    if (status != 0) {
+      break;
+    }
+    double x = 0.0;
+    double y = 0.0;
+    VX_GPSToMercator(7.4246, 43.7384, &x, &y);
+    const VXBoundingBox box{static_cast<int32_t>(x) - 2000, static_cast<int32_t>(y) - 1500,
+                            static_cast<int32_t>(x) + 2000, static_cast<int32_t>(y) + 1500};
+    const fs::path path = output / image.file;
+    const auto start = std::chrono::steady_clock::now();
+    const int id = VX_SetOffportBBoxRequest(box, image.width, image.height, path.c_str(),
+                                            onOffportImageWritten);
+    int frames = 0;
+    while (id != 0 && frames < kOffportFrameLimit && lastOffportImage.load() != id) {
+      gl.run([&target] {
+        target.value().bind();
+        VX_Render(1);
+      });
+      ++frames;
+      if (lastOffportImage.load() != id) {
+        std::this_thread::sleep_for(kFramePause);
+      }
+    }
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+    if (id == 0 || lastOffportImage.load() != id) {
+      err << "yonderpicks: the engine did not write " << path.string() << " within " << frames
+          << " frames\n";
+      status = 1;
+      break;
+    }
+    out << "Off-screen image " << image.file << " (" << image.width << "x" << image.height
+        << "): " << frames << (frames == 1 ? " frame, " : " frames, ") << milliseconds
+        << " ms, written by the engine to " << path.string() << '\n';
   }
   gl.run([&target] { target = decltype(target)::failure("released"); });
   VX_Finalize();

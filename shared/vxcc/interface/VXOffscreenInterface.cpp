@@ -3,13 +3,15 @@
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/view/VXViewState.h"
 
 int VX_SetOffportBBoxRequest(const VXBoundingBox& box, int width, int height, const char* path,
                              OffportRequest::Completion completion) {
   vxApiLog("VX_SetOffportBBoxRequest %d %d %s", width, height, vxApiText(path));
   MapRenderer* renderer = VXEngineState::instance().renderer;
-  if (renderer == nullptr || path == nullptr) {
+  const VXViewState* live = VXEngineState::instance().viewState;
+  if (renderer == nullptr || live == nullptr || path == nullptr) {
     return 0;
   }
-  return renderer->offportRequests().enqueue(box, width, height, path, completion);
+  return renderer->offportRequests().enqueue(*live, box, width, height, path, completion);
 }

@@ -441,6 +441,7 @@ void MapRenderer::releaseFramebuffer(bool deleteNames) {
     if (framebuffer_.colourTexture != 0) {
       glDeleteTextures(1, &framebuffer_.colourTexture);
     }
+    releaseRenderToTexture();
   }
   // The size goes too: a set-up of the old size must build again, not keep empty names.
   framebuffer_ = OffscreenFramebuffer{};

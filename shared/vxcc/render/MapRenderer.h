@@ -19,6 +19,7 @@
 #include "shared/vxcc/overlays/TrafficRenderer.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameTimer.h"
+#include "shared/vxcc/render/FramebufferStack.h"
 #include "shared/vxcc/render/OffportRequest.h"
 #include "shared/vxcc/render/StyleImages.h"
 #include "shared/vxcc/render/StyleTextureIds.h"
@@ -152,8 +153,8 @@ class MapRenderer {
   std::unique_ptr<TextureFont> loadFonts(std::vector<std::string> files, bool halo, float scale,
                                          int32_t fontId, float fontSize, int nearestSampling);
   static void deleteFonts(std::unique_ptr<TextureFont>& font);
-  // Zeroes the off-screen framebuffer record; with deleteNames its GL objects are deleted first
-  // when a context is current.
+  // Zeroes the off-screen framebuffer record; with deleteNames its GL objects, and those the
+  // render-to-texture pushes made, are deleted first when a context is current.
   void releaseFramebuffer(bool deleteNames);
   const OffscreenFramebuffer& offscreenFramebuffer() const { return framebuffer_; }
   // Hands the viewport size to the world textures and the globe, and asks for a frame.
@@ -260,6 +261,19 @@ class MapRenderer {
   bool setDrawingOrder(const std::vector<int>& order);
   std::vector<int> drawingOrder() const;
 
+  // GL thread: draws into a width × height colour texture (generated when `texture` is 0;
+  // 4-4-4-4 with is16, else 8-bit RGBA; no mipmaps) through the renderer's own framebuffer,
+  // until popFramebuffer binds again the framebuffer bound before.
+  void pushRenderToTexture(int width, int height, unsigned& texture, bool is16, bool nearest,
+                           bool repeat);
+  void popFramebuffer();
+  const FramebufferStack& framebufferStack() const { return framebufferStack_; }
+  // GL thread: a texture as a screen-aligned quad at (x, y) (screen units about the viewport's
+  // centre, y down) of its size times `scale`, through the current program: the plain one or
+  // the smoothing one, which has no model-view.
+  static void drawTextureQuad(unsigned texture, int width, int height, float scale, float x,
+                              float y, bool flipY, int viewportWidth, int viewportHeight);
+
   // GL thread: one frame of the map (mode 1 restarts the frame timer's stopwatch).
   void render(int mode);
   // The working view of the last frame.
@@ -316,6 +330,13 @@ class MapRenderer {
                          bool view3D);
   void drawTileLayers();
   void drawPositionMarker();
+  // A tilted frame's map goes through the renderer's framebuffer: phase 0 draws into it,
+  // phase 1 puts it on the screen through the smoothing program.
+  void framebuffer3DPass(int phase);
+  // The frame's steps of an off-screen image request.
+  void beginOffportFrame();
+  void finishOffportFrame();
+  void releaseRenderToTexture();
   // The style's globe level: below it the map is drawn on the globe.
   int globeLevel() const;
   void drawCompass();
@@ -383,6 +404,8 @@ class MapRenderer {
   std::vector<int> drawingOrder_{0, 1};  // under overlayMutex_
   CCPMarker ccpMarker_;
   OffportRequest offportRequests_;
+  FramebufferStack framebufferStack_;
+  unsigned renderTextureFramebuffer_ = 0;
   // The frame's own, on the GL thread.
   VXViewState frameView_;
   VXViewState frameStartView_;

@@ -79,10 +79,12 @@ void MapRenderer::renderFrame(int /*drawAnimations*/) {
   collectVisibleTiles();
   drawMap();
   drawCompass();
+  finishOffportFrame();
   // The view moved while this frame was drawn: the next one shows where it went.
   const VXViewState& live = liveView();
   if (live.centerX != frameStartView_.centerX || live.centerY != frameStartView_.centerY ||
-      live.scale != frameStartView_.scale || live.angle != frameStartView_.angle) {
+      live.scale != frameStartView_.scale || live.angle != frameStartView_.angle ||
+      offportRequests_.pending()) {
     VXRedrawFlags::instance().raise();
   }
   glDisable(GL_BLEND);
@@ -94,8 +96,11 @@ void MapRenderer::renderFrame(int /*drawAnimations*/) {
 }
 
 void MapRenderer::beginFrame() {
-  frameView_ = liveView();
-  const bool is3D = getView3D() && frameView_.zoom >= static_cast<float>(kFlat3DZoom);
+  beginOffportFrame();
+  // An image request's frame draws the request's view, flat, and leaves the live one alone.
+  const bool offport = offportRequests_.active();
+  frameView_ = offport ? offportRequests_.view() : liveView();
+  const bool is3D = !offport && getView3D() && frameView_.zoom >= static_cast<float>(kFlat3DZoom);
   frame3D_ = is3D;
   frameView_.view3D = is3D ? 1 : 0;
   // Tile passes on the selector's worker compare their zoom with the frame's.
@@ -163,8 +168,10 @@ void MapRenderer::collectVisibleTiles() {
 void MapRenderer::drawMap() {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  framebuffer3DPass(0);
   drawShapeLayers(frameView_, frame3D_, false);
   drawTileLayers();
+  framebuffer3DPass(1);
   drawPositionMarker();
 }
 

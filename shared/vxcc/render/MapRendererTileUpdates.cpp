@@ -211,6 +211,10 @@ int MapRenderer::onTileUpdated(const std::vector<uint32_t>& keys, const VXViewSt
   }
 
   if (!incomplete && !built && !keepRedrawing_.load(std::memory_order_relaxed)) {
+    // An image waiting for these tiles has them all.
+    if (offScreen == 1) {
+      offscreenTilesReady_.store(true, std::memory_order_relaxed);
+    }
     return 1;
   }
   VXRedrawFlags::instance().raise();
