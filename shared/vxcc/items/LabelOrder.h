@@ -9,10 +9,10 @@
 // 32-bit weight plus its 64-bit base value, summed in 64 bits.
 template <typename Label>
 bool labelOrderGreater(const Label& a, const Label& b) {
-  const int64_t keyA = static_cast<int64_t>(static_cast<int32_t>(a.weight)) +
-                       static_cast<int64_t>(a.baseValue);
-  const int64_t keyB = static_cast<int64_t>(static_cast<int32_t>(b.weight)) +
-                       static_cast<int64_t>(b.baseValue);
+  const int64_t keyA =
+      static_cast<int64_t>(static_cast<int32_t>(a.weight)) + static_cast<int64_t>(a.baseValue);
+  const int64_t keyB =
+      static_cast<int64_t>(static_cast<int32_t>(b.weight)) + static_cast<int64_t>(b.baseValue);
   return keyA > keyB;
 }
 

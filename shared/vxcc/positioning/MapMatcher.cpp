@@ -136,8 +136,9 @@ GpsPosition MapMatcher::getCurrentPosition(bool matched) {
   const bool placed = std::fabs(matchedPosition.longitude) >= 0.000001 ||
                       std::fabs(matchedPosition.latitude) >= 0.000001;
   if (matched && navigationMode.load() != 4 && placed) {
-    engineLog(EngineLogModule::MapMatcher, "Returning location(matched) as (%f, %f) with heading %f",
-              matchedPosition.latitude, matchedPosition.longitude, matchedPosition.course);
+    engineLog(EngineLogModule::MapMatcher,
+              "Returning location(matched) as (%f, %f) with heading %f", matchedPosition.latitude,
+              matchedPosition.longitude, matchedPosition.course);
     return matchedPosition;
   }
   engineLog(EngineLogModule::MapMatcher, "Returning location as (%f, %f) with heading %f",

@@ -99,8 +99,8 @@ class MapMatcher {
   // The following flag and the record's copy of it change together under followMutex_,
   // taken after matcherLock_ when both are held.
   std::mutex followMutex_;
-  AnimationThread* animationRecord_ = nullptr;  // under followMutex_
-  std::atomic<bool> followCcp_{false};          // written under followMutex_
+  AnimationThread* animationRecord_ = nullptr;         // under followMutex_
+  std::atomic<bool> followCcp_{false};                 // written under followMutex_
   bool positionSmoothing_ = false;                     // under matcherLock_
   SegmentMatcher segmentMatcher_;
   PeriodicThread worker_;

@@ -78,8 +78,8 @@ class ViewSmoother {
 
   // At once, without animation: the renderer's camera zooms to `zoom` and the Mercator point
   // under the screen point (x, y) of `view`, the renderer's live view, stays under it.
-  static void zoomInAtImmediate(MapRenderer& renderer, const VXViewState& view, double x,
-                                double y, float zoom);
+  static void zoomInAtImmediate(MapRenderer& renderer, const VXViewState& view, double x, double y,
+                                float zoom);
 
   bool isChannelAnimating(int channel);
   bool isAnimating();

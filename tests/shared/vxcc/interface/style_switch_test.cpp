@@ -15,8 +15,8 @@
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/WorldTextures.h"
-#include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
@@ -227,46 +227,50 @@ TEST_F(StyleSwitchTest, BackgroundLayersRepaintTheirKeptTilesInTheNewColours) {
   EXPECT_TRUE(globe.loaded());
   const WorldTextureKey key{-1, 1, 1};
   ASSERT_TRUE(gl->run([&] {
-                auto image = world.loadTileFile(key);
-                return image != nullptr && world.uploadLoaded(&key, image.get(), world.worldColours());
-              }).value());
+                  auto image = world.loadTileFile(key);
+                  return image != nullptr &&
+                         world.uploadLoaded(&key, image.get(), world.worldColours());
+                }).value());
   const uint32_t dayLand = current()->snapshot()->world.landmassColor;
 
   // A globe frame's centre, where the sphere shows the texel colour of its tile.
   const auto globeCentre = [&] {
-    return gl->run([&] {
-                 DrawTarget target(64, 64, {255, 255, 255, 255});
-                 MatrixStack& matrices = ShaderLibrary::instance().matrices();
-                 matrices.matrixMode(kMatrixProjection);
-                 matrices.loadIdentity();
-                 matrices.ortho(-32.0f, 32.0f, 32.0f, -32.0f, 50000000.0f, -1.0f);
-                 matrices.matrixMode(kMatrixModelView);
-                 glEnable(GL_CULL_FACE);
-                 glFrontFace(GL_CCW);
-                 globe.draw({-32.0f, -32.0f, 32.0f, 32.0f}, 16777216.0, 16777216.0,
-                            20.0f / TextureLayer::kRadius, 0.0f, 64, 64);
-                 glDisable(GL_CULL_FACE);
-                 return pixelAt(target.read(), 32, 32);
-               })
+    return gl
+        ->run([&] {
+          DrawTarget target(64, 64, {255, 255, 255, 255});
+          MatrixStack& matrices = ShaderLibrary::instance().matrices();
+          matrices.matrixMode(kMatrixProjection);
+          matrices.loadIdentity();
+          matrices.ortho(-32.0f, 32.0f, 32.0f, -32.0f, 50000000.0f, -1.0f);
+          matrices.matrixMode(kMatrixModelView);
+          glEnable(GL_CULL_FACE);
+          glFrontFace(GL_CCW);
+          globe.draw({-32.0f, -32.0f, 32.0f, 32.0f}, 16777216.0, 16777216.0,
+                     20.0f / TextureLayer::kRadius, 0.0f, 64, 64);
+          glDisable(GL_CULL_FACE);
+          return pixelAt(target.read(), 32, 32);
+        })
         .value();
   };
   const auto worldTexel = [&] {
-    return gl->run([&] {
-                 const WorldTexture* texture = world.cache().find(key);
-                 return texture != nullptr ? firstTexel(texture->texture) : RGBA{};
-               })
+    return gl
+        ->run([&] {
+          const WorldTexture* texture = world.cache().find(key);
+          return texture != nullptr ? firstTexel(texture->texture) : RGBA{};
+        })
         .value();
   };
   expectNear(worldTexel(), packed565(dayLand), "day world texture");
   expectNear(globeCentre(), packed565(dayLand), "day globe");
 
   // Index 2 everywhere: forest in the world textures, glacier on the globe.
-  rewriteInPlace(common + "worldL-1.tex", layerFileOf(16, kWorldTexturePayloadBytes, static_cast<char>(0xAA)));
+  rewriteInPlace(common + "worldL-1.tex",
+                 layerFileOf(16, kWorldTexturePayloadBytes, static_cast<char>(0xAA)));
   rewriteInPlace(common + "globeL0.tex", layerFileOf(1, 512 * 256 / 4, static_cast<char>(0xAA)));
   const std::string night = folderOf("NightStyle");
   ASSERT_EQ(gl->run([&] {
-              return VX_SwitchStyle(night.c_str(), (night + "nightstyle.json").c_str(), 1, 2);
-            }).value(),
+                return VX_SwitchStyle(night.c_str(), (night + "nightstyle.json").c_str(), 1, 2);
+              }).value(),
             1);
   const uint32_t nightLand = current()->snapshot()->world.landmassColor;
   ASSERT_NE(packed565(nightLand), packed565(dayLand));

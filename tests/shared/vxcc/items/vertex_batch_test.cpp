@@ -18,13 +18,12 @@ TEST(VertexBatch, OneVertexOntoOneGivesFourWithTheDegenerateRepeats) {
   VertexBatch destination = oneVertex(1.0f, 10);
   const VertexBatch source = oneVertex(5.0f, 20);
   ASSERT_EQ(VertexBatch::appendStrip(destination, source), 1);
-  EXPECT_EQ(destination.positions,
-            (std::vector<float>{1, 2, 3, 1, 2, 3, 5, 6, 7, 5, 6, 7}));
+  EXPECT_EQ(destination.positions, (std::vector<float>{1, 2, 3, 1, 2, 3, 5, 6, 7, 5, 6, 7}));
   EXPECT_EQ(destination.textureCoordinates.size(), 8u);
   EXPECT_FLOAT_EQ(destination.textureCoordinates[2], 0.1f);
   EXPECT_FLOAT_EQ(destination.textureCoordinates[4], 0.5f);
-  EXPECT_EQ(destination.colours, (std::vector<uint8_t>{10, 10, 10, 255, 10, 10, 10, 255, 20, 20,
-                                                       20, 255, 20, 20, 20, 255}));
+  EXPECT_EQ(destination.colours, (std::vector<uint8_t>{10, 10, 10, 255, 10, 10, 10, 255, 20, 20, 20,
+                                                       255, 20, 20, 20, 255}));
 }
 
 TEST(VertexBatch, JoinsOntoItself) {
@@ -39,9 +38,9 @@ TEST(VertexBatch, RefusalsChangeNothing) {
     const char* name;
     void (*spoil)(VertexBatch& destination, VertexBatch& source);
   } cases[] = {
-      {"source colours onto none",
-       [](VertexBatch& d, VertexBatch&) { d.colours.clear(); }},
-      {"no colours on either", [](VertexBatch& d, VertexBatch& s) {
+      {"source colours onto none", [](VertexBatch& d, VertexBatch&) { d.colours.clear(); }},
+      {"no colours on either",
+       [](VertexBatch& d, VertexBatch& s) {
          d.colours.clear();
          s.colours.clear();
        }},
@@ -49,7 +48,8 @@ TEST(VertexBatch, RefusalsChangeNothing) {
       {"two position floats", [](VertexBatch& d, VertexBatch&) { d.positions.pop_back(); }},
       {"no source positions", [](VertexBatch&, VertexBatch& s) { s.positions.clear(); }},
       {"one texture float", [](VertexBatch&, VertexBatch& s) { s.textureCoordinates.pop_back(); }},
-      {"no destination texture", [](VertexBatch& d, VertexBatch&) { d.textureCoordinates.clear(); }},
+      {"no destination texture",
+       [](VertexBatch& d, VertexBatch&) { d.textureCoordinates.clear(); }},
   };
   for (const auto& c : cases) {
     VertexBatch destination = oneVertex(1.0f, 10);

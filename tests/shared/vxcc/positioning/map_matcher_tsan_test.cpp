@@ -69,8 +69,8 @@ TEST(MapMatcherTest, CurrentPositionIsTheMatchedOneOnlyOncePlacedAndOutsideRealG
     bool matched;
     double latitude;
   } cases[] = {
-      {&placed, 2, true, 43.74},    {&placed, 1, true, 43.74},   {&placed, 0, true, 43.74},
-      {&placed, 4, true, 43.73},    {&placed, 2, false, 43.73},  {&nearZero, 2, true, 43.73},
+      {&placed, 2, true, 43.74}, {&placed, 1, true, 43.74},  {&placed, 0, true, 43.74},
+      {&placed, 4, true, 43.73}, {&placed, 2, false, 43.73}, {&nearZero, 2, true, 43.73},
       {&offZero, 2, true, 0.0},
   };
   for (const auto& c : cases) {

@@ -206,12 +206,12 @@ TEST_F(GlobeGLTest, TheFirstDrawLoadsTheBaseAndGlowAndTheWorkerBringsTheDetail) 
 
 TEST_F(GlobeGLTest, WithoutADetailLayerFileTheBaseLayerStaysDrawn) {
   ASSERT_TRUE(gl->run([this] {
-                globe->stopWorker();
-                globe->releaseAll();
-                std::filesystem::remove(scratch / "globeL1.tex");
-                globe = std::make_unique<EarthSphere>(64, 64, scratch.path() + "/",
-                                                      scratch.path() + "/", kColours);
-              }).ok());
+                  globe->stopWorker();
+                  globe->releaseAll();
+                  std::filesystem::remove(scratch / "globeL1.tex");
+                  globe = std::make_unique<EarthSphere>(64, 64, scratch.path() + "/",
+                                                        scratch.path() + "/", kColours);
+                }).ok());
   ASSERT_TRUE(globe->startWorker(keepHandOver));
   EXPECT_EQ(pixelAt(drawGlobe(20.0f), 32, 32), (RGBA{0, 0, 255, 255}));
   // The worker finds no detail tile and installs its layer empty.

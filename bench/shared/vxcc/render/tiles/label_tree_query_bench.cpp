@@ -21,9 +21,9 @@ const POILabelTree& labelTree() {
     std::uniform_real_distribution<double> coordinate(0.0, kTileSide);
     POILabelTree::Labels labels;
     for (int i = 0; i < kLabels; ++i) {
-      labels.push_back(std::make_shared<MapLabel>("", coordinate(random), coordinate(random), i,
-                                                  0, 0, GLColor{}, GLColor{}, 0, 0.0f, 0.0f,
-                                                  false, 0));
+      labels.push_back(std::make_shared<MapLabel>("", coordinate(random), coordinate(random), i, 0,
+                                                  0, GLColor{}, GLColor{}, 0, 0.0f, 0.0f, false,
+                                                  0));
     }
     POILabelTree built;
     built.build(std::move(labels));

@@ -10,8 +10,8 @@
 namespace {
 
 std::shared_ptr<MapLabel> labelAt(double x, double y, const std::string& name = "") {
-  return std::make_shared<MapLabel>(name, x, y, 0, 0, 0, GLColor{}, GLColor{}, 0, 0.0f, 0.0f,
-                                    false, 0);
+  return std::make_shared<MapLabel>(name, x, y, 0, 0, 0, GLColor{}, GLColor{}, 0, 0.0f, 0.0f, false,
+                                    0);
 }
 
 // A grid of 10 x 10 anchors 100 units apart, from (0, 0) to (900, 900): several levels deep.
@@ -19,8 +19,8 @@ POILabelTree gridTree() {
   POILabelTree::Labels labels;
   for (int row = 0; row < 10; ++row) {
     for (int column = 0; column < 10; ++column) {
-      labels.push_back(labelAt(100.0 * column, 100.0 * row,
-                               std::to_string(column) + "," + std::to_string(row)));
+      labels.push_back(
+          labelAt(100.0 * column, 100.0 * row, std::to_string(column) + "," + std::to_string(row)));
     }
   }
   POILabelTree tree;
