@@ -5,6 +5,8 @@
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/positioning/ViewSmoother.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/view/VXViewState.h"
 
@@ -41,22 +43,17 @@ void VX_ZoomInAt(double x, double y, float step, int animated, int duration) {
     return;
   }
   const float target = renderer->getZoom() + step;
-  if (!renderer->isZoomInLimits(target) || animationAsked(animated)) {
+  VXEngineState& state = VXEngineState::instance();
+  if (!renderer->isZoomInLimits(target) || state.matcher == nullptr) {
+    return;
+  }
+  state.matcher->setCcpFollowing(false);
+  if (animationAsked(animated)) {
     return;
   }
   // The point under the finger stays where it is.
-  VXViewState& view = *VXEngineState::instance().viewState;
-  double beforeX = 0.0;
-  double beforeY = 0.0;
-  const bool anchored = view.screenToMercator(x, y, 0, beforeX, beforeY) != 0;
-  renderer->setZoom(target);
-  double afterX = 0.0;
-  double afterY = 0.0;
-  if (anchored && view.screenToMercator(x, y, 0, afterX, afterY) != 0) {
-    view.centerX += beforeX - afterX;
-    view.centerY += beforeY - afterY;
-  }
-  VXEngineState::instance().raiseRedraw();
+  ViewSmoother::zoomInAtImmediate(*renderer, *state.viewState, x, y, target);
+  state.raiseRedraw();
 }
 
 void VX_ZoomOut(float step, int animated, int duration) {
@@ -66,7 +63,13 @@ void VX_ZoomOut(float step, int animated, int duration) {
     return;
   }
   const float target = renderer->getZoom() - step;
-  if (!renderer->isZoomInLimits(target) || animationAsked(animated)) {
+  if (!renderer->isZoomInLimits(target)) {
+    return;
+  }
+  if (MapMatcher* matcher = VXEngineState::instance().matcher) {
+    matcher->setCcpFollowing(false);
+  }
+  if (animationAsked(animated)) {
     return;
   }
   renderer->setZoom(target);

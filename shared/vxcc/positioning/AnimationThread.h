@@ -18,4 +18,6 @@ struct AnimationThread {
   ViewSmoother smoother;
   TouchInertia touch;
   std::atomic<bool> autoZoom{false};
+  // The view follows the position marker (the matcher's CCP following).
+  std::atomic<bool> followPosition{true};
 };

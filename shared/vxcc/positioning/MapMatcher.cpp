@@ -1,5 +1,8 @@
 #include "shared/vxcc/positioning/MapMatcher.h"
 
+#include <cmath>
+
+#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/router/RouteManager.h"
 
@@ -101,6 +104,9 @@ AnimationThread* MapMatcher::usePositionSmoothing(bool on, VXViewState& view) {
   positionSmoothing_ = on;
   if (on && animationThread_ == nullptr) {
     animationThread_ = std::make_unique<AnimationThread>(view);
+    std::lock_guard follow(followMutex_);
+    animationThread_->followPosition.store(followCcp_.load());
+    animationRecord_ = animationThread_.get();
   }
   return animationThread_.get();
 }
@@ -113,4 +119,29 @@ AnimationThread* MapMatcher::animationThread() {
 bool MapMatcher::positionSmoothing() {
   std::lock_guard guard(matcherLock_);
   return positionSmoothing_;
+}
+
+void MapMatcher::setCcpFollowing(bool on) {
+  engineLog(EngineLogModule::MapMatcher, "Enabling ccp following: %s", on ? "true" : "false");
+  std::lock_guard follow(followMutex_);
+  followCcp_.store(on);
+  if (animationRecord_ != nullptr) {
+    animationRecord_->followPosition.store(on);
+  }
+}
+
+GpsPosition MapMatcher::getCurrentPosition(bool matched) {
+  std::lock_guard guard(matcherLock_);
+  // A matched position still at 0, 0 was never placed.
+  const bool placed = std::fabs(matchedPosition.longitude) >= 0.000001 ||
+                      std::fabs(matchedPosition.latitude) >= 0.000001;
+  if (matched && navigationMode.load() != 4 && placed) {
+    engineLog(EngineLogModule::MapMatcher,
+              "Returning location(matched) as (%f, %f) with heading %f", matchedPosition.latitude,
+              matchedPosition.longitude, matchedPosition.course);
+    return matchedPosition;
+  }
+  engineLog(EngineLogModule::MapMatcher, "Returning location as (%f, %f) with heading %f",
+            rawPosition.latitude, rawPosition.longitude, rawPosition.course);
+  return rawPosition;
 }

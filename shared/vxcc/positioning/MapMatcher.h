@@ -10,6 +10,7 @@
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/GpsFixFilter.h"
+#include "shared/vxcc/positioning/GpsPosition.h"
 #include "shared/vxcc/positioning/SegmentMatcher.h"
 
 class MapAccess;
@@ -64,6 +65,20 @@ class MapMatcher {
   AnimationThread* animationThread();
   bool positionSmoothing();
 
+  // Whether the view follows the current position; passed on to the animation record.
+  // Never waits for matcherLock, so a gesture is not held up by a location update.
+  void setCcpFollowing(bool on);
+  bool ccpFollowing() const { return followCcp_.load(); }
+  // The matched position when asked for, outside real-GPS navigation (mode 4) and once
+  // matching placed one; else the raw one. Under matcherLock.
+  GpsPosition getCurrentPosition(bool matched);
+
+  // 0 none, 1 replayed log, 2 simulation, 4 real GPS.
+  std::atomic<int32_t> navigationMode{0};
+  // The last fix given to the location update and the matched position. Under matcherLock.
+  GpsPosition rawPosition;
+  GpsPosition matchedPosition;
+
  private:
   void positionerStep();
 
@@ -81,6 +96,11 @@ class MapMatcher {
   std::atomic<bool> shuttingDown_{false};
   GpsFixFilter fixFilter_;
   std::unique_ptr<AnimationThread> animationThread_;  // under matcherLock_
+  // The following flag and the record's copy of it change together under followMutex_,
+  // taken after matcherLock_ when both are held.
+  std::mutex followMutex_;
+  AnimationThread* animationRecord_ = nullptr;         // under followMutex_
+  std::atomic<bool> followCcp_{false};                 // written under followMutex_
   bool positionSmoothing_ = false;                     // under matcherLock_
   SegmentMatcher segmentMatcher_;
   PeriodicThread worker_;

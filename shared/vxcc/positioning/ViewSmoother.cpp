@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "shared/vxcc/base/UptimeClock.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/view/VXViewState.h"
 
 namespace {
 
@@ -169,5 +171,26 @@ void ViewSmoother::setInertiaDeceleration(int channel, float deceleration) {
   std::lock_guard guard(mutex_);
   if (Track* track = trackLocked(channel)) {
     track->deceleration = deceleration;
+  }
+}
+
+void ViewSmoother::zoomInAtImmediate(MapRenderer& renderer, const VXViewState& view, double x,
+                                     double y, float zoom) {
+  double anchorX = 0.0;
+  double anchorY = 0.0;
+  const bool anchored = view.screenToMercator(x, y, 0, anchorX, anchorY) != 0;
+  double centerX = 0.0;
+  double centerY = 0.0;
+  renderer.getViewCenterMercator(centerX, centerY);
+  const double before = view.scale;
+  // The zoom whose scale is 2^(zoom - 17), set as a zoom: through the scale, log2 would give
+  // back a hair less, and the four-decimal truncation would keep it (15.4999 for 15.5).
+  renderer.setZoom(zoom);
+  // The scale the camera took, after the truncation and the limits.
+  const double factor = before / static_cast<double>(renderer.getScale());
+  // A point that is not on the map (above a 3D horizon) keeps the centre: the zoom alone.
+  if (anchored && std::isfinite(factor)) {
+    renderer.setViewCenterMercator(anchorX + (centerX - anchorX) * factor,
+                                   anchorY + (centerY - anchorY) * factor);
   }
 }

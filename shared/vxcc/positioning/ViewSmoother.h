@@ -5,6 +5,9 @@
 #include <mutex>
 #include <vector>
 
+class MapRenderer;
+struct VXViewState;
+
 // Animates the camera between frames on four channels: 1 the view centre, 2 the
 // zoom, 4 the rotation, 8 the heading of the position marker. A channel runs a timed
 // or untimed animation, or an inertia movement started by a gesture that decays.
@@ -72,6 +75,11 @@ class ViewSmoother {
   // The channel's inertia deceleration; other channels and values that are not finite
   // are ignored.
   void setInertiaDeceleration(int channel, float deceleration);
+
+  // At once, without animation: the renderer's camera zooms to `zoom` and the Mercator point
+  // under the screen point (x, y) of `view`, the renderer's live view, stays under it.
+  static void zoomInAtImmediate(MapRenderer& renderer, const VXViewState& view, double x, double y,
+                                float zoom);
 
   bool isChannelAnimating(int channel);
   bool isAnimating();

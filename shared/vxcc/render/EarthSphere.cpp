@@ -448,8 +448,13 @@ void EarthSphere::draw(const std::array<float, 4>& viewport, double centerX, dou
   matrices.getMatrix(kMatrixModelView, modelViewMatrix_.data());
   matrices.getMatrix(kMatrixProjection, projectionMatrix_.data());
   library.setClientState(kClientTexCoordArray, 1);
-  if (TextureLayer* layer = detailLayer_ != nullptr ? detailLayer_.get() : baseLayer_.get()) {
-    layer->draw();
+  // Where the detail layer lacks a tile (a missing or damaged layer file) the base layer
+  // shows through, instead of the night.
+  if (baseLayer_ != nullptr && (detailLayer_ == nullptr || !detailLayer_->complete())) {
+    baseLayer_->draw();
+  }
+  if (detailLayer_ != nullptr) {
+    detailLayer_->draw();
   }
   matrices.pop();
 }

@@ -98,6 +98,15 @@ void TextureLayer::draw() const {
   }
 }
 
+bool TextureLayer::complete() const {
+  for (const GlobeTile& tile : tiles_) {
+    if (tile.loaded == 0 || tile.texture == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void TextureLayer::recolourTile(GlobeTile& tile, bool deleteOld, const uint16_t* palette) {
   std::vector<uint16_t> texels;
   if (tile.loaded == 0 ||

@@ -17,6 +17,8 @@ class TextureLayer {
   void buildMesh(float radius = kRadius);
   // Binds each loaded tile's texture and draws its bands.
   void draw() const;
+  // Every tile has its texture.
+  bool complete() const;
   // Expands the tile's index data again with the palette and uploads a new texture; with
   // deleteOld the old texture is deleted first.
   static void recolourTile(GlobeTile& tile, bool deleteOld, const uint16_t* palette);

@@ -1,7 +1,34 @@
 #include "shared/vxcc/render/tiles/POILabelTree.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
+
+namespace {
+
+// Mercator coordinates above 2^24 are not all floats: the bounds must still hold the anchor.
+float floatAtMost(double value) {
+  const auto rounded = static_cast<float>(value);
+  return static_cast<double>(rounded) > value
+             ? std::nextafter(rounded, -std::numeric_limits<float>::infinity())
+             : rounded;
+}
+
+float floatAtLeast(double value) {
+  const auto rounded = static_cast<float>(value);
+  return static_cast<double>(rounded) < value
+             ? std::nextafter(rounded, std::numeric_limits<float>::infinity())
+             : rounded;
+}
+
+// Compared in double: a float would round the box's own edges.
+bool meets(const POILabelTree& node, const MercatorBox& box) {
+  return static_cast<double>(node.minX) <= box.maxX && static_cast<double>(node.maxX) >= box.minX &&
+         static_cast<double>(node.minY) <= box.maxY && static_cast<double>(node.maxY) >= box.minY;
+}
+
+}  // namespace
 
 bool compareLabelsByRank(const std::shared_ptr<MapLabel>& a, const std::shared_ptr<MapLabel>& b) {
   if (a->priority != b->priority) {
@@ -27,6 +54,28 @@ void POILabelTree::clear() {
   estimatedBytes = 0;
 }
 
+void POILabelTree::query(const MercatorBox& box, std::vector<MapLabel*>& out) const {
+  if (box.minX > box.maxX || box.minY > box.maxY) {
+    return;
+  }
+  const auto minX = static_cast<double>(box.minX);
+  const auto minY = static_cast<double>(box.minY);
+  const auto maxX = static_cast<double>(box.maxX);
+  const auto maxY = static_cast<double>(box.maxY);
+  for (const POILabelTree* node = this; node != nullptr && meets(*node, box);
+       node = node->right.get()) {
+    for (const auto& label : node->labels) {
+      if (label->anchorX >= minX && label->anchorX <= maxX && label->anchorY >= minY &&
+          label->anchorY <= maxY) {
+        out.push_back(label.get());
+      }
+    }
+    if (node->left != nullptr) {
+      node->left->query(box, out);
+    }
+  }
+}
+
 std::size_t POILabelTree::build(Labels all) {
   clear();
   labels = std::move(all);
@@ -39,10 +88,10 @@ std::size_t POILabelTree::build(Labels all) {
 
 std::size_t POILabelTree::buildNode(Labels::iterator first, Labels::iterator end, bool alongX) {
   for (auto it = first; it != end; ++it) {
-    minX = std::min(minX, static_cast<float>((*it)->anchorX));
-    minY = std::min(minY, static_cast<float>((*it)->anchorY));
-    maxX = std::max(maxX, static_cast<float>((*it)->anchorX));
-    maxY = std::max(maxY, static_cast<float>((*it)->anchorY));
+    minX = std::min(minX, floatAtMost((*it)->anchorX));
+    minY = std::min(minY, floatAtMost((*it)->anchorY));
+    maxX = std::max(maxX, floatAtLeast((*it)->anchorX));
+    maxY = std::max(maxY, floatAtLeast((*it)->anchorY));
   }
   const auto count = static_cast<std::size_t>(end - first);
   if (count <= kLeafLabels) {

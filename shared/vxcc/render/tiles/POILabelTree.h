@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/view/VXViewState.h"
 
 // A k-d tree over the place labels of one category of a tile, so that the label pass finds
 // the labels of a screen area without walking them all. Leaves hold up to eight labels.
@@ -23,10 +24,14 @@ class POILabelTree {
   std::size_t build(Labels labels);
   // Drops the labels and children.
   void clear();
+  // Appends the labels whose anchor lies in the box, edges included; an inverted box finds
+  // nothing.
+  void query(const MercatorBox& box, std::vector<MapLabel*>& out) const;
 
   bool isLeaf() const { return left == nullptr; }
 
-  // Over the anchors; empty while the tree holds nothing.
+  // Over the anchors, rounded outwards so that no anchor lies outside; empty while the tree
+  // holds nothing.
   float minX = kEmptyMin;
   float minY = kEmptyMin;
   float maxX = kEmptyMax;

@@ -16,6 +16,7 @@
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
+#include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
@@ -155,17 +156,34 @@ TEST_F(CameraInterfaceTest, OnlyASetZoomAsksForAViewChange) {
 
 TEST_F(CameraInterfaceTest, ZoomInAtKeepsThePointUnderTheFinger) {
   start();
-  VX_SetZoom(14.0f, 0, 0);
-  double before[2];
-  ASSERT_EQ(view().screenToMercator(100.0, 120.0, 0, before[0], before[1]), 1);
-  VX_ZoomInAt(100.0, 120.0, 1.0f, 0, 0);
-  EXPECT_FLOAT_EQ(VX_GetZoom(), 15.0f);
-  double after[2];
-  ASSERT_EQ(view().screenToMercator(100.0, 120.0, 0, after[0], after[1]), 1);
-  EXPECT_NEAR(after[0], before[0], 1.0);
-  EXPECT_NEAR(after[1], before[1], 1.0);
+  MapMatcher& matcher = *VXEngineState::instance().matcher;
+  for (const float angle : {0.0f, 30.0f}) {
+    VX_SetAngle(angle, 0, 0);
+    VX_SetZoom(14.0f, 0, 0);
+    matcher.setCcpFollowing(true);
+    double before[2];
+    ASSERT_EQ(view().screenToMercator(100.0, 120.0, 0, before[0], before[1]), 1);
+    VX_ZoomInAt(100.0, 120.0, 1.5f, 0, 0);
+    EXPECT_FLOAT_EQ(VX_GetZoom(), 15.5f);
+    double after[2];
+    ASSERT_EQ(view().screenToMercator(100.0, 120.0, 0, after[0], after[1]), 1);
+    EXPECT_NEAR(after[0], before[0], 1.0) << angle;
+    EXPECT_NEAR(after[1], before[1], 1.0) << angle;
+    // A zoom by hand ends the following of the position.
+    EXPECT_FALSE(matcher.ccpFollowing());
+  }
+  matcher.setCcpFollowing(true);
   VX_ZoomInAt(100.0, 120.0, 5.0f, 0, 0);
-  EXPECT_FLOAT_EQ(VX_GetZoom(), 15.0f);
+  EXPECT_FLOAT_EQ(VX_GetZoom(), 15.5f);
+  EXPECT_TRUE(matcher.ccpFollowing());
+  VX_ZoomOut(1.0f, 0, 0);
+  EXPECT_FLOAT_EQ(VX_GetZoom(), 14.5f);
+  EXPECT_FALSE(matcher.ccpFollowing());
+  // An animated zoom waits for the smoother's thread, but the following still ends.
+  matcher.setCcpFollowing(true);
+  VX_ZoomInAt(100.0, 120.0, 1.0f, 1, 300);
+  EXPECT_FLOAT_EQ(VX_GetZoom(), 14.5f);
+  EXPECT_FALSE(matcher.ccpFollowing());
 }
 
 TEST_F(CameraInterfaceTest, AnglesWrapAndNeverBecomeNaN) {

@@ -1,8 +1,10 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
@@ -10,12 +12,16 @@
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/VXStyleInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 #include "tools/datafolder_fixture/DataFolderFixture.h"
+#include "tools/standin/GzipWriter.h"
 
 // Full and fast style switches with the kit's built styles, on a GL thread; each test is a
 // process of its own.
@@ -76,6 +82,55 @@ class StyleSwitchTest : public ::testing::Test {
   VXInitParameters parameters;
   std::unique_ptr<platform::GLThread> gl;
 };
+
+// Little-endian offsets of `tiles` zlib streams, each of `indexBytes` bytes of `fill`: the
+// layout of the world texture atlases and the globe's layer files.
+std::string layerFileOf(int tiles, std::size_t indexBytes, char fill) {
+  std::string table;
+  std::string data;
+  for (int tile = 0; tile < tiles; ++tile) {
+    const auto offset = static_cast<uint32_t>(tiles * 4 + static_cast<int>(data.size()));
+    for (int shift = 0; shift < 32; shift += 8) {
+      table.push_back(static_cast<char>((offset >> shift) & 0xFF));
+    }
+    data += standin::zlibCompress(std::string(indexBytes, fill));
+  }
+  return table + data;
+}
+
+// Overwrites a file in place: a reader that keeps it open reads the new bytes.
+void rewriteInPlace(const std::string& path, const std::string& bytes) {
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The texel at (0, 0) of a texture, read back through a framebuffer.
+RGBA firstTexel(uint32_t texture) {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  RGBA texel{};
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, texel.data());
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &framebuffer);
+  return texel;
+}
+
+// A colour as its 5-6-5 texel shows it.
+RGBA packed565(uint32_t rgb) {
+  return {static_cast<uint8_t>((rgb >> 19 & 0x1F) * 255 / 31),
+          static_cast<uint8_t>((rgb >> 10 & 0x3F) * 255 / 63),
+          static_cast<uint8_t>((rgb >> 3 & 0x1F) * 255 / 31), 255};
+}
+
+void expectNear(const RGBA& seen, const RGBA& expected, const char* what) {
+  for (std::size_t c = 0; c < 3; ++c) {
+    EXPECT_NEAR(seen[c], expected[c], 2) << what << " channel " << c;
+  }
+}
 
 // One GL texture per distinct file the style names for its density.
 std::size_t distinctFiles(const StyleCollection& style) {
@@ -151,6 +206,78 @@ TEST_F(StyleSwitchTest, FullSwitchReloadsStyleZeroAndItsTextures) {
   EXPECT_EQ(renderer().worldTextures()->backgroundImageFolder(), night);
   EXPECT_EQ(renderer().worldTextures()->worldColours()[0], current()->snapshot()->world.waterColor);
   EXPECT_FALSE(renderer().tileRenderBuilder().styleSwitching());
+}
+
+// The world texture tiles in the cache and the globe's loaded tiles take the new style's
+// colours from the indexes they kept: the files, rewritten with other indexes after they
+// were read, are not read again.
+TEST_F(StyleSwitchTest, BackgroundLayersRepaintTheirKeptTilesInTheNewColours) {
+  const std::string common = scratch / "common/";
+  std::filesystem::create_directories(common);
+  // Every texel index 1: the landmass of the world and of the globe.
+  writeWholeFile(common + "worldL-1.tex", layerFileOf(16, kWorldTexturePayloadBytes, 0x55));
+  writeWholeFile(common + "globeL0.tex", layerFileOf(1, 512 * 256 / 4, 0x55));
+  parameters.commonResourcesPath = common;
+  parameters.useGlobe = true;
+  start();
+  ASSERT_NE(renderer().worldTextures(), nullptr);
+  ASSERT_NE(renderer().earthSphere(), nullptr);
+  WorldTextures& world = *renderer().worldTextures();
+  EarthSphere& globe = *renderer().earthSphere();
+  EXPECT_TRUE(globe.loaded());
+  const WorldTextureKey key{-1, 1, 1};
+  ASSERT_TRUE(gl->run([&] {
+                  auto image = world.loadTileFile(key);
+                  return image != nullptr &&
+                         world.uploadLoaded(&key, image.get(), world.worldColours());
+                }).value());
+  const uint32_t dayLand = current()->snapshot()->world.landmassColor;
+
+  // A globe frame's centre, where the sphere shows the texel colour of its tile.
+  const auto globeCentre = [&] {
+    return gl
+        ->run([&] {
+          DrawTarget target(64, 64, {255, 255, 255, 255});
+          MatrixStack& matrices = ShaderLibrary::instance().matrices();
+          matrices.matrixMode(kMatrixProjection);
+          matrices.loadIdentity();
+          matrices.ortho(-32.0f, 32.0f, 32.0f, -32.0f, 50000000.0f, -1.0f);
+          matrices.matrixMode(kMatrixModelView);
+          glEnable(GL_CULL_FACE);
+          glFrontFace(GL_CCW);
+          globe.draw({-32.0f, -32.0f, 32.0f, 32.0f}, 16777216.0, 16777216.0,
+                     20.0f / TextureLayer::kRadius, 0.0f, 64, 64);
+          glDisable(GL_CULL_FACE);
+          return pixelAt(target.read(), 32, 32);
+        })
+        .value();
+  };
+  const auto worldTexel = [&] {
+    return gl
+        ->run([&] {
+          const WorldTexture* texture = world.cache().find(key);
+          return texture != nullptr ? firstTexel(texture->texture) : RGBA{};
+        })
+        .value();
+  };
+  expectNear(worldTexel(), packed565(dayLand), "day world texture");
+  expectNear(globeCentre(), packed565(dayLand), "day globe");
+
+  // Index 2 everywhere: forest in the world textures, glacier on the globe.
+  rewriteInPlace(common + "worldL-1.tex",
+                 layerFileOf(16, kWorldTexturePayloadBytes, static_cast<char>(0xAA)));
+  rewriteInPlace(common + "globeL0.tex", layerFileOf(1, 512 * 256 / 4, static_cast<char>(0xAA)));
+  const std::string night = folderOf("NightStyle");
+  ASSERT_EQ(gl->run([&] {
+                return VX_SwitchStyle(night.c_str(), (night + "nightstyle.json").c_str(), 1, 2);
+              }).value(),
+            1);
+  const uint32_t nightLand = current()->snapshot()->world.landmassColor;
+  ASSERT_NE(packed565(nightLand), packed565(dayLand));
+  EXPECT_EQ(world.worldColours()[1], nightLand);
+  EXPECT_EQ(globe.globeColours()[1], nightLand);
+  expectNear(worldTexel(), packed565(nightLand), "night world texture");
+  expectNear(globeCentre(), packed565(nightLand), "night globe");
 }
 
 TEST_F(StyleSwitchTest, NoStyleZeroAnswersZero) {

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "shared/vxcc/view/VXViewState.h"
+
 #include "shared/vxcc/router/RouteManager.h"
 
 namespace {
@@ -50,6 +52,61 @@ TEST(MapMatcherTest, ClearMemoryForgetsTheMatchingBuffer) {
   EXPECT_EQ(segments.bufferCentre.latitude, 0.0);
   // The last match stays: the next matching still starts from it.
   EXPECT_EQ(segments.matchedSegment.segmentIndex, 5);
+}
+
+TEST(MapMatcherTest, CurrentPositionIsTheMatchedOneOnlyOncePlacedAndOutsideRealGPS) {
+  MapMatcher matcher(nullptr, nullptr, VxRouterInitParameters{}, true);
+  {
+    std::lock_guard guard(matcher.matcherLock());
+    matcher.rawPosition = GpsPosition(43.73, 7.42, 90.0, 3.0, 5.0);
+  }
+  const GpsPosition placed(43.74, 7.43, 80.0, 3.0, 5.0);
+  const GpsPosition nearZero(0.0000005, -0.0000005, 10.0, 0.0, 5.0);
+  const GpsPosition offZero(0.0, 0.000001, 10.0, 0.0, 5.0);
+  const struct {
+    const GpsPosition* matchedPosition;
+    int32_t mode;
+    bool matched;
+    double latitude;
+  } cases[] = {
+      {&placed, 2, true, 43.74}, {&placed, 1, true, 43.74},  {&placed, 0, true, 43.74},
+      {&placed, 4, true, 43.73}, {&placed, 2, false, 43.73}, {&nearZero, 2, true, 43.73},
+      {&offZero, 2, true, 0.0},
+  };
+  for (const auto& c : cases) {
+    {
+      std::lock_guard guard(matcher.matcherLock());
+      matcher.matchedPosition = *c.matchedPosition;
+    }
+    matcher.navigationMode.store(c.mode);
+    EXPECT_DOUBLE_EQ(matcher.getCurrentPosition(c.matched).latitude, c.latitude)
+        << c.mode << " " << c.matched << " " << c.matchedPosition->longitude;
+  }
+}
+
+// A gesture switches following from the host's thread while the matcher's smoothing creates
+// the animation record: the record ends with the last switch either way.
+TEST(MapMatcherTest, CcpFollowingReachesTheAnimationRecord) {
+  MapMatcher matcher(nullptr, nullptr, VxRouterInitParameters{}, true);
+  EXPECT_FALSE(matcher.ccpFollowing());
+  VXViewState view;
+  std::thread host([&matcher] {
+    for (int i = 0; i < 100; ++i) {
+      matcher.setCcpFollowing(i % 2 == 0);
+    }
+    matcher.setCcpFollowing(true);
+  });
+  AnimationThread* record = matcher.usePositionSmoothing(true, view);
+  host.join();
+  ASSERT_NE(record, nullptr);
+  EXPECT_TRUE(matcher.ccpFollowing());
+  EXPECT_TRUE(record->followPosition.load());
+  matcher.setCcpFollowing(false);
+  EXPECT_FALSE(record->followPosition.load());
+  // A record made after the switch takes the flag as it stands.
+  MapMatcher later(nullptr, nullptr, VxRouterInitParameters{}, true);
+  later.setCcpFollowing(false);
+  EXPECT_FALSE(later.usePositionSmoothing(true, view)->followPosition.load());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -200,6 +201,28 @@ TEST_F(GlobeGLTest, TheFirstDrawLoadsTheBaseAndGlowAndTheWorkerBringsTheDetail) 
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(globe->hasDetailLayer());
+  EXPECT_EQ(pixelAt(drawGlobe(20.0f), 32, 32), (RGBA{0, 0, 255, 255}));
+}
+
+TEST_F(GlobeGLTest, WithoutADetailLayerFileTheBaseLayerStaysDrawn) {
+  ASSERT_TRUE(gl->run([this] {
+                  globe->stopWorker();
+                  globe->releaseAll();
+                  std::filesystem::remove(scratch / "globeL1.tex");
+                  globe = std::make_unique<EarthSphere>(64, 64, scratch.path() + "/",
+                                                        scratch.path() + "/", kColours);
+                }).ok());
+  ASSERT_TRUE(globe->startWorker(keepHandOver));
+  EXPECT_EQ(pixelAt(drawGlobe(20.0f), 32, 32), (RGBA{0, 0, 255, 255}));
+  // The worker finds no detail tile and installs its layer empty.
+  for (int wait = 0; wait < 500 && !globe->hasDetailLayer(); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(globe->hasDetailLayer());
+  {
+    std::lock_guard lock(handed.mutex);
+    EXPECT_EQ(handed.count, 0);
+  }
   EXPECT_EQ(pixelAt(drawGlobe(20.0f), 32, 32), (RGBA{0, 0, 255, 255}));
 }
 

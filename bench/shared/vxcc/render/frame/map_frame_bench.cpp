@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gl/GLThread.h"
@@ -31,6 +32,9 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 constexpr int kFrameLimit = 50;
+// Tiles are built on the engine's threads: a view still missing some waits this long before
+// its next warm-up frame, as the map frames demo does.
+constexpr auto kWarmUpPause = std::chrono::milliseconds(40);
 
 using FrameTarget = platform::GLResult<platform::OffscreenFramebuffer>;
 
@@ -69,6 +73,8 @@ struct Engine {
     parameters.viewHeight = kHeight;
     parameters.useWorldTextures = true;
     parameters.useGlobe = true;
+    // Caches of size 0 keep one tile each, and a view of several tiles is never complete.
+    parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
     auto started = platform::GLThread::start();
     if (error || !started || !VX_Initialize(parameters)) {
       return;
@@ -111,6 +117,19 @@ struct Engine {
   static bool complete() {
     return VXEngineState::instance().renderer->lastFrame().missingTiles == 0;
   }
+
+  // Frames until the view is complete, pausing between frames for the builds; answers the
+  // frames drawn, or 0 when the view was still incomplete at the frame limit.
+  int warmUp() {
+    for (int frame = 1; frame <= kFrameLimit; ++frame) {
+      this->frame();
+      if (complete()) {
+        return frame;
+      }
+      std::this_thread::sleep_for(kWarmUpPause);
+    }
+    return 0;
+  }
 };
 
 struct View {
@@ -150,8 +169,9 @@ void BM_Frame(benchmark::State& state) {
   }
   show(kViews[state.range(0)]);
   // Warm: the view's tiles are in their caches before timing starts.
-  for (int frame = 0; frame < kFrameLimit && !(engine.frame() >= 0.0 && Engine::complete());
-       ++frame) {
+  if (engine.warmUp() == 0) {
+    state.SkipWithError("the view was still missing tiles after the warm-up");
+    return;
   }
   std::vector<double> times;
   for (auto _ : state) {
@@ -175,11 +195,7 @@ void BM_ColdView(benchmark::State& state) {
     VXEngineState::instance().renderer->clearRenderTileCaches(MapRenderer::kAllCaches);
     show(kViews[1]);
     const auto start = std::chrono::steady_clock::now();
-    int frames = 0;
-    do {
-      engine.frame();
-      ++frames;
-    } while (frames < kFrameLimit && !Engine::complete());
+    const int frames = engine.warmUp();
     state.counters["frames"] = frames;
     state.counters["ms"] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
