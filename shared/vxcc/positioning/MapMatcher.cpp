@@ -114,3 +114,9 @@ bool MapMatcher::positionSmoothing() {
   std::lock_guard guard(matcherLock_);
   return positionSmoothing_;
 }
+
+void MapMatcher::copyDebugSnapshot(MatcherDebugSnapshot& snapshot) {
+  std::lock_guard guard(matcherLock_);
+  // Matching keeps no debugging state of its own yet: the copy is empty.
+  snapshot = MatcherDebugSnapshot{};
+}

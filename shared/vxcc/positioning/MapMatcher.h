@@ -10,6 +10,7 @@
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/GpsFixFilter.h"
+#include "shared/vxcc/positioning/MatcherDebugSnapshot.h"
 #include "shared/vxcc/positioning/SegmentMatcher.h"
 
 class MapAccess;
@@ -63,6 +64,8 @@ class MapMatcher {
   AnimationThread* usePositionSmoothing(bool on, VXViewState& view);
   AnimationThread* animationThread();
   bool positionSmoothing();
+  // The matcher's debugging state for the map's debug overlay, copied under matcherLock.
+  virtual void copyDebugSnapshot(MatcherDebugSnapshot& snapshot);
 
  private:
   void positionerStep();
