@@ -10,12 +10,9 @@
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 int AccuracyCircle::rimPointCount(float radius) {
-  const int whole = saturatingTruncate(radius);
-  // Compared before multiplying so that no radius overflows the count.
-  if (whole >= (kMaxRimPoints - kMinRimPoints) / 5) {
-    return kMaxRimPoints;
-  }
-  return std::max(kMinRimPoints, 5 * whole + kMinRimPoints);
+  // Bounded before multiplying so that no radius overflows the count.
+  const int whole = std::clamp(saturatingTruncate(radius), 0, (kMaxRimPoints - kMinRimPoints) / 5);
+  return 5 * whole + kMinRimPoints;
 }
 
 bool AccuracyCircle::update(float radius) {
