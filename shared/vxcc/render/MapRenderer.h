@@ -230,7 +230,9 @@ class MapRenderer {
   CCPMarker& ccpMarker() { return ccpMarker_; }
   // The circles about the marker: the accuracy circle shown or not, and the heading mode
   // (0 none, 1 a cone sized by the zoom, 2 a fixed image).
-  void setShowAccuracyCircle(bool show) { showAccuracyCircle_.store(show, std::memory_order_relaxed); }
+  void setShowAccuracyCircle(bool show) {
+    showAccuracyCircle_.store(show, std::memory_order_relaxed);
+  }
   void setHeadingMode(int mode) { headingMode_.store(mode, std::memory_order_relaxed); }
   const AccuracyCircle& accuracyCircle() const { return accuracyCircle_; }
   const AccuracyCircle& headingCircle() const { return headingCircle_; }

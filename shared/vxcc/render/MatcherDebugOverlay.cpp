@@ -64,8 +64,8 @@ void MatcherDebugOverlay::addMatching(const MatcherDebugSnapshot& snapshot, bool
     const vec2<double> low = snapshot.boxMin;
     const vec2<double> high = snapshot.boxMax;
     startElement(MatcherDebugDraw::kLineStrip, kBoxColour, kBoxWidth);
-    for (const vec2<double> corner : {low, vec2<double>{high.x, low.y}, high,
-                                      vec2<double>{low.x, high.y}, low}) {
+    for (const vec2<double> corner :
+         {low, vec2<double>{high.x, low.y}, high, vec2<double>{low.x, high.y}, low}) {
       addVertex(corner);
     }
     endElement();
@@ -127,8 +127,8 @@ std::array<vec2<double>, 5> MatcherDebugOverlay::headingArrow(vec2<double> posit
 
 void MatcherDebugOverlay::startElement(MatcherDebugDraw::Kind kind, const GLColor& colour,
                                        float size, bool blending) {
-  current_ = MatcherDebugDraw{kind, colour, size, blending,
-                              static_cast<uint32_t>(vertices_.size() / 2), 0};
+  current_ = MatcherDebugDraw{
+      kind, colour, size, blending, static_cast<uint32_t>(vertices_.size() / 2), 0};
   inElement_ = true;
 }
 

@@ -12,8 +12,16 @@ TEST(AccuracyCircleTest, RimCountGrowsWithTheRadiusWithinItsBounds) {
   const struct {
     float radius;
     int rim;
-  } cases[] = {{100.0f, 720}, {20.0f, 460}, {20.9f, 460}, {0.0f, 360},     {-10.0f, 360},
-               {71.9f, 715},  {72.0f, 720}, {1e30f, 720}, {inf, 720},      {-inf, 360},
+  } cases[] = {{100.0f, 720},
+               {20.0f, 460},
+               {20.9f, 460},
+               {0.0f, 360},
+               {-10.0f, 360},
+               {71.9f, 715},
+               {72.0f, 720},
+               {1e30f, 720},
+               {inf, 720},
+               {-inf, 360},
                {std::numeric_limits<float>::quiet_NaN(), 360}};
   for (const auto& c : cases) {
     EXPECT_EQ(AccuracyCircle::rimPointCount(c.radius), c.rim) << c.radius;
@@ -59,9 +67,10 @@ TEST(AccuracyCircleTest, HeadingRadiusByModeZoomAndDensity) {
     float density;
     float radius;
   } cases[] = {
-      {1, 11.0f, 2.0f, 20.0f},  {1, 14.0f, 1.0f, 20.0f}, {1, 18.0f, 3.0f, 30.0f},
-      {1, 12.0f, 2.0f, 20.0f / std::sqrt(3.0f) * 2.0f},  {2, 11.0f, 2.0f, 128.0f},
-      {2, 18.0f, 1.0f, 64.0f},  {0, 18.0f, 1.0f, 0.0f},  {3, 18.0f, 1.0f, 0.0f},
+      {1, 11.0f, 2.0f, 20.0f},  {1, 14.0f, 1.0f, 20.0f},
+      {1, 18.0f, 3.0f, 30.0f},  {1, 12.0f, 2.0f, 20.0f / std::sqrt(3.0f) * 2.0f},
+      {2, 11.0f, 2.0f, 128.0f}, {2, 18.0f, 1.0f, 64.0f},
+      {0, 18.0f, 1.0f, 0.0f},   {3, 18.0f, 1.0f, 0.0f},
       {-1, 18.0f, 1.0f, 0.0f},
   };
   for (const auto& c : cases) {

@@ -45,9 +45,9 @@ class MatcherDebugGLTest : public ::testing::Test {
                                       nullptr, nullptr);
     renderer->getViewCenterMercator(matcher.centre.x, matcher.centre.y);
     ShaderSetup shaders{bundleShaderFolder()};
-    ASSERT_EQ(gl->run([&] { return renderer->initGLResources(&styleSlot, shaders, 0, 0, 0); })
-                  .value(),
-              0);
+    ASSERT_EQ(
+        gl->run([&] { return renderer->initGLResources(&styleSlot, shaders, 0, 0, 0); }).value(),
+        0);
   }
   void TearDown() override {
     if (gl != nullptr) {
@@ -57,11 +57,13 @@ class MatcherDebugGLTest : public ::testing::Test {
   }
 
   platform::RGBAImage renderFrame() {
-    return gl->run([this] {
-                 DrawTarget target(kSide, kSide);
-                 renderer->render(0);
-                 return target.read();
-               }).value();
+    return gl
+        ->run([this] {
+          DrawTarget target(kSide, kSide);
+          renderer->render(0);
+          return target.read();
+        })
+        .value();
   }
 
   std::unique_ptr<platform::GLThread> gl;

@@ -155,7 +155,8 @@ TEST(MatcherDebugOverlayTest, TheNewestPositionsArrowLiesOnTheGround) {
 
 TEST(MatcherDebugOverlayTest, BadValuesAreSkippedAndANaNHeadingHasNoArrow) {
   MatcherDebugSnapshot snapshot;
-  snapshot.recentPositions = {{{kNaN, 1.0}, 0.0f}, {{1.0, 1.0}, std::numeric_limits<float>::quiet_NaN()}};
+  snapshot.recentPositions = {{{kNaN, 1.0}, 0.0f},
+                              {{1.0, 1.0}, std::numeric_limits<float>::quiet_NaN()}};
   snapshot.debugRecords = {{2.0, kNaN}, {3.0, 3.0}};
   const std::vector<Piece> pieces = build(snapshot, false);
   ASSERT_EQ(pieces.size(), 1u);
@@ -174,7 +175,8 @@ TEST(MatcherDebugOverlayTest, AMillionCandidatePointsAreBuiltWholeInBufferSizedP
   snapshot.candidates.resize(1);
   snapshot.candidates[0].points.reserve(kPoints);
   for (int i = 0; i < kPoints; ++i) {
-    snapshot.candidates[0].points.push_back({static_cast<double>(i % 1000), static_cast<double>(i / 1000)});
+    snapshot.candidates[0].points.push_back(
+        {static_cast<double>(i % 1000), static_cast<double>(i / 1000)});
   }
   const std::vector<Piece> pieces = build(snapshot, true);
   ASSERT_GT(pieces.size(), 1u);

@@ -105,9 +105,9 @@ class OverlayCirclesTest : public ::testing::Test {
       if (entry.path().extension() != ".rng") {
         continue;
       }
-      const auto id =
-          static_cast<uint32_t>(std::strtoul(entry.path().stem().c_str(), nullptr, 10));
-      const auto tile = access.getRoadTile(0, id, kAllComponents, RoadTileDecodeOptions::kElementBoxes);
+      const auto id = static_cast<uint32_t>(std::strtoul(entry.path().stem().c_str(), nullptr, 10));
+      const auto tile =
+          access.getRoadTile(0, id, kAllComponents, RoadTileDecodeOptions::kElementBoxes);
       if (tile == nullptr) {
         continue;
       }
