@@ -62,7 +62,8 @@ void MapRenderer::drawAccuracyCircles(const VXViewState& view, bool view3D) {
                              std::isfinite(scaledAccuracy) &&
                              scaledAccuracy >= kMinAccuracyRadius && showsAccuracy(markerState);
   const int headingMode = headingMode_.load(std::memory_order_relaxed);
-  const bool headingDrawn = headingMode != 0 && ccpPositionSet() &&
+  // Only the cone (1) and the fixed image (2) have a heading circle.
+  const bool headingDrawn = (headingMode == 1 || headingMode == 2) && ccpPositionSet() &&
                             saturatingTruncate(view.zoom) >= globeLevel() && shown;
   if (accuracyDrawn) {
     accuracyCircle_.update(accuracy);

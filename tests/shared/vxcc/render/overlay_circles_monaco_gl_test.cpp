@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "platform/gl/OffscreenFramebuffer.h"
@@ -202,6 +203,29 @@ TEST_F(OverlayCirclesTest, AccuracyAndHeadingColoursBlendOverTheMap) {
   EXPECT_NE(heading.pixel(cx + 124, cy), plain.pixel(cx + 124, cy));
   expectBlended(heading, plain, cx + 124, cy, markerStyle().accuracyOuterCircleColor.value);
   EXPECT_EQ(heading.pixel(cx + 132, cy), plain.pixel(cx + 132, cy));
+
+  // Other heading modes have no heading circle.
+  VX_SetHeadingMode(3);
+  render();
+  EXPECT_EQ(frame().pixel(cx + 124, cy), plain.pixel(cx + 124, cy));
+}
+
+TEST_F(OverlayCirclesTest, AccuraciesThatAreNoDistanceDrawNoCircle) {
+  const vec2<double> road = roadPoint();
+  VX_SetViewPosition(road.x, road.y, 0, 0);
+  VX_SetZoom(18.0f, 0, 0);
+  VX_SetCCPIcon(3);
+  renderUntilComplete();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float accuracy : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, -50.0f, 0.0f}) {
+    renderer().setCCPPositionGPS(road.x, road.y, accuracy, 0);
+    render();
+    EXPECT_TRUE(renderer().accuracyCircle().vertices().empty()) << accuracy;
+  }
+  // A huge but finite accuracy covers the view with a fan of the most rim points.
+  renderer().setCCPPositionGPS(road.x, road.y, 1e30f, 0);
+  render();
+  EXPECT_EQ(renderer().accuracyCircle().vertices().size(), (1u + 720u + 1u) * 2u);
 }
 
 }  // namespace
