@@ -128,3 +128,16 @@ int VX_StopCCPAnimation() {
   vxApiLog("VX_StopCCPAnimation");
   return 0;
 }
+
+void VX_ShowAccuracyCircle(int show) {
+  vxApiLog("VX_ShowAccuracyCircle %d", show);
+  if (MapRenderer* renderer = liveRenderer()) {
+    renderer->setShowAccuracyCircle(show != 0);
+  }
+}
+
+void VX_SetHeadingMode(int mode) {
+  if (MapRenderer* renderer = liveRenderer()) {
+    renderer->setHeadingMode(mode);
+  }
+}

@@ -11,6 +11,10 @@ void VX_SetPOIViewState(int first, int second, int third);
 // Street signs on the roads; the road tiles are built again, so the view counts as changed.
 void VX_ShowStreetSigns(int on);
 void VX_ShowOneWays(int on);
+// The accuracy circle about the marker, and the heading mode (0 none, 1 a cone sized by the
+// zoom, 2 a fixed image), which writes no API line.
+void VX_ShowAccuracyCircle(int show);
+void VX_SetHeadingMode(int mode);
 void VX_RenderBicycleLanes(int on);
 // Exactly two entries, each 0 (user objects) or 1 (annotations and places); false, the
 // order kept, otherwise.

@@ -402,3 +402,6 @@ std::vector<std::shared_ptr<const DrawableObject>> DrawableObjectsLayer::objects
   std::lock_guard guard(mutex_);
   return objects_;
 }
+
+void DrawableObjectsLayer::draw(const VXViewState& /*view*/, double /*x*/, double /*y*/,
+                                bool /*view3D*/) const {}

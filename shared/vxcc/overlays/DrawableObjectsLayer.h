@@ -9,6 +9,8 @@
 #include "shared/vxcc/interface/VXCoordinate.h"
 #include "shared/vxcc/overlays/DrawableObject.h"
 
+struct VXViewState;
+
 // The host's own shapes on the map by identifier, the newest on top, and which of them lies
 // under a tap. Adds, removals and hit tests come from the host's thread; each holds the
 // layer's mutex only to link, unlink or walk the list.
@@ -53,6 +55,11 @@ class DrawableObjectsLayer {
   std::size_t size() const;
   // The objects from the bottom to the top.
   std::vector<std::shared_ptr<const DrawableObject>> objects() const;
+
+  // GL thread, the user-object group of the ordered layers at the frame's position (x, y).
+  // Objects keep their outline and hit-test data only, no geometry to draw, so nothing is
+  // drawn.
+  void draw(const VXViewState& view, double x, double y, bool view3D) const;
 
   // A circle outline's segments for the count asked.
   static int outlineSegments(int requested);

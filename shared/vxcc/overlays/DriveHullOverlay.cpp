@@ -135,3 +135,5 @@ std::vector<int> DriveHullOverlay::heatMapFilter() {
   std::lock_guard guard(heatMapMutex_);
   return heatMapFilter_;
 }
+
+void DriveHullOverlay::draw(const VXViewState& /*view*/, bool /*view3D*/) {}

@@ -59,6 +59,9 @@ class DriveHullOverlay {
 
   // Under the overlay mutex.
   std::shared_ptr<const DriveHullResult> shownResult();
+  // GL thread, last of the ordered layers: the reachable area and the heat map. Neither is
+  // drawn yet: the area's and the heat map's drawing come with their routing and places.
+  void draw(const VXViewState& view, bool view3D);
   RenderQueue& queue() { return queue_; }
   HeatMapTile& heatMapTile() { return heatMapTile_; }
 

@@ -25,3 +25,8 @@ int PedestrianTrail::smoothing() {
   std::lock_guard guard(mutex_);
   return smoothing_;
 }
+
+void PedestrianTrail::renderFrame(const VXViewState& /*view*/, bool /*view3D*/,
+                                  const vec2<double>* /*position*/) {
+  std::lock_guard guard(mutex_);
+}

@@ -5,6 +5,10 @@
 #include <mutex>
 #include <vector>
 
+#include "shared/vxcc/base/Vec2.h"
+
+struct VXViewState;
+
 // One stretch of the recorded trail; its drawing is rebuilt when marked dirty.
 struct TrailSegment {
   std::vector<std::array<int32_t, 2>> points;
@@ -23,6 +27,9 @@ class PedestrianTrail {
   void clear(int lock);
 
   int smoothing();
+  // GL thread, once per frame of the overlay pass, with the position to log or none. Logging
+  // and drawing come with the trail's settings; until then the frame only passes by.
+  void renderFrame(const VXViewState& view, bool view3D, const vec2<double>* position);
   std::mutex& mutex() { return mutex_; }
   // Under mutex().
   std::vector<TrailSegment> segments;

@@ -13,3 +13,12 @@ std::size_t RouteLayer::routeCount() {
   std::lock_guard guard(mutex_);
   return routeIds_.size();
 }
+
+int RouteLayer::countVisibleRoutePoints(const VXViewState& /*view*/, bool /*view3D*/) {
+  std::lock_guard guard(mutex_);
+  return 0;
+}
+
+void RouteLayer::draw(const VXViewState& /*view*/, bool /*view3D*/) {
+  std::lock_guard guard(mutex_);
+}

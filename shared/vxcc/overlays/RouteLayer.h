@@ -20,6 +20,10 @@ class RouteLayer {
   // layer holds no route and the update does nothing.
   void update(const VXViewState& view, bool view3D);
   std::size_t routeCount();
+  // GL thread, each frame: the route points within the view, then the routes themselves.
+  // The layer holds route ids only until routes bring their geometry: no points, no drawing.
+  int countVisibleRoutePoints(const VXViewState& view, bool view3D);
+  void draw(const VXViewState& view, bool view3D);
 
  private:
   RouteManager* routeManager_;

@@ -63,3 +63,5 @@ bool TrafficRenderer::buildIncidentTile(const std::vector<VisibleRoadTile>& visi
   }
   return rebuilt;
 }
+
+void TrafficRenderer::drawIncidents(const VXViewState& /*view*/, bool /*view3D*/) {}

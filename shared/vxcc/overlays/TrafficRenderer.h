@@ -45,6 +45,8 @@ class TrafficRenderer {
   // reported, the flow lines of every visible tile are built again at its style zoom.
   // True when anything was rebuilt.
   bool buildIncidentTile(const std::vector<VisibleRoadTile>& visible, const VXViewState& view);
+  // GL thread, the overlay pass: the incident markers. Nothing is held, so nothing is drawn.
+  void drawIncidents(const VXViewState& view, bool view3D);
 
  private:
   TileRenderBuilder& builder_;

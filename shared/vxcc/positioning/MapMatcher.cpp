@@ -145,3 +145,9 @@ GpsPosition MapMatcher::getCurrentPosition(bool matched) {
             rawPosition.latitude, rawPosition.longitude, rawPosition.course);
   return rawPosition;
 }
+
+void MapMatcher::copyDebugSnapshot(MatcherDebugSnapshot& snapshot) {
+  std::lock_guard guard(matcherLock_);
+  // Matching keeps no debugging state of its own yet: the copy is empty.
+  snapshot = MatcherDebugSnapshot{};
+}

@@ -11,6 +11,7 @@
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/GpsFixFilter.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
+#include "shared/vxcc/positioning/MatcherDebugSnapshot.h"
 #include "shared/vxcc/positioning/SegmentMatcher.h"
 
 class MapAccess;
@@ -64,6 +65,8 @@ class MapMatcher {
   AnimationThread* usePositionSmoothing(bool on, VXViewState& view);
   AnimationThread* animationThread();
   bool positionSmoothing();
+  // The matcher's debugging state for the map's debug overlay, copied under matcherLock.
+  virtual void copyDebugSnapshot(MatcherDebugSnapshot& snapshot);
 
   // Whether the view follows the current position; passed on to the animation record.
   // Never waits for matcherLock, so a gesture is not held up by a location update.

@@ -7,6 +7,7 @@
 
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/items/PipelineItem.h"
+#include "shared/vxcc/render/MapPositionMatrix.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
@@ -29,18 +30,6 @@ constexpr float k3DBaseSize = 70.0f;
 // A heading below 0 turns the other way round the circle.
 float positiveDegrees(float angle) {
   return angle < 0.0f ? angle + 360.0f : angle;
-}
-
-// Pushes the model-view matrix and moves it to map point (x, y) at the view's scale; the
-// caller pops it.
-void pushMapPosition(MatrixStack& matrices, const VXViewState& view, bool view3D, double x,
-                     double y) {
-  matrices.matrixMode(kMatrixModelView);
-  matrices.push();
-  view.loadModelView(view3D);
-  matrices.scale(view.density * view.scale, view.density * view.scale, 1.0f);
-  matrices.translate(static_cast<float>(x - view.centerX), static_cast<float>(y - view.centerY),
-                     0.0f);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "shared/vxcc/overlays/DrawableObjectsLayer.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/PedestrianTrail.h"
+#include "shared/vxcc/render/AccuracyCircle.h"
 #include "shared/vxcc/render/CCPMarker.h"
+#include "shared/vxcc/render/MatcherDebugOverlay.h"
 #include "shared/vxcc/overlays/RouteLayer.h"
 #include "shared/vxcc/overlays/TrafficRenderer.h"
 #include "shared/vxcc/render/EarthSphere.h"
@@ -237,6 +239,16 @@ class MapRenderer {
   void setCCPHeading(float degrees, int rotateView);
   bool ccpPositionSet() const { return ccpPositionSet_.load(std::memory_order_relaxed); }
   CCPMarker& ccpMarker() { return ccpMarker_; }
+  // The circles about the marker: the accuracy circle shown or not, and the heading mode
+  // (0 none, 1 a cone sized by the zoom, 2 a fixed image).
+  void setShowAccuracyCircle(bool show) {
+    showAccuracyCircle_.store(show, std::memory_order_relaxed);
+  }
+  void setHeadingMode(int mode) { headingMode_.store(mode, std::memory_order_relaxed); }
+  const AccuracyCircle& accuracyCircle() const { return accuracyCircle_; }
+  const AccuracyCircle& headingCircle() const { return headingCircle_; }
+  // The map matcher's debug overlay, and within it its search box, candidates and tunnel.
+  void setDebugPositions(bool overlay, bool box);
   // Map images of a box the host asked for, drawn off screen by later frames.
   OffportRequest& offportRequests() { return offportRequests_; }
   // GL thread: the marker's images from the current style.
@@ -329,7 +341,6 @@ class MapRenderer {
                          const std::vector<ShapeRenderTile*>& tiles, const VXViewState& view,
                          bool view3D);
   void drawTileLayers();
-  void drawPositionMarker();
   // A tilted frame's map goes through the renderer's framebuffer: phase 0 draws into it,
   // phase 1 puts it on the screen through the smoothing program.
   void framebuffer3DPass(int phase);
@@ -337,6 +348,13 @@ class MapRenderer {
   void beginOffportFrame();
   void finishOffportFrame();
   void releaseRenderToTexture();
+  void drawPositionMarker(const VXViewState& view, bool view3D);
+  // What lies over the map tiles: marker state, routes, trail, tracks, filtered areas and the
+  // circles about the marker; then the two ordered groups, the debug overlay and the marker.
+  void drawOverlayLayers(const VXViewState& view, bool view3D);
+  void drawAccuracyCircles(const VXViewState& view, bool view3D);
+  void drawOrderedLayers(const VXViewState& view, bool view3D);
+  void drawMatcherDebug(const VXViewState& view, bool view3D);
   // The style's globe level: below it the map is drawn on the globe.
   int globeLevel() const;
   void drawCompass();
@@ -403,6 +421,14 @@ class MapRenderer {
   mutable std::mutex overlayMutex_;
   std::vector<int> drawingOrder_{0, 1};  // under overlayMutex_
   CCPMarker ccpMarker_;
+  std::atomic<bool> showAccuracyCircle_{true};
+  std::atomic<int> headingMode_{1};
+  std::atomic<bool> debugOverlay_{false};
+  std::atomic<bool> debugBox_{false};
+  // The frame's, on the GL thread.
+  AccuracyCircle accuracyCircle_;
+  AccuracyCircle headingCircle_;
+  MatcherDebugOverlay matcherDebug_;
   OffportRequest offportRequests_;
   FramebufferStack framebufferStack_;
   unsigned renderTextureFramebuffer_ = 0;

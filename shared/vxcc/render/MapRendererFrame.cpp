@@ -172,7 +172,8 @@ void MapRenderer::drawMap() {
   drawShapeLayers(frameView_, frame3D_, false);
   drawTileLayers();
   framebuffer3DPass(1);
-  drawPositionMarker();
+  drawOverlayLayers(frameView_, frame3D_);
+  drawOrderedLayers(frameView_, frame3D_);
 }
 
 void MapRenderer::drawTileLayers() {
@@ -226,22 +227,21 @@ void MapRenderer::drawTileLayers() {
   lastFrame_.roadElements = drawn;
 }
 
-void MapRenderer::drawPositionMarker() {
-  ccpMarker_.updateState(frameView_, frame3D_, false);
+void MapRenderer::drawPositionMarker(const VXViewState& view, bool view3D) {
   if (!ccpPositionSet()) {
     return;
   }
   const double x = ccpX_.load(std::memory_order_relaxed);
   const double y = ccpY_.load(std::memory_order_relaxed);
-  if (saturatingTruncate(frameView_.zoom) >= globeLevel()) {
+  if (saturatingTruncate(view.zoom) >= globeLevel()) {
     // The marker is a little smaller in 3D on screens of density 1.
-    ccpMarker_.setScale(frame3D_ && frameView_.density == 1.0f ? 0.75f : 1.0f);
+    ccpMarker_.setScale(view3D && view.density == 1.0f ? 0.75f : 1.0f);
     ccpMarker_.setColour(GLColor::predefined(0));
     ccpMarker_.place(x, y, ccpHeading_.load(std::memory_order_relaxed));
-    ccpMarker_.drawArrow(frameView_, frame3D_);
+    ccpMarker_.drawArrow(view, view3D);
     return;
   }
-  ccpMarker_.drawIcon(frameView_, frame3D_, x, y);
+  ccpMarker_.drawIcon(view, view3D, x, y);
 }
 
 int MapRenderer::globeLevel() const {

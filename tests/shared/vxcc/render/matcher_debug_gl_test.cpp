@@ -1,0 +1,117 @@
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/style/gl/ShaderSetup.h"
+#include "shared/vxcc/view/VXViewState.h"
+#include "tests/shared/vxcc/style/gl/GLTestSupport.h"
+
+// The matcher's debug overlay drawn by whole frames of a renderer without map data. Each test
+// is a process of its own.
+namespace {
+
+constexpr int kSide = 64;
+
+// A matcher whose debugging state is a hand-made box about a point, counting its copies.
+class BoxMatcher : public MapMatcher {
+ public:
+  BoxMatcher() : MapMatcher(nullptr, nullptr, VxRouterInitParameters{}, true) {}
+  ~BoxMatcher() override { shutdown(); }
+  void copyDebugSnapshot(MatcherDebugSnapshot& snapshot) override {
+    copies.fetch_add(1);
+    snapshot = MatcherDebugSnapshot{};
+    snapshot.hasBox = true;
+    snapshot.boxMin = {centre.x - 20.0, centre.y - 10.0};
+    snapshot.boxMax = {centre.x + 20.0, centre.y + 10.0};
+  }
+  vec2<double> centre;
+  std::atomic<int> copies{0};
+};
+
+class MatcherDebugGLTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gl = startGLThread();
+    ASSERT_NE(gl, nullptr);
+    view.viewportWidth = kSide;
+    view.viewportHeight = kSide;
+    renderer = MapRenderer::construct(VXInitParameters{}, nullptr, &matcher, &styleSlot, &view,
+                                      nullptr, nullptr);
+    renderer->getViewCenterMercator(matcher.centre.x, matcher.centre.y);
+    ShaderSetup shaders{bundleShaderFolder()};
+    ASSERT_EQ(
+        gl->run([&] { return renderer->initGLResources(&styleSlot, shaders, 0, 0, 0); }).value(),
+        0);
+  }
+  void TearDown() override {
+    if (gl != nullptr) {
+      ASSERT_TRUE(gl->run([this] { renderer->releaseFramebuffer(true); }).ok());
+    }
+    MapRenderer::destroy(renderer);
+  }
+
+  platform::RGBAImage renderFrame() {
+    return gl
+        ->run([this] {
+          DrawTarget target(kSide, kSide);
+          renderer->render(0);
+          return target.read();
+        })
+        .value();
+  }
+
+  std::unique_ptr<platform::GLThread> gl;
+  BoxMatcher matcher;
+  VXViewState view;
+  StyleCollectionSlot styleSlot{nullptr};
+  MapRenderer* renderer = nullptr;
+};
+
+bool orange(const RGBA& pixel) {
+  return pixel[0] > 240 && std::abs(pixel[1] - 128) <= 2 && pixel[2] < 15;
+}
+
+TEST_F(MatcherDebugGLTest, TheDebugBoxIsAnOrangeLineThreePixelsWide) {
+  renderer->setDebugPositions(true, true);
+  const platform::RGBAImage image = renderFrame();
+  EXPECT_EQ(matcher.copies.load(), 1);
+  // Down the middle column the box's top and bottom edges cross: two runs of three rows.
+  std::vector<int> runs;
+  int run = 0;
+  for (int y = 0; y < kSide; ++y) {
+    if (orange(image.pixel(kSide / 2, y))) {
+      ++run;
+    } else if (run > 0) {
+      runs.push_back(run);
+      run = 0;
+    }
+  }
+  EXPECT_EQ(runs, (std::vector<int>{3, 3}));
+  // The edges lie 20 rows apart about the centre.
+  int first = -1;
+  for (int y = 0; y < kSide && first < 0; ++y) {
+    first = orange(image.pixel(kSide / 2, y)) ? y : -1;
+  }
+  EXPECT_NEAR(first + 1, kSide / 2 - 10, 1);
+}
+
+TEST_F(MatcherDebugGLTest, WithoutTheBoxFlagOrTheOverlayNothingOrangeIsDrawn) {
+  renderer->setDebugPositions(true, false);
+  platform::RGBAImage image = renderFrame();
+  EXPECT_EQ(matcher.copies.load(), 1);
+  renderer->setDebugPositions(false, true);
+  image = renderFrame();
+  // With the overlay off the matcher is not asked for a copy at all.
+  EXPECT_EQ(matcher.copies.load(), 1);
+  for (int y = 0; y < kSide; ++y) {
+    ASSERT_FALSE(orange(image.pixel(kSide / 2, y))) << y;
+  }
+}
+
+}  // namespace

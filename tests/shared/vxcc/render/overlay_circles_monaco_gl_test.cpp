@@ -1,0 +1,231 @@
+// The circles about the position marker in whole frames of Monaco: the accuracy circle's
+// threshold and the accuracy and heading colours blended over the map. Each test is a
+// process of its own.
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "platform/gl/OffscreenFramebuffer.h"
+#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/VXCoordinateInterface.h"
+#include "shared/vxcc/interface/VXDisplayInterface.h"
+#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/VXRenderLoopInterface.h"
+#include "shared/vxcc/interface/VXSettingsInterface.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/StyleContent.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/style/gl/GLTestSupport.h"
+
+namespace {
+
+const std::string kStyles = YPK_BUILT_STYLES;
+constexpr int kSide = 512;
+constexpr int kFrameLimit = 50;
+constexpr uint8_t kAllComponents = 255;
+
+class OverlayCirclesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
+    VXInitParameters& parameters = monaco.parameters;
+    parameters.commonResourcesPath = kStyles + "Common/";
+    parameters.shadersPath = bundleShaderFolder();
+    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
+    parameters.styleId = 0;
+    parameters.styleFolderPath = kStyles + "DayStyle/";
+    parameters.styleFilePath = kStyles + "DayStyle/daystyle.json";
+    parameters.styleDetailLevel = 1;
+    parameters.displayDensity = 1;
+    parameters.screenScale = 1.0f;
+    parameters.viewWidth = kSide;
+    parameters.viewHeight = kSide;
+    parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
+    parameters.advisor.adviceLanguage = "en";
+    gl = startGLThread();
+    ASSERT_NE(gl, nullptr);
+    ASSERT_TRUE(VX_Initialize(parameters));
+    ASSERT_EQ(gl->run([] { return VX_InitializeGL(0, 0, 0); }).value(), 0);
+    target = gl->run([] {
+                 return platform::OffscreenFramebuffer::create(
+                     {kSide, kSide, platform::ColourAttachment::Texture, false});
+               }).value();
+    ASSERT_TRUE(target);
+    gl->run([] { VX_SetViewport(0, 0, kSide, kSide); });
+  }
+  void TearDown() override {
+    if (gl != nullptr) {
+      gl->run([this] { target = platform::GLResult<platform::OffscreenFramebuffer>::failure(""); });
+    }
+    VX_Finalize();
+  }
+
+  void render() {
+    gl->run([this] {
+      target.value().bind();
+      VX_Render(1);
+    });
+  }
+
+  static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
+
+  void renderUntilComplete() {
+    for (int frame = 1; frame <= kFrameLimit; ++frame) {
+      render();
+      const MapRenderer::FrameReport& report = renderer().lastFrame();
+      if (report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0) {
+        break;
+      }
+    }
+    render();
+  }
+
+  platform::RGBAImage frame() {
+    return gl->run([this] { return target.value().readPixels().value(); }).value();
+  }
+
+  // The middle vertex of the longest road element of the Monaco tiles, as longitude and
+  // latitude.
+  vec2<double> roadPoint() {
+    MapAccess& access = *VXEngineState::instance().mapAccess;
+    double bestLength = -1.0;
+    vec2<double> best;
+    for (const auto& entry : std::filesystem::directory_iterator(monaco.cacheFolder())) {
+      if (entry.path().extension() != ".rng") {
+        continue;
+      }
+      const auto id = static_cast<uint32_t>(std::strtoul(entry.path().stem().c_str(), nullptr, 10));
+      const auto tile =
+          access.getRoadTile(0, id, kAllComponents, RoadTileDecodeOptions::kElementBoxes);
+      if (tile == nullptr) {
+        continue;
+      }
+      for (uint32_t e = 0; e < tile->elements.size(); ++e) {
+        const MercatorPosition* begin = nullptr;
+        const MercatorPosition* end = nullptr;
+        tile->getRoadPoints(e, begin, end);
+        double length = 0.0;
+        for (const MercatorPosition* p = begin + 1; p < end; ++p) {
+          length += std::hypot(static_cast<double>(p->x) - (p - 1)->x,
+                               static_cast<double>(p->y) - (p - 1)->y);
+        }
+        if (end - begin >= 2 && length > bestLength) {
+          bestLength = length;
+          const MercatorPosition& middle = begin[(end - begin) / 2];
+          best = mercatorToGPS(middle.x + tile->box.x0, middle.y + tile->box.y0);
+        }
+      }
+    }
+    EXPECT_GT(bestLength, 0.0);
+    return best;
+  }
+
+  static PositionMarkerStyle markerStyle() {
+    return VXEngineState::instance().currentStyle.load()->snapshot()->navigation.positionMarker;
+  }
+
+  // `colour` blended over `base` as the frame blends, per channel within 3.
+  static void expectBlended(const platform::RGBAImage& image, const platform::RGBAImage& base,
+                            int x, int y, const GLColor& colour) {
+    const auto over = image.pixel(x, y);
+    const auto under = base.pixel(x, y);
+    const float source[3] = {colour.r, colour.g, colour.b};
+    for (std::size_t c = 0; c < 3; ++c) {
+      const float expected = source[c] * 255.0f * colour.a + under[c] * (1.0f - colour.a);
+      EXPECT_NEAR(over[c], expected, 3.0) << "channel " << c << " at " << x << "," << y;
+    }
+  }
+
+  MonacoMapCopy monaco;
+  std::unique_ptr<platform::GLThread> gl;
+  platform::GLResult<platform::OffscreenFramebuffer> target =
+      platform::GLResult<platform::OffscreenFramebuffer>::failure("not made");
+};
+
+TEST_F(OverlayCirclesTest, TheAccuracyCircleNeedsTwentyScaledUnits) {
+  const vec2<double> road = roadPoint();
+  VX_SetViewPosition(road.x, road.y, 0, 0);
+  VX_SetZoom(17.0f, 0, 0);
+  VX_SetCCPIcon(3);
+  renderer().setCCPPositionGPS(road.x, road.y, 10.0f, 0);
+  renderer().setScale(1.9f);
+  renderUntilComplete();
+  EXPECT_TRUE(renderer().accuracyCircle().vertices().empty());
+  renderer().setScale(2.0f);
+  render();
+  EXPECT_EQ(renderer().accuracyCircle().vertices().size(), (1u + 410u + 1u) * 2u);
+  EXPECT_FLOAT_EQ(renderer().accuracyCircle().radius(), 10.0f);
+}
+
+TEST_F(OverlayCirclesTest, AccuracyAndHeadingColoursBlendOverTheMap) {
+  const vec2<double> road = roadPoint();
+  VX_SetViewPosition(road.x, road.y, 0, 0);
+  VX_SetZoom(18.0f, 0, 0);
+  VX_SetCCPIcon(3);
+  VX_SetHeadingMode(0);
+  renderer().setCCPPositionGPS(road.x, road.y, 60.0f, 0);
+  VX_ShowAccuracyCircle(0);
+  renderUntilComplete();
+  const platform::RGBAImage plain = frame();
+  VX_ShowAccuracyCircle(1);
+  render();
+  const platform::RGBAImage accuracy = frame();
+  double x = 0.0;
+  double y = 0.0;
+  VX_GPSToScreen(road.x, road.y, &x, &y);
+  const int cx = static_cast<int>(std::lround(x));
+  const int cy = static_cast<int>(std::lround(y));
+  ASSERT_GT(cx, 130);
+  ASSERT_LT(cx, kSide - 130);
+  // 60 units at scale 2: a circle of 120 pixels.
+  EXPECT_NE(accuracy.pixel(cx + 96, cy), plain.pixel(cx + 96, cy));
+  expectBlended(accuracy, plain, cx + 96, cy, markerStyle().accuracyInnerCircleColor.value);
+  expectBlended(accuracy, plain, cx - 96, cy, markerStyle().accuracyInnerCircleColor.value);
+  EXPECT_EQ(accuracy.pixel(cx + 124, cy), plain.pixel(cx + 124, cy));
+
+  // The fixed heading image's circle: 64 units, 128 pixels, under the accuracy circle.
+  VX_SetHeadingMode(2);
+  render();
+  const platform::RGBAImage heading = frame();
+  EXPECT_FLOAT_EQ(renderer().headingCircle().radius(), 64.0f);
+  EXPECT_NE(heading.pixel(cx + 124, cy), plain.pixel(cx + 124, cy));
+  expectBlended(heading, plain, cx + 124, cy, markerStyle().accuracyOuterCircleColor.value);
+  EXPECT_EQ(heading.pixel(cx + 132, cy), plain.pixel(cx + 132, cy));
+
+  // Other heading modes have no heading circle.
+  VX_SetHeadingMode(3);
+  render();
+  EXPECT_EQ(frame().pixel(cx + 124, cy), plain.pixel(cx + 124, cy));
+}
+
+TEST_F(OverlayCirclesTest, AccuraciesThatAreNoDistanceDrawNoCircle) {
+  const vec2<double> road = roadPoint();
+  VX_SetViewPosition(road.x, road.y, 0, 0);
+  VX_SetZoom(18.0f, 0, 0);
+  VX_SetCCPIcon(3);
+  renderUntilComplete();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float accuracy : {std::numeric_limits<float>::quiet_NaN(), inf, -inf, -50.0f, 0.0f}) {
+    renderer().setCCPPositionGPS(road.x, road.y, accuracy, 0);
+    render();
+    EXPECT_TRUE(renderer().accuracyCircle().vertices().empty()) << accuracy;
+  }
+  // A huge but finite accuracy covers the view with a fan of the most rim points.
+  renderer().setCCPPositionGPS(road.x, road.y, 1e30f, 0);
+  render();
+  EXPECT_EQ(renderer().accuracyCircle().vertices().size(), (1u + 720u + 1u) * 2u);
+}
+
+}  // namespace
