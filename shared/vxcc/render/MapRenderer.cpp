@@ -371,6 +371,8 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
     styleImages_.updateStyleTextureIds(*style);
     ccpMarker_.loadImages(*style);
   }
+  // Trail drawings made in an older context or style are built again.
+  pedestrianTrail_.markSegmentsDirty();
   return 0;
 }
 

@@ -180,6 +180,8 @@ class MapRenderer {
   bool overlaysChanged() const { return overlaysChanged_.load(std::memory_order_relaxed); }
   TracksLayer& tracksLayer() { return tracksLayer_; }
   PedestrianTrail& pedestrianTrail() { return pedestrianTrail_; }
+  // Raised by the trail's draw; the renderer's record that the frame drew a changing scene.
+  std::atomic<uint8_t>& sceneChanged() { return sceneChanged_; }
   // Null unless the start-up parameters asked for the layer.
   WorldTextures* worldTextures() { return worldTextures_.get(); }
   EarthSphere* earthSphere() { return earthSphere_.get(); }
@@ -306,6 +308,7 @@ class MapRenderer {
                          bool view3D);
   void drawTileLayers();
   void drawPositionMarker();
+  void drawPedestrianTrail();
   // The style's globe level: below it the map is drawn on the globe.
   int globeLevel() const;
   void drawCompass();
@@ -325,6 +328,7 @@ class MapRenderer {
   DrawableObjectsLayer drawableObjects_;
   std::atomic<bool> overlaysChanged_{false};
   PedestrianTrail pedestrianTrail_;
+  std::atomic<uint8_t> sceneChanged_{0};
   RouteLayer routeLayer_;
   ThreadWorker workQueue_{1};
   RenderTileCache<RoadRenderTile> roadTiles_;

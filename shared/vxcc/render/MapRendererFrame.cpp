@@ -165,7 +165,18 @@ void MapRenderer::drawMap() {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   drawShapeLayers(frameView_, frame3D_, false);
   drawTileLayers();
+  drawPedestrianTrail();
   drawPositionMarker();
+}
+
+void MapRenderer::drawPedestrianTrail() {
+  TrailDrawContext context;
+  context.view = &frameView_;
+  context.zoom = std::clamp(saturatingTruncate(frameView_.zoom), 0, StyleContent::kZoomCount - 1);
+  context.builder = tileRenderBuilder_.get();
+  context.style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr;
+  context.sceneChanged = &sceneChanged_;
+  pedestrianTrail_.renderFrame(context, frame3D_ ? 1 : 0, nullptr);
 }
 
 void MapRenderer::drawTileLayers() {
