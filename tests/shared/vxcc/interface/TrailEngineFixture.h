@@ -18,6 +18,7 @@
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
+#include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
@@ -104,7 +105,7 @@ class TrailEngineFixture : public ::testing::Test {
     platform::RGBAImage image =
         gl->run([this] { return target.value().readPixels().value(); }).value();
     if (const char* out = std::getenv("YPK_WRITE_PNG")) {
-      platform::writePNG(std::filesystem::path(out) / pngName, image);
+      EXPECT_TRUE(platform::writePNG(std::filesystem::path(out) / pngName, image).ok()) << pngName;
     }
     return image;
   }

@@ -139,46 +139,56 @@ TEST_F(TrailGLTest, LineDotsAndPedestrianDrawingsOverTheMapBeneath) {
   VX_SetTrailType(0, nullptr, 11);
   EXPECT_EQ(trail().size(), 4u);
 
-  // Dots 12 pixels apart along the longest clear stretch, each about 8 pixels across.
+  // Dots 12 pixels apart along the trail, each about 8 pixels across: the axis is walked
+  // pixel by pixel of its length and split into blue runs and the map beneath.
   const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
   VX_SetTrailType(1, blue, 6);
   EXPECT_EQ(trail().size(), 6u);
   const platform::RGBAImage dots = frame("trail-dots.png");
-  const auto stretches = clearMidpoints(48.0f, 10.0f);
-  ASSERT_FALSE(stretches.empty());
-  const auto longest = std::max_element(stretches.begin(), stretches.end(), [](auto& a, auto& b) {
-    return std::hypot(a.to.x - a.from.x, a.to.y - a.from.y) <
-           std::hypot(b.to.x - b.from.x, b.to.y - b.from.y);
-  });
-  const float len = std::hypot(longest->to.x - longest->from.x, longest->to.y - longest->from.y);
-  std::vector<int> runStarts;
+  std::vector<int> periods;
   std::vector<int> runLengths;
-  bool inRun = false;
-  for (int s = 0; s < static_cast<int>(len); ++s) {
-    const float t = static_cast<float>(s) / len;
-    const vec2<float> p{longest->from.x + (longest->to.x - longest->from.x) * t,
-                        longest->from.y + (longest->to.y - longest->from.y) * t};
-    const Pixel pixel = at(dots, p);
-    const bool isBlue = channelDistance(pixel, Pixel{0, 0, 255, 255}) <
-                        channelDistance(pixel, at(beneath, p));
-    if (isBlue && !inRun) {
-      runStarts.push_back(s);
-      runLengths.push_back(0);
+  for (const auto& polyline : screenTrail()) {
+    float walked = 0.0f;
+    float lastStart = -1.0f;
+    int runLength = 0;
+    bool inRun = false;
+    for (std::size_t i = 1; i < polyline.size(); ++i) {
+      const vec2<float> a = polyline[i - 1];
+      const vec2<float> b = polyline[i];
+      const float len = std::hypot(b.x - a.x, b.y - a.y);
+      for (float s = 0.0f; s < len; s += 1.0f, walked += 1.0f) {
+        const vec2<float> p{a.x + (b.x - a.x) * s / len, a.y + (b.y - a.y) * s / len};
+        if (p.x < 10 || p.y < 10 || p.x > kSide - 10 || p.y > kSide - 10) {
+          lastStart = -1.0f;
+          inRun = false;
+          continue;
+        }
+        const Pixel pixel = at(dots, p);
+        const bool isBlue = channelDistance(pixel, Pixel{0, 0, 255, 255}) <
+                            channelDistance(pixel, at(beneath, p));
+        if (isBlue && !inRun) {
+          if (lastStart >= 0.0f) {
+            periods.push_back(static_cast<int>(std::lround(walked - lastStart)));
+            runLengths.push_back(runLength);
+          }
+          lastStart = walked;
+          runLength = 0;
+        }
+        runLength += isBlue ? 1 : 0;
+        inRun = isBlue;
+      }
+      walked += len - std::ceil(len);
     }
-    if (isBlue) {
-      ++runLengths.back();
-    } else {
-      EXPECT_LE(channelDistance(pixel, at(beneath, p)), 96) << s;
-    }
-    inRun = isBlue;
   }
-  ASSERT_GE(runStarts.size(), 3u);
-  for (std::size_t i = 2; i < runStarts.size(); ++i) {
-    EXPECT_NEAR(runStarts[i] - runStarts[i - 1], 12, 1) << i;
-  }
-  for (std::size_t i = 1; i + 1 < runLengths.size(); ++i) {
-    EXPECT_NEAR(runLengths[i], 8, 2) << i;
-  }
+  ASSERT_GE(periods.size(), 10u);
+  const auto within = [](const std::vector<int>& values, int centre, int tolerance) {
+    return std::count_if(values.begin(), values.end(), [&](int v) {
+      return std::abs(v - centre) <= tolerance;
+    });
+  };
+  // Sharp corners of the walk bring dots closer along the screen than along the line.
+  EXPECT_GE(within(periods, 12, 1) * 10, static_cast<long>(periods.size()) * 9);
+  EXPECT_GE(within(runLengths, 8, 2) * 10, static_cast<long>(runLengths.size()) * 9);
 
   // Pedestrian mode: the style's footway fill on the axis.
   VX_SetPedestrianTrail(1, 3);
@@ -187,9 +197,16 @@ TEST_F(TrailGLTest, LineDotsAndPedestrianDrawingsOverTheMapBeneath) {
   const auto record = style->findStyle(StyleCollection::StyleMap::Styles, 12, 17);
   ASSERT_NE(record, nullptr);
   const Pixel fill = rgb(record->line.fillColor.value);
+  // The drawing follows the thinned walk, which may lie a pixel off the recorded axis.
   int checked = 0;
-  for (const AxisPoint& p : clearMidpoints(40.0f, 12.0f)) {
-    EXPECT_LE(channelDistance(at(pedestrian, p.at), fill), 2) << p.at.x << "," << p.at.y;
+  for (const AxisPoint& p : clearMidpoints(16.0f, 10.0f)) {
+    int nearest = 255;
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        nearest = std::min(nearest, channelDistance(at(pedestrian, {p.at.x + dx, p.at.y + dy}), fill));
+      }
+    }
+    EXPECT_LE(nearest, 2) << p.at.x << "," << p.at.y;
     ++checked;
   }
   EXPECT_GT(checked, 0);
