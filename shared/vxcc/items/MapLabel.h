@@ -8,13 +8,35 @@
 #include "shared/vxcc/base/geometry/BBox2.h"
 #include "shared/vxcc/base/geometry/LabelBox.h"
 
+struct VXViewState;
+
 // The name label of a place or point of interest. The tile builder makes it with empty
 // line boxes; the label layout measures and places it.
 struct MapLabel {
+  // Layout modes: the clustered pass, and the stable pass whose boxes grow away from the
+  // focus.
+  static constexpr int kClusteredPass = 0;
+  static constexpr int kStablePass = 1;
+
+  // The measured form of the icon passes: line 1 measured, line 2 empty.
+  MapLabel(std::string name, double anchorX, double anchorY, const IntBox& line1Box,
+           int64_t priority, int32_t placeKind, int32_t categoryCode, const GLColor& textColour,
+           const GLColor& haloColour, int32_t fontId, float iconGap, float spacing, bool hasIcon,
+           int32_t kind);
   // The tile form: both line boxes empty, to be measured by the layout.
   MapLabel(std::string name, double anchorX, double anchorY, int64_t priority, int32_t placeKind,
            int32_t categoryCode, const GLColor& textColour, const GLColor& haloColour,
            int32_t fontId, float iconGap, float spacing, bool hasIcon, int32_t kind);
+
+  // From the measured line boxes (device pixels): `position` (0 centred, 1 or 2 beside the
+  // icon; a label with an icon is never centred), the whole-pixel line offsets, and the text
+  // and icon boxes for the collision tree in Mercator units relative to the view centre.
+  // `iconSize` is the icon's size in pixels, `fontPixelSize` the font size the caller draws
+  // with, `focus` the point (relative to the view centre) around which the stable pass
+  // keeps labels apart least. A label placed in the previous run is not enlarged for
+  // crowding. A view without a positive finite scale and density leaves both boxes empty.
+  void layoutBoxes(const VXViewState& view, int mode, float iconSize, float fontPixelSize,
+                   vec2<float> focus, int requestedPosition, bool previouslyPlaced);
 
   std::string name;
   int32_t splitOffset = 0;

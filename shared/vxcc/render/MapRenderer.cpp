@@ -377,6 +377,8 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
       entry.second->createTextures();
     }
   }
+  // Trail drawings made in an older context or style are built again.
+  pedestrianTrail_.markSegmentsDirty();
   return 0;
 }
 

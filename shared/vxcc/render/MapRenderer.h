@@ -193,6 +193,8 @@ class MapRenderer {
   bool overlaysChanged() const { return overlaysChanged_.load(std::memory_order_relaxed); }
   TracksLayer& tracksLayer() { return tracksLayer_; }
   PedestrianTrail& pedestrianTrail() { return pedestrianTrail_; }
+  // Raised by the trail's draw; the renderer's record that the frame drew a changing scene.
+  std::atomic<uint8_t>& sceneChanged() { return sceneChanged_; }
   // Null unless the start-up parameters asked for the layer.
   WorldTextures* worldTextures() { return worldTextures_.get(); }
   EarthSphere* earthSphere() { return earthSphere_.get(); }
@@ -355,6 +357,8 @@ class MapRenderer {
   void drawAccuracyCircles(const VXViewState& view, bool view3D);
   void drawOrderedLayers(const VXViewState& view, bool view3D);
   void drawMatcherDebug(const VXViewState& view, bool view3D);
+  // The walked trail with the frame's view and, when one is to be logged, the position.
+  void drawPedestrianTrail(const VXViewState& view, bool view3D, const double* position);
   // The style's globe level: below it the map is drawn on the globe.
   int globeLevel() const;
   void drawCompass();
@@ -374,6 +378,7 @@ class MapRenderer {
   DrawableObjectsLayer drawableObjects_;
   std::atomic<bool> overlaysChanged_{false};
   PedestrianTrail pedestrianTrail_;
+  std::atomic<uint8_t> sceneChanged_{0};
   RouteLayer routeLayer_;
   ThreadWorker workQueue_{1};
   RenderTileCache<RoadRenderTile> roadTiles_;

@@ -4,6 +4,7 @@
 // reachable area).
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -40,10 +41,10 @@ void MapRenderer::drawOverlayLayers(const VXViewState& view, bool view3D) {
     trafficRenderer_->drawIncidents(view, view3D);
     routeLayer_.draw(view, view3D);
   }
-  const vec2<double> position{ccpX_.load(std::memory_order_relaxed),
+  const double position[2] = {ccpX_.load(std::memory_order_relaxed),
                               ccpY_.load(std::memory_order_relaxed)};
-  const bool logPosition = ccpPositionSet() && (position.x != 0.0 || position.y != 0.0);
-  pedestrianTrail_.renderFrame(view, view3D, logPosition ? &position : nullptr);
+  const bool logPosition = ccpPositionSet() && (position[0] != 0.0 || position[1] != 0.0);
+  drawPedestrianTrail(view, view3D, logPosition ? position : nullptr);
   if (view.zoom > static_cast<float>(globeLevel())) {
     tracksLayer_.draw(view, view3D);
   }
@@ -52,6 +53,17 @@ void MapRenderer::drawOverlayLayers(const VXViewState& view, bool view3D) {
     drawShapeLayers(view, view3D, true);
   }
   drawAccuracyCircles(view, view3D);
+}
+
+void MapRenderer::drawPedestrianTrail(const VXViewState& view, bool view3D,
+                                      const double* position) {
+  TrailDrawContext context;
+  context.view = &view;
+  context.zoom = std::clamp(saturatingTruncate(view.zoom), 0, StyleContent::kZoomCount - 1);
+  context.builder = tileRenderBuilder_.get();
+  context.style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr;
+  context.sceneChanged = &sceneChanged_;
+  pedestrianTrail_.renderFrame(context, view3D ? 1 : 0, position);
 }
 
 void MapRenderer::drawAccuracyCircles(const VXViewState& view, bool view3D) {

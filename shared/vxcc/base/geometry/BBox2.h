@@ -52,6 +52,15 @@ struct BBox2 {
            minimum.y <= other.minimum.y && other.maximum.y <= maximum.y;
   }
 
+  // max + 1 − min along each axis, in 64 bits so that no int box overflows; an empty box
+  // measures 0 × 0.
+  constexpr std::int64_t width() const {
+    return valid() ? static_cast<std::int64_t>(maximum.x) + 1 - minimum.x : 0;
+  }
+  constexpr std::int64_t height() const {
+    return valid() ? static_cast<std::int64_t>(maximum.y) + 1 - minimum.y : 0;
+  }
+
   // Width plus height, wide enough that no int box overflows it.
   constexpr std::int64_t halfPerimeter() const {
     return static_cast<std::int64_t>(maximum.x) - minimum.x + static_cast<std::int64_t>(maximum.y) -

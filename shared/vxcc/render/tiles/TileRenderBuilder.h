@@ -102,7 +102,11 @@ class TileRenderBuilder {
   float screenDensity = 1.0f;
   // The record being built is an area with a fill.
   bool filledArea = false;
+  // The route colour: alternative routes drawn as polylines take it.
   GLColor colour;
+  // The feature type and value of the polyline drawable being built.
+  int32_t featureType = 0;
+  int32_t featureValue = 0;
 
  private:
   StyleCollectionSlot* style_;
