@@ -138,9 +138,27 @@ std::size_t OneWayArrows::placeAlong(const std::vector<vec2<int32_t>>& points,
         saturatingTruncate(static_cast<double>(point.y) - origin.y));
   }
   const std::size_t before = target.vertices.size();
-  placeSymbolsAlongPolyline(relativePoints_.data(), static_cast<int>(relativePoints_.size()),
-                            target.vertices, target.vertices, length, width, spacing, offset,
-                            &collisions_);
+  // Arrows never span a vertex, so the polyline is placed in runs that leave out any segment
+  // too long for a road on screen: damaged points must not cost millions of collision tests.
+  const double longest = static_cast<double>(kMaxArrowsPerSegment) * (length + spacing);
+  std::size_t runStart = 0;
+  const auto placeRun = [&](std::size_t end) {
+    if (end > runStart + 1) {
+      placeSymbolsAlongPolyline(relativePoints_.data() + runStart,
+                                static_cast<int>(std::min<std::size_t>(end - runStart, INT32_MAX)),
+                                target.vertices, target.vertices, length, width, spacing, offset,
+                                &collisions_);
+    }
+  };
+  for (std::size_t i = 1; i < relativePoints_.size(); ++i) {
+    const double dx = static_cast<double>(relativePoints_[i].x) - relativePoints_[i - 1].x;
+    const double dy = static_cast<double>(relativePoints_[i].y) - relativePoints_[i - 1].y;
+    if (std::hypot(dx, dy) > longest) {
+      placeRun(i);
+      runStart = i;
+    }
+  }
+  placeRun(relativePoints_.size());
   return (target.vertices.size() - before) / kFloatsPerArrow;
 }
 

@@ -31,6 +31,8 @@ class OneWayArrows {
   // Position (x, y) and texture coordinates (u, v) of one arrow vertex.
   static constexpr int32_t kVertexStride = 16;
   static constexpr uint32_t kTexCoordOffset = 8;
+  // A segment that would carry more arrows than this is no road on screen: it gets none.
+  static constexpr int kMaxArrowsPerSegment = 4096;
 
   OneWayArrows() = default;
   OneWayArrows(const OneWayArrows&) = delete;
