@@ -282,6 +282,8 @@ class MapRenderer {
   // The arrows live in the road tiles unless traffic or bicycle lanes are drawn.
   bool arrowTileMode() const;
   OneWayArrows& oneWayArrows() { return oneWayArrows_; }
+  // The road tiles the last frame selected.
+  const std::vector<int32_t>& visibleRoadTileIds() const { return visibleRoads_.ids; }
 
  private:
   MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MapMatcher* matcher,
