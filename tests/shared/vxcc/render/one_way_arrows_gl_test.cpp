@@ -356,4 +356,18 @@ TEST_F(OneWayArrowsGLTest, ListModeWhileBicycleLanesAreDrawn) {
   expectChangesOnOneWayRoads(on, off, "oneways_list_mode");
 }
 
+TEST_F(OneWayArrowsGLTest, BelowTheArrowStylesZoomNothingIsPlacedOrDrawn) {
+  // The day style's arrows start at zoom 15.
+  VX_ShowOneWays(1);
+  showDensestOneWays();
+  VX_SetZoom(14.5f, 0, 0);
+  renderUntilComplete();
+  const platform::RGBAImage on = frame(false);
+  EXPECT_EQ(gl->run([] { return renderer().placeOneWayArrows(renderer().frameView()); }).value(), 0);
+  EXPECT_EQ(renderer().oneWayArrows().placedArrows(), 0u);
+  VX_ShowOneWays(0);
+  const platform::RGBAImage off = frame(false);
+  EXPECT_EQ(on.pixels, off.pixels);
+}
+
 }  // namespace
