@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
@@ -21,6 +22,9 @@
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/StyleContent.h"
+#include "tests/shared/vxcc/render/OneWayStreets.h"
 
 namespace {
 
@@ -37,6 +41,7 @@ struct MapView {
   float zoom;
   float angle;
   bool threeD;
+  bool oneWays = false;
 };
 
 // Monaco's harbour, its main road and the region around the extract, and the globe.
@@ -65,6 +70,22 @@ std::atomic<int> lastOffportImage{0};
 
 void onOffportImageWritten(int requestId) {
   lastOffportImage.store(requestId);
+}
+
+// Zoom 17 over Monaco's densest one-way streets, as the version's road tiles give them, with
+// the one-way arrows shown: flat and in 3D.
+void appendOneWayViews(std::vector<MapView>& views, const std::filesystem::path& cacheFolder) {
+  constexpr float kOneWayZoom = 17.0f;
+  VX_SetZoom(kOneWayZoom, 0, 0);
+  const double side =
+      kWidth / (static_cast<double>(VXEngineState::instance().renderer->getScale()) * kScreenScale);
+  const auto content = VXEngineState::instance().currentStyle.load()->snapshot();
+  const OneWayStreets streets =
+      OneWayStreets::densest(*VXEngineState::instance().mapAccess, cacheFolder,
+                             content->roadCodes[static_cast<std::size_t>(kOneWayZoom)], side);
+  const vec2<double> gps = streets.gps();
+  views.push_back({"map-monaco-z17-oneways.png", gps.x, gps.y, kOneWayZoom, 0.0f, false, true});
+  views.push_back({"map-monaco-z17-oneways-3d.png", gps.x, gps.y, kOneWayZoom, 0.0f, true, true});
 }
 
 bool viewComplete() {
@@ -139,9 +160,18 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     err << "yonderpicks: the map could not be set up for drawing\n";
     status = 1;
   }
-  for (const MapView& view : kViews) {
+  std::vector<MapView> views(std::begin(kViews), std::end(kViews));
+  if (status == 0) {
+    appendOneWayViews(views, scratch / "v1" / versionFolder.filename() / "cache");
+  }
+  for (const MapView& view : views) {
     if (status != 0) {
       break;
+    }
+    if (view.oneWays && !VXEngineState::instance().renderer->tileRenderBuilder().oneWays.load()) {
+      VX_ShowOneWays(1);
+      // Road tiles built without one-ways hold no arrow records: they are built again.
+      VXEngineState::instance().renderer->clearRenderTileCaches(MapRenderer::kRoadCache);
     }
     VX_SetView3D(view.threeD ? 1 : 0);
     VX_SetViewPosition(view.longitude, view.latitude, 0, 0);

@@ -6,9 +6,11 @@
 // Draws Monaco through the engine's flat interface into an off-screen framebuffer of
 // 640 x 960 pixels at screen scale 2 and writes one picture per view into `output`:
 // "map-monaco-z13.png", "map-monaco-z16-rotated.png", "map-monaco-z16-3d.png",
-// "map-world-z3.png" and "map-region-z9.png", then has the engine itself write two pictures of
-// boxes around the harbour drawn off screen, "offport-monaco-harbour.png" (1024 x 768) and
-// "offport-monaco-strip.png" (1200 x 300). The engine runs on a scratch copy of the map
+// "map-world-z3.png", "map-region-z9.png", "map-monaco-z17-oneways.png" and
+// "map-monaco-z17-oneways-3d.png" (one-way arrows on Monaco's densest one-way streets), then has
+// the engine itself write two pictures of boxes around the harbour drawn off screen,
+// "offport-monaco-harbour.png" (1024 x 768) and "offport-monaco-strip.png" (1200 x 300). The
+// engine runs on a scratch copy of the map
 // version folder `versionFolder` (removed again at the end), with the bundle's day style.
 // Answers the exit status.
 int runMapFramesDemo(const std::filesystem::path& versionFolder,

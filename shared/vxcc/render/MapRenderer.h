@@ -23,6 +23,7 @@
 #include "shared/vxcc/render/FrameTimer.h"
 #include "shared/vxcc/render/FramebufferStack.h"
 #include "shared/vxcc/render/OffportRequest.h"
+#include "shared/vxcc/render/OneWayArrows.h"
 #include "shared/vxcc/render/StyleImages.h"
 #include "shared/vxcc/render/StyleTextureIds.h"
 #include "shared/vxcc/items/AnimationController.h"
@@ -310,6 +311,18 @@ class MapRenderer {
   // How much larger than the first view area the place layout queries its labels.
   float labelAreaFactor() const { return labelAreaFactor_; }
 
+  // GL thread: places the one-way arrows of the visible road tiles for a view, into the tiles
+  // or, while traffic or bicycle lanes are drawn, into the arrow list. 1 when the arrow style
+  // exists at the view's zoom, else 0.
+  int placeOneWayArrows(const VXViewState& view);
+  // Places the arrows and draws those of the arrow list.
+  void drawOneWayArrows(const VXViewState& view, bool view3D);
+  // The arrows live in the road tiles unless traffic or bicycle lanes are drawn.
+  bool arrowTileMode() const;
+  OneWayArrows& oneWayArrows() { return oneWayArrows_; }
+  // The road tiles the last frame selected.
+  const std::vector<int32_t>& visibleRoadTileIds() const { return visibleRoads_.ids; }
+
  private:
   MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MapMatcher* matcher,
               StyleCollectionSlot* currentStyle, VXViewState* viewState,
@@ -454,4 +467,6 @@ class MapRenderer {
   std::atomic<bool> effective3D_{false};
   std::atomic<bool> largeZoomAnimation_{false};
   std::atomic<bool> offscreenTilesReady_{false};
+  // GL thread: the one-way arrows of the last placement.
+  OneWayArrows oneWayArrows_;
 };

@@ -177,6 +177,12 @@ void MapRenderer::drawMap() {
 }
 
 void MapRenderer::drawTileLayers() {
+  // The tiles' one-way arrows are placed anew for this view and drawn above their road layers.
+  const bool arrows = arrowTileMode() && tileRenderBuilder_->oneWays.load() &&
+                      placeOneWayArrows(frameView_) == 1;
+  const auto tileArrows = [&](RoadRenderTile& t, int level, uint16_t c) {
+    return arrows ? OneWayArrows::drawTileArrows(t, level, c, frameView_, frame3D_) : 0;
+  };
   lastFrame_.visibleRoadTiles = static_cast<int>(visibleRoads_.size());
   lastFrame_.visibleShapeTiles = static_cast<int>(visibleShapes_.size());
   for (const int32_t id : visibleShapes_.ids) {
@@ -215,13 +221,17 @@ void MapRenderer::drawTileLayers() {
   };
   eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup5Pass0(view, c, threeD, nullptr); });
   eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup1Pass0(view, c, threeD); });
-  eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup5Pass1(view, c, threeD); });
+  eachCode([&](RoadRenderTile& t, uint16_t c) {
+    return t.drawGroup5Pass1(view, c, threeD) + tileArrows(t, OneWayArrowRecord::kLower, c);
+  });
   eachCode([&](RoadRenderTile& t, uint16_t c) {
     return t.drawGroup1Pass1(view, c, threeD) + t.drawGroup2Pass0(view, c, threeD) +
-           t.drawGroup2Pass1(view, c, threeD);
+           t.drawGroup2Pass1(view, c, threeD) + tileArrows(t, OneWayArrowRecord::kPlain, c);
   });
   eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup4Pass0(view, c, threeD, nullptr); });
-  eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup4Pass1(view, c, threeD); });
+  eachCode([&](RoadRenderTile& t, uint16_t c) {
+    return t.drawGroup4Pass1(view, c, threeD) + tileArrows(t, OneWayArrowRecord::kUpper, c);
+  });
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   lastFrame_.roadElements = drawn;
