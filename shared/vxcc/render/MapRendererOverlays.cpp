@@ -39,6 +39,9 @@ void MapRenderer::drawOverlayLayers(const VXViewState& view, bool view3D) {
   const bool terrain = terrainActive_.load(std::memory_order_relaxed);
   if (!terrain) {
     trafficRenderer_->drawIncidents(view, view3D);
+    if (tileRenderBuilder_->oneWays.load()) {
+      drawOneWayArrows(view, view3D);
+    }
     routeLayer_.draw(view, view3D);
   }
   const double position[2] = {ccpX_.load(std::memory_order_relaxed),
