@@ -63,3 +63,5 @@ bool TrafficRenderer::buildIncidentTile(const std::vector<VisibleRoadTile>& visi
   }
   return rebuilt;
 }
+
+void TrafficRenderer::requestVisibleTraffic(const MercatorBox& /*area*/, float /*zoom*/) {}

@@ -10,6 +10,7 @@
 class RoadRenderTile;
 class RoadTile;
 class TileRenderBuilder;
+struct MercatorBox;
 struct VXViewState;
 
 // Live traffic on the map: which road tiles' traffic changed, whether flow lines are shown
@@ -45,6 +46,10 @@ class TrafficRenderer {
   // reported, the flow lines of every visible tile are built again at its style zoom.
   // True when anything was rebuilt.
   bool buildIncidentTile(const std::vector<VisibleRoadTile>& visible, const VXViewState& view);
+
+  // Each frame asks for the traffic of its first visible area at its zoom. Nothing is asked
+  // while no traffic source exists.
+  void requestVisibleTraffic(const MercatorBox& area, float zoom);
 
  private:
   TileRenderBuilder& builder_;
