@@ -177,7 +177,6 @@ void MapRenderer::drawBackground() {
 }
 
 void MapRenderer::collectVisibleTiles() {
-  trafficRenderer_->requestVisibleTraffic(frameStartView_.visibleAreas[0], frameStartView_.zoom);
   std::lock_guard guard(visibleTilesMutex_);
   if (visibleTiles_ == nullptr) {
     visibleRoads_.clear();
@@ -185,6 +184,8 @@ void MapRenderer::collectVisibleTiles() {
     visiblePlaces_.clear();
     return;
   }
+  // The view's own first area, before a tilted frame grew it.
+  trafficRenderer_->requestVisibleTraffic(frameStartView_.visibleAreas[0], frameStartView_.zoom);
   visibleTiles_->update(frameView_, visibleRoads_, visibleShapes_, visiblePlaces_);
 }
 

@@ -184,6 +184,8 @@ TEST_F(FramePassesTest, AnnotationsFollowTheDrawingOrder) {
 }
 
 TEST_F(FramePassesTest, TheFramesOneWaitOrdersTheLabelJobBeforeTheBatches) {
+  // A small viewport keeps 200 frames quick under ThreadSanitizer.
+  gl->run([] { VX_SetViewport(0, 0, 128, 128); });
   passes->postJob = true;
   constexpr int kFrames = 200;
   for (int frame = 0; frame < kFrames; ++frame) {
