@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <vector>
@@ -25,9 +26,18 @@ class RouteLayer {
   int countVisibleRoutePoints(const VXViewState& view, bool view3D);
   void draw(const VXViewState& view, bool view3D);
 
+  // The layer's own wish to draw its routes as in navigation; each frame derives the
+  // navigation drawing from it and the renderer's navigation mode.
+  void setNavigationStyle(bool on) { navigationStyle_.store(on, std::memory_order_relaxed); }
+  bool navigationStyle() const { return navigationStyle_.load(std::memory_order_relaxed); }
+  void setNavigationDrawing(bool on) { navigationDrawing_.store(on, std::memory_order_relaxed); }
+  bool navigationDrawing() const { return navigationDrawing_.load(std::memory_order_relaxed); }
+
  private:
   RouteManager* routeManager_;
   std::mutex mutex_;
   // Ids of the routes held, under mutex_.
   std::vector<int> routeIds_;
+  std::atomic<bool> navigationStyle_{false};
+  std::atomic<bool> navigationDrawing_{false};
 };

@@ -65,3 +65,5 @@ bool TrafficRenderer::buildIncidentTile(const std::vector<VisibleRoadTile>& visi
 }
 
 void TrafficRenderer::drawIncidents(const VXViewState& /*view*/, bool /*view3D*/) {}
+
+void TrafficRenderer::requestVisibleTraffic(const MercatorBox& /*area*/, float /*zoom*/) {}

@@ -10,6 +10,7 @@
 class RoadRenderTile;
 class RoadTile;
 class TileRenderBuilder;
+struct MercatorBox;
 struct VXViewState;
 
 // Live traffic on the map: which road tiles' traffic changed, whether flow lines are shown
@@ -47,6 +48,10 @@ class TrafficRenderer {
   bool buildIncidentTile(const std::vector<VisibleRoadTile>& visible, const VXViewState& view);
   // GL thread, the overlay pass: the incident markers. Nothing is held, so nothing is drawn.
   void drawIncidents(const VXViewState& view, bool view3D);
+
+  // Each frame asks for the traffic of its first visible area at its zoom. Nothing is asked
+  // while no traffic source exists.
+  void requestVisibleTraffic(const MercatorBox& area, float zoom);
 
  private:
   TileRenderBuilder& builder_;

@@ -4,6 +4,7 @@
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/RouteManager.h"
 
 MapMatcher::MapMatcher(MapAccess* mapAccess, RouteManager* routeManager,
@@ -90,6 +91,14 @@ bool MapMatcher::adviceOnReroute() {
 MapRenderer* MapMatcher::renderer() {
   std::lock_guard guard(matcherLock_);
   return renderer_;
+}
+
+void MapMatcher::setNavigationMode(int32_t mode) {
+  std::lock_guard guard(matcherLock_);
+  navigationMode_.store(mode);
+  if (renderer_ != nullptr) {
+    renderer_->setPositionNotFromGPS(mode != 4);
+  }
 }
 
 void MapMatcher::positionerStep() {

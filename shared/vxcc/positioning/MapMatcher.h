@@ -57,6 +57,10 @@ class MapMatcher {
   bool adviceOnNewRoute();
   bool adviceOnReroute();
   MapRenderer* renderer();
+  // The matcher's navigation mode (0 not navigating, 1 replayed log, 2 simulation, 4 real
+  // GPS); it also tells the renderer whether positions come from real GPS.
+  void setNavigationMode(int32_t mode);
+  int32_t getNavigationMode() const { return navigationMode_.load(); }
   GpsFixFilter& fixFilter() { return fixFilter_; }
   SegmentMatcher& segmentMatcher() { return segmentMatcher_; }
   bool workerRunning() const { return worker_.isRunning(); }
@@ -96,6 +100,7 @@ class MapMatcher {
   bool adviceOnReroute_ = false;
   MapRenderer* renderer_ = nullptr;
   std::atomic<int32_t> adviceDistance_{500};
+  std::atomic<int32_t> navigationMode_{0};
   std::atomic<bool> shuttingDown_{false};
   GpsFixFilter fixFilter_;
   std::unique_ptr<AnimationThread> animationThread_;  // under matcherLock_

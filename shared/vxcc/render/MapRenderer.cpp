@@ -270,6 +270,11 @@ void MapRenderer::clearRenderTileCaches(int bits) {
     poiTiles_.clear();
   }
   onScreenMarks_.clear();
+  // The labels laid out from the dropped tiles; no frame or label job runs meanwhile.
+  std::lock_guard frame(rendererMutex_);
+  if (labelPasses_ != nullptr) {
+    labelPasses_->dropLabelRecords();
+  }
 }
 
 std::size_t MapRenderer::renderTileCount(int cacheIndex) {

@@ -20,6 +20,9 @@
 #include "shared/vxcc/overlays/RouteLayer.h"
 #include "shared/vxcc/overlays/TrafficRenderer.h"
 #include "shared/vxcc/render/EarthSphere.h"
+#include "shared/vxcc/render/FrameLabelPasses.h"
+#include "shared/vxcc/render/FramePassObserver.h"
+#include "shared/vxcc/render/FrameSetupGeometry.h"
 #include "shared/vxcc/render/FrameTimer.h"
 #include "shared/vxcc/render/FramebufferStack.h"
 #include "shared/vxcc/render/OffportRequest.h"
@@ -37,6 +40,7 @@
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 #include "shared/vxcc/view/VXViewState.h"
@@ -293,6 +297,39 @@ class MapRenderer {
   void render(int mode);
   // The working view of the last frame.
   const VXViewState& frameView() const { return frameView_; }
+
+  // The frame's label steps; null returns every one of them to doing nothing. Waits for a
+  // running frame to end.
+  void setLabelPasses(std::shared_ptr<FrameLabelPasses> passes);
+  // The collision index of placed labels, emptied at the start of the map passes. Label
+  // passes use it on the GL thread and in the frame's jobs only.
+  LabelRTree& labelIndex() { return labelIndex_; }
+  // Measurements only: told the pass boundaries of every later frame; it must outlive its
+  // use, null stops it. Waits for a running frame to end.
+  void setFramePassObserver(FramePassObserver* observer);
+
+  // The host's navigation mode (0 none, 1 replayed log, 2 simulation, 4 real positions); the
+  // frame's passes read this one, not the matcher's.
+  void setNavigationMode(int32_t mode) { navigationMode_.store(mode, std::memory_order_relaxed); }
+  int32_t getNavigationMode() const { return navigationMode_.load(std::memory_order_relaxed); }
+  // The route is shown before navigation starts.
+  void setPreNavigation(bool on) { preNavigation_.store(on, std::memory_order_relaxed); }
+  bool preNavigation() const { return preNavigation_.load(std::memory_order_relaxed); }
+  // Written by the matcher's navigation mode: positions are replayed or simulated.
+  void setPositionNotFromGPS(bool on) { positionNotFromGPS_.store(on, std::memory_order_relaxed); }
+  bool positionNotFromGPS() const { return positionNotFromGPS_.load(std::memory_order_relaxed); }
+  // Street names as pop-ups; a frame draws them only when it is tilted.
+  void setStreetNamesAsPopups(bool on) { popupStreetNames_.store(on, std::memory_order_relaxed); }
+  bool streetNamesAsPopups() const { return popupStreetNames_.load(std::memory_order_relaxed); }
+  // What the last frame's set-up derived from its view (GL thread).
+  struct FrameSetup {
+    bool terrainActive = false;
+    bool popupStreetNames = false;
+    TerrainShading shading;
+    ViewQuadrilateral viewQuad{};
+    vec2<float> labelStep;
+  };
+  const FrameSetup& frameSetup() const { return frameSetup_; }
   // A screen point through the projection of the last frame (its 3D state and tilt) at the
   // live centre, zoom and bearing; false when it misses the ground.
   bool screenToGPS(double x, double y, double& longitude, double& latitude);
@@ -348,6 +385,15 @@ class MapRenderer {
   void loadGradient();
   void collectVisibleTiles();
   void drawMap();
+  // The label steps of the frame; each does nothing without label passes.
+  void drawAnnotationLayers(const VXViewState& view, bool view3D);
+  void drawCrossingPicture(const VXViewState& view);
+  void drawHeadingIndicator(const VXViewState& view, bool view3D);
+  void drawPositionPoints(const std::vector<vec2<int32_t>>& points, const GLColor& colour);
+  void drawTrackerDebug();
+  void drawGlobeBorders(const VXViewState& view);
+  // With an observer set: finishes the GL work and tells it that `pass` ended.
+  void passEnded(FramePassObserver::Pass pass);
   // The area layers of the visible shape tiles; filteredOnly draws only the filtered
   // categories (the overlay pass), else the main pass leaves them out when filtering.
   void drawShapeLayers(const VXViewState& view, bool view3D, bool filteredOnly);
@@ -450,6 +496,14 @@ class MapRenderer {
   OffportRequest offportRequests_;
   FramebufferStack framebufferStack_;
   unsigned renderTextureFramebuffer_ = 0;
+  std::shared_ptr<FrameLabelPasses> labelPasses_;  // under rendererMutex_
+  FramePassObserver* passObserver_ = nullptr;      // under rendererMutex_
+  LabelRTree labelIndex_;
+  std::atomic<int32_t> navigationMode_{0};
+  std::atomic<bool> preNavigation_{false};
+  std::atomic<bool> positionNotFromGPS_{false};
+  std::atomic<bool> popupStreetNames_{false};
+  FrameSetup frameSetup_;
   // The frame's own, on the GL thread.
   VXViewState frameView_;
   VXViewState frameStartView_;

@@ -127,6 +127,7 @@ bool MapRenderer::drawGlobe(const StyleContent& content) {
                      static_cast<uint32_t>(view.viewportWidth),
                      static_cast<uint32_t>(view.viewportHeight));
   glDisable(GL_CULL_FACE);
+  drawGlobeBorders(view);
   lastFrame_.globeDrawn = true;
   return true;
 }

@@ -1,5 +1,7 @@
-// One frame of the map on the GL thread: the camera frozen into the working view, the
-// background, the visible tiles, the road layers, the position marker and the compass.
+// One frame of the map on the GL thread, its passes in a fixed order: the camera frozen into
+// the working view, the background, the visible tiles, the area and road layers beside the
+// label jobs, the one wait for those jobs, what lies over the map, the compass and the
+// request for the next frame.
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -71,20 +73,29 @@ void MapRenderer::renderFrame(int /*drawAnimations*/) {
     return;
   }
   std::lock_guard frame(rendererMutex_);
+  if (passObserver_ != nullptr) {
+    glFinish();
+    passObserver_->frameStarted();
+  }
   lastFrame_ = FrameReport{};
   beginFrame();
   applyProjection();
   drawBackground();
+  passEnded(FramePassObserver::kSetUp);
   drawBackgroundLayers();
+  passEnded(FramePassObserver::kBackground);
   collectVisibleTiles();
   drawMap();
   drawCompass();
+  passEnded(FramePassObserver::kOverlay);
   finishOffportFrame();
+  // A font's atlas emptied during this frame took glyphs the frame drew with.
+  const bool atlasReset = labelPasses_ != nullptr && labelPasses_->takeAtlasReset();
   // The view moved while this frame was drawn: the next one shows where it went.
   const VXViewState& live = liveView();
   if (live.centerX != frameStartView_.centerX || live.centerY != frameStartView_.centerY ||
       live.scale != frameStartView_.scale || live.angle != frameStartView_.angle ||
-      offportRequests_.pending()) {
+      offportRequests_.pending() || atlasReset) {
     VXRedrawFlags::instance().raise();
   }
   glDisable(GL_BLEND);
@@ -93,6 +104,14 @@ void MapRenderer::renderFrame(int /*drawAnimations*/) {
   ShaderLibrary::instance().setClientState(kClientColorArray, 0);
   previousFrame3D_ = frame3D_;
   lastFrame3D_.store(frame3D_, std::memory_order_relaxed);
+  passEnded(FramePassObserver::kOffscreenFinish);
+}
+
+void MapRenderer::passEnded(FramePassObserver::Pass pass) {
+  if (passObserver_ != nullptr) {
+    glFinish();
+    passObserver_->passEnded(pass);
+  }
 }
 
 void MapRenderer::beginFrame() {
@@ -109,6 +128,10 @@ void MapRenderer::beginFrame() {
   // The areas follow the host's camera; the tilt of this frame's zoom comes after.
   computeViewAreas(frameView_, is3D);
   frameStartView_ = frameView_;
+  // No terrain renderer exists, so terrain stays off and the view needs no clearance above it.
+  frameSetup_.terrainActive = false;
+  frameView_.elevationOffset = 0.0f;
+  frameSetup_.shading = terrainShading(frameView_.zoom, false, is3D);
   if (is3D) {
     const int index = frameView_.orientation == 1 ? 1 : 0;
     const float defaultTilt = index == 1 ? CameraParameters::landscape().tilt
@@ -120,6 +143,10 @@ void MapRenderer::beginFrame() {
     // Labels laid out for the other projection are dropped with the place tiles.
     onScreenMarks_.clear();
   }
+  frameSetup_.popupStreetNames = is3D && streetNamesAsPopups();
+  routeLayer_.setNavigationDrawing(routeLayer_.navigationStyle() && getNavigationMode() != 0);
+  frameSetup_.viewQuad = viewQuadrilateral(frameView_, is3D);
+  frameSetup_.labelStep = labelStepVector(frameView_.visibleAreas[0], frameView_.angle);
 }
 
 void MapRenderer::applyProjection() {
@@ -162,18 +189,52 @@ void MapRenderer::collectVisibleTiles() {
     visiblePlaces_.clear();
     return;
   }
+  // The view's own first area, before a tilted frame grew it.
+  trafficRenderer_->requestVisibleTraffic(frameStartView_.visibleAreas[0], frameStartView_.zoom);
   visibleTiles_->update(frameView_, visibleRoads_, visibleShapes_, visiblePlaces_);
 }
 
 void MapRenderer::drawMap() {
+  FrameLabelPasses* const labels = labelPasses_.get();
+  const bool popups = frameSetup_.popupStreetNames;
+  LabelRTree::clear(&labelIndex_);
+  // The label jobs lay out beside the tile passes; nothing they write is read before the join.
+  if (labels != nullptr) {
+    labels->beginMapPass(frameView_, ShaderLibrary::instance().matrices().top(kMatrixProjection),
+                         frame3D_, popups);
+    labels->postJobs(workQueue_, popups);
+  }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   framebuffer3DPass(0);
   drawShapeLayers(frameView_, frame3D_, false);
+  passEnded(FramePassObserver::kAreas);
+  routeLayer_.countVisibleRoutePoints(frameView_, frame3D_);
   drawTileLayers();
+  passEnded(FramePassObserver::kRoadsAndArrows);
+  // A tilted frame's picture is put on the screen here, before the join.
   framebuffer3DPass(1);
-  drawOverlayLayers(frameView_, frame3D_);
-  drawOrderedLayers(frameView_, frame3D_);
+  passEnded(FramePassObserver::kComposite3D);
+  // The frame's one join: what the label jobs wrote is read by the steps below.
+  workQueue_.waitUntilDrained();
+  passEnded(FramePassObserver::kJoinWait);
+  if (!frameSetup_.terrainActive) {
+    drawOverlayLayers(frameView_, frame3D_);
+  }
+  if (labels != nullptr && !popups) {
+    labels->drawBatches(frameView_);
+  }
+  if (frameSetup_.terrainActive) {
+    drawAnnotationLayers(frameView_, frame3D_);
+  } else {
+    drawOrderedLayers(frameView_, frame3D_);
+  }
+  if (labels != nullptr) {
+    if (frame3D_ && !frameSetup_.terrainActive) {
+      labels->drawSky(frameView_.viewportHeight, frameView_.viewportWidth, frameView_.angle);
+    }
+    labels->endMapPass();
+  }
 }
 
 void MapRenderer::drawTileLayers() {

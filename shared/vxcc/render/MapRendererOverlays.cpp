@@ -34,9 +34,9 @@ void MapRenderer::setDebugPositions(bool overlay, bool box) {
 }
 
 void MapRenderer::drawOverlayLayers(const VXViewState& view, bool view3D) {
-  ccpMarker_.updateState(view, view3D, false);
+  ccpMarker_.updateState(view, view3D, getNavigationMode() != 0);
   framebuffer3DPass(0);
-  const bool terrain = terrainActive_.load(std::memory_order_relaxed);
+  const bool terrain = frameSetup_.terrainActive;
   if (!terrain) {
     trafficRenderer_->drawIncidents(view, view3D);
     if (tileRenderBuilder_->oneWays.load()) {
@@ -46,7 +46,8 @@ void MapRenderer::drawOverlayLayers(const VXViewState& view, bool view3D) {
   }
   const double position[2] = {ccpX_.load(std::memory_order_relaxed),
                               ccpY_.load(std::memory_order_relaxed)};
-  const bool logPosition = ccpPositionSet() && (position[0] != 0.0 || position[1] != 0.0);
+  const bool logPosition = ccpPositionSet() && (position[0] != 0.0 || position[1] != 0.0) &&
+                           positionNotFromGPS();
   drawPedestrianTrail(view, view3D, logPosition ? position : nullptr);
   if (view.zoom > static_cast<float>(globeLevel())) {
     tracksLayer_.draw(view, view3D);
@@ -113,6 +114,9 @@ void MapRenderer::drawAccuracyCircles(const VXViewState& view, bool view3D) {
   if (accuracyDrawn && headingDrawn) {
     drawIn(headingCircle_, marker.accuracyOuterCircleColor.value);
   }
+  if (headingDrawn) {
+    drawHeadingIndicator(view, view3D);
+  }
   if (accuracyDrawn) {
     drawIn(accuracyCircle_, marker.accuracyInnerCircleColor.value);
   }
@@ -123,15 +127,18 @@ void MapRenderer::drawAccuracyCircles(const VXViewState& view, bool view3D) {
 void MapRenderer::drawOrderedLayers(const VXViewState& view, bool view3D) {
   const double x = ccpX_.load(std::memory_order_relaxed);
   const double y = ccpY_.load(std::memory_order_relaxed);
-  const bool terrain = terrainActive_.load(std::memory_order_relaxed);
+  const bool terrain = frameSetup_.terrainActive;
   {
     std::lock_guard guard(overlayMutex_);
     for (const int group : drawingOrder_) {
       if (group == 0) {
         drawableObjects_.draw(view, x, y, view3D);
+      } else if (!terrain) {
+        drawAnnotationLayers(view, view3D);
       }
     }
   }
+  drawCrossingPicture(view);
   drawMatcherDebug(view, view3D);
   if (!terrain) {
     drawPositionMarker(view, view3D);
@@ -150,6 +157,13 @@ void MapRenderer::drawMatcherDebug(const VXViewState& view, bool view3D) {
   matcherDebug_.begin({view.centerX, view.centerY}, &MatcherDebugOverlay::drawPiece);
   matcherDebug_.addMatching(snapshot, debugBox_.load(std::memory_order_relaxed));
   matcherDebug_.finish();
+  drawTrackerDebug();
+  std::vector<vec2<int32_t>> debugPoints;
+  debugPoints.reserve(snapshot.debugPoints.size());
+  for (const vec2<double>& point : snapshot.debugPoints) {
+    debugPoints.push_back({saturatingTruncate(point.x), saturatingTruncate(point.y)});
+  }
+  drawPositionPoints(debugPoints, GLColor{0.0f, 0.0f, 1.0f, 1.0f});
   matcherDebug_.addPositions(snapshot);
   matcherDebug_.finish();
   matrices.pop();

@@ -6,10 +6,9 @@
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/WedgeBounds.h"
+#include "shared/vxcc/render/FrameSetupGeometry.h"
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 MercatorBox toMercatorBox(const IntBox& box) {
   return MercatorBox{box.minimum.x, box.minimum.y, box.maximum.x, box.maximum.y};
@@ -47,13 +46,10 @@ void growByFactor(MercatorBox& box, double k) {
 }  // namespace
 
 void computeViewAreas(VXViewState& view, bool is3D, const ViewAreaFactors& factors) {
-  const float w = static_cast<float>(view.viewportWidth) / view.scale / view.density;
-  const float h = static_cast<float>(view.viewportHeight) / view.scale / view.density;
-  const float a = std::atan2(h, -w);
-  const float r = std::sqrt(w * w + h * h);
-  const float alpha = VXViewState::wrapAngle(view.angle) * kDegreesToRadians;
-  const float e = (static_cast<float>(M_PI) - a) - alpha;
-  const float g = a - alpha;
+  const ViewDiagonals diagonals = viewDiagonals(view);
+  const float r = diagonals.r;
+  const float e = diagonals.e;
+  const float g = diagonals.g;
   const auto cx = static_cast<float>(view.centerX);
   const auto cy = static_cast<float>(view.centerY);
   // Ahead is the top of the screen, away from the directions' positive side, as in the

@@ -1,0 +1,212 @@
+// Where the time and the allocations of a warm Monaco frame go, pass by pass: set-up,
+// background, areas, roads and arrows, the 3D composite, the wait for the label jobs, the
+// overlay pass and the off-screen finish. The renderer finishes the GL work at every pass
+// boundary while observed, so llvmpipe's deferred drawing is billed to the pass that asked
+// for it; the observed frame is therefore slower than the frame benchmark's. Allocations
+// are counted in every thread of the process, after the views' tiles have settled.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/shared/vxcc/base/CountingAllocator.h"
+#include "platform/gl/GLThread.h"
+#include "platform/gl/OffscreenFramebuffer.h"
+#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/VXRenderLoopInterface.h"
+#include "shared/vxcc/interface/VXSettingsInterface.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/FramePassObserver.h"
+#include "shared/vxcc/render/MapRenderer.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 960;
+constexpr int kFrameLimit = 50;
+constexpr int kSettleFrames = 20;
+
+using FrameTarget = platform::GLResult<platform::OffscreenFramebuffer>;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::array<const char*, FramePassObserver::kPassCount> kPassNames = {
+    "setup", "background", "areas", "roads", "composite3d", "join", "overlay", "finish"};
+
+// Time, allocations and bytes per pass, summed over the observed frames.
+class PassMeter : public FramePassObserver {
+ public:
+  void frameStarted() override {
+    ++frames_;
+    mark();
+  }
+  void passEnded(Pass pass) override {
+    const Clock::time_point now = Clock::now();
+    const std::size_t allocations = allocationCount();
+    const std::size_t bytes = allocatedBytes();
+    totals_[pass].time += now - lastTime_;
+    totals_[pass].allocations += allocations - lastAllocations_;
+    totals_[pass].bytes += bytes - lastBytes_;
+    mark();
+  }
+
+  void report(benchmark::State& state) const {
+    if (frames_ == 0) {
+      return;
+    }
+    const auto perFrame = [this](double value) { return value / static_cast<double>(frames_); };
+    double allocations = 0.0;
+    double bytes = 0.0;
+    for (std::size_t pass = 0; pass < kPassCount; ++pass) {
+      const Totals& t = totals_[pass];
+      const std::string name = kPassNames[pass];
+      state.counters[name + "_us"] =
+          perFrame(std::chrono::duration<double, std::micro>(t.time).count());
+      state.counters[name + "_allocs"] = perFrame(static_cast<double>(t.allocations));
+      allocations += static_cast<double>(t.allocations);
+      bytes += static_cast<double>(t.bytes);
+    }
+    state.counters["allocs_per_frame"] = perFrame(allocations);
+    state.counters["bytes_per_frame"] = perFrame(bytes);
+  }
+
+ private:
+  struct Totals {
+    Clock::duration time{};
+    std::size_t allocations = 0;
+    std::size_t bytes = 0;
+  };
+
+  void mark() {
+    lastTime_ = Clock::now();
+    lastAllocations_ = allocationCount();
+    lastBytes_ = allocatedBytes();
+  }
+
+  std::array<Totals, kPassCount> totals_{};
+  std::size_t frames_ = 0;
+  Clock::time_point lastTime_;
+  std::size_t lastAllocations_ = 0;
+  std::size_t lastBytes_ = 0;
+};
+
+// The engine of the process over a scratch copy of Monaco, started on first use.
+struct Engine {
+  std::unique_ptr<platform::GLThread> gl;
+  std::unique_ptr<FrameTarget> target;
+  std::string scratch;
+  bool ready = false;
+
+  static Engine& instance() {
+    static Engine engine;
+    return engine;
+  }
+
+  Engine() {
+    char pattern[] = "/tmp/ypk-frame-passes-bench-XXXXXX";
+    scratch = mkdtemp(pattern) != nullptr ? pattern : "/tmp/ypk-frame-passes-bench";
+    std::error_code error;
+    std::filesystem::create_directories(scratch + "/data/v1", error);
+    std::filesystem::copy(YPK_MONACO_VERSION, scratch + "/data/v1/20150413",
+                          std::filesystem::copy_options::recursive, error);
+    const std::string styles = YPK_BUILT_STYLES;
+    VXInitParameters parameters;
+    parameters.dataPaths[0] = scratch + "/data";
+    parameters.commonResourcesPath = styles + "Common/";
+    parameters.shadersPath = styles + "Shaders/";
+    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
+    parameters.styleFolderPath = styles + "DayStyle/";
+    parameters.styleFilePath = styles + "DayStyle/daystyle.json";
+    parameters.styleDetailLevel = 1;
+    parameters.displayDensity = 2;
+    parameters.screenScale = 2.0f;
+    parameters.viewWidth = kWidth;
+    parameters.viewHeight = kHeight;
+    parameters.useWorldTextures = true;
+    parameters.useGlobe = true;
+    auto started = platform::GLThread::start();
+    if (error || !started || !VX_Initialize(parameters)) {
+      return;
+    }
+    gl = std::move(started.value());
+    target = std::make_unique<FrameTarget>(gl->run([] {
+                                                return platform::OffscreenFramebuffer::create(
+                                                    {kWidth, kHeight,
+                                                     platform::ColourAttachment::Texture, false});
+                                              }).value());
+    ready = *target && gl->run([] { return VX_InitializeGL(0, 0, 0); }).value() == 0;
+    if (ready) {
+      gl->run([] { VX_SetViewport(0, 0, kWidth, kHeight); });
+    }
+  }
+
+  ~Engine() {
+    if (gl != nullptr) {
+      gl->run([this] { target.reset(); });
+    }
+    VX_Finalize();
+    std::error_code error;
+    std::filesystem::remove_all(scratch, error);
+  }
+
+  void frame() {
+    gl->run([this] {
+      target->value().bind();
+      VX_Render(1);
+    });
+  }
+
+  static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
+};
+
+struct View {
+  double longitude;
+  double latitude;
+  float zoom;
+  float angle;
+  bool threeD;
+};
+
+// The frame benchmark's views. A: Monaco's harbour; B: the main road turned 30 degrees;
+// C: B in 3D at 16.5.
+constexpr View kViews[] = {{7.4246, 43.7384, 13.0f, 0.0f, false},
+                           {7.4215, 43.7365, 16.0f, 30.0f, false},
+                           {7.4215, 43.7365, 16.5f, 30.0f, true}};
+
+void BM_FramePasses(benchmark::State& state) {
+  Engine& engine = Engine::instance();
+  if (!engine.ready) {
+    state.SkipWithError("the engine did not start on the Monaco data");
+    return;
+  }
+  const View& view = kViews[state.range(0)];
+  VX_SetView3D(view.threeD ? 1 : 0);
+  VX_SetViewPosition(view.longitude, view.latitude, 0, 0);
+  VX_SetZoom(view.zoom, 0, 0);
+  VX_SetAngle(view.angle, 0, 0);
+  // Warm: every visible tile cached, then frames until the tile threads have settled.
+  for (int frame = 0; frame < kFrameLimit; ++frame) {
+    engine.frame();
+    if (Engine::renderer().lastFrame().missingTiles == 0) {
+      break;
+    }
+  }
+  for (int frame = 0; frame < kSettleFrames; ++frame) {
+    engine.frame();
+  }
+  PassMeter meter;
+  Engine::renderer().setFramePassObserver(&meter);
+  for (auto _ : state) {
+    engine.frame();
+  }
+  Engine::renderer().setFramePassObserver(nullptr);
+  meter.report(state);
+}
+BENCHMARK(BM_FramePasses)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
