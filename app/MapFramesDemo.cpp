@@ -7,18 +7,18 @@
 #include <thread>
 #include <vector>
 
+#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
+#include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXOffscreenInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/MapRenderer.h"
@@ -153,9 +153,9 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   }
   int status = 0;
   auto target = gl.run([] {
-                  return platform::OffscreenFramebuffer::create(
-                      {kWidth, kHeight, platform::ColourAttachment::Texture, false});
-                }).value();
+                    return platform::OffscreenFramebuffer::create(
+                        {kWidth, kHeight, platform::ColourAttachment::Texture, false});
+                  }).value();
   if (!target || gl.run([] { return VX_InitializeGL(0, 0, 0); }).value() != 0) {
     err << "yonderpicks: the map could not be set up for drawing\n";
     status = 1;

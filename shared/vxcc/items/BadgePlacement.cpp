@@ -61,8 +61,8 @@ void BadgeText::placeAlongPath(int firstIndex, int lastIndex, float step, float 
   const int pointCount = static_cast<int>(std::min(pathPoints.size(), pathDistances.size()));
   const int first = std::max(firstIndex, 0);
   const int last = std::min(lastIndex, pointCount - 1);
-  if (first >= last || !positiveFinite(step) || !positiveFinite(unitX) ||
-      !positiveFinite(unitY) || tree == nullptr) {
+  if (first >= last || !positiveFinite(step) || !positiveFinite(unitX) || !positiveFinite(unitY) ||
+      tree == nullptr) {
     return;
   }
   const MercatorBox& area = view.visibleAreas[0];

@@ -22,8 +22,7 @@ struct BadgeText {
   // Prepares the shield text and image from a road reference: false (and the badge
   // switched off) when the reference gives no number or one of more than 7 bytes. A badge
   // already prepared answers true and keeps what it has.
-  bool setRoadRef(std::string_view reference, int roadClass, int32_t value,
-                  const GLColor& colour);
+  bool setRoadRef(std::string_view reference, int roadClass, int32_t value, const GLColor& colour);
 
   // The shield's size in screen points (at least 24 × 24 around the measured number) and
   // in Mercator units with a 6-point margin.
@@ -46,8 +45,7 @@ struct BadgeText {
   void placeAlongPath(int firstIndex, int lastIndex, float step, float start,
                       const VXViewState& view, LabelRTree* tree, vec2<int32_t> offset,
                       std::vector<PlacedBadge>& placed, int32_t code, float unitX, float unitY,
-                      int32_t sameCodeMin, int32_t otherCodeMin, float boxWidth,
-                      float boxHeight);
+                      int32_t sameCodeMin, int32_t otherCodeMin, float boxWidth, float boxHeight);
 
   // NUL-terminated, at most 7 bytes; the last byte is always 0.
   std::array<char, 10> text{};

@@ -4,8 +4,8 @@
 
 MapLabel::MapLabel(std::string labelName, double x, double y, int64_t labelPriority,
                    int32_t labelPlaceKind, int32_t labelCategoryCode, const GLColor& text,
-                   const GLColor& halo, int32_t labelFontId, float labelIconGap,
-                   float labelSpacing, bool labelHasIcon, int32_t labelKind)
+                   const GLColor& halo, int32_t labelFontId, float labelIconGap, float labelSpacing,
+                   bool labelHasIcon, int32_t labelKind)
     : name(std::move(labelName)),
       measuredFontId(labelFontId),
       fontId(labelFontId),

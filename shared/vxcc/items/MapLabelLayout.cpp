@@ -37,9 +37,8 @@ uint32_t truncatedCoordinate(double value) {
 
 }  // namespace
 
-void MapLabel::layoutBoxes(const VXViewState& view, int mode, float iconSize,
-                           float fontPixelSize, vec2<float> focus, int requestedPosition,
-                           bool previouslyPlaced) {
+void MapLabel::layoutBoxes(const VXViewState& view, int mode, float iconSize, float fontPixelSize,
+                           vec2<float> focus, int requestedPosition, bool previouslyPlaced) {
   if (name.empty() && !hasIcon) {
     return;
   }
@@ -117,8 +116,7 @@ void MapLabel::layoutBoxes(const VXViewState& view, int mode, float iconSize,
     textBox.ownerA = hasIcon ? truncatedCoordinate(anchorX) : 0;
     textBox.ownerB = hasIcon ? truncatedCoordinate(anchorY) : 0;
     rotatedRectBounds(textBox, relX, relY, (textWidth + margin) * crowding,
-                      (textHeight * focusFactor + margin) * crowding, view.angleSin,
-                      view.angleCos);
+                      (textHeight * focusFactor + margin) * crowding, view.angleSin, view.angleCos);
   }
   if (hasIcon) {
     // Alone, the icon takes the room a name would have shared with it.

@@ -16,15 +16,15 @@ bool visibleStretch(const vec2<float>& a, const vec2<float>& b, float length, fl
   if (box == nullptr) {
     return true;
   }
-  if (std::max(a.x, b.x) < box[0] || std::min(a.x, b.x) > box[2] ||
-      std::max(a.y, b.y) < box[1] || std::min(a.y, b.y) > box[3]) {
+  if (std::max(a.x, b.x) < box[0] || std::min(a.x, b.x) > box[2] || std::max(a.y, b.y) < box[1] ||
+      std::min(a.y, b.y) > box[3]) {
     return false;
   }
   if (length <= PathText::kClipLengthInSpacings * spacing) {
     return true;
   }
-  const vec2<float> quad[4] = {{box[0], box[1]}, {box[2], box[1]}, {box[2], box[3]},
-                               {box[0], box[3]}};
+  const vec2<float> quad[4] = {
+      {box[0], box[1]}, {box[2], box[1]}, {box[2], box[3]}, {box[0], box[3]}};
   vec2<float> p = a;
   vec2<float> q = b;
   if (!clipSegmentToQuad(quad, p, q)) {

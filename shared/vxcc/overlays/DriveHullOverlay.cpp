@@ -42,8 +42,8 @@ void DriveHullOverlay::updateDriveHull(TileRenderBuilder& builder, const VXViewS
   if (queue_.dirty != 0) {
     return;
   }
-  buildDriveHullGeometry(builder, queue_, result->points, result->ringSizes, view,
-                         result->originX, result->originY);
+  buildDriveHullGeometry(builder, queue_, result->points, result->ringSizes, view, result->originX,
+                         result->originY);
   shown_ = result;
   result->built = true;
 }

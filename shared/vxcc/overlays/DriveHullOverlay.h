@@ -69,9 +69,9 @@ class DriveHullOverlay {
   std::atomic<int32_t> option_{0};
   std::atomic<bool> enabled_{false};
   std::mutex mutex_;
-  ResultSource resultSource_;                  // under mutex_
-  std::shared_ptr<DriveHullResult> shown_;     // under mutex_
-  RenderQueue queue_;                          // under mutex_
+  ResultSource resultSource_;               // under mutex_
+  std::shared_ptr<DriveHullResult> shown_;  // under mutex_
+  RenderQueue queue_;                       // under mutex_
   // The contour test of a result (its first four points frame it).
   static int contourPosition(const DriveHullResult& result, double x, double y);
   // A result held, shown and without error; under mutex_.
@@ -79,9 +79,9 @@ class DriveHullOverlay {
 
   std::atomic<bool> heatMapOn_{false};
   std::mutex heatMapMutex_;
-  int heatMapMode_ = 1;              // under heatMapMutex_
-  std::vector<int> heatMapFilter_;   // under heatMapMutex_
-  int32_t heatMapBoxMinX_ = 0;       // under heatMapMutex_; 0 forces a rebuild
+  int heatMapMode_ = 1;             // under heatMapMutex_
+  std::vector<int> heatMapFilter_;  // under heatMapMutex_
+  int32_t heatMapBoxMinX_ = 0;      // under heatMapMutex_; 0 forces a rebuild
   HeatMapGrid heatGrid_;
   HeatMapTile heatMapTile_;
 };

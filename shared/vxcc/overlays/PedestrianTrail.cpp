@@ -210,8 +210,7 @@ void PedestrianTrail::drawPedestrian(const TrailDrawContext& context, int pass,
   if (queue.dirty != 0 || queue.styleZoom != context.zoom || otherPass) {
     rebuildPedestrian(context, pass, segment);
   }
-  queue.draw(*context.view, pass != 0, segment.originX, segment.originY, true, nullptr, true,
-             true);
+  queue.draw(*context.view, pass != 0, segment.originX, segment.originY, true, nullptr, true, true);
 }
 
 void PedestrianTrail::rebuildPedestrian(const TrailDrawContext& context, int pass,

@@ -23,8 +23,8 @@ vec2<float> midpoint(const vec2<float>& a, const vec2<float>& b) {
 }
 
 // One pass over `in`; answers whether any corner was cut.
-bool cutCorners(const std::vector<vec2<float>>& in, std::vector<vec2<float>>& out,
-                float maxSegment, float minRadians, float maxRadians, bool testAngles) {
+bool cutCorners(const std::vector<vec2<float>>& in, std::vector<vec2<float>>& out, float maxSegment,
+                float minRadians, float maxRadians, bool testAngles) {
   out.clear();
   out.push_back(in.front());
   bool cut = false;
@@ -91,8 +91,8 @@ void smoothPolyline(int level, const vec2<float>* points, std::size_t count,
     if (out.size() > kMaxSmoothedPoints / 3) {
       break;
     }
-    const bool cut = cutCorners(out, other, maxSegment, minAngle * kRadians, maxAngle * kRadians,
-                                testAngles);
+    const bool cut =
+        cutCorners(out, other, maxSegment, minAngle * kRadians, maxAngle * kRadians, testAngles);
     std::swap(out, other);
     if (!cut) {
       break;

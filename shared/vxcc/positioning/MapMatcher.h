@@ -1,9 +1,9 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "shared/vxcc/base/PeriodicThread.h"
@@ -11,7 +11,7 @@
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/GpsFixFilter.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
-#include "shared/vxcc/positioning/MatcherDebugSnapshot.h"
+#include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/positioning/SegmentMatcher.h"
 
 class MapAccess;
@@ -20,7 +20,7 @@ class RouteManager;
 
 // Matches position fixes to roads. Its worker thread polls the selected position
 // source every 300 ms; every state change happens under matcherLock.
-class MapMatcher {
+class MapMatcher : public MatcherDebugSource {
  public:
   static constexpr std::chrono::milliseconds kPositionerPeriod{300};
   enum SourceType : int32_t { kRealSource = 0, kReplaySource = 1, kSimulationSource = 2 };
@@ -70,7 +70,7 @@ class MapMatcher {
   AnimationThread* animationThread();
   bool positionSmoothing();
   // The matcher's debugging state for the map's debug overlay, copied under matcherLock.
-  virtual void copyDebugSnapshot(MatcherDebugSnapshot& snapshot);
+  void copyDebugSnapshot(MatcherDebugSnapshot& snapshot) override;
 
   // Whether the view follows the current position; passed on to the animation record.
   // Never waits for matcherLock, so a gesture is not held up by a location update.
@@ -107,9 +107,9 @@ class MapMatcher {
   // The following flag and the record's copy of it change together under followMutex_,
   // taken after matcherLock_ when both are held.
   std::mutex followMutex_;
-  AnimationThread* animationRecord_ = nullptr;         // under followMutex_
-  std::atomic<bool> followCcp_{false};                 // written under followMutex_
-  bool positionSmoothing_ = false;                     // under matcherLock_
+  AnimationThread* animationRecord_ = nullptr;  // under followMutex_
+  std::atomic<bool> followCcp_{false};          // written under followMutex_
+  bool positionSmoothing_ = false;              // under matcherLock_
   SegmentMatcher segmentMatcher_;
   PeriodicThread worker_;
 };

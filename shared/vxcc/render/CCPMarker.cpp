@@ -18,10 +18,19 @@
 namespace {
 
 // The image of each icon type at density 0; types without one are drawn otherwise.
-constexpr std::array<const char*, CCPMarker::kIconCount> kImageNames{
-    "",         "ccp_3d.png",           "ccp_2d.png",           "ccp.png",
-    "ccpsmall_2d.png", "ccpmedium_2d.png", "ccp_arrow_extra1.png", "ccp_arrow_extra2.png",
-    "ccp_dot_extra1.png", "ccp_dot_extra2.png", "", "", ""};
+constexpr std::array<const char*, CCPMarker::kIconCount> kImageNames{"",
+                                                                     "ccp_3d.png",
+                                                                     "ccp_2d.png",
+                                                                     "ccp.png",
+                                                                     "ccpsmall_2d.png",
+                                                                     "ccpmedium_2d.png",
+                                                                     "ccp_arrow_extra1.png",
+                                                                     "ccp_arrow_extra2.png",
+                                                                     "ccp_dot_extra1.png",
+                                                                     "ccp_dot_extra2.png",
+                                                                     "",
+                                                                     "",
+                                                                     ""};
 
 constexpr std::array<float, 4> kWholeImage{0.0f, 1.0f, 0.0f, 1.0f};
 // The 3D marker size at which the icons keep their image size.
@@ -171,7 +180,8 @@ void CCPMarker::drawIcon(const VXViewState& view, bool view3D, double x, double 
   const float half = static_cast<float>(sizes_[index].first) * 0.5f / (view.density * view.scale);
   const std::array<float, 4>& cell = cells_[index];
   const float corners[8] = {-half, -half, half, -half, half, half, -half, half};
-  const float coordinates[8] = {cell[0], cell[2], cell[1], cell[2], cell[1], cell[3], cell[0], cell[3]};
+  const float coordinates[8] = {cell[0], cell[2], cell[1], cell[2],
+                                cell[1], cell[3], cell[0], cell[3]};
   ShaderLibrary& library = ShaderLibrary::instance();
   MatrixStack& matrices = library.matrices();
   pushMapPosition(matrices, view, view3D, x, y);
@@ -207,8 +217,7 @@ void CCPMarker::set3DSize(int orientation, float size) {
 }
 
 bool CCPMarker::hasArrowModel() const {
-  return arrowQueue_.hasItemsInEffect() || arrowQueue_.vertexBuffer != 0 ||
-         arrowQueue_.dirty != 0;
+  return arrowQueue_.hasItemsInEffect() || arrowQueue_.vertexBuffer != 0 || arrowQueue_.dirty != 0;
 }
 
 float CCPMarker::bindTexture(const VXViewState& view, bool view3D) {
@@ -234,7 +243,8 @@ float CCPMarker::bindTexture(const VXViewState& view, bool view3D) {
 void CCPMarker::drawSquare(int type, float half) {
   const std::array<float, 4>& cell = cells_[static_cast<std::size_t>(type)];
   const float corners[8] = {-half, -half, half, -half, half, half, -half, half};
-  const float coordinates[8] = {cell[0], cell[2], cell[1], cell[2], cell[1], cell[3], cell[0], cell[3]};
+  const float coordinates[8] = {cell[0], cell[2], cell[1], cell[2],
+                                cell[1], cell[3], cell[0], cell[3]};
   ShaderLibrary& library = ShaderLibrary::instance();
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   library.setClientState(kClientPositionArray, 1);
@@ -282,7 +292,7 @@ void CCPMarker::drawOnTerrain(const VXViewState& view, bool view3D, double x, do
   MatrixStack& matrices = library.matrices();
   // Terrain gives no height yet: the marker lies on the flat map.
   pushMapPosition(matrices, view, view3D, x, y);
-  const float turn = type == kStandardIcon   ? angle
+  const float turn = type == kStandardIcon ? angle
                      : type == kCustomIcon ? positiveDegrees(angle)
                                            : positiveDegrees(heading_);
   matrices.rotateZ(turn);

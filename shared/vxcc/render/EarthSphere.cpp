@@ -114,12 +114,13 @@ std::unique_ptr<GlobeTilePixels> EarthSphere::loadTile(int row, int column, int 
     return nullptr;
   }
   const int columns = layer == 0 ? 1 : 4;
-  if (row < 1 || column < 1 || column > columns || row > static_cast<int>(kLayerTileCounts[layer]) / columns) {
+  if (row < 1 || column < 1 || column > columns ||
+      row > static_cast<int>(kLayerTileCounts[layer]) / columns) {
     return nullptr;
   }
   std::vector<uint8_t> stored;
-  if (!layerFiles_[layer].readTile(static_cast<uint32_t>((row - 1) * columns + (column - 1)), stored,
-                                   kMaxStoredTileBytes)) {
+  if (!layerFiles_[layer].readTile(static_cast<uint32_t>((row - 1) * columns + (column - 1)),
+                                   stored, kMaxStoredTileBytes)) {
     return nullptr;
   }
   auto pixels = std::make_unique<GlobeTilePixels>();
@@ -433,8 +434,7 @@ void EarthSphere::draw(const std::array<float, 4>& viewport, double centerX, dou
   if (culling == GL_TRUE) {
     glEnable(GL_CULL_FACE);
   }
-  const double latitude =
-      std::atan(std::sinh((1.0 - centerY / kHalfWorld) * kPi)) * 180.0 / kPi;
+  const double latitude = std::atan(std::sinh((1.0 - centerY / kHalfWorld) * kPi)) * 180.0 / kPi;
   double longitude = centerX * 360.0 / kWorld - 180.0;
   double spin = 90.0 - longitude;
   if (spin < 0.0) {

@@ -61,7 +61,7 @@ int globeTextureZoom(StyleCollectionSlot* currentStyle) {
 }  // namespace
 
 MapRenderer* MapRenderer::construct(const VXInitParameters& parameters, MapAccess* mapAccess,
-                                    MapMatcher* matcher, StyleCollectionSlot* currentStyle,
+                                    MatcherDebugSource* matcher, StyleCollectionSlot* currentStyle,
                                     VXViewState* viewState, RouteManager* routeManager,
                                     CustomPoiLayer* customPoiLayer) {
   auto* renderer = new MapRenderer(parameters, mapAccess, matcher, currentStyle, viewState,
@@ -90,7 +90,7 @@ void MapRenderer::destroy(MapRenderer* renderer) {
 }
 
 MapRenderer::MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess,
-                         MapMatcher* matcher, StyleCollectionSlot* currentStyle,
+                         MatcherDebugSource* matcher, StyleCollectionSlot* currentStyle,
                          VXViewState* viewState, RouteManager* routeManager,
                          CustomPoiLayer* customPoiLayer)
     : mapAccess_(mapAccess),
@@ -142,15 +142,15 @@ void MapRenderer::createBackgroundLayers(const VXInitParameters& parameters) {
         std::move(folders), static_cast<int32_t>(parameters.worldTexturesSize),
         chooseWorldTextureBudget(parameters.worldTexturesCacheSize, devicePixels,
                                  globeTextureZoom(currentStyle_)),
-        colours, currentStyle_,
-        mapAccess_ != nullptr ? &mapAccess_->tileDownloader() : nullptr);
+        colours, currentStyle_, mapAccess_ != nullptr ? &mapAccess_->tileDownloader() : nullptr);
     worldTextures_->setMode(chooseWorldTextureMode(devicePixels));
   }
   if (parameters.useGlobe) {
     earthSphere_ = std::make_unique<EarthSphere>(
         static_cast<uint32_t>(static_cast<float>(parameters.viewWidth) * parameters.screenScale),
         static_cast<uint32_t>(static_cast<float>(parameters.viewHeight) * parameters.screenScale),
-        resourceFolder, backgroundFolder, std::array<uint32_t, 3>{colours[0], colours[1], colours[3]});
+        resourceFolder, backgroundFolder,
+        std::array<uint32_t, 3>{colours[0], colours[1], colours[3]});
   }
 }
 
@@ -231,9 +231,7 @@ void MapRenderer::createVisibleTiles() {
       return tileNeedsUpdate(key, view, offScreen);
     };
     handlers.tiles.onLayersUpdate = [this](const std::vector<uint32_t>& keys,
-                                           const VXViewState& view) {
-      onLayersUpdate(keys, view);
-    };
+                                           const VXViewState& view) { onLayersUpdate(keys, view); };
     handlers.tiles.onTileUpdated = [this](const std::vector<uint32_t>& keys,
                                           const VXViewState& view, int offScreen) {
       return onTileUpdated(keys, view, offScreen);
@@ -356,8 +354,7 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
   }
   StyleCollection* style = currentStyle != nullptr ? currentStyle->load() : nullptr;
   tileRenderBuilder_->thickLineThreshold.store(thickLineThresholdFor(style));
-  if (viewState_ != nullptr && viewState_->viewportWidth != 0 &&
-      viewState_->viewportHeight != 0) {
+  if (viewState_ != nullptr && viewState_->viewportWidth != 0 && viewState_->viewportHeight != 0) {
     try {
       setupFramebuffer(framebuffer_, viewState_->viewportWidth, viewState_->viewportHeight,
                        TextureFormat{GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},

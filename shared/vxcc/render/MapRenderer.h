@@ -11,43 +11,43 @@
 #include <vector>
 
 #include "shared/vxcc/base/ThreadWorker.h"
+#include "shared/vxcc/base/geometry/LabelRTree.h"
+#include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/overlays/DrawableObjectsLayer.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/PedestrianTrail.h"
-#include "shared/vxcc/render/AccuracyCircle.h"
-#include "shared/vxcc/render/CCPMarker.h"
-#include "shared/vxcc/render/MatcherDebugOverlay.h"
 #include "shared/vxcc/overlays/RouteLayer.h"
 #include "shared/vxcc/overlays/TrafficRenderer.h"
+#include "shared/vxcc/render/AccuracyCircle.h"
+#include "shared/vxcc/render/BuiltTileMarks.h"
+#include "shared/vxcc/render/CCPMarker.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameLabelPasses.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/FrameSetupGeometry.h"
 #include "shared/vxcc/render/FrameTimer.h"
 #include "shared/vxcc/render/FramebufferStack.h"
+#include "shared/vxcc/render/MatcherDebugOverlay.h"
 #include "shared/vxcc/render/OffportRequest.h"
 #include "shared/vxcc/render/OneWayArrows.h"
 #include "shared/vxcc/render/StyleImages.h"
 #include "shared/vxcc/render/StyleTextureIds.h"
-#include "shared/vxcc/items/AnimationController.h"
-#include "shared/vxcc/items/fonts/TextureFont.h"
-#include "shared/vxcc/render/BuiltTileMarks.h"
+#include "shared/vxcc/render/TracksLayer.h"
+#include "shared/vxcc/render/VisibleTiles.h"
+#include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/RenderTileCache.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/ShapeRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
-#include "shared/vxcc/render/TracksLayer.h"
-#include "shared/vxcc/render/VisibleTiles.h"
-#include "shared/vxcc/render/WorldTextures.h"
-#include "shared/vxcc/base/geometry/LabelRTree.h"
-#include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
+#include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 class CustomPoiLayer;
 class MapAccess;
-class MapMatcher;
+class MatcherDebugSource;
 class RouteManager;
 class StyleCollection;
 struct StyleContent;
@@ -63,7 +63,7 @@ class MapRenderer {
   enum CacheBits : int { kRoadCache = 1, kShapeCache = 2, kPoiCache = 4, kAllCaches = 8 };
 
   static MapRenderer* construct(const VXInitParameters& parameters, MapAccess* mapAccess,
-                                MapMatcher* matcher, StyleCollectionSlot* currentStyle,
+                                MatcherDebugSource* matcher, StyleCollectionSlot* currentStyle,
                                 VXViewState* viewState, RouteManager* routeManager,
                                 CustomPoiLayer* customPoiLayer);
   // Stops every thread that still runs, then frees the renderer. Null is ignored.
@@ -232,8 +232,8 @@ class MapRenderer {
   void setViewCenterGPS(double longitude, double latitude);
   void getViewCenterGPS(double& longitude, double& latitude) const;
   // Centres on the box and fits it into the viewport less the margins (device pixels).
-  void SetBoundingBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, float unused,
-                      int marginX, int marginY);
+  void SetBoundingBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, float unused, int marginX,
+                      int marginY);
   // The free camera of the current orientation; false for a value out of range.
   bool freeCameraSetCenterPosition(float value);
   bool freeCameraSetRotationAngle(float degrees);
@@ -361,9 +361,9 @@ class MapRenderer {
   const std::vector<int32_t>& visibleRoadTileIds() const { return visibleRoads_.ids; }
 
  private:
-  MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MapMatcher* matcher,
-              StyleCollectionSlot* currentStyle, VXViewState* viewState,
-              RouteManager* routeManager, CustomPoiLayer* customPoiLayer);
+  MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MatcherDebugSource* matcher,
+              StyleCollectionSlot* currentStyle, VXViewState* viewState, RouteManager* routeManager,
+              CustomPoiLayer* customPoiLayer);
   void createTileRenderBuilder(const VXInitParameters& parameters);
   void createBackgroundLayers(const VXInitParameters& parameters);
   ~MapRenderer();
@@ -427,7 +427,7 @@ class MapRenderer {
   static constexpr bool kCategoryFilter = false;
 
   MapAccess* mapAccess_;
-  MapMatcher* matcher_;
+  MatcherDebugSource* matcher_;
   StyleCollectionSlot* currentStyle_;
   VXViewState* viewState_;
   RouteManager* routeManager_;

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/GradientFile.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
-#include "shared/vxcc/base/GradientFile.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
@@ -66,7 +66,8 @@ void MapRenderer::applyStyleToBackgroundLayers(bool deleteOld) {
 void MapRenderer::drawBackgroundLayers() {
   uploadBackgroundTextures();
   StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr;
-  const std::shared_ptr<const StyleContent> content = style != nullptr ? style->snapshot() : nullptr;
+  const std::shared_ptr<const StyleContent> content =
+      style != nullptr ? style->snapshot() : nullptr;
   if (content == nullptr) {
     return;
   }
@@ -78,7 +79,8 @@ void MapRenderer::drawBackgroundLayers() {
 }
 
 void MapRenderer::uploadBackgroundTextures() {
-  if (worldTextures_ != nullptr && (worldTextures_->loaderBusy() || worldTextures_->hasRequests())) {
+  if (worldTextures_ != nullptr &&
+      (worldTextures_->loaderBusy() || worldTextures_->hasRequests())) {
     std::lock_guard guard(handoverMutex_);
     worldTextures_->uploadLoaded(static_cast<const WorldTextureKey*>(worldHandover_.first),
                                  static_cast<WorldTextureImage*>(worldHandover_.second),

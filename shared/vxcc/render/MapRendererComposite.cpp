@@ -74,8 +74,7 @@ void MapRenderer::drawTextureQuad(unsigned texture, int width, int height, float
   const float right = x + scale * static_cast<float>(width);
   const float bottom = y + scale * static_cast<float>(height);
   const float sign = flipY ? -1.0f : 1.0f;
-  const float corners[8] = {x,     sign * y, x,     sign * bottom,
-                            right, sign * y, right, sign * bottom};
+  const float corners[8] = {x, sign * y, x, sign * bottom, right, sign * y, right, sign * bottom};
   ShaderLibrary& library = ShaderLibrary::instance();
   MatrixStack& matrices = library.matrices();
   matrices.matrixMode(kMatrixProjection);

@@ -79,8 +79,8 @@ void MapRenderer::setupFonts(int reloadFonts) {
       fonts_.erase(existing);
     }
     const int nearest = static_cast<int>(
-        styleFont.nearestFiltering[detailLevel < styleFont.nearestFiltering.size() ? detailLevel
-                                                                                   : 0]);
+        styleFont
+            .nearestFiltering[detailLevel < styleFont.nearestFiltering.size() ? detailLevel : 0]);
     fonts_.emplace(fontId, loadFonts(std::move(files), styleFont.halo, textScale, fontId,
                                      styleFont.size, nearest));
   }

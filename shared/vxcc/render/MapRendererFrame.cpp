@@ -134,8 +134,8 @@ void MapRenderer::beginFrame() {
   frameSetup_.shading = terrainShading(frameView_.zoom, false, is3D);
   if (is3D) {
     const int index = frameView_.orientation == 1 ? 1 : 0;
-    const float defaultTilt = index == 1 ? CameraParameters::landscape().tilt
-                                         : CameraParameters::portrait().tilt;
+    const float defaultTilt =
+        index == 1 ? CameraParameters::landscape().tilt : CameraParameters::portrait().tilt;
     adjustCameraForZoom(frameView_.camera[index], frameView_.zoom, defaultTilt);
     growTiltedFirstArea(frameView_);
   }
@@ -239,8 +239,8 @@ void MapRenderer::drawMap() {
 
 void MapRenderer::drawTileLayers() {
   // The tiles' one-way arrows are placed anew for this view and drawn above their road layers.
-  const bool arrows = arrowTileMode() && tileRenderBuilder_->oneWays.load() &&
-                      placeOneWayArrows(frameView_) == 1;
+  const bool arrows =
+      arrowTileMode() && tileRenderBuilder_->oneWays.load() && placeOneWayArrows(frameView_) == 1;
   const auto tileArrows = [&](RoadRenderTile& t, int level, uint16_t c) {
     return arrows ? OneWayArrows::drawTileArrows(t, level, c, frameView_, frame3D_) : 0;
   };
@@ -280,7 +280,8 @@ void MapRenderer::drawTileLayers() {
       }
     }
   };
-  eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup5Pass0(view, c, threeD, nullptr); });
+  eachCode(
+      [&](RoadRenderTile& t, uint16_t c) { return t.drawGroup5Pass0(view, c, threeD, nullptr); });
   eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup1Pass0(view, c, threeD); });
   eachCode([&](RoadRenderTile& t, uint16_t c) {
     return t.drawGroup5Pass1(view, c, threeD) + tileArrows(t, OneWayArrowRecord::kLower, c);
@@ -289,7 +290,8 @@ void MapRenderer::drawTileLayers() {
     return t.drawGroup1Pass1(view, c, threeD) + t.drawGroup2Pass0(view, c, threeD) +
            t.drawGroup2Pass1(view, c, threeD) + tileArrows(t, OneWayArrowRecord::kPlain, c);
   });
-  eachCode([&](RoadRenderTile& t, uint16_t c) { return t.drawGroup4Pass0(view, c, threeD, nullptr); });
+  eachCode(
+      [&](RoadRenderTile& t, uint16_t c) { return t.drawGroup4Pass0(view, c, threeD, nullptr); });
   eachCode([&](RoadRenderTile& t, uint16_t c) {
     return t.drawGroup4Pass1(view, c, threeD) + tileArrows(t, OneWayArrowRecord::kUpper, c);
   });
@@ -395,8 +397,8 @@ void MapRenderer::drawCompass() {
   drawUnitQuad(textures.compassBase);
   {
     std::lock_guard guard(compassRectMutex_);
-    compassRect_ = ScreenRect{saturatingTruncate(width / density) - kCompassSide - offsetX,
-                              offsetY, kCompassSide, kCompassSide};
+    compassRect_ = ScreenRect{saturatingTruncate(width / density) - kCompassSide - offsetX, offsetY,
+                              kCompassSide, kCompassSide};
   }
   placeQuad(-view.angle);
   drawUnitQuad(textures.compassNeedle);

@@ -15,9 +15,8 @@ void MapRenderer::pushRenderToTexture(int width, int height, unsigned& texture, 
   if (texture == 0) {
     glGenTextures(1, &texture);
   }
-  const TextureFormat format{GL_RGBA, GL_RGBA,
-                             static_cast<unsigned>(is16 ? GL_UNSIGNED_SHORT_4_4_4_4
-                                                        : GL_UNSIGNED_BYTE)};
+  const TextureFormat format{
+      GL_RGBA, GL_RGBA, static_cast<unsigned>(is16 ? GL_UNSIGNED_SHORT_4_4_4_4 : GL_UNSIGNED_BYTE)};
   uploadTexture(texture, width, height, format, nullptr, nearest ? 1 : 0, repeat ? 0 : 1, 0,
                 GL_LINEAR);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);

@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/render/MapPositionMatrix.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"
@@ -46,8 +46,8 @@ void MapRenderer::drawOverlayLayers(const VXViewState& view, bool view3D) {
   }
   const double position[2] = {ccpX_.load(std::memory_order_relaxed),
                               ccpY_.load(std::memory_order_relaxed)};
-  const bool logPosition = ccpPositionSet() && (position[0] != 0.0 || position[1] != 0.0) &&
-                           positionNotFromGPS();
+  const bool logPosition =
+      ccpPositionSet() && (position[0] != 0.0 || position[1] != 0.0) && positionNotFromGPS();
   drawPedestrianTrail(view, view3D, logPosition ? position : nullptr);
   if (view.zoom > static_cast<float>(globeLevel())) {
     tracksLayer_.draw(view, view3D);

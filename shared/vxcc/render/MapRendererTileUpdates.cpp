@@ -25,7 +25,9 @@ constexpr uint32_t kFineRoadDetail = 3;
 constexpr uint32_t kRoadDetail = 2;
 
 // Cache key of a render tile key: tile id << 3 | version slot.
-uint32_t cacheKeyOf(uint32_t key) { return key >> 2; }
+uint32_t cacheKeyOf(uint32_t key) {
+  return key >> 2;
+}
 
 int32_t styleZoomOf(RoadRenderTile& tile) {
   std::lock_guard guard(tile.tileLock);
@@ -83,16 +85,15 @@ int MapRenderer::onTileUpdated(const std::vector<uint32_t>& keys, const VXViewSt
   abortTileUpdate_.store(false, std::memory_order_relaxed);
   const int zoomNow = saturatingTruncate(view.zoom);
   const float working = workingZoom_.load(std::memory_order_relaxed);
-  const int zoomRef =
-      offScreen == 1 || std::isnan(working) ? zoomNow : saturatingTruncate(working);
+  const int zoomRef = offScreen == 1 || std::isnan(working) ? zoomNow : saturatingTruncate(working);
   BuiltTileMarks& marks = offScreen == 1 ? offScreenMarks_ : onScreenMarks_;
   const auto mark = [&](uint32_t key) {
     if (zoomRef == zoomNow) {
       marks.set(key);
     }
   };
-  const bool restyle =
-      terrainActive_.load(std::memory_order_relaxed) || effective3D_.load(std::memory_order_relaxed);
+  const bool restyle = terrainActive_.load(std::memory_order_relaxed) ||
+                       effective3D_.load(std::memory_order_relaxed);
   TileRenderBuilder& builder = *tileRenderBuilder_;
   bool incomplete = false;
   bool built = false;
@@ -112,12 +113,12 @@ int MapRenderer::onTileUpdated(const std::vector<uint32_t>& keys, const VXViewSt
           mark(key);
           continue;
         }
-        const uint32_t options = view.zoom < kPositionsOnlyMaxZoom
-                                     ? POITileDecodeOptions::kAlternativeRanking
-                                     : 0;
+        const uint32_t options =
+            view.zoom < kPositionsOnlyMaxZoom ? POITileDecodeOptions::kAlternativeRanking : 0;
         std::shared_ptr<POITile> data =
-            mapAccess_ != nullptr ? mapAccess_->getPOITile(slot, tileId, kRendererComponent, options)
-                                  : nullptr;
+            mapAccess_ != nullptr
+                ? mapAccess_->getPOITile(slot, tileId, kRendererComponent, options)
+                : nullptr;
         if (data == nullptr) {
           incomplete = true;
           continue;
@@ -232,8 +233,8 @@ void MapRenderer::refreshRenderTiles() {
   const VXViewState view = *viewState_;
   const MercatorBox& area = view.visibleAreas[0];
   const TileBox box{area.minX, area.minY, area.maxX, area.maxY};
-  const VisibleTiles::QueryLevels levels =
-      VisibleTiles::queryLevels(view.zoom, currentStyle_ != nullptr ? currentStyle_->load() : nullptr);
+  const VisibleTiles::QueryLevels levels = VisibleTiles::queryLevels(
+      view.zoom, currentStyle_ != nullptr ? currentStyle_->load() : nullptr);
   constexpr uint32_t kSlot = 0;
   const auto keysOf = [&](const TileIndexTree& tree, int32_t level) {
     std::vector<uint32_t> ids;

@@ -48,7 +48,8 @@ VXViewState OffportRequest::requestView(const VXViewState& live, const VXBoundin
   VXViewState view = live;
   const int64_t boxWidth = static_cast<int64_t>(fitted.maxX) - fitted.minX;
   view.centerX = static_cast<double>(fitted.minX + boxWidth / 2);
-  view.centerY = static_cast<double>(fitted.minY + (static_cast<int64_t>(fitted.maxY) - fitted.minY) / 2);
+  view.centerY =
+      static_cast<double>(fitted.minY + (static_cast<int64_t>(fitted.maxY) - fitted.minY) / 2);
   view.viewportX = 0;
   view.viewportY = 0;
   view.viewportWidth = width;

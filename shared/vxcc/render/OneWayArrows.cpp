@@ -58,8 +58,8 @@ void OneWayArrows::clear() {
 
 void OneWayArrows::place(const std::vector<std::shared_ptr<RoadRenderTile>>& tiles,
                          const std::vector<int32_t>& roadCodes, const VXViewState& view,
-                         const VXStyle& arrowStyle, const VXStyle* secondStyle,
-                         int32_t iconDensity, bool tileMode) {
+                         const VXStyle& arrowStyle, const VXStyle* secondStyle, int32_t iconDensity,
+                         bool tileMode) {
   clear();
   const IconStyle* icon = arrowStyle.point.iconTexture.get();
   const float unit = view.density * view.scale;
@@ -127,15 +127,14 @@ void OneWayArrows::place(const std::vector<std::shared_ptr<RoadRenderTile>>& til
   LabelRTree::clear(&collisions_);
 }
 
-std::size_t OneWayArrows::placeAlong(const std::vector<vec2<int32_t>>& points,
-                                     vec2<int32_t> origin, vec2<float> offset, float length,
-                                     float width, float spacing, RenderQueue& target) {
+std::size_t OneWayArrows::placeAlong(const std::vector<vec2<int32_t>>& points, vec2<int32_t> origin,
+                                     vec2<float> offset, float length, float width, float spacing,
+                                     RenderQueue& target) {
   // The records hold Mercator points; the queues hold them relative to the tile's origin.
   relativePoints_.clear();
   for (const vec2<int32_t>& point : points) {
-    relativePoints_.emplace_back(
-        saturatingTruncate(static_cast<double>(point.x) - origin.x),
-        saturatingTruncate(static_cast<double>(point.y) - origin.y));
+    relativePoints_.emplace_back(saturatingTruncate(static_cast<double>(point.x) - origin.x),
+                                 saturatingTruncate(static_cast<double>(point.y) - origin.y));
   }
   const std::size_t before = target.vertices.size();
   // Arrows never span a vertex, so the polyline is placed in runs that leave out any segment
@@ -226,7 +225,7 @@ int OneWayArrows::drawTileArrows(RoadRenderTile& tile, int level, uint16_t code,
     originX = tile.originX;
     originY = tile.originY;
   }
-  return queue != nullptr ? drawTileQueue(*queue, kTileAllItems, originX, originY, view, view3D,
-                                          nullptr, false)
-                          : 0;
+  return queue != nullptr
+             ? drawTileQueue(*queue, kTileAllItems, originX, originY, view, view3D, nullptr, false)
+             : 0;
 }

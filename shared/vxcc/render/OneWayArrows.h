@@ -53,8 +53,8 @@ class OneWayArrows {
   int draw(const VXViewState& view, bool view3D);
   // Draws a tile's arrow queue of a level (0 plain, 1 lower, 2 upper roads) and code, placed
   // at the tile's origin; answers the elements drawn.
-  static int drawTileArrows(RoadRenderTile& tile, int level, uint16_t code,
-                            const VXViewState& view, bool view3D);
+  static int drawTileArrows(RoadRenderTile& tile, int level, uint16_t code, const VXViewState& view,
+                            bool view3D);
   void clear();
 
   // The list: one queue per tile that received arrows, with that tile's origin.

@@ -59,8 +59,10 @@ void TextureLayer::buildMesh(float radius) {
           const double latitude = (south + k * step) * kDegrees;
           for (int edge = 0; edge < 2; ++edge) {
             const double longitude = (west + edge * bandLongitudes) * kDegrees;
-            vertices_.push_back(static_cast<float>(radius * std::cos(longitude) * std::cos(latitude)));
-            vertices_.push_back(static_cast<float>(radius * std::sin(longitude) * std::cos(latitude)));
+            vertices_.push_back(
+                static_cast<float>(radius * std::cos(longitude) * std::cos(latitude)));
+            vertices_.push_back(
+                static_cast<float>(radius * std::sin(longitude) * std::cos(latitude)));
             vertices_.push_back(static_cast<float>(radius * std::sin(latitude)));
             vertices_.push_back(static_cast<float>(band + edge) / static_cast<float>(strips_));
             vertices_.push_back(1.0f - static_cast<float>(k) / static_cast<float>(segments_));

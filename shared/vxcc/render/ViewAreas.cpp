@@ -23,7 +23,8 @@ void scaleByFactor(MercatorBox& box, float factor) {
   const auto scaleAxis = [factor](int32_t& low, int32_t& high) {
     const int64_t size = static_cast<int64_t>(high) + 1 - low;
     const int64_t center = low + size / 2;
-    const int64_t half = saturatingTruncate(static_cast<double>(factor) * static_cast<double>(size)) / 2;
+    const int64_t half =
+        saturatingTruncate(static_cast<double>(factor) * static_cast<double>(size)) / 2;
     low = clampToInt(center - half);
     high = clampToInt(center + half);
   };

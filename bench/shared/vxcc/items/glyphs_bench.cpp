@@ -19,10 +19,14 @@ std::string fontFile(const char* name) {
 const std::vector<uint32_t>& letters() {
   static const std::vector<uint32_t> list = [] {
     std::vector<uint32_t> out;
-    for (uint32_t c = 0x41; c < 0x7B; ++c) out.push_back(c);
-    for (uint32_t c = 0x100; c < 0x180; ++c) out.push_back(c);
-    for (uint32_t c = 0x391; c < 0x3CA; ++c) out.push_back(c);
-    for (uint32_t c = 0x410; c < 0x450; ++c) out.push_back(c);
+    for (uint32_t c = 0x41; c < 0x7B; ++c)
+      out.push_back(c);
+    for (uint32_t c = 0x100; c < 0x180; ++c)
+      out.push_back(c);
+    for (uint32_t c = 0x391; c < 0x3CA; ++c)
+      out.push_back(c);
+    for (uint32_t c = 0x410; c < 0x450; ++c)
+      out.push_back(c);
     return out;
   }();
   return list;

@@ -87,7 +87,8 @@ struct MonacoWalks {
 
 // A walk of `count` positions along the footway there and back, a little off each time,
 // the way a pedestrian's fixes arrive.
-inline std::vector<vec2<double>> walkAlong(const std::vector<vec2<double>>& path, std::size_t count) {
+inline std::vector<vec2<double>> walkAlong(const std::vector<vec2<double>>& path,
+                                           std::size_t count) {
   std::vector<vec2<double>> walk;
   std::vector<vec2<double>> dense;
   for (std::size_t i = 1; i < path.size(); ++i) {

@@ -131,8 +131,8 @@ void BM_TrailPedestrianRebuild(benchmark::State& state) {
       smoothPolyline(level, thinned.data(), thinned.size(), smoothed, 20.0f, 15.0f, 70.0f);
       drawn = &smoothed;
     }
-    benchmark::DoNotOptimize(
-        PolylineDrawable::buildFromPoints(fixture.builder, *drawn, queue, view, 12, 0, true, nullptr));
+    benchmark::DoNotOptimize(PolylineDrawable::buildFromPoints(fixture.builder, *drawn, queue, view,
+                                                               12, 0, true, nullptr));
     queue.vertices.clear();
     queue.indices.clear();
   }

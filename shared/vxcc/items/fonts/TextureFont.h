@@ -96,16 +96,15 @@ class TextureFont : public AbstractFont {
                      const GLColor& haloColour, float spacingPercent);
   bool addText(std::string_view text, float x, float y, const GLColor& textColour,
                const GLColor& haloColour);
-  bool addPoiLabelText(const MapLabel& label, float x, float y, float x2, float y2,
-                       float pivotX, float pivotY, std::string_view firstLine,
-                       std::string_view secondLine, const GLColor& textColour,
-                       const GLColor& haloColour, const VXViewState& view, bool standUp);
+  bool addPoiLabelText(const MapLabel& label, float x, float y, float x2, float y2, float pivotX,
+                       float pivotY, std::string_view firstLine, std::string_view secondLine,
+                       const GLColor& textColour, const GLColor& haloColour,
+                       const VXViewState& view, bool standUp);
   bool addRotatedText(const MapLabel& label, float x, float y, float pivotX, float pivotY,
-                      const GLColor& textColour, const GLColor& haloColour,
-                      const VXViewState& view, bool standUp);
+                      const GLColor& textColour, const GLColor& haloColour, const VXViewState& view,
+                      bool standUp);
   bool addTextAlongPath(std::string_view text, std::span<const vec2<float>> path,
-                        const GLColor& textColour, const GLColor& haloColour,
-                        float baselineOffset);
+                        const GLColor& textColour, const GLColor& haloColour, float baselineOffset);
 
   // Batches.
   void clearBatch(int batch);
@@ -150,13 +149,13 @@ class TextureFont : public AbstractFont {
   void appendGlyphQuad(GlyphBatch& batch, const TexGlyph& glyph, float x0, float y0,
                        uint32_t textColour, uint32_t haloColour);
   void appendRotatedGlyphQuad(GlyphBatch& batch, const TexGlyph& glyph, vec2<float> anchor,
-                              float cosine, float sine, float baselineOffset,
-                              uint32_t textColour, uint32_t haloColour);
+                              float cosine, float sine, float baselineOffset, uint32_t textColour,
+                              uint32_t haloColour);
   // Turns the map batch's vertices from `first` on about the pivot for the view.
   void turnForView(std::size_t first, float pivotX, float pivotY, const VXViewState& view,
                    bool standUp, bool tiltAlways, float elevation);
-  void copyIntoAtlas(const std::vector<uint8_t>& image, int32_t imageWidth,
-                     int32_t copyWidth, int32_t copyHeight, std::vector<uint8_t>& atlas);
+  void copyIntoAtlas(const std::vector<uint8_t>& image, int32_t imageWidth, int32_t copyWidth,
+                     int32_t copyHeight, std::vector<uint8_t>& atlas);
   void emptyAtlas();
   void makeTexture(unsigned& name, const std::vector<uint8_t>& pixels);
 

@@ -42,9 +42,10 @@ void copyBitmap(const FT_Bitmap& bitmap, int32_t margin, int32_t imageWidth,
     const unsigned char* source =
         pitch >= 0 ? bitmap.buffer + static_cast<std::ptrdiff_t>(row) * pitch
                    : bitmap.buffer + static_cast<std::ptrdiff_t>(rows - 1 - row) * -pitch;
-    uint8_t* target = image.data() + static_cast<std::size_t>(row + margin) *
-                                         static_cast<std::size_t>(imageWidth) +
-                      static_cast<std::size_t>(margin);
+    uint8_t* target =
+        image.data() +
+        static_cast<std::size_t>(row + margin) * static_cast<std::size_t>(imageWidth) +
+        static_cast<std::size_t>(margin);
     if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
       std::copy_n(source, width, target);
     } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
@@ -119,10 +120,10 @@ void TextureFont::setCharSize(float size, float newFontSize, uint32_t hres, uint
     double faceX = 0.0;
     double faceY = 0.0;
     if (FT_IS_SCALABLE(face) && face->units_per_EM != 0 && face->size != nullptr) {
-      faceX = static_cast<double>(face->bbox.xMax - face->bbox.xMin) *
-              face->size->metrics.x_ppem / face->units_per_EM;
-      faceY = static_cast<double>(face->bbox.yMax - face->bbox.yMin) *
-              face->size->metrics.y_ppem / face->units_per_EM;
+      faceX = static_cast<double>(face->bbox.xMax - face->bbox.xMin) * face->size->metrics.x_ppem /
+              face->units_per_EM;
+      faceY = static_cast<double>(face->bbox.yMax - face->bbox.yMin) * face->size->metrics.y_ppem /
+              face->units_per_EM;
     } else if (face->size != nullptr) {
       faceX = static_cast<double>(face->size->metrics.max_advance) / 64.0;
       faceY = static_cast<double>(face->size->metrics.height) / 64.0;
@@ -214,8 +215,8 @@ void TextureFont::copyIntoAtlas(const std::vector<uint8_t>& image, int32_t image
                                 std::vector<uint8_t>& atlas) {
   for (int32_t row = 0; row < copyHeight; ++row) {
     const auto source = image.begin() + static_cast<std::ptrdiff_t>(row) * imageWidth;
-    const auto target = atlas.begin() +
-                        static_cast<std::ptrdiff_t>(cursorY + row) * atlasWidth + cursorX;
+    const auto target =
+        atlas.begin() + static_cast<std::ptrdiff_t>(cursorY + row) * atlasWidth + cursorX;
     std::copy_n(source, copyWidth, target);
   }
 }

@@ -35,9 +35,9 @@ bool TextureFont::drawBatch(bool haloPass, int batch) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, glyphsToDraw.positions.data());
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, glyphsToDraw.texCoords.data());
-  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0,
-                        haloPass ? glyphsToDraw.haloColours.data()
-                                 : glyphsToDraw.textColours.data());
+  glVertexAttribPointer(
+      3, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0,
+      haloPass ? glyphsToDraw.haloColours.data() : glyphsToDraw.textColours.data());
   glBindTexture(GL_TEXTURE_2D, haloPass ? haloTexture : glyphTexture);
   ShaderLibrary::instance().prepareDraw();
   glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(glyphsToDraw.vertexCount()));

@@ -27,7 +27,9 @@ std::string_view laidOutText(std::string_view text, std::string& storage) {
   return storage;
 }
 
-bool isFinite(vec2<float> point) { return std::isfinite(point.x) && std::isfinite(point.y); }
+bool isFinite(vec2<float> point) {
+  return std::isfinite(point.x) && std::isfinite(point.y);
+}
 
 }  // namespace
 
@@ -41,8 +43,8 @@ void TextureFont::appendGlyphQuad(GlyphBatch& batch, const TexGlyph& glyph, floa
                                                {x0, y0, 0.0f}}};
   const LabelGeometry::TextureRect rect = {glyph.texLeft, glyph.texRight, glyph.texTop,
                                            glyph.texBottom};
-  LabelGeometry::appendQuad(&batch.positions, &batch.texCoords, &batch.textColours, corners,
-                            rect, colourBytes(textColour));
+  LabelGeometry::appendQuad(&batch.positions, &batch.texCoords, &batch.textColours, corners, rect,
+                            colourBytes(textColour));
   LabelGeometry::appendQuad(nullptr, nullptr, &batch.haloColours, corners, rect,
                             colourBytes(haloColour));
 }
@@ -62,15 +64,15 @@ void TextureFont::appendRotatedGlyphQuad(GlyphBatch& batch, const TexGlyph& glyp
       {turned(left, bottom), turned(right, bottom), turned(right, top), turned(left, top)}};
   const LabelGeometry::TextureRect rect = {glyph.texLeft, glyph.texRight, glyph.texTop,
                                            glyph.texBottom};
-  LabelGeometry::appendQuad(&batch.positions, &batch.texCoords, &batch.textColours, corners,
-                            rect, colourBytes(textColour));
+  LabelGeometry::appendQuad(&batch.positions, &batch.texCoords, &batch.textColours, corners, rect,
+                            colourBytes(textColour));
   LabelGeometry::appendQuad(nullptr, nullptr, &batch.haloColours, corners, rect,
                             colourBytes(haloColour));
 }
 
-bool TextureFont::addGlyphRun(std::string_view text, float x, float y,
-                              const GLColor& textColour, const GLColor& haloColour,
-                              float spacingPercent, bool shiftFirstGlyph, GlyphBatch& batch) {
+bool TextureFont::addGlyphRun(std::string_view text, float x, float y, const GLColor& textColour,
+                              const GLColor& haloColour, float spacingPercent, bool shiftFirstGlyph,
+                              GlyphBatch& batch) {
   if (atlasReset) {
     return false;
   }
@@ -108,9 +110,8 @@ bool TextureFont::addGlyphRun(std::string_view text, float x, float y,
   return true;
 }
 
-bool TextureFont::addSpacedText(std::string_view text, float x, float y,
-                                const GLColor& textColour, const GLColor& haloColour,
-                                float spacingPercent) {
+bool TextureFont::addSpacedText(std::string_view text, float x, float y, const GLColor& textColour,
+                                const GLColor& haloColour, float spacingPercent) {
   return addGlyphRun(text, x, y, textColour, haloColour, spacingPercent, false, mapBatch);
 }
 
@@ -172,9 +173,8 @@ bool TextureFont::addPoiLabelText(const MapLabel& label, float x, float y, float
 }
 
 bool TextureFont::addRotatedText(const MapLabel& label, float x, float y, float pivotX,
-                                 float pivotY, const GLColor& textColour,
-                                 const GLColor& haloColour, const VXViewState& view,
-                                 bool standUp) {
+                                 float pivotY, const GLColor& textColour, const GLColor& haloColour,
+                                 const VXViewState& view, bool standUp) {
   if (atlasReset) {
     return false;
   }

@@ -5,9 +5,8 @@
 namespace {
 
 // What the accumulated bytes of a sequence of each length exceed its code point by.
-constexpr std::array<uint32_t, 7> kSequenceOffsets = {0u,          0u,          0x3080u,
-                                                      0xE2080u,    0x3C82080u,  0xFA082080u,
-                                                      0x82082080u};
+constexpr std::array<uint32_t, 7> kSequenceOffsets = {0u,         0u,          0x3080u,    0xE2080u,
+                                                      0x3C82080u, 0xFA082080u, 0x82082080u};
 
 }  // namespace
 

@@ -109,8 +109,8 @@ std::size_t POILabelTree::buildNode(Labels::iterator first, Labels::iterator end
     return bytes > freeBytes ? bytes - freeBytes : 0;
   }
   std::sort(first, end, alongX ? compareLabelsByX : compareLabelsByY);
-  const double middle = alongX ? (static_cast<double>(minX) + maxX) / 2.0
-                               : (static_cast<double>(minY) + maxY) / 2.0;
+  const double middle =
+      alongX ? (static_cast<double>(minX) + maxX) / 2.0 : (static_cast<double>(minY) + maxY) / 2.0;
   auto split = std::find_if(first, end, [&](const std::shared_ptr<MapLabel>& label) {
     return (alongX ? label->anchorX : label->anchorY) >= middle;
   });

@@ -61,8 +61,8 @@ void underQueueLock(std::mutex* queueLock, Change&& change) {
 
 bool PolylineDrawable::buildFromPoints(TileRenderBuilder& builder,
                                        const std::vector<vec2<float>>& points, RenderQueue& queue,
-                                       const VXViewState& view, int type, int32_t value,
-                                       bool front, std::mutex* queueLock) {
+                                       const VXViewState& view, int type, int32_t value, bool front,
+                                       std::mutex* queueLock) {
   const std::vector<PolylineRange> whole{
       PolylineRange{0, static_cast<int>(std::min<std::size_t>(points.size(), INT32_MAX)), -1}};
   return build(builder, points, whole, queue, view, type, value, front, queueLock);
@@ -86,9 +86,9 @@ bool PolylineDrawable::build(TileRenderBuilder& builder, const std::vector<vec2<
   if (lookupType < 0 || lookupType > UINT16_MAX) {
     return false;
   }
-  const std::shared_ptr<const VXStyle> record = collection->findStyle(
-      StyleCollection::StyleMap::Styles, static_cast<uint16_t>(lookupType),
-      static_cast<uint16_t>(zoom));
+  const std::shared_ptr<const VXStyle> record =
+      collection->findStyle(StyleCollection::StyleMap::Styles, static_cast<uint16_t>(lookupType),
+                            static_cast<uint16_t>(zoom));
   if (record == nullptr) {
     return false;
   }
@@ -163,8 +163,8 @@ bool PolylineDrawable::buildPipelineItems(TileRenderBuilder& builder, const VXSt
     if (range.first < 0 || range.count <= 0 || end > pointCount) {
       continue;
     }
-    spec.addPolylinePart(points, spec.lineWidth, 0.0f, range.first, static_cast<int>(end),
-                         nullptr, nullptr, 1, nullptr, 0.0f, 0.0f, gridCell);
+    spec.addPolylinePart(points, spec.lineWidth, 0.0f, range.first, static_cast<int>(end), nullptr,
+                         nullptr, 1, nullptr, 0.0f, 0.0f, gridCell);
   }
   if (spec.parts.empty()) {
     return false;

@@ -33,8 +33,8 @@ class PolylineDrawable {
 
   // All points as one run.
   static bool buildFromPoints(TileRenderBuilder& builder, const std::vector<vec2<float>>& points,
-                              RenderQueue& queue, const VXViewState& view, int type,
-                              int32_t value, bool front, std::mutex* queueLock);
+                              RenderQueue& queue, const VXViewState& view, int type, int32_t value,
+                              bool front, std::mutex* queueLock);
   // Clears the queue and fills it with the runs drawn with the style of `type` at the view's
   // integer zoom, then stamps it with what it was built for (style zoom, density, detail
   // flag, build scale, the type's widths per zoom) and marks it dirty for the GL thread.

@@ -66,13 +66,12 @@ class TileRenderBuilder {
                          CurvedText& label, bool& missing);
   // A shield for a road's reference; false for no reference, several references, a piece
   // of 10,000 square units or less, or a reference that gives no shield.
-  bool makeRoadShield(std::size_t slot, uint32_t textId, int16_t country,
-                      const RoadChainPart& part, uint16_t code, vec2<int32_t> tileOrigin,
-                      BadgeText& badge, bool& missing);
+  bool makeRoadShield(std::size_t slot, uint32_t textId, int16_t country, const RoadChainPart& part,
+                      uint16_t code, vec2<int32_t> tileOrigin, BadgeText& badge, bool& missing);
   // Builds overlay or lane parts into a queue of their own with an attribute style.
   void buildOverlayQueue(RenderQueue& queue, const RoadTile& tile,
-                         const std::vector<PolylinePart>& parts, const VXStyle& style,
-                         uint16_t key, const StyleContent& content);
+                         const std::vector<PolylinePart>& parts, const VXStyle& style, uint16_t key,
+                         const StyleContent& content);
 
   // Held for the whole of a geometry build; the 3D and terrain setters take it too.
   std::mutex buildLock;

@@ -59,8 +59,8 @@ bool writePNGFile(const std::string& path, int width, int height, const uint8_t*
   if (file == nullptr) {
     return false;
   }
-  bool written = encode(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                        rows);
+  bool written =
+      encode(file, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), rows);
   // A full disk may only show when the buffered rest reaches it.
   written = std::fclose(file) == 0 && written;
   if (written && std::rename(temporary.c_str(), path.c_str()) == 0) {

@@ -71,10 +71,12 @@ class MonacoEngineGLTest : public ::testing::Test {
 
   // One frame into the host's framebuffer.
   bool render() {
-    return gl->run([this] {
-                 target.value().bind();
-                 return VX_Render(1);
-               }).value();
+    return gl
+        ->run([this] {
+          target.value().bind();
+          return VX_Render(1);
+        })
+        .value();
   }
 
   static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }

@@ -84,10 +84,12 @@ class TrailEngineFixture : public ::testing::Test {
   static PedestrianTrail& trail() { return renderer().pedestrianTrail(); }
 
   bool render() {
-    return gl->run([this] {
-                 target.value().bind();
-                 return VX_Render(1);
-               }).value();
+    return gl
+        ->run([this] {
+          target.value().bind();
+          return VX_Render(1);
+        })
+        .value();
   }
 
   void renderUntilComplete() {

@@ -113,7 +113,7 @@ TEST_F(CameraInterfaceTest, ZoomIsTruncatedAndClampedAndNeverNaN) {
   const struct {
     float given;
     float stored;
-  } cases[] = {{15.123456f, 15.1234f}, {-3.5f, 1.0f},  {kNaN, 1.0f},   {kInf, 18.999f},
+  } cases[] = {{15.123456f, 15.1234f}, {-3.5f, 1.0f},    {kNaN, 1.0f},  {kInf, 18.999f},
                {-kInf, 1.0f},          {1e30f, 18.999f}, {-1e30f, 1.0f}};
   for (const auto& c : cases) {
     VX_SetZoom(c.given, 0, 0);
@@ -191,8 +191,8 @@ TEST_F(CameraInterfaceTest, AnglesWrapAndNeverBecomeNaN) {
   const struct {
     float given;
     float stored;
-  } cases[] = {{-30.0f, 330.0f}, {725.0f, 5.0f}, {360.0f, 0.0f}, {kNaN, 0.0f}, {kInf, 0.0f},
-               {1e30f, 0.0f}};
+  } cases[] = {{-30.0f, 330.0f}, {725.0f, 5.0f}, {360.0f, 0.0f},
+               {kNaN, 0.0f},     {kInf, 0.0f},   {1e30f, 0.0f}};
   for (const auto& c : cases) {
     VX_SetAngle(c.given, 0, 0);
     EXPECT_NEAR(VX_GetAngle(), c.stored, 1e-3) << c.given;

@@ -101,9 +101,8 @@ class RecordingLabelPasses : public FrameLabelPasses {
   std::vector<std::pair<std::string, std::thread::id>> calls_;
 };
 
-const Calls kFlatFrame = {"beginMapPass",    "postJobs",         "drawBatches",
-                          "drawAnnotations", "drawCrossingPicture", "endMapPass",
-                          "takeAtlasReset"};
+const Calls kFlatFrame = {"beginMapPass",        "postJobs",   "drawBatches",   "drawAnnotations",
+                          "drawCrossingPicture", "endMapPass", "takeAtlasReset"};
 
 class FramePassesTest : public MonacoEngineGLTest {
  protected:
@@ -246,8 +245,8 @@ TEST_F(FramePassesTest, RoutesDrawForNavigationOnlyWithTheirFlagWhileNavigating)
     bool style;
     int32_t mode;
     bool drawing;
-  } cases[] = {{false, 0, false}, {true, 0, false}, {false, 4, false}, {true, 1, true},
-               {true, 4, true}};
+  } cases[] = {
+      {false, 0, false}, {true, 0, false}, {false, 4, false}, {true, 1, true}, {true, 4, true}};
   for (const auto& c : cases) {
     routes.setNavigationStyle(c.style);
     renderer().setNavigationMode(c.mode);

@@ -73,7 +73,9 @@ class StyleSwitchTest : public ::testing::Test {
 
   void TearDown() override { VX_Finalize(); }
 
-  std::string log(const char* module) { return readWholeFile(scratch / (std::string("logs/") + module + ".appLog")); }
+  std::string log(const char* module) {
+    return readWholeFile(scratch / (std::string("logs/") + module + ".appLog"));
+  }
 
   static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
   static StyleCollection* current() { return VXEngineState::instance().currentStyle.load(); }
@@ -168,9 +170,9 @@ TEST_F(StyleSwitchTest, FullSwitchReloadsStyleZeroAndItsTextures) {
 
   // A file that cannot be read changes nothing.
   EXPECT_EQ(gl->run([&] {
-              return VX_SwitchStyle(folderOf("NightStyle").c_str(),
-                                    (folderOf("NightStyle") + "missing.json").c_str(), 1, 2);
-            }).value(),
+                return VX_SwitchStyle(folderOf("NightStyle").c_str(),
+                                      (folderOf("NightStyle") + "missing.json").c_str(), 1, 2);
+              }).value(),
             0);
   EXPECT_EQ(current()->snapshot()->world.landColor.value, dayLand);
   EXPECT_EQ(namesOf(renderer().styleImages().textureIds(0)), dayNames);
@@ -186,18 +188,19 @@ TEST_F(StyleSwitchTest, FullSwitchReloadsStyleZeroAndItsTextures) {
   ASSERT_EQ(current(), VXEngineState::instance().styles.at(0));
   EXPECT_NE(current()->snapshot()->world.landColor.value, dayLand);
   const auto nightNames = namesOf(renderer().styleImages().textureIds(0));
-  const std::size_t deleted = gl->run([&] {
-                                std::size_t gone = 0;
-                                for (const uint32_t name : dayNames) {
-                                  if (nightNames.count(name) == 0 && glIsTexture(name) == GL_FALSE) {
-                                    ++gone;
-                                  }
-                                  if (nightNames.count(name) == 0 && glIsTexture(name) != GL_FALSE) {
-                                    ADD_FAILURE() << "day texture " << name << " still exists";
-                                  }
-                                }
-                                return gone;
-                              }).value();
+  const std::size_t deleted =
+      gl->run([&] {
+          std::size_t gone = 0;
+          for (const uint32_t name : dayNames) {
+            if (nightNames.count(name) == 0 && glIsTexture(name) == GL_FALSE) {
+              ++gone;
+            }
+            if (nightNames.count(name) == 0 && glIsTexture(name) != GL_FALSE) {
+              ADD_FAILURE() << "day texture " << name << " still exists";
+            }
+          }
+          return gone;
+        }).value();
   EXPECT_GT(deleted, 0u);
   EXPECT_EQ(VXEngineState::instance().labelCapHeights[7], 0u);
   EXPECT_EQ(renderer().renderTileCount(0), 0u);
@@ -285,8 +288,8 @@ TEST_F(StyleSwitchTest, NoStyleZeroAnswersZero) {
   start();
   const std::string night = folderOf("NightStyle");
   EXPECT_EQ(gl->run([&] {
-              return VX_SwitchStyle(night.c_str(), (night + "nightstyle.json").c_str(), 1, 2);
-            }).value(),
+                return VX_SwitchStyle(night.c_str(), (night + "nightstyle.json").c_str(), 1, 2);
+              }).value(),
             0);
   EXPECT_EQ(VXEngineState::instance().styles.count(0), 0u);
   gl->run([] { VX_SwitchStyle(nullptr, nullptr, 1, 2); });

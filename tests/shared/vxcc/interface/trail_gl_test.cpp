@@ -164,8 +164,8 @@ TEST_F(TrailGLTest, LineDotsAndPedestrianDrawingsOverTheMapBeneath) {
           continue;
         }
         const Pixel pixel = at(dots, p);
-        const bool isBlue = channelDistance(pixel, Pixel{0, 0, 255, 255}) <
-                            channelDistance(pixel, at(beneath, p));
+        const bool isBlue =
+            channelDistance(pixel, Pixel{0, 0, 255, 255}) < channelDistance(pixel, at(beneath, p));
         if (isBlue && !inRun) {
           if (lastStart >= 0.0f) {
             periods.push_back(static_cast<int>(std::lround(walked - lastStart)));
@@ -182,9 +182,8 @@ TEST_F(TrailGLTest, LineDotsAndPedestrianDrawingsOverTheMapBeneath) {
   }
   ASSERT_GE(periods.size(), 10u);
   const auto within = [](const std::vector<int>& values, int centre, int tolerance) {
-    return std::count_if(values.begin(), values.end(), [&](int v) {
-      return std::abs(v - centre) <= tolerance;
-    });
+    return std::count_if(values.begin(), values.end(),
+                         [&](int v) { return std::abs(v - centre) <= tolerance; });
   };
   // Sharp corners of the walk bring dots closer along the screen than along the line.
   EXPECT_GE(within(periods, 12, 1) * 10, static_cast<long>(periods.size()) * 9);
@@ -203,7 +202,8 @@ TEST_F(TrailGLTest, LineDotsAndPedestrianDrawingsOverTheMapBeneath) {
     int nearest = 255;
     for (int dy = -1; dy <= 1; ++dy) {
       for (int dx = -1; dx <= 1; ++dx) {
-        nearest = std::min(nearest, channelDistance(at(pedestrian, {p.at.x + dx, p.at.y + dy}), fill));
+        nearest =
+            std::min(nearest, channelDistance(at(pedestrian, {p.at.x + dx, p.at.y + dy}), fill));
       }
     }
     EXPECT_LE(nearest, 2) << p.at.x << "," << p.at.y;
@@ -222,8 +222,9 @@ TEST_F(TrailGLTest, LineDotsAndPedestrianDrawingsOverTheMapBeneath) {
   };
   const int caches = [] {
     std::lock_guard held(trail().mutex());
-    return static_cast<int>(std::count_if(trail().segments.begin(), trail().segments.end(),
-                                          [](const TrailSegment& s) { return s.renderCache != nullptr; }));
+    return static_cast<int>(
+        std::count_if(trail().segments.begin(), trail().segments.end(),
+                      [](const TrailSegment& s) { return s.renderCache != nullptr; }));
   }();
   ASSERT_GT(caches, 0);
   EXPECT_EQ(dirtyCaches(), 0);
@@ -242,9 +243,9 @@ TEST_F(TrailGLTest, LineDotsAndPedestrianDrawingsOverTheMapBeneath) {
   EXPECT_TRUE(trail().segments.empty());
   const std::string log = apiLog();
   std::size_t position = 0;
-  for (const char* line : {"VX_SetLogTrail 1", "VX_SetShowTrail 1", "VX_SetTrailType 0",
-                           "VX_SetTrailType 1", "VX_SetPedestrianTrail 1 3",
-                           "VX_SetPedestrianTrail 1 15", "VX_ClearTrail"}) {
+  for (const char* line :
+       {"VX_SetLogTrail 1", "VX_SetShowTrail 1", "VX_SetTrailType 0", "VX_SetTrailType 1",
+        "VX_SetPedestrianTrail 1 3", "VX_SetPedestrianTrail 1 15", "VX_ClearTrail"}) {
     position = log.find(line, position);
     ASSERT_NE(position, std::string::npos) << line;
   }

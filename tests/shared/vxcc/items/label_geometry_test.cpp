@@ -17,8 +17,8 @@ TEST(LabelGeometryTest, AppendsSixVerticesInStripOrder) {
   LabelGeometry::appendQuad(&positions, &texCoords, &colours, corners, {0.1f, 0.9f, 0.2f, 0.8f},
                             {1, 2, 3, 4});
   // Top-left twice, bottom-left, top-right, bottom-right twice.
-  const std::vector<float> expectedPositions = {0, 20, 4, 0,  20, 4, 0,  0, 1,
-                                                10, 20, 3, 10, 0, 2, 10, 0, 2};
+  const std::vector<float> expectedPositions = {0,  20, 4, 0,  20, 4, 0,  0, 1,
+                                                10, 20, 3, 10, 0,  2, 10, 0, 2};
   const std::vector<float> expectedTex = {0.1f, 0.2f, 0.1f, 0.2f, 0.1f, 0.8f,
                                           0.9f, 0.2f, 0.9f, 0.8f, 0.9f, 0.8f};
   EXPECT_EQ(positions, expectedPositions);

@@ -27,8 +27,7 @@ VXViewState viewAt(double x, double y, float scale, float density) {
 }
 
 MapLabel labelNamed(const std::string& name, const IntBox& line1, bool icon) {
-  return MapLabel(name, 100.0, 200.0, line1, 0, 0, 0, GLColor{}, GLColor{}, 3, 0.0f, 0.0f, icon,
-                  1);
+  return MapLabel(name, 100.0, 200.0, line1, 0, 0, 0, GLColor{}, GLColor{}, 3, 0.0f, 0.0f, icon, 1);
 }
 
 float boxWidth(const LabelBox& box) {
@@ -39,8 +38,8 @@ float boxHeight(const LabelBox& box) {
 }
 
 TEST(MapLabelTest, MeasuredFormKeepsLineOneAndLeavesTheRestAsTheTileForm) {
-  const MapLabel label("Port", 1.5, -2.5, IntBox(0, -14, 30, 3), 7, 2, 9,
-                       GLColor{1, 0, 0, 1}, GLColor{0, 0, 1, 1}, 4, 1.0f, 10.0f, true, 1);
+  const MapLabel label("Port", 1.5, -2.5, IntBox(0, -14, 30, 3), 7, 2, 9, GLColor{1, 0, 0, 1},
+                       GLColor{0, 0, 1, 1}, 4, 1.0f, 10.0f, true, 1);
   EXPECT_EQ(label.line1Box, IntBox(0, -14, 30, 3));
   EXPECT_FALSE(label.line2Box.valid());
   EXPECT_EQ(label.measuredFontId, 4);
@@ -123,8 +122,10 @@ TEST(MapLabelTest, StablePassGrowsHeightWithDistanceFromTheFocus) {
   const struct {
     vec2<float> focus;
     float factor;
-  } cases[] = {{{0.0f, 0.0f}, 1.2f}, {{30.0f, 40.0f}, std::sqrt(50.0f / 20.0f)},
-               {{1e6f, 0.0f}, 10.0f}, {{kNaN, 0.0f}, 1.2f}};
+  } cases[] = {{{0.0f, 0.0f}, 1.2f},
+               {{30.0f, 40.0f}, std::sqrt(50.0f / 20.0f)},
+               {{1e6f, 0.0f}, 10.0f},
+               {{kNaN, 0.0f}, 1.2f}};
   for (const auto& c : cases) {
     MapLabel label = labelNamed("Gallery", IntBox(0, -15, 29, 4), false);
     label.boxScale = 0.0f;
@@ -167,8 +168,8 @@ TEST(MapLabelTest, HostileViewsAndSizesLeaveBoxesEmptyOrSaturated) {
   // An empty second line measures nothing instead of overflowing.
   MapLabel unmeasured = labelNamed("Gallery", IntBox(), false);
   unmeasured.splitOffset = 3;
-  unmeasured.layoutBoxes(viewAt(100.0, 200.0, 1.0f, 1.0f), MapLabel::kClusteredPass, 0.0f,
-                         20.0f, {0.0f, 0.0f}, 0, true);
+  unmeasured.layoutBoxes(viewAt(100.0, 200.0, 1.0f, 1.0f), MapLabel::kClusteredPass, 0.0f, 20.0f,
+                         {0.0f, 0.0f}, 0, true);
   EXPECT_TRUE(std::isfinite(unmeasured.line1Offset.x));
   EXPECT_EQ(unmeasured.line1Offset.x, 0.0f);
 }
@@ -179,13 +180,13 @@ TEST(BadgeTextTest, ShieldSizeHasAFloorAndAMargin) {
     float width;
     float height;
   };
-  const Case cases[] = {{IntBox(0, 0, 39, 9), 36.0f, 24.0f},
-                        {IntBox(0, 0, 19, 9), 26.0f, 24.0f},
-                        {IntBox(0, 0, 3, 9), 24.0f, 24.0f},
-                        {IntBox(), 24.0f, 24.0f},
-                        {IntBox(std::numeric_limits<int>::min(), 0,
-                                std::numeric_limits<int>::max(), 9),
-                         2147483648.0f + 16.0f, 24.0f}};
+  const Case cases[] = {
+      {IntBox(0, 0, 39, 9), 36.0f, 24.0f},
+      {IntBox(0, 0, 19, 9), 26.0f, 24.0f},
+      {IntBox(0, 0, 3, 9), 24.0f, 24.0f},
+      {IntBox(), 24.0f, 24.0f},
+      {IntBox(std::numeric_limits<int>::min(), 0, std::numeric_limits<int>::max(), 9),
+       2147483648.0f + 16.0f, 24.0f}};
   const VXViewState view = viewAt(0.0, 0.0, 0.5f, 2.0f);
   for (const Case& c : cases) {
     BadgeText badge;
@@ -223,8 +224,7 @@ std::vector<vec2<int32_t>> place(BadgeText& badge, const Placement& p, LabelRTre
                                  std::vector<PlacedBadge>& placed, int32_t code = 5) {
   const VXViewState view = viewAt(600.0, 0.0, 1.0f, 1.0f);
   badge.placeAlongPath(p.first, p.last, p.step, p.start, view, &tree, badge.pathOrigin, placed,
-                       code, p.unit, p.unit, p.sameCodeMin, p.otherCodeMin, p.boxSide,
-                       p.boxSide);
+                       code, p.unit, p.unit, p.sameCodeMin, p.otherCodeMin, p.boxSide, p.boxSide);
   return badge.placedPoints;
 }
 

@@ -95,8 +95,7 @@ TEST(PathTextTest, HostileInputMakesNothingOrStopsAtThePassLimit) {
     PathText::placeDots({{0, 0}, {100, 0}}, positions, spacing, 0.0f, nullptr, nullptr);
   }
   PathText::placeDots({{0, 0}}, positions, 1.0f, 0.0f, nullptr, nullptr);
-  PathText::placeDots({{0, 0}, {0, 0}, {nan, 0}, {5, 5}}, positions, 1.0f, 0.0f, nullptr,
-                      nullptr);
+  PathText::placeDots({{0, 0}, {0, 0}, {nan, 0}, {5, 5}}, positions, 1.0f, 0.0f, nullptr, nullptr);
   EXPECT_TRUE(positions.empty());
   PathText::placeDots({{0, 0}, {1e6f, 0}}, positions, 1.0f, 0.0f, nullptr, nullptr);
   EXPECT_EQ(positions.size(), 2u * PathText::kMaxDotPasses);

@@ -109,9 +109,9 @@ TEST(PedestrianTrailTest, TypeColourAndSizeKeepWhatIsOutOfRange) {
 
 TEST(PedestrianTrailTest, SmoothingIsBoundedAndOnlyAChangeMarksSegments) {
   PedestrianTrail trail;
-  for (const auto& [level, stored] : {std::pair{25, 10}, std::pair{-5, 10}, std::pair{0, 0},
-                                      std::pair{7, 7}, std::pair{10, 10},
-                                      std::pair{std::numeric_limits<int>::min(), 10}}) {
+  for (const auto& [level, stored] :
+       {std::pair{25, 10}, std::pair{-5, 10}, std::pair{0, 0}, std::pair{7, 7}, std::pair{10, 10},
+        std::pair{std::numeric_limits<int>::min(), 10}}) {
     trail.setSmoothing(level);
     EXPECT_EQ(trail.smoothing(), stored) << level;
   }
@@ -148,8 +148,11 @@ TEST(TrailSmoothingTest, CutsOnlyModerateCornersBetweenShortLegs) {
     float degrees;
     std::size_t points;
   };
-  const Case cases[] = {{10.0f, 45.0f, 5u}, {10.0f, 90.0f, 3u}, {10.0f, 10.0f, 3u},
-                        {30.0f, 45.0f, 3u}, {10.0f, 135.0f, 5u}};
+  const Case cases[] = {{10.0f, 45.0f, 5u},
+                        {10.0f, 90.0f, 3u},
+                        {10.0f, 10.0f, 3u},
+                        {30.0f, 45.0f, 3u},
+                        {10.0f, 135.0f, 5u}};
   for (const Case& c : cases) {
     const std::vector<vec2<float>> in = corner(c.leg, c.degrees);
     std::vector<vec2<float>> out;

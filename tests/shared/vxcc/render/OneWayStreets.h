@@ -56,7 +56,8 @@ struct OneWayStreets {
           continue;
         }
         const auto code = static_cast<int32_t>(attributes.type(attribute));
-        if (code == kCodeWithoutArrows || std::find(codes.begin(), codes.end(), code) == codes.end()) {
+        if (code == kCodeWithoutArrows ||
+            std::find(codes.begin(), codes.end(), code) == codes.end()) {
           continue;
         }
         const MercatorPosition* begin = nullptr;

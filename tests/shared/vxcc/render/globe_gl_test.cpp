@@ -81,41 +81,43 @@ class GlobeGLTest : public ::testing::Test {
     gl = startGLThread();
     ASSERT_NE(gl, nullptr);
     ASSERT_TRUE(gl->run([] {
-                  ShaderSetup shaders{bundleShaderFolder()};
-                  return ShaderLibrary::instance().init(shaders);
-                }).value() != 0);
-    globe = std::make_unique<EarthSphere>(64, 64, scratch.path() + "/", scratch.path() + "/",
-                                          kColours);
+                    ShaderSetup shaders{bundleShaderFolder()};
+                    return ShaderLibrary::instance().init(shaders);
+                  }).value() != 0);
+    globe =
+        std::make_unique<EarthSphere>(64, 64, scratch.path() + "/", scratch.path() + "/", kColours);
   }
 
   void TearDown() override {
     if (gl != nullptr) {
       globe->stopWorker();
       ASSERT_TRUE(gl->run([this] {
-                    globe->releaseAll();
-                    globe.reset();
-                    ShaderLibrary::instance().reset();
-                  }).ok());
+                      globe->releaseAll();
+                      globe.reset();
+                      ShaderLibrary::instance().reset();
+                    }).ok());
     }
   }
 
   // One globe frame as the renderer draws it, at a zoom whose scale makes the sphere
   // `radius` pixels, over a 64 x 64 target cleared white.
   platform::RGBAImage drawGlobe(float radius) {
-    return gl->run([&] {
-                DrawTarget target(64, 64, {255, 255, 255, 255});
-                MatrixStack& matrices = ShaderLibrary::instance().matrices();
-                matrices.matrixMode(kMatrixProjection);
-                matrices.loadIdentity();
-                matrices.ortho(-32.0f, 32.0f, 32.0f, -32.0f, 50000000.0f, -1.0f);
-                matrices.matrixMode(kMatrixModelView);
-                glEnable(GL_CULL_FACE);
-                glFrontFace(GL_CCW);
-                globe->draw({-32.0f, -32.0f, 32.0f, 32.0f}, kMonacoX, kMonacoY,
-                            radius / TextureLayer::kRadius, 0.0f, 64, 64);
-                glDisable(GL_CULL_FACE);
-                return target.read();
-              }).value();
+    return gl
+        ->run([&] {
+          DrawTarget target(64, 64, {255, 255, 255, 255});
+          MatrixStack& matrices = ShaderLibrary::instance().matrices();
+          matrices.matrixMode(kMatrixProjection);
+          matrices.loadIdentity();
+          matrices.ortho(-32.0f, 32.0f, 32.0f, -32.0f, 50000000.0f, -1.0f);
+          matrices.matrixMode(kMatrixModelView);
+          glEnable(GL_CULL_FACE);
+          glFrontFace(GL_CCW);
+          globe->draw({-32.0f, -32.0f, 32.0f, 32.0f}, kMonacoX, kMonacoY,
+                      radius / TextureLayer::kRadius, 0.0f, 64, 64);
+          glDisable(GL_CULL_FACE);
+          return target.read();
+        })
+        .value();
   }
 
   // Answers the worker's hand-overs as frames would, while each next one arrives within
@@ -148,8 +150,8 @@ TEST(TextureLayerTest, MeshesFollowTheScreenSize) {
     int layer;
     int strips;
     int segments;
-  } cases[] = {{480, 320, 0, 32, 16}, {481, 320, 0, 64, 32}, {480, 320, 1, 8, 8},
-               {481, 320, 1, 16, 16}};
+  } cases[] = {
+      {480, 320, 0, 32, 16}, {481, 320, 0, 64, 32}, {480, 320, 1, 8, 8}, {481, 320, 1, 16, 16}};
   for (const auto& c : cases) {
     const EarthSphere globe(c.width, c.height, "/none/", "/none/");
     const auto layer = globe.makeLayer(c.layer);

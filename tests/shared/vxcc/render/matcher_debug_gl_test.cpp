@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/vxcc/interface/state/VXInitParameters.h"
-#include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"
@@ -19,10 +19,8 @@ namespace {
 constexpr int kSide = 64;
 
 // A matcher whose debugging state is a hand-made box about a point, counting its copies.
-class BoxMatcher : public MapMatcher {
+class BoxMatcher : public MatcherDebugSource {
  public:
-  BoxMatcher() : MapMatcher(nullptr, nullptr, VxRouterInitParameters{}, true) {}
-  ~BoxMatcher() override { shutdown(); }
   void copyDebugSnapshot(MatcherDebugSnapshot& snapshot) override {
     copies.fetch_add(1);
     snapshot = MatcherDebugSnapshot{};

@@ -213,12 +213,10 @@ TEST_F(OffportImagesGLTest, AnImageOfTheHarbourEqualsTheScreenShowingTheSameBox)
 }
 
 TEST_F(OffportImagesGLTest, RequestsAreServedInOrderWithTheirOwnNumbers) {
-  const int first =
-      VX_SetOffportBBoxRequest(harbourBox(2400, 1600), 300, 200, scratch("first.png").c_str(),
-                               onImageWritten);
-  const int second =
-      VX_SetOffportBBoxRequest(harbourBox(2000, 2000), 256, 128, scratch("second.png").c_str(),
-                               onImageWritten);
+  const int first = VX_SetOffportBBoxRequest(harbourBox(2400, 1600), 300, 200,
+                                             scratch("first.png").c_str(), onImageWritten);
+  const int second = VX_SetOffportBBoxRequest(harbourBox(2000, 2000), 256, 128,
+                                              scratch("second.png").c_str(), onImageWritten);
   ASSERT_GE(first, 1);
   EXPECT_EQ(second, first + 1);
   EXPECT_GT(renderUntilWritten(2), 0);

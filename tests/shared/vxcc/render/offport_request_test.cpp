@@ -24,8 +24,12 @@ TEST(OffportRequest, RefusedRequestsQueueNothingAndQueuedOnesAreNumbered) {
     VXBoundingBox box;
     int width;
     int height;
-  } refused[] = {{box, 0, 100},    {box, 100, -1},    {box, 2049, 100},
-                 {box, 100, 2049}, {{5, 0, 5, 100}, 100, 100}, {{0, 7, 100, 7}, 100, 100}};
+  } refused[] = {{box, 0, 100},
+                 {box, 100, -1},
+                 {box, 2049, 100},
+                 {box, 100, 2049},
+                 {{5, 0, 5, 100}, 100, 100},
+                 {{0, 7, 100, 7}, 100, 100}};
   for (const auto& c : refused) {
     EXPECT_EQ(requests.enqueue(live, c.box, c.width, c.height, "map.png", nullptr), 0);
   }

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -159,18 +159,19 @@ class OneWayArrowsGLTest : public ::testing::Test {
 
   // One frame; the overlay pass's arrow list drawn over it when `arrowList` is set.
   platform::RGBAImage frame(bool arrowList) {
-    return gl->run([this, arrowList] {
-                 target.value().bind();
-                 VX_Render(1);
-                 if (arrowList) {
-                   ShaderLibrary::instance().useProgram(FixedPipeline);
-                   glEnable(GL_BLEND);
-                   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                   renderer().drawOneWayArrows(renderer().frameView(), renderer().frameIs3D());
-                   glDisable(GL_BLEND);
-                 }
-                 return target.value().readPixels().value();
-               })
+    return gl
+        ->run([this, arrowList] {
+          target.value().bind();
+          VX_Render(1);
+          if (arrowList) {
+            ShaderLibrary::instance().useProgram(FixedPipeline);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            renderer().drawOneWayArrows(renderer().frameView(), renderer().frameIs3D());
+            glDisable(GL_BLEND);
+          }
+          return target.value().readPixels().value();
+        })
         .value();
   }
 
@@ -208,9 +209,9 @@ class OneWayArrowsGLTest : public ::testing::Test {
           continue;
         }
         const auto table = style->lineZoomTables.find(code);
-        const VXFeatureProperties* line =
-            table != style->lineZoomTables.end() ? &table->second[static_cast<std::size_t>(kZoom)]
-                                                 : nullptr;
+        const VXFeatureProperties* line = table != style->lineZoomTables.end()
+                                              ? &table->second[static_cast<std::size_t>(kZoom)]
+                                              : nullptr;
         // The arrow icon is taller than the narrow roads are wide.
         const double roadHalfWidth = line != nullptr ? line->width / 2.0 + line->outlineWidth : 0.0;
         for (const OneWayArrowRecord& record : records) {
@@ -248,7 +249,7 @@ class OneWayArrowsGLTest : public ::testing::Test {
         int difference = 0;
         for (int c = 0; c < 3; ++c) {
           difference = std::max(difference, std::abs(a[static_cast<std::size_t>(c)] -
-                                                      b[static_cast<std::size_t>(c)]));
+                                                     b[static_cast<std::size_t>(c)]));
         }
         if (difference <= kChanged) {
           continue;
@@ -271,8 +272,8 @@ class OneWayArrowsGLTest : public ::testing::Test {
     EXPECT_EQ(stray, 0);
     for (std::size_t r = 0; r < roads.size(); ++r) {
       if (lengthOnScreen(roads[r]) > kLongRoad) {
-        EXPECT_GT(changedNear[r], 0) << "no arrow along a one-way road of "
-                                     << lengthOnScreen(roads[r]) << " px";
+        EXPECT_GT(changedNear[r], 0)
+            << "no arrow along a one-way road of " << lengthOnScreen(roads[r]) << " px";
       }
     }
   }
@@ -363,7 +364,8 @@ TEST_F(OneWayArrowsGLTest, BelowTheArrowStylesZoomNothingIsPlacedOrDrawn) {
   VX_SetZoom(14.5f, 0, 0);
   renderUntilComplete();
   const platform::RGBAImage on = frame(false);
-  EXPECT_EQ(gl->run([] { return renderer().placeOneWayArrows(renderer().frameView()); }).value(), 0);
+  EXPECT_EQ(gl->run([] { return renderer().placeOneWayArrows(renderer().frameView()); }).value(),
+            0);
   EXPECT_EQ(renderer().oneWayArrows().placedArrows(), 0u);
   VX_ShowOneWays(0);
   const platform::RGBAImage off = frame(false);

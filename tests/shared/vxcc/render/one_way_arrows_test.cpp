@@ -79,7 +79,8 @@ std::vector<Quad> quadsOf(const std::vector<float>& vertices, vec2<int32_t> orig
   std::vector<Quad> quads;
   for (std::size_t at = 0; at + 24 <= vertices.size(); at += 24) {
     const auto corner = [&](std::size_t vertex) {
-      return vec2<double>(vertices[at + vertex * 4] + origin.x, vertices[at + vertex * 4 + 1] + origin.y);
+      return vec2<double>(vertices[at + vertex * 4] + origin.x,
+                          vertices[at + vertex * 4 + 1] + origin.y);
     };
     quads.push_back({corner(0), corner(3), corner(4), corner(2)});
   }
@@ -126,7 +127,8 @@ TEST(OneWayArrowsTest, ArrowItemsShareTheQueuesVerticesWithTheSecondStyleInFront
     std::size_t floats;
     std::size_t frontItems;
     int32_t count;
-  } cases[] = {{&second, 48, 1, 12}, {nullptr, 48, 0, 12}, {&second, 50, 1, 12}, {nullptr, 0, 0, 0}};
+  } cases[] = {
+      {&second, 48, 1, 12}, {nullptr, 48, 0, 12}, {&second, 50, 1, 12}, {nullptr, 0, 0, 0}};
   for (const auto& c : cases) {
     RenderQueue queue;
     queue.vertices.assign(c.floats, 1.0f);
@@ -258,7 +260,8 @@ TEST(OneWayArrowsTest, NoTwoPlacedArrowsOverlapAcrossRoadsAndTiles) {
     EXPECT_GT(quads.size(), 40u);
     for (std::size_t i = 0; i < quads.size(); ++i) {
       for (std::size_t j = i + 1; j < quads.size(); ++j) {
-        EXPECT_FALSE(quadsOverlap(quads[i], quads[j])) << i << " " << j << " tile mode " << tileMode;
+        EXPECT_FALSE(quadsOverlap(quads[i], quads[j]))
+            << i << " " << j << " tile mode " << tileMode;
       }
     }
   }

@@ -113,15 +113,14 @@ TEST_F(RendererFontsTest, RefreshKeepsFontsAndGivesNewTextures) {
   const auto before = fontObjects();
   ASSERT_EQ(gl->run([] { return VX_InitializeGL(1, 0, 0); }).value(), 0);
   EXPECT_EQ(fontObjects(), before);
-  ASSERT_TRUE(gl->run([&] {
-                  for (const auto& [id, font] : renderer().fonts()) {
-                    EXPECT_NE(font->glyphTexture, names[id]);
-                    EXPECT_EQ(readTextureAlpha(font->glyphTexture, font->atlasWidth),
-                              font->glyphPixels);
-                    EXPECT_EQ(readTextureAlpha(font->haloTexture, font->atlasWidth),
-                              font->haloPixels);
-                  }
-                }).ok());
+  ASSERT_TRUE(
+      gl->run([&] {
+          for (const auto& [id, font] : renderer().fonts()) {
+            EXPECT_NE(font->glyphTexture, names[id]);
+            EXPECT_EQ(readTextureAlpha(font->glyphTexture, font->atlasWidth), font->glyphPixels);
+            EXPECT_EQ(readTextureAlpha(font->haloTexture, font->atlasWidth), font->haloPixels);
+          }
+        }).ok());
 
   // A reload makes new font objects: their atlases hold none of the preloaded letters.
   ASSERT_EQ(gl->run([] { return VX_InitializeGL(0, 1, 0); }).value(), 0);
@@ -147,8 +146,7 @@ TEST_F(RendererFontsTest, StyleChangeRebuildsOnlyTheChangedFont) {
 }
 
 TEST_F(RendererFontsTest, FontWithoutFilesDrawsNothing) {
-  loadEditedDayStyle("\"filename\" : \"DejaVuSans-Bold.ttf\"",
-                     "\"filename\" : \"NoSuchFont.ttf\"");
+  loadEditedDayStyle("\"filename\" : \"DejaVuSans-Bold.ttf\"", "\"filename\" : \"NoSuchFont.ttf\"");
   ASSERT_TRUE(gl->run([] { renderer().setupFonts(0); }).ok());
   const auto& font = renderer().fonts().at(3);
   EXPECT_TRUE(font->fontFiles.empty());

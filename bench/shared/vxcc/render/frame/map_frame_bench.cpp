@@ -80,11 +80,11 @@ struct Engine {
       return;
     }
     gl = std::move(started.value());
-    target = std::make_unique<FrameTarget>(gl->run([] {
-                                                return platform::OffscreenFramebuffer::create(
-                                                    {kWidth, kHeight,
-                                                     platform::ColourAttachment::Texture, false});
-                                              }).value());
+    target = std::make_unique<FrameTarget>(
+        gl->run([] {
+            return platform::OffscreenFramebuffer::create(
+                {kWidth, kHeight, platform::ColourAttachment::Texture, false});
+          }).value());
     ready = *target && gl->run([] { return VX_InitializeGL(0, 0, 0); }).value() == 0;
     if (ready) {
       gl->run([] { VX_SetViewport(0, 0, kWidth, kHeight); });
@@ -104,13 +104,13 @@ struct Engine {
   // One frame into the benchmark's framebuffer; its time on the GL thread in seconds.
   double frame() {
     ++frames;
-    return gl->run([this] {
-                 target->value().bind();
-                 const auto start = std::chrono::steady_clock::now();
-                 VX_Render(1);
-                 return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                     .count();
-               })
+    return gl
+        ->run([this] {
+          target->value().bind();
+          const auto start = std::chrono::steady_clock::now();
+          VX_Render(1);
+          return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        })
         .value();
   }
 

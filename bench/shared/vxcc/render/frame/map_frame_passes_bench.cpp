@@ -134,11 +134,11 @@ struct Engine {
       return;
     }
     gl = std::move(started.value());
-    target = std::make_unique<FrameTarget>(gl->run([] {
-                                                return platform::OffscreenFramebuffer::create(
-                                                    {kWidth, kHeight,
-                                                     platform::ColourAttachment::Texture, false});
-                                              }).value());
+    target = std::make_unique<FrameTarget>(
+        gl->run([] {
+            return platform::OffscreenFramebuffer::create(
+                {kWidth, kHeight, platform::ColourAttachment::Texture, false});
+          }).value());
     ready = *target && gl->run([] { return VX_InitializeGL(0, 0, 0); }).value() == 0;
     if (ready) {
       gl->run([] { VX_SetViewport(0, 0, kWidth, kHeight); });

@@ -77,11 +77,11 @@ struct Engine {
       return;
     }
     gl = std::move(started.value());
-    target = std::make_unique<FrameTarget>(gl->run([] {
-                                                return platform::OffscreenFramebuffer::create(
-                                                    {kWidth, kHeight,
-                                                     platform::ColourAttachment::Texture, false});
-                                              }).value());
+    target = std::make_unique<FrameTarget>(
+        gl->run([] {
+            return platform::OffscreenFramebuffer::create(
+                {kWidth, kHeight, platform::ColourAttachment::Texture, false});
+          }).value());
     ready = *target && gl->run([] { return VX_InitializeGL(0, 0, 0); }).value() == 0;
     if (!ready) {
       return;
@@ -116,24 +116,24 @@ struct Engine {
 
   // One frame; its time on the GL thread in seconds.
   double frame() {
-    return gl->run([this] {
-                 target->value().bind();
-                 const auto start = std::chrono::steady_clock::now();
-                 VX_Render(1);
-                 return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                     .count();
-               })
+    return gl
+        ->run([this] {
+          target->value().bind();
+          const auto start = std::chrono::steady_clock::now();
+          VX_Render(1);
+          return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        })
         .value();
   }
 
   // One placement for the last frame's view; its time in seconds.
   double place() {
-    return gl->run([] {
-                 const auto start = std::chrono::steady_clock::now();
-                 renderer().placeOneWayArrows(renderer().frameView());
-                 return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                     .count();
-               })
+    return gl
+        ->run([] {
+          const auto start = std::chrono::steady_clock::now();
+          renderer().placeOneWayArrows(renderer().frameView());
+          return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        })
         .value();
   }
 };

@@ -82,11 +82,11 @@ struct Engine {
       return;
     }
     gl = std::move(started.value());
-    target = std::make_unique<FrameTarget>(gl->run([] {
-                                                return platform::OffscreenFramebuffer::create(
-                                                    {kWidth, kHeight,
-                                                     platform::ColourAttachment::Texture, false});
-                                              }).value());
+    target = std::make_unique<FrameTarget>(
+        gl->run([] {
+            return platform::OffscreenFramebuffer::create(
+                {kWidth, kHeight, platform::ColourAttachment::Texture, false});
+          }).value());
     ready = *target && gl->run([] { return VX_InitializeGL(0, 0, 0); }).value() == 0;
     if (ready) {
       gl->run([] { VX_SetViewport(0, 0, kWidth, kHeight); });
@@ -123,8 +123,8 @@ struct Engine {
     VX_GPSToMercator(kHarbourLongitude, kHarbourLatitude, &x, &y);
     const VXBoundingBox box{static_cast<int32_t>(x) - 2000, static_cast<int32_t>(y) - 1500,
                             static_cast<int32_t>(x) + 2000, static_cast<int32_t>(y) + 1500};
-    const int id = VX_SetOffportBBoxRequest(box, width, height,
-                                            imagePath(width, height).c_str(), onImageWritten);
+    const int id = VX_SetOffportBBoxRequest(box, width, height, imagePath(width, height).c_str(),
+                                            onImageWritten);
     for (int frames = 1; frames <= kFrameLimit; ++frames) {
       const auto start = std::chrono::steady_clock::now();
       frame();
@@ -166,8 +166,11 @@ void BM_OffportImage(benchmark::State& state) {
   state.counters["frames"] = frames / iterations;
   state.counters["ms"] = milliseconds / iterations;
 }
-BENCHMARK(BM_OffportImage)->DenseRange(0, 2)->Iterations(5)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_OffportImage)
+    ->DenseRange(0, 2)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // glReadPixels of a framebuffer of the image's size, as the finish reads the request's frame.
 void BM_ReadBack(benchmark::State& state) {

@@ -24,8 +24,7 @@ std::vector<BatchQuad> batchQuads(const GlyphBatch& batch) {
   return quads;
 }
 
-ReferenceBitmap renderReference(const std::string& fontFile, float pixelSize,
-                                uint32_t codePoint) {
+ReferenceBitmap renderReference(const std::string& fontFile, float pixelSize, uint32_t codePoint) {
   ReferenceBitmap reference;
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) {

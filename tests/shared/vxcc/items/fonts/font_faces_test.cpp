@@ -51,7 +51,9 @@ TEST(Utf8DecodeTest, ReadsEveryLengthAndEndsSafely) {
       // The overlong NUL ends the text.
       {"a\xC0\x80z", {'a'}},
       // A stray following byte stands for itself.
-      {"\x80" "b", {0x80, 'b'}},
+      {"\x80"
+       "b",
+       {0x80, 'b'}},
       // Cut short by the end of the text.
       {"x\xC3", {'x'}},
       {"x\xF0\x9F\x98", {'x'}},
@@ -165,14 +167,14 @@ TEST_F(FontFacesTest, MissingLastFileNamesTheFirstInTheError) {
 }
 
 TEST_F(FontFacesTest, EachCodePointComesFromTheFirstFaceThatMapsIt) {
-  AbstractFont font({bundleFont("DejaVuSans-Oblique.ttf"), bundleFont("DejaVuSans.ttf")}, 1,
-                    12.0f, false);
+  AbstractFont font({bundleFont("DejaVuSans-Oblique.ttf"), bundleFont("DejaVuSans.ttf")}, 1, 12.0f,
+                    false);
   struct Case {
     uint32_t codePoint;
     int32_t face;
   };
-  const std::vector<Case> cases = {{'A', 0},     {0x03A9, 0},  {0x0416, 0}, {0x05D0, 0},
-                                   {0x0627, 1},  {0x2D30, 1},  {0x4E00, -1}, {0x0E01, -1}};
+  const std::vector<Case> cases = {{'A', 0},    {0x03A9, 0}, {0x0416, 0},  {0x05D0, 0},
+                                   {0x0627, 1}, {0x2D30, 1}, {0x4E00, -1}, {0x0E01, -1}};
   for (const Case& entry : cases) {
     AbstractFont::GlyphSlot slot = nullptr;
     EXPECT_EQ(font.loadGlyph(entry.codePoint, FT_LOAD_DEFAULT, slot), entry.face)

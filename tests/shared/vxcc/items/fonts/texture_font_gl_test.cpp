@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -117,8 +117,8 @@ TEST_F(TextureFontGLTest, AtlasSideFollowsScaleAndDriverLimit) {
 
 TEST_F(TextureFontGLTest, MissingFallbackFileKeepsTheAtlas) {
   onGL([&] {
-    TextureFont font({bundleFont("DejaVuSans.ttf"), scratch / "missing.ttf"}, true, 1.0f, 1,
-                     16.0f, 1);
+    TextureFont font({bundleFont("DejaVuSans.ttf"), scratch / "missing.ttf"}, true, 1.0f, 1, 16.0f,
+                     1);
     ASSERT_TRUE(font.hasAtlas());
     EXPECT_TRUE(font.addText("Monaco", 10, 10, kBlack, kWhite));
     EXPECT_EQ(font.screenBatch.vertexCount(), 36u);
@@ -130,8 +130,8 @@ TEST_F(TextureFontGLTest, AtlasHoldsFreeTypeBitmapsWithMarginsAndHalos) {
   onGL([&] {
     auto font = sans(24.0f);
     const int side = font->atlasWidth;
-    for (const uint32_t codePoint : {uint32_t{'M'}, uint32_t{0x03A9}, uint32_t{0x0416},
-                                     uint32_t{0x0627}}) {
+    for (const uint32_t codePoint :
+         {uint32_t{'M'}, uint32_t{0x03A9}, uint32_t{0x0416}, uint32_t{0x0627}}) {
       const int x = font->cursorX;
       const int y = font->cursorY;
       TexGlyph glyph;
@@ -201,9 +201,10 @@ TEST_F(TextureFontGLTest, TexturesReadBackAsTheCpuCopies) {
 TEST_F(TextureFontGLTest, ScreenTextComposesHaloThenGlyphOverTheBackground) {
   onGL([&] {
     auto font = sans(24.0f);
-    const std::string text = "Monaco \xCE\x9C\xCE\xBF\xCE\xBD\xCE\xB1\xCE\xBA\xCF\x8C "
-                             "\xD0\x9C\xD0\xBE\xD0\xBD\xD0\xB0\xD0\xBA\xD0\xBE "
-                             "\xE6\x91\xA9\xE7\xBA\xB3\xE5\x93\xA5";
+    const std::string text =
+        "Monaco \xCE\x9C\xCE\xBF\xCE\xBD\xCE\xB1\xCE\xBA\xCF\x8C "
+        "\xD0\x9C\xD0\xBE\xD0\xBD\xD0\xB0\xD0\xBA\xD0\xBE "
+        "\xE6\x91\xA9\xE7\xBA\xB3\xE5\x93\xA5";
     ASSERT_TRUE(font->addText(text, 20, 100, kBlack, kWhite));
     // 21 covered code points, blanks included; the three Han characters add nothing.
     ASSERT_EQ(font->screenBatch.vertexCount(), 21u * 6u);
@@ -211,8 +212,8 @@ TEST_F(TextureFontGLTest, ScreenTextComposesHaloThenGlyphOverTheBackground) {
     font->clearBatch(TextureFont::kScreenBatch);
     ASSERT_TRUE(font->addText(text.substr(0, text.size() - 10), 20, 100, kBlack, kWhite));
     ASSERT_EQ(font->screenBatch.vertexCount(), 20u * 6u);
-    EXPECT_TRUE(std::equal(font->screenBatch.positions.begin(),
-                           font->screenBatch.positions.end(), positions.begin()));
+    EXPECT_TRUE(std::equal(font->screenBatch.positions.begin(), font->screenBatch.positions.end(),
+                           positions.begin()));
     font->clearBatch(TextureFont::kScreenBatch);
     ASSERT_TRUE(font->addText(text, 20, 100, kBlack, kWhite));
     EXPECT_FALSE(font->atlasDirty);
@@ -262,10 +263,10 @@ TEST_F(TextureFontGLTest, ScreenTextComposesHaloThenGlyphOverTheBackground) {
           continue;
         }
         const BatchQuad& quad = quads[static_cast<std::size_t>(owner[index])];
-        const int texelX = static_cast<int>(std::lround(quad.texLeft * 512)) +
-                           (x - static_cast<int>(quad.left));
-        const int texelY = static_cast<int>(std::lround(quad.texTop * 512)) +
-                           (static_cast<int>(quad.top) - 1 - y);
+        const int texelX =
+            static_cast<int>(std::lround(quad.texLeft * 512)) + (x - static_cast<int>(quad.left));
+        const int texelY =
+            static_cast<int>(std::lround(quad.texTop * 512)) + (static_cast<int>(quad.top) - 1 - y);
         const float halo = atlasByte(font->haloPixels, 512, texelX, texelY) / 255.0f;
         const float ink = atlasByte(font->glyphPixels, 512, texelX, texelY) / 255.0f;
         const float withHalo = 128.0f * (1.0f - halo) + 255.0f * halo;
@@ -437,9 +438,9 @@ TEST_F(TextureFontGLTest, SizesAndScalesThatCannotFitDrawNothing) {
   };
   // FreeType refuses a million pixels (the faces keep their sizes); 600 pixels and a scale
   // of 100 give cells wider than any atlas.
-  const std::vector<Case> cases = {
-      {0.0f, 1.0f, true},    {-4.0f, 1.0f, true},  {nan, 1.0f, true},   {1e6f, 1.0f, true},
-      {600.0f, 1.0f, false}, {12.0f, 0.0f, true},  {12.0f, nan, true},  {12.0f, 100.0f, false}};
+  const std::vector<Case> cases = {{0.0f, 1.0f, true}, {-4.0f, 1.0f, true},   {nan, 1.0f, true},
+                                   {1e6f, 1.0f, true}, {600.0f, 1.0f, false}, {12.0f, 0.0f, true},
+                                   {12.0f, nan, true}, {12.0f, 100.0f, false}};
   for (const Case& entry : cases) {
     onGL([&] {
       TextureFont font({bundleFont("DejaVuSans.ttf")}, true, entry.scale, 1, entry.size, 1);

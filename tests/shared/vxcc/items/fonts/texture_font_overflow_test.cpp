@@ -47,8 +47,8 @@ TEST(TextureFontOverflowTest, FullAtlasOnAWorkerWaitsForTheGLThread) {
   auto setUp = gl->run([&] {
     ShaderSetup shaders{bundleShaderFolder()};
     ASSERT_EQ(ShaderLibrary::instance().init(shaders), 1);
-    font = std::make_unique<TextureFont>(
-        std::vector<std::string>{bundleFont("DejaVuSans.ttf")}, true, 1.0f, 1, 48.0f, 1);
+    font = std::make_unique<TextureFont>(std::vector<std::string>{bundleFont("DejaVuSans.ttf")},
+                                         true, 1.0f, 1, 48.0f, 1);
     ASSERT_TRUE(font->addText("Monaco", 0, 0, kBlack, kWhite));
     uploaded = font->glyphPixels;
   });
@@ -57,9 +57,12 @@ TEST(TextureFontOverflowTest, FullAtlasOnAWorkerWaitsForTheGLThread) {
 
   // Latin Extended, Greek and Cyrillic letters, one call each, until one answers false.
   std::vector<uint32_t> letters;
-  for (uint32_t c = 0x100; c < 0x180; ++c) letters.push_back(c);
-  for (uint32_t c = 0x391; c < 0x3CA; ++c) letters.push_back(c);
-  for (uint32_t c = 0x410; c < 0x450; ++c) letters.push_back(c);
+  for (uint32_t c = 0x100; c < 0x180; ++c)
+    letters.push_back(c);
+  for (uint32_t c = 0x391; c < 0x3CA; ++c)
+    letters.push_back(c);
+  for (uint32_t c = 0x410; c < 0x450; ++c)
+    letters.push_back(c);
   bool refused = false;
   std::thread worker([&] {
     for (const uint32_t letter : letters) {

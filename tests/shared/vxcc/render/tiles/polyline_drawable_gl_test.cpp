@@ -101,11 +101,12 @@ class PolylineDrawableGLTest : public ::testing::Test {
   platform::RGBAImage draw(const std::vector<vec2<double>>& points, int type, const char* png) {
     std::vector<vec2<float>> relative;
     for (const vec2<double>& p : points) {
-      relative.push_back({static_cast<float>(p.x - points[0].x), static_cast<float>(p.y - points[0].y)});
+      relative.push_back(
+          {static_cast<float>(p.x - points[0].x), static_cast<float>(p.y - points[0].y)});
     }
     RenderQueue queue;
-    EXPECT_TRUE(PolylineDrawable::buildFromPoints(builder, relative, queue, view, type, 0, true,
-                                                  nullptr));
+    EXPECT_TRUE(
+        PolylineDrawable::buildFromPoints(builder, relative, queue, view, type, 0, true, nullptr));
     platform::RGBAImage image;
     auto done = gl->run([&] {
       ShaderSetup shaders{bundleShaderFolder()};
@@ -167,8 +168,8 @@ TEST_F(PolylineDrawableGLTest, OutlinedRoadFromPointsReadsFillOutlineAndBackgrou
       std::vector<vec2<double>> points;
       double length = 0.0;
       for (const MercatorPosition* p = begin; p < end; ++p) {
-        points.push_back({static_cast<double>(p->x) + tile->box.x0,
-                          static_cast<double>(p->y) + tile->box.y0});
+        points.push_back(
+            {static_cast<double>(p->x) + tile->box.x0, static_cast<double>(p->y) + tile->box.y0});
         if (p > begin) {
           length += std::hypot(static_cast<double>(p->x) - (p - 1)->x,
                                static_cast<double>(p->y) - (p - 1)->y);
@@ -191,8 +192,8 @@ TEST_F(PolylineDrawableGLTest, OutlinedRoadFromPointsReadsFillOutlineAndBackgrou
     relative.push_back({static_cast<float>(p.x - road[0].x), static_cast<float>(p.y - road[0].y)});
   }
   RenderQueue stamped;
-  ASSERT_TRUE(PolylineDrawable::buildFromPoints(builder, relative, stamped, view, 12, 0, true,
-                                                nullptr));
+  ASSERT_TRUE(
+      PolylineDrawable::buildFromPoints(builder, relative, stamped, view, 12, 0, true, nullptr));
   EXPECT_EQ(stamped.styleZoom, 16);
   EXPECT_EQ(stamped.density, 1.0f);
   EXPECT_EQ(stamped.buildScale, ZoomScaleTable::scale(16));
@@ -260,7 +261,8 @@ TEST_F(PolylineDrawableGLTest, AlternativeRouteTakesTheRouteColourAtFourFifthsWi
   builder.colour = GLColor{0.0f, 0.6f, 0.0f, 1.0f};
   const std::vector<vec2<float>> points{{0.0f, 0.0f}, {300.0f, 0.0f}, {300.0f, 200.0f}};
   RenderQueue queue;
-  ASSERT_TRUE(PolylineDrawable::buildFromPoints(builder, points, queue, view, 31, 0, true, nullptr));
+  ASSERT_TRUE(
+      PolylineDrawable::buildFromPoints(builder, points, queue, view, 31, 0, true, nullptr));
   EXPECT_FLOAT_EQ(builder.currentStyle.line.fillWidth, 8.0f);
   EXPECT_EQ(builder.currentStyle.line.fillColor.value, builder.colour);
   const float lightness = GLColor::toHsl(builder.colour).lightness;
@@ -275,7 +277,8 @@ TEST_F(PolylineDrawableGLTest, AlternativeRouteTakesTheRouteColourAtFourFifthsWi
   ASSERT_FALSE(plain.pendingFrontItems.empty());
   EXPECT_FLOAT_EQ(alternativeWidth, plain.pendingFrontItems[0]->lineWidth - 0.2f * 10.0f);
   // Type 5 has a record but is not drawn this way: the queue is cleared.
-  EXPECT_FALSE(PolylineDrawable::buildFromPoints(builder, points, queue, view, 5, 0, true, nullptr));
+  EXPECT_FALSE(
+      PolylineDrawable::buildFromPoints(builder, points, queue, view, 5, 0, true, nullptr));
   EXPECT_TRUE(queue.pendingFrontItems.empty());
   EXPECT_EQ(queue.styleZoom, -1);
 }
@@ -283,7 +286,8 @@ TEST_F(PolylineDrawableGLTest, AlternativeRouteTakesTheRouteColourAtFourFifthsWi
 TEST_F(PolylineDrawableGLTest, BothEndsOfAStraightLineAreCapped) {
   centreOn(1000000.0, 1000000.0);
   const double half = 60.0 / view.scale;
-  const std::vector<vec2<double>> line{{1000000.0 - half, 1000000.0}, {1000000.0 + half, 1000000.0}};
+  const std::vector<vec2<double>> line{{1000000.0 - half, 1000000.0},
+                                       {1000000.0 + half, 1000000.0}};
   const platform::RGBAImage image = draw(line, 12, "polyline-caps.png");
   EXPECT_LE(channelDistance(pixelAt(image, kSize / 2 - 64, kSize / 2), kFill), 2);
   EXPECT_LE(channelDistance(pixelAt(image, kSize / 2 + 63, kSize / 2), kFill), 2);

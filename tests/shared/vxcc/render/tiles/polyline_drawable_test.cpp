@@ -52,8 +52,8 @@ class PolylineDrawableTest : public ::testing::Test {
 
 TEST_F(PolylineDrawableTest, FootwayIsBuiltAndStampedForTheIntegerZoom) {
   std::mutex queueLock;
-  ASSERT_TRUE(PolylineDrawable::buildFromPoints(builder, walk, queue, view, kFootway, 0, true,
-                                                &queueLock));
+  ASSERT_TRUE(
+      PolylineDrawable::buildFromPoints(builder, walk, queue, view, kFootway, 0, true, &queueLock));
   EXPECT_EQ(queue.styleZoom, 16);
   EXPECT_EQ(queue.density, 2.0f);
   EXPECT_EQ(queue.buildScale, ZoomScaleTable::scale(16));
@@ -94,15 +94,15 @@ TEST_F(PolylineDrawableTest, InputsThatBuildNothing) {
   };
   for (const Case& c : cases) {
     markQueue();
-    EXPECT_FALSE(PolylineDrawable::build(builder, c.points, c.ranges, queue, view, c.type, 0,
-                                         true, nullptr))
+    EXPECT_FALSE(
+        PolylineDrawable::build(builder, c.points, c.ranges, queue, view, c.type, 0, true, nullptr))
         << c.what;
     EXPECT_EQ(queue.styleZoom, c.cleared ? -1 : 3) << c.what;
   }
   builder.setStyleSwitching(true);
   markQueue();
-  EXPECT_FALSE(PolylineDrawable::build(builder, walk, whole, queue, view, kFootway, 0, true,
-                                       nullptr));
+  EXPECT_FALSE(
+      PolylineDrawable::build(builder, walk, whole, queue, view, kFootway, 0, true, nullptr));
   EXPECT_EQ(queue.styleZoom, 3);
 }
 
@@ -111,8 +111,8 @@ TEST_F(PolylineDrawableTest, HostileNumbersBuildWithoutFault) {
   std::vector<vec2<float>> points = walk;
   points[3] = {nan, nan};
   points[7] = {std::numeric_limits<float>::infinity(), 0.0f};
-  EXPECT_TRUE(PolylineDrawable::buildFromPoints(builder, points, queue, view, kFootway, 0, true,
-                                                nullptr));
+  EXPECT_TRUE(
+      PolylineDrawable::buildFromPoints(builder, points, queue, view, kFootway, 0, true, nullptr));
   view.zoom = nan;
   markQueue();
   PolylineDrawable::buildFromPoints(builder, walk, queue, view, kFootway, 0, true, nullptr);
@@ -120,8 +120,8 @@ TEST_F(PolylineDrawableTest, HostileNumbersBuildWithoutFault) {
   // A run inside the points among runs outside them is built alone.
   view.zoom = 17.0f;
   const std::vector<PolylineRange> ranges{{18, 5, -1}, {2, 6, -1}};
-  EXPECT_TRUE(PolylineDrawable::build(builder, walk, ranges, queue, view, kFootway, 0, true,
-                                      nullptr));
+  EXPECT_TRUE(
+      PolylineDrawable::build(builder, walk, ranges, queue, view, kFootway, 0, true, nullptr));
   EXPECT_EQ(queue.styleZoom, 17);
 }
 

@@ -32,7 +32,7 @@ TEST(ScreenshotPixels, RowsAreFlippedTopDown) {
 }
 
 TEST(ScreenshotPixels, SmoothingTakesTruncatingMeansThatShrinkAtTheEdges) {
-  const auto source = rgbaOf({0, 10, 20,  //
+  const auto source = rgbaOf({0, 10, 20,   //
                               30, 40, 50,  //
                               60, 70, 81});
   // Corner (0, 0): (0 + 10 + 30 + 40) / 4 = 20; edge (1, 0): 150 / 6 = 25; centre: 361 / 9 = 40;
