@@ -3,19 +3,13 @@
 // Frame times are measured on the GL thread and reported per frame, with their p50 and p99;
 // every frame also counts on stderr as "frames N", which scripts/callgrind-frame divides by.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
-#include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/gl/GLThread.h"
-#include "platform/gl/OffscreenFramebuffer.h"
+#include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
@@ -36,101 +30,22 @@ constexpr int kFrameLimit = 50;
 // its next warm-up frame, as the map frames demo does.
 constexpr auto kWarmUpPause = std::chrono::milliseconds(40);
 
-using FrameTarget = platform::GLResult<platform::OffscreenFramebuffer>;
-
 // The engine of the process, started on first use and kept to the end.
-struct Engine {
-  std::unique_ptr<platform::GLThread> gl;
-  std::unique_ptr<FrameTarget> target;
-  std::string scratch;
-  long frames = 0;
-  bool ready = false;
+MonacoFrameEngine& engine() {
+  static MonacoFrameEngine engine({.name = "frame-bench",
+                                   .width = kWidth,
+                                   .height = kHeight,
+                                   .useWorldTextures = true,
+                                   .useGlobe = true,
+                                   .cacheSize = 64u << 20,
+                                   .reportFrames = true});
+  return engine;
+}
 
-  static Engine& instance() {
-    static Engine engine;
-    return engine;
-  }
-
-  Engine() {
-    char pattern[] = "/tmp/ypk-frame-bench-XXXXXX";
-    scratch = mkdtemp(pattern) != nullptr ? pattern : "/tmp/ypk-frame-bench";
-    std::error_code error;
-    std::filesystem::create_directories(scratch + "/data/v1", error);
-    std::filesystem::copy(YPK_MONACO_VERSION, scratch + "/data/v1/20150413",
-                          std::filesystem::copy_options::recursive, error);
-    const std::string styles = YPK_BUILT_STYLES;
-    VXInitParameters parameters;
-    parameters.dataPaths[0] = scratch + "/data";
-    parameters.commonResourcesPath = styles + "Common/";
-    parameters.shadersPath = styles + "Shaders/";
-    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
-    parameters.styleFolderPath = styles + "DayStyle/";
-    parameters.styleFilePath = styles + "DayStyle/daystyle.json";
-    parameters.styleDetailLevel = 1;
-    parameters.displayDensity = 2;
-    parameters.screenScale = 2.0f;
-    parameters.viewWidth = kWidth;
-    parameters.viewHeight = kHeight;
-    parameters.useWorldTextures = true;
-    parameters.useGlobe = true;
-    // Caches of size 0 keep one tile each, and a view of several tiles is never complete.
-    parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
-    auto started = platform::GLThread::start();
-    if (error || !started || !VX_Initialize(parameters)) {
-      return;
-    }
-    gl = std::move(started.value());
-    target = std::make_unique<FrameTarget>(
-        gl->run([] {
-            return platform::OffscreenFramebuffer::create(
-                {kWidth, kHeight, platform::ColourAttachment::Texture, false});
-          }).value());
-    ready = *target && gl->run([] { return VX_InitializeGL(0, 0, 0); }).value() == 0;
-    if (ready) {
-      gl->run([] { VX_SetViewport(0, 0, kWidth, kHeight); });
-    }
-  }
-
-  ~Engine() {
-    if (gl != nullptr) {
-      gl->run([this] { target.reset(); });
-    }
-    VX_Finalize();
-    std::fprintf(stderr, "frames %ld\n", frames);
-    std::error_code error;
-    std::filesystem::remove_all(scratch, error);
-  }
-
-  // One frame into the benchmark's framebuffer; its time on the GL thread in seconds.
-  double frame() {
-    ++frames;
-    return gl
-        ->run([this] {
-          target->value().bind();
-          const auto start = std::chrono::steady_clock::now();
-          VX_Render(1);
-          return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        })
-        .value();
-  }
-
-  static bool complete() {
-    return VXEngineState::instance().renderer->lastFrame().missingTiles == 0;
-  }
-
-  // Frames until the view is complete, pausing between frames for the builds; answers the
-  // frames drawn, or 0 when the view was still incomplete at the frame limit.
-  int warmUp() {
-    for (int frame = 1; frame <= kFrameLimit; ++frame) {
-      this->frame();
-      if (complete()) {
-        return frame;
-      }
-      std::this_thread::sleep_for(kWarmUpPause);
-    }
-    return 0;
-  }
-};
+// Frames until the view is complete; 0 when it was still incomplete at the frame limit.
+int warmUp() {
+  return engine().warmUp(kFrameLimit, kWarmUpPause);
+}
 
 struct View {
   double longitude;
@@ -162,20 +77,19 @@ double percentile(std::vector<double> times, double fraction) {
 }
 
 void BM_Frame(benchmark::State& state) {
-  Engine& engine = Engine::instance();
-  if (!engine.ready) {
+  if (!engine().ready()) {
     state.SkipWithError("the engine did not start on the Monaco data");
     return;
   }
   show(kViews[state.range(0)]);
   // Warm: the view's tiles are in their caches before timing starts.
-  if (engine.warmUp() == 0) {
+  if (warmUp() == 0) {
     state.SkipWithError("the view was still missing tiles after the warm-up");
     return;
   }
   std::vector<double> times;
   for (auto _ : state) {
-    const double seconds = engine.frame();
+    const double seconds = engine().frame();
     times.push_back(seconds);
     state.SetIterationTime(seconds);
   }
@@ -186,8 +100,7 @@ BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kM
 
 // Frames and milliseconds until a view never seen before is complete.
 void BM_ColdView(benchmark::State& state) {
-  Engine& engine = Engine::instance();
-  if (!engine.ready) {
+  if (!engine().ready()) {
     state.SkipWithError("the engine did not start on the Monaco data");
     return;
   }
@@ -195,7 +108,7 @@ void BM_ColdView(benchmark::State& state) {
     VXEngineState::instance().renderer->clearRenderTileCaches(MapRenderer::kAllCaches);
     show(kViews[1]);
     const auto start = std::chrono::steady_clock::now();
-    const int frames = engine.warmUp();
+    const int frames = warmUp();
     state.counters["frames"] = frames;
     state.counters["ms"] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -220,9 +133,8 @@ std::unique_ptr<WorldTextureImage> firstWorldTextureTile(WorldTextures& textures
 // One decoded world texture tile made into a GL texture, as the frame does with each tile
 // the loader hands over.
 void BM_WorldTextureUpload(benchmark::State& state) {
-  Engine& engine = Engine::instance();
   WorldTextures* textures =
-      engine.ready ? VXEngineState::instance().renderer->worldTextures() : nullptr;
+      engine().ready() ? VXEngineState::instance().renderer->worldTextures() : nullptr;
   const std::unique_ptr<WorldTextureImage> image =
       textures != nullptr ? firstWorldTextureTile(*textures) : nullptr;
   if (image == nullptr) {
@@ -230,8 +142,9 @@ void BM_WorldTextureUpload(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const double seconds = engine.gl
-                               ->run([&image] {
+    const double seconds = engine()
+                               .gl()
+                               .run([&image] {
                                  WorldTexture texture;
                                  const auto start = std::chrono::steady_clock::now();
                                  WorldTextures::loadTextureToGL(texture, *image);
@@ -249,16 +162,15 @@ BENCHMARK(BM_WorldTextureUpload)->UseManualTime()->Unit(benchmark::kMicrosecond)
 // A frame of the whole world after the globe's textures were released: it loads the globe's
 // first layer and its glow before drawing them.
 void BM_GlobeFirstDraw(benchmark::State& state) {
-  Engine& engine = Engine::instance();
-  if (!engine.ready || VXEngineState::instance().renderer->earthSphere() == nullptr) {
+  if (!engine().ready() || VXEngineState::instance().renderer->earthSphere() == nullptr) {
     state.SkipWithError("the engine has no globe");
     return;
   }
   show({7.4246, 43.7384, 3.0f, 0.0f, false});
-  engine.frame();
+  engine().frame();
   for (auto _ : state) {
-    engine.gl->run([] { VXEngineState::instance().renderer->earthSphere()->releaseAll(); });
-    state.SetIterationTime(engine.frame());
+    engine().gl().run([] { VXEngineState::instance().renderer->earthSphere()->releaseAll(); });
+    state.SetIterationTime(engine().frame());
     if (!VXEngineState::instance().renderer->lastFrame().globeDrawn) {
       state.SkipWithError("the frame did not draw the globe");
       return;
@@ -269,7 +181,7 @@ BENCHMARK(BM_GlobeFirstDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The map-view calls with the API log off.
 void BM_GetZoom(benchmark::State& state) {
-  if (!Engine::instance().ready) {
+  if (!engine().ready()) {
     state.SkipWithError("no engine");
     return;
   }
@@ -281,7 +193,7 @@ void BM_GetZoom(benchmark::State& state) {
 BENCHMARK(BM_GetZoom);
 
 void BM_ScreenToGPS(benchmark::State& state) {
-  if (!Engine::instance().ready) {
+  if (!engine().ready()) {
     state.SkipWithError("no engine");
     return;
   }
@@ -295,7 +207,7 @@ void BM_ScreenToGPS(benchmark::State& state) {
 BENCHMARK(BM_ScreenToGPS);
 
 void BM_SetZoom(benchmark::State& state) {
-  if (!Engine::instance().ready) {
+  if (!engine().ready()) {
     state.SkipWithError("no engine");
     return;
   }

@@ -5,18 +5,13 @@
 // for it; the observed frame is therefore slower than the frame benchmark's. Allocations
 // are counted in every thread of the process, after the views' tiles have settled.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <array>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
-#include "platform/gl/GLThread.h"
-#include "platform/gl/OffscreenFramebuffer.h"
+#include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
@@ -32,7 +27,6 @@ constexpr int kHeight = 960;
 constexpr int kFrameLimit = 50;
 constexpr int kSettleFrames = 20;
 
-using FrameTarget = platform::GLResult<platform::OffscreenFramebuffer>;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::array<const char*, FramePassObserver::kPassCount> kPassNames = {
@@ -96,73 +90,14 @@ class PassMeter : public FramePassObserver {
 };
 
 // The engine of the process over a scratch copy of Monaco, started on first use.
-struct Engine {
-  std::unique_ptr<platform::GLThread> gl;
-  std::unique_ptr<FrameTarget> target;
-  std::string scratch;
-  bool ready = false;
-
-  static Engine& instance() {
-    static Engine engine;
-    return engine;
-  }
-
-  Engine() {
-    char pattern[] = "/tmp/ypk-frame-passes-bench-XXXXXX";
-    scratch = mkdtemp(pattern) != nullptr ? pattern : "/tmp/ypk-frame-passes-bench";
-    std::error_code error;
-    std::filesystem::create_directories(scratch + "/data/v1", error);
-    std::filesystem::copy(YPK_MONACO_VERSION, scratch + "/data/v1/20150413",
-                          std::filesystem::copy_options::recursive, error);
-    const std::string styles = YPK_BUILT_STYLES;
-    VXInitParameters parameters;
-    parameters.dataPaths[0] = scratch + "/data";
-    parameters.commonResourcesPath = styles + "Common/";
-    parameters.shadersPath = styles + "Shaders/";
-    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
-    parameters.styleFolderPath = styles + "DayStyle/";
-    parameters.styleFilePath = styles + "DayStyle/daystyle.json";
-    parameters.styleDetailLevel = 1;
-    parameters.displayDensity = 2;
-    parameters.screenScale = 2.0f;
-    parameters.viewWidth = kWidth;
-    parameters.viewHeight = kHeight;
-    parameters.useWorldTextures = true;
-    parameters.useGlobe = true;
-    auto started = platform::GLThread::start();
-    if (error || !started || !VX_Initialize(parameters)) {
-      return;
-    }
-    gl = std::move(started.value());
-    target = std::make_unique<FrameTarget>(
-        gl->run([] {
-            return platform::OffscreenFramebuffer::create(
-                {kWidth, kHeight, platform::ColourAttachment::Texture, false});
-          }).value());
-    ready = *target && gl->run([] { return VX_InitializeGL(0, 0, 0); }).value() == 0;
-    if (ready) {
-      gl->run([] { VX_SetViewport(0, 0, kWidth, kHeight); });
-    }
-  }
-
-  ~Engine() {
-    if (gl != nullptr) {
-      gl->run([this] { target.reset(); });
-    }
-    VX_Finalize();
-    std::error_code error;
-    std::filesystem::remove_all(scratch, error);
-  }
-
-  void frame() {
-    gl->run([this] {
-      target->value().bind();
-      VX_Render(1);
-    });
-  }
-
-  static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
-};
+MonacoFrameEngine& engine() {
+  static MonacoFrameEngine engine({.name = "frame-passes-bench",
+                                   .width = kWidth,
+                                   .height = kHeight,
+                                   .useWorldTextures = true,
+                                   .useGlobe = true});
+  return engine;
+}
 
 struct View {
   double longitude;
@@ -179,8 +114,7 @@ constexpr View kViews[] = {{7.4246, 43.7384, 13.0f, 0.0f, false},
                            {7.4215, 43.7365, 16.5f, 30.0f, true}};
 
 void BM_FramePasses(benchmark::State& state) {
-  Engine& engine = Engine::instance();
-  if (!engine.ready) {
+  if (!engine().ready()) {
     state.SkipWithError("the engine did not start on the Monaco data");
     return;
   }
@@ -190,21 +124,16 @@ void BM_FramePasses(benchmark::State& state) {
   VX_SetZoom(view.zoom, 0, 0);
   VX_SetAngle(view.angle, 0, 0);
   // Warm: every visible tile cached, then frames until the tile threads have settled.
-  for (int frame = 0; frame < kFrameLimit; ++frame) {
-    engine.frame();
-    if (Engine::renderer().lastFrame().missingTiles == 0) {
-      break;
-    }
-  }
+  engine().warmUp(kFrameLimit, std::chrono::milliseconds(0));
   for (int frame = 0; frame < kSettleFrames; ++frame) {
-    engine.frame();
+    engine().frame();
   }
   PassMeter meter;
-  Engine::renderer().setFramePassObserver(&meter);
+  MonacoFrameEngine::renderer().setFramePassObserver(&meter);
   for (auto _ : state) {
-    engine.frame();
+    engine().frame();
   }
-  Engine::renderer().setFramePassObserver(nullptr);
+  MonacoFrameEngine::renderer().setFramePassObserver(nullptr);
   meter.report(state);
 }
 BENCHMARK(BM_FramePasses)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);

@@ -3,18 +3,13 @@
 // tile and list mode (per road tile and arrows per second) and a frame with arrows, of which
 // the overlay pass's second placement in tile mode costs one placement more.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <memory>
-#include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/gl/GLThread.h"
-#include "platform/gl/OffscreenFramebuffer.h"
+#include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
@@ -32,111 +27,57 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 constexpr float kZoom = 17.0f;
 
-using FrameTarget = platform::GLResult<platform::OffscreenFramebuffer>;
-
 MapRenderer& renderer() {
-  return *VXEngineState::instance().renderer;
+  return MonacoFrameEngine::renderer();
 }
 
-// The engine of the process on the one-way view, its tiles built.
-struct Engine {
-  std::unique_ptr<platform::GLThread> gl;
-  std::unique_ptr<FrameTarget> target;
-  std::string scratch;
-  bool ready = false;
+// The engine of the process, started on first use and kept to the end.
+MonacoFrameEngine& engine() {
+  static MonacoFrameEngine engine({.name = "arrows-bench",
+                                   .width = kWidth,
+                                   .height = kHeight,
+                                   .showOneWays = true,
+                                   .cacheSize = 64u << 20});
+  return engine;
+}
 
-  static Engine& instance() {
-    static Engine engine;
-    return engine;
-  }
+// The view over the densest one-way streets of the data, framed until its tiles are built;
+// false when they never were.
+bool showOneWayView() {
+  VX_SetZoom(kZoom, 0, 0);
+  const auto content = VXEngineState::instance().currentStyle.load()->snapshot();
+  const double side = kWidth / (static_cast<double>(renderer().getScale()) * 2.0);
+  const OneWayStreets streets = OneWayStreets::densest(
+      *VXEngineState::instance().mapAccess, engine().versionPath() + "/cache",
+      content->roadCodes[static_cast<std::size_t>(kZoom)], side);
+  const vec2<double> gps = streets.gps();
+  VX_SetViewPosition(gps.x, gps.y, 0, 0);
+  // The tiles are built on the engine's threads, which a loaded machine slows down.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    engine().frame();
+  } while (!MonacoFrameEngine::complete() && std::chrono::steady_clock::now() < deadline);
+  return MonacoFrameEngine::complete();
+}
 
-  Engine() {
-    char pattern[] = "/tmp/ypk-arrows-bench-XXXXXX";
-    scratch = mkdtemp(pattern) != nullptr ? pattern : "/tmp/ypk-arrows-bench";
-    std::error_code error;
-    std::filesystem::create_directories(scratch + "/data/v1", error);
-    std::filesystem::copy(YPK_MONACO_VERSION, scratch + "/data/v1/20150413",
-                          std::filesystem::copy_options::recursive, error);
-    const std::string styles = YPK_BUILT_STYLES;
-    VXInitParameters parameters;
-    parameters.dataPaths[0] = scratch + "/data";
-    parameters.commonResourcesPath = styles + "Common/";
-    parameters.shadersPath = styles + "Shaders/";
-    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
-    parameters.styleFolderPath = styles + "DayStyle/";
-    parameters.styleFilePath = styles + "DayStyle/daystyle.json";
-    parameters.styleDetailLevel = 1;
-    parameters.displayDensity = 2;
-    parameters.screenScale = 2.0f;
-    parameters.viewWidth = kWidth;
-    parameters.viewHeight = kHeight;
-    parameters.showOneWays = true;
-    parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
-    auto started = platform::GLThread::start();
-    if (error || !started || !VX_Initialize(parameters)) {
-      return;
-    }
-    gl = std::move(started.value());
-    target = std::make_unique<FrameTarget>(
-        gl->run([] {
-            return platform::OffscreenFramebuffer::create(
-                {kWidth, kHeight, platform::ColourAttachment::Texture, false});
-          }).value());
-    ready = *target && gl->run([] { return VX_InitializeGL(0, 0, 0); }).value() == 0;
-    if (!ready) {
-      return;
-    }
-    gl->run([] { VX_SetViewport(0, 0, kWidth, kHeight); });
-    VX_SetZoom(kZoom, 0, 0);
-    const auto content = VXEngineState::instance().currentStyle.load()->snapshot();
-    const double side = kWidth / (static_cast<double>(renderer().getScale()) * 2.0);
-    const OneWayStreets streets = OneWayStreets::densest(
-        *VXEngineState::instance().mapAccess, scratch + "/data/v1/20150413/cache",
-        content->roadCodes[static_cast<std::size_t>(kZoom)], side);
-    const vec2<double> gps = streets.gps();
-    VX_SetViewPosition(gps.x, gps.y, 0, 0);
-    // The tiles are built on the engine's threads, which a loaded machine slows down.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    do {
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-      this->frame();
-    } while (renderer().lastFrame().missingTiles != 0 &&
-             std::chrono::steady_clock::now() < deadline);
-    ready = renderer().lastFrame().missingTiles == 0;
-  }
+// Whether the engine runs on the one-way view, its tiles built.
+bool ready() {
+  static const bool ready = engine().ready() && showOneWayView();
+  return ready;
+}
 
-  ~Engine() {
-    if (gl != nullptr) {
-      gl->run([this] { target.reset(); });
-    }
-    VX_Finalize();
-    std::error_code error;
-    std::filesystem::remove_all(scratch, error);
-  }
-
-  // One frame; its time on the GL thread in seconds.
-  double frame() {
-    return gl
-        ->run([this] {
-          target->value().bind();
-          const auto start = std::chrono::steady_clock::now();
-          VX_Render(1);
-          return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        })
-        .value();
-  }
-
-  // One placement for the last frame's view; its time in seconds.
-  double place() {
-    return gl
-        ->run([] {
-          const auto start = std::chrono::steady_clock::now();
-          renderer().placeOneWayArrows(renderer().frameView());
-          return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        })
-        .value();
-  }
-};
+// One placement for the last frame's view; its time in seconds.
+double place() {
+  return engine()
+      .gl()
+      .run([] {
+        const auto start = std::chrono::steady_clock::now();
+        renderer().placeOneWayArrows(renderer().frameView());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      })
+      .value();
+}
 
 double median(std::vector<double> times) {
   if (times.empty()) {
@@ -148,16 +89,15 @@ double median(std::vector<double> times) {
 
 // Arg 0: tile mode; 1: list mode (bicycle lanes drawn).
 void BM_PlaceOneWayArrows(benchmark::State& state) {
-  Engine& engine = Engine::instance();
-  if (!engine.ready) {
+  if (!ready()) {
     state.SkipWithError("the engine did not start on the Monaco data");
     return;
   }
   VX_RenderBicycleLanes(state.range(0) == 1 ? 1 : 0);
-  engine.frame();
+  engine().frame();
   std::vector<double> times;
   for (auto _ : state) {
-    const double seconds = engine.place();
+    const double seconds = place();
     times.push_back(seconds);
     state.SetIterationTime(seconds);
   }
@@ -174,17 +114,16 @@ BENCHMARK(BM_PlaceOneWayArrows)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark
 
 // A tile-mode frame with arrows, and what one more placement adds to it.
 void BM_OneWayFrame(benchmark::State& state) {
-  Engine& engine = Engine::instance();
-  if (!engine.ready) {
+  if (!ready()) {
     state.SkipWithError("the engine did not start on the Monaco data");
     return;
   }
   std::vector<double> frames;
   std::vector<double> placements;
   for (auto _ : state) {
-    const double seconds = engine.frame();
+    const double seconds = engine().frame();
     frames.push_back(seconds);
-    placements.push_back(engine.place());
+    placements.push_back(place());
     state.SetIterationTime(seconds);
   }
   const double frame = median(frames);

@@ -5,17 +5,14 @@
 // (plain and smoothed) and encoding the written picture as PNG.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/gl/GLThread.h"
+#include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "platform/image/PNGReader.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
@@ -36,122 +33,66 @@ constexpr double kHarbourLongitude = 7.4246;
 constexpr double kHarbourLatitude = 43.7384;
 constexpr int kSizes[3][2] = {{256, 256}, {1024, 768}, {2048, 2048}};
 
-using FrameTarget = platform::GLResult<platform::OffscreenFramebuffer>;
-
 std::atomic<int> lastWritten{0};
 
 void onImageWritten(int requestId) {
   lastWritten.store(requestId);
 }
 
-// The engine of the process, started on first use and kept to the end.
-struct Engine {
-  std::unique_ptr<platform::GLThread> gl;
-  std::unique_ptr<FrameTarget> target;
-  std::string scratch;
-  bool ready = false;
-
-  static Engine& instance() {
-    static Engine engine;
-    return engine;
-  }
-
-  Engine() {
-    char pattern[] = "/tmp/ypk-offport-bench-XXXXXX";
-    scratch = mkdtemp(pattern) != nullptr ? pattern : "/tmp/ypk-offport-bench";
-    std::error_code error;
-    std::filesystem::create_directories(scratch + "/data/v1", error);
-    std::filesystem::copy(YPK_MONACO_VERSION, scratch + "/data/v1/20150413",
-                          std::filesystem::copy_options::recursive, error);
-    const std::string styles = YPK_BUILT_STYLES;
-    VXInitParameters parameters;
-    parameters.dataPaths[0] = scratch + "/data";
-    parameters.commonResourcesPath = styles + "Common/";
-    parameters.shadersPath = styles + "Shaders/";
-    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
-    parameters.styleFolderPath = styles + "DayStyle/";
-    parameters.styleFilePath = styles + "DayStyle/daystyle.json";
-    parameters.styleDetailLevel = 1;
-    parameters.displayDensity = 2;
-    parameters.screenScale = 2.0f;
-    parameters.viewWidth = kWidth;
-    parameters.viewHeight = kHeight;
-    parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
-    auto started = platform::GLThread::start();
-    if (error || !started || !VX_Initialize(parameters)) {
-      return;
-    }
-    gl = std::move(started.value());
-    target = std::make_unique<FrameTarget>(
-        gl->run([] {
-            return platform::OffscreenFramebuffer::create(
-                {kWidth, kHeight, platform::ColourAttachment::Texture, false});
-          }).value());
-    ready = *target && gl->run([] { return VX_InitializeGL(0, 0, 0); }).value() == 0;
-    if (ready) {
-      gl->run([] { VX_SetViewport(0, 0, kWidth, kHeight); });
+// The engine of the process on the harbour, started on first use and kept to the end.
+MonacoFrameEngine& engine() {
+  static MonacoFrameEngine engine(
+      {.name = "offport-bench", .width = kWidth, .height = kHeight, .cacheSize = 64u << 20});
+  [[maybe_unused]] static const bool placed = [] {
+    if (engine.ready()) {
       VX_SetViewPosition(kHarbourLongitude, kHarbourLatitude, 0, 0);
       VX_SetZoom(15.0f, 0, 0);
     }
-  }
+    return true;
+  }();
+  return engine;
+}
 
-  ~Engine() {
-    if (gl != nullptr) {
-      gl->run([this] { target.reset(); });
+std::string imagePath(int width, int height) {
+  return engine().scratch() + "/offport-" + std::to_string(width) + "x" + std::to_string(height) +
+         ".png";
+}
+
+// Frames until the request's file is written; 0 when it never was. The tiles are loaded on
+// the engine's threads, so frames come at a display's pace of 16 ms at most.
+int requestImage(int width, int height) {
+  double x = 0.0;
+  double y = 0.0;
+  VX_GPSToMercator(kHarbourLongitude, kHarbourLatitude, &x, &y);
+  const VXBoundingBox box{static_cast<int32_t>(x) - 2000, static_cast<int32_t>(y) - 1500,
+                          static_cast<int32_t>(x) + 2000, static_cast<int32_t>(y) + 1500};
+  const int id = VX_SetOffportBBoxRequest(box, width, height, imagePath(width, height).c_str(),
+                                          onImageWritten);
+  for (int frames = 1; frames <= kFrameLimit; ++frames) {
+    const auto start = std::chrono::steady_clock::now();
+    engine().frame();
+    if (lastWritten.load() == id) {
+      return frames;
     }
-    VX_Finalize();
-    std::error_code error;
-    std::filesystem::remove_all(scratch, error);
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(16));
   }
-
-  void frame() {
-    gl->run([this] {
-      target->value().bind();
-      VX_Render(1);
-    });
-  }
-
-  std::string imagePath(int width, int height) const {
-    return scratch + "/offport-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
-  }
-
-  // Frames until the request's file is written; 0 when it never was. The tiles are loaded on
-  // the engine's threads, so frames come at a display's pace of 16 ms at most.
-  int requestImage(int width, int height) {
-    double x = 0.0;
-    double y = 0.0;
-    VX_GPSToMercator(kHarbourLongitude, kHarbourLatitude, &x, &y);
-    const VXBoundingBox box{static_cast<int32_t>(x) - 2000, static_cast<int32_t>(y) - 1500,
-                            static_cast<int32_t>(x) + 2000, static_cast<int32_t>(y) + 1500};
-    const int id = VX_SetOffportBBoxRequest(box, width, height, imagePath(width, height).c_str(),
-                                            onImageWritten);
-    for (int frames = 1; frames <= kFrameLimit; ++frames) {
-      const auto start = std::chrono::steady_clock::now();
-      frame();
-      if (lastWritten.load() == id) {
-        return frames;
-      }
-      std::this_thread::sleep_until(start + std::chrono::milliseconds(16));
-    }
-    return 0;
-  }
-};
+  return 0;
+}
 
 void BM_OffportImage(benchmark::State& state) {
-  Engine& engine = Engine::instance();
-  if (!engine.ready) {
+  if (!engine().ready()) {
     state.SkipWithError("the engine did not start on the Monaco data");
     return;
   }
   const int width = kSizes[state.range(0)][0];
   const int height = kSizes[state.range(0)][1];
   // Warm: the box's tiles are built before timing starts.
-  engine.requestImage(width, height);
+  requestImage(width, height);
   double frames = 0.0;
   double milliseconds = 0.0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const int taken = engine.requestImage(width, height);
+    const int taken = requestImage(width, height);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (taken == 0) {
@@ -174,15 +115,14 @@ BENCHMARK(BM_OffportImage)
 
 // glReadPixels of a framebuffer of the image's size, as the finish reads the request's frame.
 void BM_ReadBack(benchmark::State& state) {
-  Engine& engine = Engine::instance();
-  if (!engine.ready) {
+  if (!engine().ready()) {
     state.SkipWithError("the engine did not start on the Monaco data");
     return;
   }
   const int width = kSizes[state.range(0)][0];
   const int height = kSizes[state.range(0)][1];
   std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
-  engine.gl->run([&] {
+  engine().gl().run([&] {
     auto image = platform::OffscreenFramebuffer::create(
         {width, height, platform::ColourAttachment::Texture, false});
     if (!image) {
@@ -204,7 +144,7 @@ BENCHMARK(BM_ReadBack)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // The written pictures, decoded: real map pixels for the pixel turn and the encoder.
 std::vector<uint8_t> writtenPixels(int width, int height) {
-  auto image = platform::readPNGFile(Engine::instance().imagePath(width, height));
+  auto image = platform::readPNGFile(imagePath(width, height));
   return image ? std::move(image.value().pixels) : std::vector<uint8_t>{};
 }
 
@@ -235,7 +175,7 @@ void BM_PNGEncode(benchmark::State& state) {
     state.SkipWithError("no picture written at that size");
     return;
   }
-  const std::string path = Engine::instance().scratch + "/encoded.png";
+  const std::string path = engine().scratch() + "/encoded.png";
   for (auto _ : state) {
     if (!writePNGFile(path, width, height, pixels.data())) {
       state.SkipWithError("the picture could not be written");
