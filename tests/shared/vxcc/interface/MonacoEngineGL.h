@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/base/EngineLog.h"
@@ -16,22 +18,39 @@
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
-// The engine started on a scratch copy of Monaco with the day style at density 1, drawing
-// into a square framebuffer of the host's on a surfaceless GL thread. YPK_BUILT_STYLES names
-// the built style folders.
+// How MonacoEngineGLTest starts the engine; each test names what differs from these.
+struct MonacoEngineOptions {
+  // The engine log written into the scratch copy's "logs" folder, with these modules on.
+  bool log = true;
+  std::vector<int32_t> logModules{static_cast<int32_t>(EngineLogModule::MapRenderer)};
+  // The world's textures (at size 8) and the globe.
+  bool worldTextures = true;
+  int displayDensity = 1;
+};
+
+// The engine started on a scratch copy of Monaco with the day style, drawing into a square
+// framebuffer of the host's on a surfaceless GL thread. YPK_BUILT_STYLES names the built
+// style folders.
 class MonacoEngineGLTest : public ::testing::Test {
  protected:
   static constexpr int kSide = 512;
   static constexpr int kFrameLimit = 50;
 
+  MonacoEngineGLTest() = default;
+  explicit MonacoEngineGLTest(MonacoEngineOptions options) : options_(std::move(options)) {}
+
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
     const std::string styles = YPK_BUILT_STYLES;
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setLevelSwitches(true, true, true);
-    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapRenderer), true);
-    ASSERT_TRUE(log.setLogFolder(monaco.scratch() / "logs", 0));
+    if (options_.log) {
+      EngineLog& log = EngineLog::instance();
+      log.setOutputBits(EngineLog::kAppendToFile);
+      log.setLevelSwitches(true, true, true);
+      for (const int32_t module : options_.logModules) {
+        log.setModuleEnabled(module, true);
+      }
+      ASSERT_TRUE(log.setLogFolder(monaco.scratch() / "logs", 0));
+    }
     VXInitParameters& parameters = monaco.parameters;
     parameters.commonResourcesPath = styles + "Common/";
     parameters.shadersPath = bundleShaderFolder();
@@ -40,26 +59,33 @@ class MonacoEngineGLTest : public ::testing::Test {
     parameters.styleFolderPath = styles + "DayStyle/";
     parameters.styleFilePath = styles + "DayStyle/daystyle.json";
     parameters.styleDetailLevel = 1;
-    parameters.displayDensity = 1;
+    parameters.displayDensity = options_.displayDensity;
     parameters.screenScale = 1.0f;
     parameters.viewWidth = kSide;
     parameters.viewHeight = kSide;
-    parameters.useWorldTextures = true;
-    parameters.useGlobe = true;
-    parameters.worldTexturesSize = 8;
+    if (options_.worldTextures) {
+      parameters.useWorldTextures = true;
+      parameters.useGlobe = true;
+      parameters.worldTexturesSize = 8;
+    }
     parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
     parameters.advisor.adviceLanguage = "en";
     gl = startGLThread();
     ASSERT_NE(gl, nullptr);
     ASSERT_TRUE(VX_Initialize(parameters));
     ASSERT_EQ(gl->run([] { return VX_InitializeGL(0, 0, 0); }).value(), 0);
-    // The host's own framebuffer: a surfaceless context has no window to draw into.
-    target = gl->run([] {
-                 return platform::OffscreenFramebuffer::create(
-                     {kSide, kSide, platform::ColourAttachment::Texture, false});
-               }).value();
+    useTarget(kSide, kSide);
+  }
+
+  // The host's own framebuffer of that size (a surfaceless context has no window to draw
+  // into), and the engine's viewport on it.
+  void useTarget(int width, int height) {
+    gl->run([this, width, height] {
+      target = platform::OffscreenFramebuffer::create(
+          {width, height, platform::ColourAttachment::Texture, false});
+      VX_SetViewport(0, 0, width, height);
+    });
     ASSERT_TRUE(target);
-    gl->run([] { VX_SetViewport(0, 0, kSide, kSide); });
   }
 
   void TearDown() override {
@@ -97,4 +123,7 @@ class MonacoEngineGLTest : public ::testing::Test {
   std::unique_ptr<platform::GLThread> gl;
   platform::GLResult<platform::OffscreenFramebuffer> target =
       platform::GLResult<platform::OffscreenFramebuffer>::failure("not made");
+
+ private:
+  MonacoEngineOptions options_;
 };

@@ -22,75 +22,34 @@
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 // The engine over the Monaco copy with the kit's day style, a 512 × 512 view at zoom 17 over
 // the longest footway of the decoded road tiles, drawn on a GL thread into a framebuffer of
 // the host's. Each test is a process of its own.
-class TrailEngineFixture : public ::testing::Test {
+class TrailEngineFixture : public MonacoEngineGLTest {
  protected:
-  static constexpr int kSide = 512;
   static constexpr int kFootway = 29;
-  static constexpr int kFrameLimit = 50;
+
+  TrailEngineFixture()
+      : MonacoEngineGLTest(MonacoEngineOptions{.logModules = {21}, .worldTextures = false}) {}
 
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
     findLongestFootway();
     ASSERT_GE(walk.size(), 3u);
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setLevelSwitches(true, true, true);
-    log.setModuleEnabled(21, true);
-    ASSERT_TRUE(log.setLogFolder(monaco.scratch() / "logs", 0));
-    const std::string styles = YPK_BUILT_STYLES;
-    VXInitParameters& parameters = monaco.parameters;
-    parameters.commonResourcesPath = styles + "Common/";
-    parameters.shadersPath = bundleShaderFolder();
-    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
-    parameters.styleId = 0;
-    parameters.styleFolderPath = styles + "DayStyle/";
-    parameters.styleFilePath = styles + "DayStyle/daystyle.json";
-    parameters.styleDetailLevel = 1;
-    parameters.displayDensity = 1;
-    parameters.screenScale = 1.0f;
-    parameters.viewWidth = kSide;
-    parameters.viewHeight = kSide;
-    parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
-    parameters.advisor.adviceLanguage = "en";
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    ASSERT_TRUE(VX_Initialize(parameters));
-    ASSERT_EQ(gl->run([] { return VX_InitializeGL(0, 0, 0); }).value(), 0);
-    target = gl->run([] {
-                 return platform::OffscreenFramebuffer::create(
-                     {kSide, kSide, platform::ColourAttachment::Texture, false});
-               }).value();
-    ASSERT_TRUE(target);
-    gl->run([] { VX_SetViewport(0, 0, kSide, kSide); });
+    MonacoEngineGLTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
     const vec2<double>& middle = walk[walk.size() / 2];
     renderer().setViewCenterMercator(middle.x, middle.y);
     renderer().setZoom(17.0f);
     renderUntilComplete();
   }
 
-  void TearDown() override {
-    if (gl != nullptr) {
-      gl->run([this] { target = platform::GLResult<platform::OffscreenFramebuffer>::failure(""); });
-    }
-    VX_Finalize();
-  }
-
-  static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
   static PedestrianTrail& trail() { return renderer().pedestrianTrail(); }
-
-  bool render() {
-    return gl
-        ->run([this] {
-          target.value().bind();
-          return VX_Render(1);
-        })
-        .value();
-  }
 
   void renderUntilComplete() {
     for (int frame = 0; frame < kFrameLimit; ++frame) {
@@ -126,11 +85,7 @@ class TrailEngineFixture : public ::testing::Test {
     return {static_cast<float>(sx), static_cast<float>(sy)};
   }
 
-  MonacoMapCopy monaco;
   std::vector<vec2<double>> walk;
-  std::unique_ptr<platform::GLThread> gl;
-  platform::GLResult<platform::OffscreenFramebuffer> target =
-      platform::GLResult<platform::OffscreenFramebuffer>::failure("not made");
 
  private:
   void findLongestFootway() {

@@ -30,81 +30,16 @@
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 namespace {
 
-const std::string kStyles = YPK_BUILT_STYLES;
-constexpr int kSide = 512;
-constexpr int kFrameLimit = 50;
-
-class MapViewGLTest : public ::testing::Test {
+class MapViewGLTest : public MonacoEngineGLTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setLevelSwitches(true, true, true);
-    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapRenderer), true);
-    log.setModuleEnabled(21, true);
-    ASSERT_TRUE(log.setLogFolder(monaco.scratch() / "logs", 0));
-    VXInitParameters& parameters = monaco.parameters;
-    parameters.commonResourcesPath = kStyles + "Common/";
-    parameters.shadersPath = bundleShaderFolder();
-    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
-    parameters.styleId = 0;
-    parameters.styleFolderPath = kStyles + "DayStyle/";
-    parameters.styleFilePath = kStyles + "DayStyle/daystyle.json";
-    parameters.styleDetailLevel = 1;
-    parameters.displayDensity = 1;
-    parameters.screenScale = 1.0f;
-    parameters.viewWidth = kSide;
-    parameters.viewHeight = kSide;
-    parameters.useWorldTextures = true;
-    parameters.useGlobe = true;
-    parameters.worldTexturesSize = 8;
-    parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
-    parameters.advisor.adviceLanguage = "en";
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    ASSERT_TRUE(VX_Initialize(parameters));
-    ASSERT_EQ(gl->run([] { return VX_InitializeGL(0, 0, 0); }).value(), 0);
-    // The host's own framebuffer: a surfaceless context has no window to draw into.
-    target = gl->run([] {
-                 return platform::OffscreenFramebuffer::create(
-                     {kSide, kSide, platform::ColourAttachment::Texture, false});
-               }).value();
-    ASSERT_TRUE(target);
-    gl->run([] { VX_SetViewport(0, 0, kSide, kSide); });
-  }
-  void TearDown() override {
-    if (gl != nullptr) {
-      gl->run([this] { target = platform::GLResult<platform::OffscreenFramebuffer>::failure(""); });
-    }
-    VX_Finalize();
-  }
-
-  // One frame into the host's framebuffer.
-  bool render() {
-    return gl->run([this] {
-                 target.value().bind();
-                 return VX_Render(1);
-               }).value();
-  }
-
-  static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
-
-  // Frames until every visible tile is in its cache and the selector rests.
-  int renderUntilComplete() {
-    for (int frame = 1; frame <= kFrameLimit; ++frame) {
-      render();
-      const MapRenderer::FrameReport& report = renderer().lastFrame();
-      if (report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0) {
-        return frame;
-      }
-    }
-    return kFrameLimit;
-  }
+  MapViewGLTest()
+      : MonacoEngineGLTest(MonacoEngineOptions{
+            .logModules = {static_cast<int32_t>(EngineLogModule::MapRenderer), 21}}) {}
 
   platform::RGBAImage frame() {
     return gl->run([this] { return target.value().readPixels().value(); }).value();
@@ -124,11 +59,6 @@ class MapViewGLTest : public ::testing::Test {
   }
 
   std::string apiLog() { return readWholeFile(monaco.scratch() / "logs/VX_API.appLog"); }
-
-  MonacoMapCopy monaco;
-  std::unique_ptr<platform::GLThread> gl;
-  platform::GLResult<platform::OffscreenFramebuffer> target =
-      platform::GLResult<platform::OffscreenFramebuffer>::failure("not made");
 };
 
 TEST_F(MapViewGLTest, OutsideTheExtractTheWorldIsWater) {
@@ -215,7 +145,7 @@ TEST_F(MapViewGLTest, TheLastFramesProjectionConvertsTaps) {
   double flatLongitude = 0.0;
   double flatLatitude = 0.0;
   ASSERT_EQ(VXEngineState::instance().viewState->screenToGPS(kSide / 2.0, 200.0, 0, flatLongitude,
-                                                              flatLatitude),
+                                                             flatLatitude),
             1);
   EXPECT_GT(latitude, flatLatitude);
   // The tilt follows the zoom; the first level of 3D starts flat.
@@ -309,12 +239,12 @@ TEST_F(MapViewGLTest, ACustomIconIsDrawnInItsOwnColours) {
     const unsigned char* pixels;
     int width;
     int height;
-  } refused[] = {{nullptr, 2, 2}, {red, 0, 2}, {red, 2, -1}, {red, 1 << 30, 1 << 30},
-                 {red, 100000, 1}};
+  } refused[] = {
+      {nullptr, 2, 2}, {red, 0, 2}, {red, 2, -1}, {red, 1 << 30, 1 << 30}, {red, 100000, 1}};
   for (const auto& c : refused) {
-    EXPECT_EQ(gl->run([&c] { return VX_SetCustomCCPIconFromArray(c.pixels, c.width, c.height); })
-                  .value(),
-              0);
+    EXPECT_EQ(
+        gl->run([&c] { return VX_SetCustomCCPIconFromArray(c.pixels, c.width, c.height); }).value(),
+        0);
     EXPECT_EQ(renderer().ccpMarker().iconSize(CCPMarker::kCustomIcon).first, 0);
   }
   ASSERT_EQ(gl->run([&red] { return VX_SetCustomCCPIconFromArray(red, 2, 2); }).value(), 1);
@@ -342,8 +272,8 @@ int pixelsOf(const platform::RGBAImage& image, const GLColor& colour) {
                            static_cast<int>(std::lround(colour.g * 255.0f)),
                            static_cast<int>(std::lround(colour.b * 255.0f))};
   int count = 0;
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
       const auto pixel = image.pixel(x, y);
       bool near = true;
       for (int c = 0; c < 3; ++c) {

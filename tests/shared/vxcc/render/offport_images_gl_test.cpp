@@ -33,13 +33,11 @@
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 namespace {
 
-const std::string kStyles = YPK_BUILT_STYLES;
-constexpr int kSide = 512;
-constexpr int kFrameLimit = 50;
 // Frames come at a pace that leaves the engine's tile threads time on a busy machine.
 constexpr auto kFramePause = std::chrono::milliseconds(150);
 // Monaco's harbour.
@@ -70,70 +68,21 @@ VXBoundingBox harbourBox(int width, int height) {
   return VXBoundingBox{cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2};
 }
 
-class OffportImagesGLTest : public ::testing::Test {
+class OffportImagesGLTest : public MonacoEngineGLTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
     {
       std::lock_guard guard(completedMutex);
       completed.clear();
     }
     logs = monaco.scratch() / "logs";
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setLevelSwitches(true, true, true);
-    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapRenderer), true);
-    ASSERT_TRUE(log.setLogFolder(logs, 0));
-    VXInitParameters& parameters = monaco.parameters;
-    parameters.commonResourcesPath = kStyles + "Common/";
-    parameters.shadersPath = bundleShaderFolder();
-    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
-    parameters.styleId = 0;
-    parameters.styleFolderPath = kStyles + "DayStyle/";
-    parameters.styleFilePath = kStyles + "DayStyle/daystyle.json";
-    parameters.styleDetailLevel = 1;
-    parameters.displayDensity = 1;
-    parameters.screenScale = 1.0f;
-    parameters.viewWidth = kSide;
-    parameters.viewHeight = kSide;
-    parameters.useWorldTextures = true;
-    parameters.useGlobe = true;
-    parameters.worldTexturesSize = 8;
-    parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
-    parameters.advisor.adviceLanguage = "en";
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    ASSERT_TRUE(VX_Initialize(parameters));
-    ASSERT_EQ(gl->run([] { return VX_InitializeGL(0, 0, 0); }).value(), 0);
-    useTarget(kSide, kSide);
+    MonacoEngineGLTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
     VX_SetViewPosition(kHarbourLongitude, kHarbourLatitude, 0, 0);
     VX_SetZoom(15.0f, 0, 0);
   }
-  void TearDown() override {
-    if (gl != nullptr) {
-      gl->run([this] { target = platform::GLResult<platform::OffscreenFramebuffer>::failure(""); });
-    }
-    VX_Finalize();
-  }
-
-  // The host's own framebuffer of that size, and the engine's viewport on it.
-  void useTarget(int width, int height) {
-    gl->run([this, width, height] {
-      target = platform::OffscreenFramebuffer::create(
-          {width, height, platform::ColourAttachment::Texture, false});
-      VX_SetViewport(0, 0, width, height);
-    });
-    ASSERT_TRUE(target);
-  }
-
-  void render() {
-    gl->run([this] {
-      target.value().bind();
-      VX_Render(1);
-    });
-  }
-
-  static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
 
   // Frames, paced for the engine's tile threads, until `count` images were written (at most
   // kFrameLimit frames each); the frames taken, or 0 when they were not. `afterFrame` runs
@@ -172,11 +121,7 @@ class OffportImagesGLTest : public ::testing::Test {
 
   std::string scratch(const std::string& name) const { return monaco.scratch() / name; }
 
-  MonacoMapCopy monaco;
   std::string logs;
-  std::unique_ptr<platform::GLThread> gl;
-  platform::GLResult<platform::OffscreenFramebuffer> target =
-      platform::GLResult<platform::OffscreenFramebuffer>::failure("not made");
 };
 
 TEST_F(OffportImagesGLTest, AnImageOfTheHarbourEqualsTheScreenShowingTheSameBox) {

@@ -31,12 +31,12 @@
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/render/OneWayStreets.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 namespace {
 
-const std::string kStyles = YPK_BUILT_STYLES;
 constexpr int kSide = 512;
 constexpr float kZoom = 17.0f;
 // A channel moved by more than this counts as a change.
@@ -92,43 +92,13 @@ double lengthOnScreen(const ScreenRoad& road) {
   return length;
 }
 
-class OneWayArrowsGLTest : public ::testing::Test {
+class OneWayArrowsGLTest : public MonacoEngineGLTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    VXInitParameters& parameters = monaco.parameters;
-    parameters.commonResourcesPath = kStyles + "Common/";
-    parameters.shadersPath = bundleShaderFolder();
-    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
-    parameters.styleFolderPath = kStyles + "DayStyle/";
-    parameters.styleFilePath = kStyles + "DayStyle/daystyle.json";
-    parameters.styleDetailLevel = 1;
-    // The images drawn for screens of density 1.
-    parameters.displayDensity = 0;
-    parameters.screenScale = 1.0f;
-    parameters.viewWidth = kSide;
-    parameters.viewHeight = kSide;
-    parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
-    parameters.advisor.adviceLanguage = "en";
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    ASSERT_TRUE(VX_Initialize(parameters));
-    ASSERT_EQ(gl->run([] { return VX_InitializeGL(0, 0, 0); }).value(), 0);
-    target = gl->run([] {
-                 return platform::OffscreenFramebuffer::create(
-                     {kSide, kSide, platform::ColourAttachment::Texture, false});
-               }).value();
-    ASSERT_TRUE(target);
-    gl->run([] { VX_SetViewport(0, 0, kSide, kSide); });
-  }
-  void TearDown() override {
-    if (gl != nullptr) {
-      gl->run([this] { target = platform::GLResult<platform::OffscreenFramebuffer>::failure(""); });
-    }
-    VX_Finalize();
-  }
+  // The images drawn for screens of density 1.
+  OneWayArrowsGLTest()
+      : MonacoEngineGLTest(
+            MonacoEngineOptions{.log = false, .worldTextures = false, .displayDensity = 0}) {}
 
-  static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
   static std::shared_ptr<const StyleContent> content() {
     return VXEngineState::instance().currentStyle.load()->snapshot();
   }
@@ -277,11 +247,6 @@ class OneWayArrowsGLTest : public ::testing::Test {
       }
     }
   }
-
-  MonacoMapCopy monaco;
-  std::unique_ptr<platform::GLThread> gl;
-  platform::GLResult<platform::OffscreenFramebuffer> target =
-      platform::GLResult<platform::OffscreenFramebuffer>::failure("not made");
 };
 
 TEST_F(OneWayArrowsGLTest, TileModeDrawsArrowsOnTheOneWayRoadsOnly) {

@@ -27,68 +27,21 @@
 #include "shared/vxcc/style/StyleContent.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 namespace {
 
-const std::string kStyles = YPK_BUILT_STYLES;
-constexpr int kSide = 512;
-constexpr int kFrameLimit = 50;
 constexpr uint8_t kAllComponents = 255;
 
-class OverlayCirclesTest : public ::testing::Test {
+class OverlayCirclesTest : public MonacoEngineGLTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    VXInitParameters& parameters = monaco.parameters;
-    parameters.commonResourcesPath = kStyles + "Common/";
-    parameters.shadersPath = bundleShaderFolder();
-    parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
-    parameters.styleId = 0;
-    parameters.styleFolderPath = kStyles + "DayStyle/";
-    parameters.styleFilePath = kStyles + "DayStyle/daystyle.json";
-    parameters.styleDetailLevel = 1;
-    parameters.displayDensity = 1;
-    parameters.screenScale = 1.0f;
-    parameters.viewWidth = kSide;
-    parameters.viewHeight = kSide;
-    parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
-    parameters.advisor.adviceLanguage = "en";
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    ASSERT_TRUE(VX_Initialize(parameters));
-    ASSERT_EQ(gl->run([] { return VX_InitializeGL(0, 0, 0); }).value(), 0);
-    target = gl->run([] {
-                 return platform::OffscreenFramebuffer::create(
-                     {kSide, kSide, platform::ColourAttachment::Texture, false});
-               }).value();
-    ASSERT_TRUE(target);
-    gl->run([] { VX_SetViewport(0, 0, kSide, kSide); });
-  }
-  void TearDown() override {
-    if (gl != nullptr) {
-      gl->run([this] { target = platform::GLResult<platform::OffscreenFramebuffer>::failure(""); });
-    }
-    VX_Finalize();
-  }
+  OverlayCirclesTest()
+      : MonacoEngineGLTest(MonacoEngineOptions{.log = false, .worldTextures = false}) {}
 
-  void render() {
-    gl->run([this] {
-      target.value().bind();
-      VX_Render(1);
-    });
-  }
-
-  static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
-
+  // Frames until the view is complete, and one more.
   void renderUntilComplete() {
-    for (int frame = 1; frame <= kFrameLimit; ++frame) {
-      render();
-      const MapRenderer::FrameReport& report = renderer().lastFrame();
-      if (report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0) {
-        break;
-      }
-    }
+    MonacoEngineGLTest::renderUntilComplete();
     render();
   }
 
@@ -147,11 +100,6 @@ class OverlayCirclesTest : public ::testing::Test {
       EXPECT_NEAR(over[c], expected, 3.0) << "channel " << c << " at " << x << "," << y;
     }
   }
-
-  MonacoMapCopy monaco;
-  std::unique_ptr<platform::GLThread> gl;
-  platform::GLResult<platform::OffscreenFramebuffer> target =
-      platform::GLResult<platform::OffscreenFramebuffer>::failure("not made");
 };
 
 TEST_F(OverlayCirclesTest, TheAccuracyCircleNeedsTwentyScaledUnits) {
