@@ -134,4 +134,45 @@ void BM_OneWayFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_OneWayFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Whole frames of the one-way view. Arg 0: one-ways off or on; arg 1: flat or 3D. Reports the
+// p50 and p99 frame and the frame time per visible road and shape tile.
+void BM_OneWayViewFrame(benchmark::State& state) {
+  if (!ready()) {
+    state.SkipWithError("the engine did not start on the Monaco data");
+    return;
+  }
+  VX_ShowOneWays(state.range(0) == 1 ? 1 : 0);
+  VX_SetView3D(state.range(1) == 1 ? 1 : 0);
+  // A tilted view shows more tiles: frames until they are built.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    engine().frame();
+  } while (!MonacoFrameEngine::complete() && std::chrono::steady_clock::now() < deadline);
+  std::vector<double> frames;
+  for (auto _ : state) {
+    const double seconds = engine().frame();
+    frames.push_back(seconds);
+    state.SetIterationTime(seconds);
+  }
+  std::sort(frames.begin(), frames.end());
+  const double p50 = median(frames);
+  const double p99 = frames.empty() ? 0.0 : frames[frames.size() * 99 / 100];
+  const auto& report = renderer().lastFrame();
+  const double tiles = report.visibleRoadTiles + report.visibleShapeTiles;
+  state.counters["frame_p50_us"] = p50 * 1e6;
+  state.counters["frame_p99_us"] = p99 * 1e6;
+  state.counters["visible_tiles"] = tiles;
+  state.counters["us_per_visible_tile"] = tiles > 0.0 ? p50 * 1e6 / tiles : 0.0;
+  VX_SetView3D(0);
+  VX_ShowOneWays(1);
+}
+BENCHMARK(BM_OneWayViewFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace
