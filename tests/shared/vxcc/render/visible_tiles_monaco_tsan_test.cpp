@@ -41,9 +41,10 @@ constexpr uint8_t kAllComponents = 255;
 std::atomic<int> viewChangedCalls{0};
 std::atomic<int> lastReportedZoom{-1};
 
+// The zoom is stored before the count so that a reader who sees the count sees the zoom.
 void onViewChanged(int zoom) {
-  ++viewChangedCalls;
   lastReportedZoom = zoom;
+  ++viewChangedCalls;
 }
 
 bool eventually(const std::function<bool()>& condition) {
@@ -205,6 +206,8 @@ TEST_F(VisibleTilesMonacoTest, OneCycleBuildsTheViewAndAnUnchangedViewAsksNothin
   ASSERT_GT(frame(view, roads, shapes, places), 0);
   ASSERT_FALSE(roads.ids.empty());
   ASSERT_FALSE(shapes.ids.empty());
+  // The worker reports the view after it stops being busy.
+  EXPECT_TRUE(eventually([] { return viewChangedCalls.load() > 0; }));
   EXPECT_EQ(viewChangedCalls.load(), 1);
   EXPECT_EQ(lastReportedZoom.load(), 15);
 
