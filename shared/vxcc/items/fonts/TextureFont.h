@@ -140,6 +140,8 @@ class TextureFont : public AbstractFont {
   bool atlasReset = false;
 
  private:
+  friend class GlyphWalk;
+
   // The glyph of a code point, inserted when missing; null when no face holds it or when the
   // insertion emptied the atlas (`reset` then set).
   const TexGlyph* glyphFor(uint32_t codePoint, bool& reset);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/items/fonts/GlyphWalk.h"
 #include "shared/vxcc/items/fonts/RightToLeft.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/fonts/Utf8Decode.h"
@@ -101,30 +102,19 @@ float TextureFont::measureWidth(std::string_view text) {
   float width = 0.0f;
   const TexGlyph* first = nullptr;
   const TexGlyph* last = nullptr;
-  Utf8Reader reader(text);
-  uint32_t codePoint = 0;
-  bool more = reader.next(codePoint);
-  while (more) {
-    uint32_t following = 0;
-    const bool hasFollowing = reader.next(following);
-    bool reset = false;
-    const TexGlyph* glyph = glyphFor(codePoint, reset);
-    if (reset) {
-      return width;
+  GlyphWalk walk(*this, text);
+  while (walk.next()) {
+    const TexGlyph* glyph = &walk.glyph();
+    width += static_cast<float>(walk.kerningToNext());
+    width += glyph->advance;
+    if (first == nullptr) {
+      first = glyph;
+      width -= static_cast<float>(glyph->left);
     }
-    if (glyph != nullptr) {
-      if (hasFollowing) {
-        width += static_cast<float>(kerning(codePoint, following));
-      }
-      width += glyph->advance;
-      if (first == nullptr) {
-        first = glyph;
-        width -= static_cast<float>(glyph->left);
-      }
-      last = glyph;
-    }
-    codePoint = following;
-    more = hasFollowing;
+    last = glyph;
+  }
+  if (walk.atlasReset()) {
+    return width;
   }
   if (last != nullptr) {
     width -= last->advance - static_cast<float>(last->width) - static_cast<float>(last->left);

@@ -3,9 +3,9 @@
 
 #include "shared/vxcc/items/LabelGeometry.h"
 #include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/fonts/GlyphWalk.h"
 #include "shared/vxcc/items/fonts/RightToLeft.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
-#include "shared/vxcc/items/fonts/Utf8Decode.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {
@@ -83,31 +83,18 @@ bool TextureFont::addGlyphRun(std::string_view text, float x, float y, const GLC
   const float spacing = fontSize * spacingPercent / 100.0f;
   float penX = x;
   bool first = true;
-  Utf8Reader reader(text);
-  uint32_t codePoint = 0;
-  bool more = reader.next(codePoint);
-  while (more) {
-    uint32_t following = 0;
-    const bool hasFollowing = reader.next(following);
-    bool reset = false;
-    const TexGlyph* glyph = glyphFor(codePoint, reset);
-    if (reset) {
-      return false;
+  GlyphWalk walk(*this, text);
+  while (walk.next()) {
+    const TexGlyph& glyph = walk.glyph();
+    if (first && shiftFirstGlyph) {
+      penX -= static_cast<float>(glyph.left);
     }
-    if (glyph != nullptr) {
-      if (first && shiftFirstGlyph) {
-        penX -= static_cast<float>(glyph->left);
-      }
-      first = false;
-      appendGlyphQuad(batch, *glyph, penX + static_cast<float>(glyph->left),
-                      y + static_cast<float>(glyph->top), textBytes, haloBytes);
-      const int32_t pair = hasFollowing ? kerning(codePoint, following) : 0;
-      penX += static_cast<float>(pair) + spacing + glyph->advance;
-    }
-    codePoint = following;
-    more = hasFollowing;
+    first = false;
+    appendGlyphQuad(batch, glyph, penX + static_cast<float>(glyph.left),
+                    y + static_cast<float>(glyph.top), textBytes, haloBytes);
+    penX += static_cast<float>(walk.kerningToNext()) + spacing + glyph.advance;
   }
-  return true;
+  return !walk.atlasReset();
 }
 
 bool TextureFont::addSpacedText(std::string_view text, float x, float y, const GLColor& textColour,
@@ -216,24 +203,10 @@ bool TextureFont::addTextAlongPath(std::string_view text, std::span<const vec2<f
   float carried = 0.0f;
   std::size_t k = 1;
   float length = segmentLength(k);
-  Utf8Reader reader(text);
-  uint32_t codePoint = 0;
-  bool more = reader.next(codePoint);
-  while (more) {
-    uint32_t following = 0;
-    const bool hasFollowing = reader.next(following);
-    bool reset = false;
-    const TexGlyph* glyph = glyphFor(codePoint, reset);
-    if (reset) {
-      return false;
-    }
-    const uint32_t current = codePoint;
-    codePoint = following;
-    more = hasFollowing;
-    if (glyph == nullptr) {
-      continue;
-    }
-    const int32_t pair = hasFollowing ? kerning(current, following) : 0;
+  GlyphWalk walk(*this, text);
+  while (walk.next()) {
+    const TexGlyph* glyph = &walk.glyph();
+    const int32_t pair = walk.kerningToNext();
     float distance = glyph->advance + carried;
     bool movedOn = false;
     while (k < count - 1 && distance > length) {
@@ -276,5 +249,5 @@ bool TextureFont::addTextAlongPath(std::string_view text, std::span<const vec2<f
       carried = distance;
     }
   }
-  return true;
+  return !walk.atlasReset();
 }
