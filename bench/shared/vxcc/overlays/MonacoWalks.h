@@ -1,18 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/render/LongestRoad.h"
 
 // The longest element of a road type in the compiled Monaco tiles, in Mercator, and the day
 // style, loaded once per benchmark process.
@@ -43,44 +41,8 @@ struct MonacoWalks {
     }
     MapVersionRegistry registry;
     MapAccess access(monaco.parameters, 0, registry);
-    const RoadAttributeTable attributes = access.getAttributes(0);
-    double primaryLength = 0.0;
-    double footwayLength = 0.0;
-    for (const auto& entry : std::filesystem::directory_iterator(monaco.cacheFolder())) {
-      if (entry.path().extension() != ".rng") {
-        continue;
-      }
-      const auto id = static_cast<uint32_t>(std::strtoul(entry.path().stem().c_str(), nullptr, 10));
-      const auto tile = access.getRoadTile(0, id, 255, RoadTileDecodeOptions::kElementBoxes);
-      if (tile == nullptr) {
-        continue;
-      }
-      for (uint32_t e = 0; e < tile->elements.size(); ++e) {
-        const RoadSegment& segment = tile->segments[tile->elements[e].firstSegment];
-        const int type = attributes.type(segment.attributeIndex);
-        if (type != kPrimary && type != kFootway) {
-          continue;
-        }
-        const MercatorPosition* begin = nullptr;
-        const MercatorPosition* end = nullptr;
-        tile->getRoadPoints(e, begin, end);
-        double length = 0.0;
-        for (const MercatorPosition* p = begin + 1; p < end; ++p) {
-          length += std::hypot(static_cast<double>(p->x) - (p - 1)->x,
-                               static_cast<double>(p->y) - (p - 1)->y);
-        }
-        double& best = type == kPrimary ? primaryLength : footwayLength;
-        std::vector<vec2<double>>& points = type == kPrimary ? longestPrimary : longestFootway;
-        if (length > best) {
-          best = length;
-          points.clear();
-          for (const MercatorPosition* p = begin; p < end; ++p) {
-            points.push_back({static_cast<double>(p->x) + tile->box.x0,
-                              static_cast<double>(p->y) + tile->box.y0});
-          }
-        }
-      }
-    }
+    longestPrimary = longestRoad(access, monaco.cacheFolder(), kPrimary);
+    longestFootway = longestRoad(access, monaco.cacheFolder(), kFootway);
     loaded = longestPrimary.size() >= 2 && longestFootway.size() >= 2;
   }
 };

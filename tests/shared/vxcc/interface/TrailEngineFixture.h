@@ -14,7 +14,6 @@
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
@@ -23,6 +22,7 @@
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
+#include "tests/shared/vxcc/render/LongestRoad.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 // The engine over the Monaco copy with the kit's day style, a 512 × 512 view at zoom 17 over
@@ -31,13 +31,18 @@
 class TrailEngineFixture : public MonacoEngineGLTest {
  protected:
   static constexpr int kFootway = 29;
+  static constexpr uint16_t kSkippedFootwayFlags = 0x30;
 
   TrailEngineFixture()
       : MonacoEngineGLTest(MonacoEngineOptions{.logModules = {21}, .worldTextures = false}) {}
 
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    findLongestFootway();
+    {
+      MapVersionRegistry registry;
+      MapAccess access(monaco.parameters, 0, registry);
+      walk = longestRoad(access, monaco.cacheFolder(), kFootway, kSkippedFootwayFlags);
+    }
     ASSERT_GE(walk.size(), 3u);
     MonacoEngineGLTest::SetUp();
     if (HasFatalFailure()) {
@@ -86,45 +91,4 @@ class TrailEngineFixture : public MonacoEngineGLTest {
   }
 
   std::vector<vec2<double>> walk;
-
- private:
-  void findLongestFootway() {
-    MapVersionRegistry registry;
-    MapAccess access(monaco.parameters, 0, registry);
-    const RoadAttributeTable attributes = access.getAttributes(0);
-    double bestLength = 0.0;
-    for (const auto& entry : std::filesystem::directory_iterator(monaco.cacheFolder())) {
-      if (entry.path().extension() != ".rng") {
-        continue;
-      }
-      const auto id = static_cast<uint32_t>(std::strtoul(entry.path().stem().c_str(), nullptr, 10));
-      const auto tile = access.getRoadTile(0, id, 255, RoadTileDecodeOptions::kElementBoxes);
-      if (tile == nullptr) {
-        continue;
-      }
-      for (uint32_t e = 0; e < tile->elements.size(); ++e) {
-        const RoadSegment& segment = tile->segments[tile->elements[e].firstSegment];
-        if (attributes.type(segment.attributeIndex) != kFootway ||
-            (attributes.flags(segment.attributeIndex) & 0x30) != 0) {
-          continue;
-        }
-        const MercatorPosition* begin = nullptr;
-        const MercatorPosition* end = nullptr;
-        tile->getRoadPoints(e, begin, end);
-        double length = 0.0;
-        for (const MercatorPosition* p = begin + 1; p < end; ++p) {
-          length += std::hypot(static_cast<double>(p->x) - (p - 1)->x,
-                               static_cast<double>(p->y) - (p - 1)->y);
-        }
-        if (length > bestLength) {
-          bestLength = length;
-          walk.clear();
-          for (const MercatorPosition* p = begin; p < end; ++p) {
-            walk.push_back({static_cast<double>(p->x) + tile->box.x0,
-                            static_cast<double>(p->y) + tile->box.y0});
-          }
-        }
-      }
-    }
-  }
 };

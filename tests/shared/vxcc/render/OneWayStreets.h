@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +12,7 @@
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/RoadTile.h"
+#include "tests/shared/vxcc/render/DecodedRoadTiles.h"
 
 // Where a map version's one-way streets lie densest: the square of `side` Mercator units
 // holding the most one-way road length of the given road codes, found from the decoded road
@@ -36,22 +36,13 @@ struct OneWayStreets {
     const double cell = side / 4.0;
     std::map<std::pair<int64_t, int64_t>, double> cells;
     const RoadAttributeTable attributes = access.getAttributes(0);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(cacheFolder, error)) {
-      if (entry.path().extension() != ".rng") {
-        continue;
-      }
-      const auto id = static_cast<uint32_t>(std::strtoul(entry.path().stem().c_str(), nullptr, 10));
-      const auto tile = access.getRoadTile(0, id, 255, RoadTileDecodeOptions::kElementBoxes);
-      if (tile == nullptr) {
-        continue;
-      }
-      for (uint32_t e = 0; e < tile->elements.size(); ++e) {
-        const uint32_t first = tile->elements[e].firstSegment;
-        if (first >= tile->segments.size()) {
+    forEachDecodedRoadTile(access, cacheFolder, [&](const RoadTile& tile) {
+      for (uint32_t e = 0; e < tile.elements.size(); ++e) {
+        const uint32_t first = tile.elements[e].firstSegment;
+        if (first >= tile.segments.size()) {
           continue;
         }
-        const uint32_t attribute = tile->segments[first].attributeIndex;
+        const uint32_t attribute = tile.segments[first].attributeIndex;
         if (!attributes.contains(attribute) || (attributes.flags(attribute) & kOneWayFlag) == 0) {
           continue;
         }
@@ -62,17 +53,17 @@ struct OneWayStreets {
         }
         const MercatorPosition* begin = nullptr;
         const MercatorPosition* end = nullptr;
-        tile->getRoadPoints(e, begin, end);
+        tile.getRoadPoints(e, begin, end);
         for (const MercatorPosition* p = begin; p != nullptr && p + 1 < end; ++p) {
-          const double x = tile->box.x0 + (p[0].x + p[1].x) / 2.0;
-          const double y = tile->box.y0 + (p[0].y + p[1].y) / 2.0;
+          const double x = tile.box.x0 + (p[0].x + p[1].x) / 2.0;
+          const double y = tile.box.y0 + (p[0].y + p[1].y) / 2.0;
           const auto key = std::make_pair(static_cast<int64_t>(std::floor(x / cell)),
                                           static_cast<int64_t>(std::floor(y / cell)));
           cells[key] += std::hypot(static_cast<double>(p[1].x - p[0].x),
                                    static_cast<double>(p[1].y - p[0].y));
         }
       }
-    }
+    });
     OneWayStreets best;
     for (const auto& [corner, unused] : cells) {
       double sum = 0.0;
