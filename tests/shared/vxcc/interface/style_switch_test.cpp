@@ -16,12 +16,11 @@
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/style/StyleCollection.h"
-#include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/render/BackgroundLayersGL.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 #include "tools/datafolder_fixture/DataFolderFixture.h"
-#include "tools/standin/GzipWriter.h"
 
 // Full and fast style switches with the kit's built styles, on a GL thread; each test is a
 // process of its own.
@@ -84,21 +83,6 @@ class StyleSwitchTest : public ::testing::Test {
   VXInitParameters parameters;
   std::unique_ptr<platform::GLThread> gl;
 };
-
-// Little-endian offsets of `tiles` zlib streams, each of `indexBytes` bytes of `fill`: the
-// layout of the world texture atlases and the globe's layer files.
-std::string layerFileOf(int tiles, std::size_t indexBytes, char fill) {
-  std::string table;
-  std::string data;
-  for (int tile = 0; tile < tiles; ++tile) {
-    const auto offset = static_cast<uint32_t>(tiles * 4 + static_cast<int>(data.size()));
-    for (int shift = 0; shift < 32; shift += 8) {
-      table.push_back(static_cast<char>((offset >> shift) & 0xFF));
-    }
-    data += standin::zlibCompress(std::string(indexBytes, fill));
-  }
-  return table + data;
-}
 
 // Overwrites a file in place: a reader that keeps it open reads the new bytes.
 void rewriteInPlace(const std::string& path, const std::string& bytes) {
@@ -239,20 +223,7 @@ TEST_F(StyleSwitchTest, BackgroundLayersRepaintTheirKeptTilesInTheNewColours) {
   // A globe frame's centre, where the sphere shows the texel colour of its tile.
   const auto globeCentre = [&] {
     return gl
-        ->run([&] {
-          DrawTarget target(64, 64, {255, 255, 255, 255});
-          MatrixStack& matrices = ShaderLibrary::instance().matrices();
-          matrices.matrixMode(kMatrixProjection);
-          matrices.loadIdentity();
-          matrices.ortho(-32.0f, 32.0f, 32.0f, -32.0f, 50000000.0f, -1.0f);
-          matrices.matrixMode(kMatrixModelView);
-          glEnable(GL_CULL_FACE);
-          glFrontFace(GL_CCW);
-          globe.draw({-32.0f, -32.0f, 32.0f, 32.0f}, 16777216.0, 16777216.0,
-                     20.0f / TextureLayer::kRadius, 0.0f, 64, 64);
-          glDisable(GL_CULL_FACE);
-          return pixelAt(target.read(), 32, 32);
-        })
+        ->run([&] { return pixelAt(drawGlobeFrame(globe, 16777216.0, 16777216.0, 20.0f), 32, 32); })
         .value();
   };
   const auto worldTexel = [&] {

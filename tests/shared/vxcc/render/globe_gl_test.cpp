@@ -5,20 +5,15 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
-#include "shared/vxcc/style/gl/ShaderSetup.h"
-#include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/render/BackgroundLayersGL.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
-#include "tools/standin/GzipWriter.h"
 
 namespace {
 
@@ -28,96 +23,45 @@ const std::array<uint32_t, 3> kColours{0x0000FF, 0x00FF00, 0xFFFFFF};
 constexpr double kMonacoX = 17273617.0;
 constexpr double kMonacoY = 11980497.0;
 
-void appendLittleEndian32(std::string& bytes, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
-  }
-}
+using GlobeHandOvers = HandOvers<GlobeTile, GlobeTilePixels>;
+GlobeHandOvers& handed = GlobeHandOvers::instance();
+constexpr auto keepHandOver = &GlobeHandOvers::keep;
 
-std::string layerFile(int tiles, std::size_t indexBytes) {
-  std::string table;
-  std::string data;
-  for (int tile = 0; tile < tiles; ++tile) {
-    appendLittleEndian32(table, static_cast<uint32_t>(tiles * 4 + data.size()));
-    data += standin::zlibCompress(std::string(indexBytes, '\0'));
-  }
-  return table + data;
-}
-
-struct Handed {
-  std::mutex mutex;
-  std::condition_variable arrived;
-  GlobeTile* record = nullptr;
-  GlobeTilePixels* pixels = nullptr;
-  int count = 0;
-};
-Handed handed;
-
-void keepHandOver(void* record, void* pixels) {
-  std::lock_guard lock(handed.mutex);
-  handed.record = static_cast<GlobeTile*>(record);
-  handed.pixels = static_cast<GlobeTilePixels*>(pixels);
-  ++handed.count;
-  handed.arrived.notify_all();
-}
-
-bool waitForHandOver(int count) {
-  std::unique_lock lock(handed.mutex);
-  return handed.arrived.wait_for(lock, std::chrono::seconds(10),
-                                 [&] { return handed.count >= count; });
-}
-
-class GlobeGLTest : public ::testing::Test {
+class GlobeGLTest : public ShaderProgramsGLTest {
  protected:
   void SetUp() override {
-    captureEngineLog(scratch / "logs");
-    writeWholeFile(scratch / "globeL0.tex", layerFile(1, 512 * 256 / 4));
-    writeWholeFile(scratch / "globeL1.tex", layerFile(8, 512 * 512 / 4));
+    ShaderProgramsGLTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    writeWholeFile(scratch / "globeL0.tex", layerFileOf(1, 512 * 256 / 4, '\0'));
+    writeWholeFile(scratch / "globeL1.tex", layerFileOf(8, 512 * 512 / 4, '\0'));
     platform::RGBAImage glow;
     glow.width = 4;
     glow.height = 4;
     glow.pixels.assign(4 * 4 * 4, 255);
     ASSERT_TRUE(platform::writePNG(scratch / "globeglow001.ppng", glow).ok());
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    ASSERT_TRUE(gl->run([] {
-                    ShaderSetup shaders{bundleShaderFolder()};
-                    return ShaderLibrary::instance().init(shaders);
-                  }).value() != 0);
     globe =
         std::make_unique<EarthSphere>(64, 64, scratch.path() + "/", scratch.path() + "/", kColours);
   }
 
   void TearDown() override {
-    if (gl != nullptr) {
+    if (gl != nullptr && globe != nullptr) {
       globe->stopWorker();
-      ASSERT_TRUE(gl->run([this] {
-                      globe->releaseAll();
-                      globe.reset();
-                      ShaderLibrary::instance().reset();
-                    }).ok());
+    }
+    ShaderProgramsGLTest::TearDown();
+  }
+
+  void releaseOnGLThread() override {
+    if (globe != nullptr) {
+      globe->releaseAll();
+      globe.reset();
     }
   }
 
-  // One globe frame as the renderer draws it, at a zoom whose scale makes the sphere
-  // `radius` pixels, over a 64 x 64 target cleared white.
+  // One globe frame over Monaco, the sphere `radius` pixels.
   platform::RGBAImage drawGlobe(float radius) {
-    return gl
-        ->run([&] {
-          DrawTarget target(64, 64, {255, 255, 255, 255});
-          MatrixStack& matrices = ShaderLibrary::instance().matrices();
-          matrices.matrixMode(kMatrixProjection);
-          matrices.loadIdentity();
-          matrices.ortho(-32.0f, 32.0f, 32.0f, -32.0f, 50000000.0f, -1.0f);
-          matrices.matrixMode(kMatrixModelView);
-          glEnable(GL_CULL_FACE);
-          glFrontFace(GL_CCW);
-          globe->draw({-32.0f, -32.0f, 32.0f, 32.0f}, kMonacoX, kMonacoY,
-                      radius / TextureLayer::kRadius, 0.0f, 64, 64);
-          glDisable(GL_CULL_FACE);
-          return target.read();
-        })
-        .value();
+    return gl->run([&] { return drawGlobeFrame(*globe, kMonacoX, kMonacoY, radius); }).value();
   }
 
   // Answers the worker's hand-overs as frames would, while each next one arrives within
@@ -132,14 +76,12 @@ class GlobeGLTest : public ::testing::Test {
       }
       gl->run([&] {
         std::lock_guard lock(handed.mutex);
-        globe->updateTextures(handed.pixels, handed.record, true);
+        globe->updateTextures(handed.image, handed.record, true);
       });
       ++answered;
     }
   }
 
-  ScratchFolder scratch;
-  std::unique_ptr<platform::GLThread> gl;
   std::unique_ptr<EarthSphere> globe;
 };
 
@@ -231,7 +173,7 @@ TEST_F(GlobeGLTest, WithoutADetailLayerFileTheBaseLayerStaysDrawn) {
 TEST_F(GlobeGLTest, ReleasingTheDetailLayerWhileItLoadsDropsItsTiles) {
   ASSERT_TRUE(globe->startWorker(keepHandOver));
   drawGlobe(20.0f);
-  ASSERT_TRUE(waitForHandOver(1));
+  ASSERT_TRUE(handed.waitFor(1));
   ASSERT_TRUE(gl->run([&] { globe->releaseDetailLayer(); }).ok());
   // The worker finishes the tile in hand, sees the release and installs nothing.
   const int answered = answerHandOvers(0, std::chrono::milliseconds(500));
@@ -247,10 +189,10 @@ TEST_F(GlobeGLTest, ReleasingTheDetailLayerWhileItLoadsDropsItsTiles) {
 }
 
 TEST_F(GlobeGLTest, ATileOfTheWrongSizeIsNotLoaded) {
-  writeWholeFile(scratch / "globeL0.tex", layerFile(1, 512 * 256 / 4 - 1));
+  writeWholeFile(scratch / "globeL0.tex", layerFileOf(1, 512 * 256 / 4 - 1, '\0'));
   const EarthSphere shortTile(64, 64, scratch.path() + "/", scratch.path() + "/", kColours);
   EXPECT_EQ(shortTile.loadTile(1, 1, 0), nullptr);
-  writeWholeFile(scratch / "globeL0.tex", layerFile(1, 512 * 256 / 4 + 1));
+  writeWholeFile(scratch / "globeL0.tex", layerFileOf(1, 512 * 256 / 4 + 1, '\0'));
   const EarthSphere longTile(64, 64, scratch.path() + "/", scratch.path() + "/", kColours);
   EXPECT_EQ(longTile.loadTile(1, 1, 0), nullptr);
   EXPECT_NE(globe->loadTile(2, 4, 1), nullptr);

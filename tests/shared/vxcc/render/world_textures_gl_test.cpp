@@ -4,20 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <vector>
 
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
-#include "shared/vxcc/style/gl/ShaderSetup.h"
-#include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/render/BackgroundLayersGL.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
-#include "tools/standin/GzipWriter.h"
 
 namespace {
 
@@ -25,76 +19,33 @@ constexpr float kWorld = 33554432.0f;
 constexpr float kLayer0Side = 4194304.0f;
 const std::array<uint32_t, 4> kColours{0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
 
-void appendLittleEndian32(std::string& bytes, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) {
-    bytes.push_back(static_cast<char>((value >> shift) & 0xFF));
-  }
-}
-
 // An atlas of n x n tiles, each painted in one colour index: the first column's tiles in
 // colour 1, the last column's in colour 2, the others in colour 0.
 std::string atlasOf(int perSide) {
-  std::string table;
-  std::string tiles;
-  const auto tableBytes = static_cast<uint32_t>(perSide * perSide * 4);
-  for (int row = 1; row <= perSide; ++row) {
-    for (int column = 1; column <= perSide; ++column) {
-      const char fill = column == 1 ? 0x55 : column == perSide ? static_cast<char>(0xAA) : 0;
-      appendLittleEndian32(table, tableBytes + static_cast<uint32_t>(tiles.size()));
-      tiles += standin::zlibCompress(std::string(kWorldTexturePayloadBytes, fill));
-    }
-  }
-  return table + tiles;
+  return layerFileOf(perSide * perSide, kWorldTexturePayloadBytes, [perSide](int tile) {
+    const int column = tile % perSide + 1;
+    return column == 1 ? static_cast<char>(0x55) : column == perSide ? static_cast<char>(0xAA) : '\0';
+  });
 }
 
-// What the loader hands over, as the renderer's callback would keep it.
-struct Handed {
-  std::mutex mutex;
-  std::condition_variable arrived;
-  WorldTextureKey* key = nullptr;
-  WorldTextureImage* image = nullptr;
-  int count = 0;
-};
-Handed handed;
+using WorldHandOvers = HandOvers<WorldTextureKey, WorldTextureImage>;
+WorldHandOvers& handed = WorldHandOvers::instance();
+constexpr auto keepHandOver = &WorldHandOvers::keep;
 
-void keepHandOver(void* key, void* image) {
-  std::lock_guard lock(handed.mutex);
-  handed.key = static_cast<WorldTextureKey*>(key);
-  handed.image = static_cast<WorldTextureImage*>(image);
-  ++handed.count;
-  handed.arrived.notify_all();
-}
-
-bool waitForHandOver(int count) {
-  std::unique_lock lock(handed.mutex);
-  return handed.arrived.wait_for(lock, std::chrono::seconds(10),
-                                 [&] { return handed.count >= count; });
-}
-
-class WorldTexturesGLTest : public ::testing::Test {
+class WorldTexturesGLTest : public ShaderProgramsGLTest {
  protected:
   void SetUp() override {
-    captureEngineLog(scratch / "logs");
+    ShaderProgramsGLTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
     writeWholeFile(scratch / "worldL-1.tex", atlasOf(4));
     writeWholeFile(scratch / "worldL0.tex", atlasOf(8));
     folders.resourceFolder = scratch.path();
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    ASSERT_TRUE(gl->run([] {
-                  ShaderSetup shaders{bundleShaderFolder()};
-                  return ShaderLibrary::instance().init(shaders);
-                }).value() != 0);
     world = std::make_unique<WorldTextures>(folders, 2, 16u << 20, kColours);
   }
 
-  void TearDown() override {
-    if (gl != nullptr) {
-      ASSERT_TRUE(gl->run([this] {
-                    world.reset();
-                    ShaderLibrary::instance().reset();
-                  }).ok());
-    }
-  }
+  void releaseOnGLThread() override { world.reset(); }
 
   // Draws the pass into a target that shows x from `left` to `right` and y from 0 to the
   // target's height in the same units.
@@ -115,9 +66,7 @@ class WorldTexturesGLTest : public ::testing::Test {
               }).value();
   }
 
-  ScratchFolder scratch;
   WorldTextureFolders folders;
-  std::unique_ptr<platform::GLThread> gl;
   std::unique_ptr<WorldTextures> world;
 };
 
@@ -128,10 +77,10 @@ TEST_F(WorldTexturesGLTest, ALoadedTileIsHandedOverUploadedAndCached) {
                 world->setViewSize(64, 64, 1.0f);
                 return world->draw(box, 4.5f, false);
               }).value());
-  ASSERT_TRUE(waitForHandOver(1));
+  ASSERT_TRUE(handed.waitFor(1));
   EXPECT_TRUE(world->loaderBusy());
-  EXPECT_EQ(*handed.key, (WorldTextureKey{0, 1, 1}));
-  EXPECT_TRUE(gl->run([&] { return world->uploadLoaded(handed.key, handed.image, kColours); })
+  EXPECT_EQ(*handed.record, (WorldTextureKey{0, 1, 1}));
+  EXPECT_TRUE(gl->run([&] { return world->uploadLoaded(handed.record, handed.image, kColours); })
                   .value());
   const WorldTexture* cached = world->cache().find({0, 1, 1});
   ASSERT_NE(cached, nullptr);
@@ -147,22 +96,22 @@ TEST_F(WorldTexturesGLTest, AStyleChangeBeforeTheUploadDropsTheImageButTheFourth
                 world->setViewSize(64, 64, 1.0f);
                 return world->draw({10.0f, 10.0f, 20.0f, 20.0f}, 4.5f, false);
               }).value());
-  ASSERT_TRUE(waitForHandOver(1));
+  ASSERT_TRUE(handed.waitFor(1));
   std::array<uint32_t, 4> newWater = kColours;
   newWater[0] = 0x010203;
   // The dropped image leaves the tile to be loaded again: the next frame requests it.
-  EXPECT_FALSE(gl->run([&] { return world->uploadLoaded(handed.key, handed.image, newWater); })
+  EXPECT_FALSE(gl->run([&] { return world->uploadLoaded(handed.record, handed.image, newWater); })
                    .value());
   EXPECT_FALSE(world->cache().contains({0, 1, 1}));
   world->setTextureFolder("", newWater);
   ASSERT_TRUE(gl->run([&] { return world->draw({10.0f, 10.0f, 20.0f, 20.0f}, 4.5f, false); })
                   .value());
-  ASSERT_TRUE(waitForHandOver(2));
+  ASSERT_TRUE(handed.waitFor(2));
   EXPECT_EQ(handed.image->colours, newWater);
   std::array<uint32_t, 4> newWaterOtherFourth = newWater;
   newWaterOtherFourth[3] = 0x654321;
   EXPECT_TRUE(gl->run([&] {
-                return world->uploadLoaded(handed.key, handed.image, newWaterOtherFourth);
+                return world->uploadLoaded(handed.record, handed.image, newWaterOtherFourth);
               }).value());
   EXPECT_TRUE(world->cache().contains({0, 1, 1}));
 }
@@ -173,7 +122,7 @@ TEST_F(WorldTexturesGLTest, StoppingReleasesALoaderWaitingForItsUpload) {
                 world->setViewSize(64, 64, 1.0f);
                 return world->draw({10.0f, 10.0f, 20.0f, 20.0f}, 4.5f, false);
               }).value());
-  ASSERT_TRUE(waitForHandOver(1));
+  ASSERT_TRUE(handed.waitFor(1));
   // A frame with nothing handed over does not release it either.
   gl->run([&] { return world->uploadLoaded(nullptr, nullptr, kColours); });
   EXPECT_TRUE(world->loaderBusy());
