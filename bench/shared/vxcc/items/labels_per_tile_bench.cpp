@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/render/tiles/POILabelTree.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
@@ -21,14 +23,43 @@
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 
 // The name labels of every Monaco place tile built at zoom 16 with the day style, measured
-// and laid out for the stable pass tile by tile. Text measuring comes with the fonts; until
-// then each name is given the box of 9 pixels per byte and 20 pixels of height, so the figure
-// is the layout's own cost.
+// with the style's fonts over the bundle's DejaVu faces and laid out for the stable pass tile
+// by tile. Each run measures again, from the fonts' cached glyph metrics; the first pass,
+// which fills that cache, is reported apart as the cold one.
 namespace {
 
 using TileLabels = std::vector<std::shared_ptr<MapLabel>>;
 
-std::vector<TileLabels> monacoTileLabels() {
+using LabelFonts = std::map<int32_t, std::unique_ptr<TextureFont>>;
+
+const std::string kDayStyleFolder = std::string(YPK_BUILT_STYLES) + "DayStyle/";
+
+// One font per font id of the style, each file found in the style's folder or else in the
+// bundle's common one, as the renderer sets its fonts up (screen scale 1, detail level 1).
+LabelFonts styleFonts(const StyleCollection& style) {
+  LabelFonts fonts;
+  for (const auto& [id, styleFont] : style.snapshot()->fonts) {
+    if (!styleFont.defined) {
+      continue;
+    }
+    std::vector<std::string> files;
+    for (const std::string& name : styleFont.fileNames) {
+      for (const std::string& folder : {kDayStyleFolder, std::string(YPK_BUILT_STYLES) + "Common/"}) {
+        if (std::filesystem::is_regular_file(folder + name)) {
+          files.push_back(folder + name);
+          break;
+        }
+      }
+    }
+    fonts.emplace(styleFont.id,
+                  std::make_unique<TextureFont>(std::move(files), styleFont.halo, 1.0f,
+                                                styleFont.id, styleFont.size,
+                                                static_cast<int>(styleFont.nearestFiltering[1])));
+  }
+  return fonts;
+}
+
+std::vector<TileLabels> monacoTileLabels(StyleCollection& style) {
   std::vector<TileLabels> tiles;
   MonacoMapCopy monaco;
   if (!monaco.available()) {
@@ -36,12 +67,6 @@ std::vector<TileLabels> monacoTileLabels() {
   }
   MapVersionRegistry registry;
   MapAccess access(monaco.parameters, 0, registry);
-  StyleCollection style;
-  const std::string folder = std::string(YPK_SOURCE_STYLES) + "DayStyle/";
-  style.prepareLoad(0, folder, folder + "daystyle.json", 1, 2);
-  if (!style.load()) {
-    return tiles;
-  }
   StyleCollectionSlot slot{&style};
   TileRenderBuilder builder(&slot, &access);
   VXViewState view;
@@ -81,33 +106,59 @@ std::vector<TileLabels> monacoTileLabels() {
 
 void BM_LabelsPerTile(benchmark::State& state) {
   ZoomScaleTable::fill();
-  static const std::vector<TileLabels> tiles = monacoTileLabels();
+  static StyleCollection style;
+  static const bool styleLoaded = [] {
+    style.prepareLoad(0, kDayStyleFolder, kDayStyleFolder + "daystyle.json", 1, 2);
+    return style.load();
+  }();
+  static const std::vector<TileLabels> tiles =
+      styleLoaded ? monacoTileLabels(style) : std::vector<TileLabels>{};
   if (tiles.empty()) {
-    state.SkipWithError("compiled Monaco data or the day style missing");
+    state.SkipWithError("compiled Monaco data or the built day style missing");
     return;
+  }
+  const LabelFonts fonts = styleFonts(style);
+  for (const TileLabels& tile : tiles) {
+    for (const auto& label : tile) {
+      const auto font = fonts.find(label->fontId);
+      if (font == fonts.end() || !font->second->hasAtlas()) {
+        state.SkipWithError("a label's font or its faces are missing from the built bundle");
+        return;
+      }
+    }
   }
   VXViewState view;
   view.zoom = 16.0f;
   view.scale = ZoomScaleTable::scale(16);
   view.density = 1.0f;
+  // One tile's labels measured and laid out; its time in microseconds.
+  const auto layOut = [&](const TileLabels& tile) {
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& label : tile) {
+      view.centerX = label->anchorX + 40.0;
+      view.centerY = label->anchorY - 25.0;
+      TextureFont& font = *fonts.at(label->fontId);
+      label->line1Box = font.measureText(label->name, label->spacing);
+      label->layoutBoxes(view, MapLabel::kStablePass, 24.0f, font.fontSize, {0.0f, 0.0f}, 0,
+                         false);
+    }
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+        .count();
+  };
+  // The first pass meets every glyph for the first time and caches its metrics.
+  double coldMax = 0.0;
+  const std::size_t coldBefore = allocationCount();
+  for (const TileLabels& tile : tiles) {
+    coldMax = std::max(coldMax, layOut(tile));
+  }
+  const std::size_t coldAllocations = allocationCount() - coldBefore;
   std::vector<double> perTile;
   std::size_t allocations = 0;
   std::size_t labels = 0;
   for (auto _ : state) {
     for (const TileLabels& tile : tiles) {
       const std::size_t before = allocationCount();
-      const auto start = std::chrono::steady_clock::now();
-      for (const auto& label : tile) {
-        view.centerX = label->anchorX + 40.0;
-        view.centerY = label->anchorY - 25.0;
-        if (!label->line1Box.valid()) {
-          label->line1Box = IntBox(0, -15, static_cast<int>(label->name.size()) * 9 - 1, 4);
-        }
-        label->layoutBoxes(view, MapLabel::kStablePass, 24.0f, 20.0f, {0.0f, 0.0f}, 0, false);
-      }
-      perTile.push_back(
-          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-              .count());
+      perTile.push_back(layOut(tile));
       allocations += allocationCount() - before;
       labels += tile.size();
     }
@@ -117,7 +168,11 @@ void BM_LabelsPerTile(benchmark::State& state) {
   state.counters["labels_per_tile"] =
       static_cast<double>(labels) / static_cast<double>(perTile.size());
   state.counters["us_per_tile_p50"] = perTile[perTile.size() / 2];
+  state.counters["us_per_tile_p99"] = perTile[perTile.size() * 99 / 100];
   state.counters["us_per_tile_max"] = perTile.back();
+  state.counters["cold_us_per_tile_max"] = coldMax;
+  state.counters["cold_allocations_per_tile"] =
+      static_cast<double>(coldAllocations) / static_cast<double>(tiles.size());
   state.counters["allocations_per_tile"] =
       static_cast<double>(allocations) / static_cast<double>(perTile.size());
 }
