@@ -6,6 +6,7 @@
 
 #include "shared/vxcc/base/Planar.h"
 #include "shared/vxcc/base/geometry/ThickPolyline.h"
+#include "shared/vxcc/interface/state/FrameCounters.h"
 #include "shared/vxcc/interface/state/GLObjectList.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/PathText.h"
@@ -295,7 +296,11 @@ void PedestrianTrail::drawStrip(const TrailDrawContext& context, TrailSegment& s
     library.setClientState(kClientColorArray, 0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, positions_.data());
     library.prepareDraw();
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(positions_.size() / 2));
+    const auto vertices = static_cast<GLsizei>(positions_.size() / 2);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, vertices);
+    FrameCounters& counters = FrameCounters::instance();
+    counters.drawCalls.fetch_add(1, std::memory_order_relaxed);
+    counters.elements.fetch_add(static_cast<uint64_t>(vertices), std::memory_order_relaxed);
   }
   if (dots) {
     library.useProgram(FixedPipeline);
