@@ -2,8 +2,10 @@
 // screen scale 2, zoom 17 over the longest footway of the data, tiles warm: a 2,000-point walk
 // along it in 10 segments, drawn as a line, as dots and in pedestrian mode, beside the same
 // frame without the trail. Frame times are measured on the GL thread with the frame's GL work
-// finished; draw calls are the frame's count, so the trail's share is the difference to the
-// frame without it. Pedestrian drawings are built at the first frame and only drawn after.
+// finished, and the overlay pass, which draws the trail, apart: while observed the renderer
+// finishes the GL work at every pass end, so the pass is billed its own drawing. Draw calls
+// are the frame's count. The trail's share of each is the difference to the frame without
+// it. Pedestrian drawings are built at the first frame and only drawn after.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,7 @@
 #include "shared/vxcc/interface/VXTrailInterface.h"
 #include "shared/vxcc/interface/state/FrameCounters.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"
 
 namespace {
@@ -30,6 +33,26 @@ constexpr std::size_t kWalkPoints = 2000;
 constexpr std::size_t kSegments = 10;
 
 enum Mode : int { kNoTrail, kLine, kDots, kPedestrian };
+
+using Clock = std::chrono::steady_clock;
+
+// The last frame's overlay pass time.
+class OverlayPassTimer : public FramePassObserver {
+ public:
+  void frameStarted() override { passStart_ = Clock::now(); }
+  void passEnded(Pass pass) override {
+    const Clock::time_point now = Clock::now();
+    if (pass == kOverlay) {
+      seconds_ = std::chrono::duration<double>(now - passStart_).count();
+    }
+    passStart_ = now;
+  }
+  double seconds() const { return seconds_; }
+
+ private:
+  Clock::time_point passStart_;
+  double seconds_ = 0.0;
+};
 
 // The engine of the process, started on first use and kept to the end.
 MonacoFrameEngine& engine() {
@@ -110,7 +133,10 @@ void BM_TrailFrame(benchmark::State& state) {
     finishedFrame();
   }
   FrameCounters& counters = FrameCounters::instance();
+  OverlayPassTimer overlay;
+  MonacoFrameEngine::renderer().setFramePassObserver(&overlay);
   std::vector<double> times;
+  std::vector<double> overlayTimes;
   uint64_t drawCalls = 0;
   uint64_t elements = 0;
   for (auto _ : state) {
@@ -119,11 +145,15 @@ void BM_TrailFrame(benchmark::State& state) {
     drawCalls += counters.drawCalls.load(std::memory_order_relaxed);
     elements += counters.elements.load(std::memory_order_relaxed);
     times.push_back(seconds);
+    overlayTimes.push_back(overlay.seconds());
     state.SetIterationTime(seconds);
   }
+  MonacoFrameEngine::renderer().setFramePassObserver(nullptr);
   std::sort(times.begin(), times.end());
+  std::sort(overlayTimes.begin(), overlayTimes.end());
   const auto frames = static_cast<double>(times.size());
   state.counters["p50_us"] = times[times.size() / 2] * 1e6;
+  state.counters["overlay_pass_p50_us"] = overlayTimes[overlayTimes.size() / 2] * 1e6;
   state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / frames;
   state.counters["elements_per_frame"] = static_cast<double>(elements) / frames;
   state.counters["trail_segments"] = static_cast<double>(kSegments);
