@@ -110,15 +110,19 @@ class ClusterGrid {
 
   // False when the snapped box is empty; `zoomedIn` tells whether the map scale grew.
   bool setView(const Corners& corners, double bearingDegrees, double mapScale, bool& zoomedIn);
-  void gridPosition(const ClusterItem& item, double& gx, double& gy) const;
+  void gridPosition(int32_t x, int32_t y, int32_t offsetX, int32_t offsetY, double& gx,
+                    double& gy) const;
   CellRange boxRange(double gx, double gy, double side) const;
   void keepSurvivors(std::vector<std::unique_ptr<GridCluster>> previous);
-  void placeCandidate(const ClusterItem& item, double side);
+  void publishSingle(const ClusterItem& member, std::span<std::vector<IconRecord>> output);
+  void placeCandidate(ClusterItem item, double side);
   void placeCluster(GridCluster& cluster);
   void absorb(GridCluster& cluster, GridCluster& other);
   void releaseCluster(uint16_t id);
   void setCellsInExtent(const CellRange& extent, uint16_t from, uint16_t to);
-  uint16_t& cell(int32_t column, int32_t row) { return cells_[static_cast<size_t>(row) * columns_ + column]; }
+  uint16_t& cell(int32_t column, int32_t row) {
+    return cells_[static_cast<size_t>(row) * columns_ + static_cast<size_t>(column)];
+  }
   // Makes an empty cluster in the next slot; null once the 16-bit ids ran out.
   GridCluster* newCluster();
 
@@ -135,6 +139,10 @@ class ClusterGrid {
   std::unordered_map<ClusterItemKey, size_t, ClusterItemKeyHash> candidateIndex_;
   std::unordered_map<ClusterItemKey, ClusterItem, ClusterItemKeyHash> lastMembers_;
   std::unordered_set<ClusterItemKey, ClusterItemKeyHash> representatives_;
+  // Members of the kept clusters -> the first kept cluster holding them.
+  std::unordered_map<ClusterItemKey, size_t, ClusterItemKeyHash> memberClusters_;
+  // Places that found no cluster id left in this run; published as singles.
+  std::vector<ClusterItem> overflow_;
   // Box sides in screen points, and as world lengths at the current map scale.
   std::array<int32_t, 3> boxPoints_{};
   BoxSizes boxWorld_;
