@@ -93,6 +93,8 @@ class ClusterGrid {
   // and the scales.
   void clear();
 
+  // The places fed since the last run, in the order they came.
+  std::span<const ClusterItem> candidates() const { return candidates_; }
   // The kept clusters of the last publish.
   std::span<const std::unique_ptr<GridCluster>> clusters() const { return clusters_; }
   uint32_t columns() const { return columns_; }
