@@ -215,7 +215,8 @@ void ClusterGrid::cluster(const Corners& corners, double bearingDegrees, double 
   (void)centerX;
   (void)centerY;
   bool zoomedIn = false;
-  if (!setView(corners, bearingDegrees, mapScale, zoomedIn)) {
+  runStopped_ = !setView(corners, bearingDegrees, mapScale, zoomedIn);
+  if (runStopped_) {
     return;
   }
   // The first run has no reference yet and counts as a zoom without bound.
@@ -290,7 +291,10 @@ void ClusterGrid::placeCandidate(ClusterItem item, double side) {
       found = cell(column, row);
     }
   }
-  GridCluster* joined = found != 0 ? clusters_[found].get() : newCluster();
+  GridCluster* joined = found != 0 && found < clusters_.size() ? clusters_[found].get() : nullptr;
+  if (joined == nullptr) {
+    joined = newCluster();
+  }
   if (joined == nullptr) {
     overflow_.push_back(std::move(item));
     return;
@@ -330,7 +334,7 @@ void ClusterGrid::placeCluster(GridCluster& cluster) {
     }
     GridCluster* merged = nullptr;
     for (const uint16_t id : neighbours) {
-      GridCluster* other = clusters_[id].get();
+      GridCluster* other = id < clusters_.size() ? clusters_[id].get() : nullptr;
       if (other != nullptr && cluster.range.intersects(other->range)) {
         merged = other;
         break;
@@ -383,43 +387,59 @@ void ClusterGrid::setCellsInExtent(const CellRange& extent, uint16_t from, uint1
   }
 }
 
+void ClusterGrid::appendMarker(std::span<std::vector<IconRecord>> output, const ClusterItem& item,
+                               int32_t x, int32_t y, int32_t count, bool custom) {
+  const int32_t placeType = item.typeCode - kMapTypeOffset;
+  if (output.empty() || item.kind != ClusterItem::kMapPlace || placeType < 0 ||
+      static_cast<size_t>(placeType) >= output.size()) {
+    return;
+  }
+  output[static_cast<size_t>(placeType)].push_back(
+      {x, y, static_cast<uint16_t>(placeType),
+       static_cast<uint16_t>(std::clamp<int32_t>(count, 0, UINT16_MAX)), 0, custom});
+}
+
+void ClusterGrid::appendClusterMarker(std::span<std::vector<IconRecord>> output,
+                                      const GridCluster& cluster) {
+  appendMarker(output, cluster.members[static_cast<size_t>(cluster.representative)],
+               cluster.worldX, cluster.worldY, cluster.visibleCountMinusOne,
+               cluster.hasCustomMember);
+}
+
 void ClusterGrid::publishSingle(const ClusterItem& member,
                                 std::span<std::vector<IconRecord>> output) {
-  if (!output.empty() && member.kind == ClusterItem::kMapPlace) {
-    const int32_t placeType = member.typeCode - kMapTypeOffset;
-    if (placeType >= 0 && static_cast<size_t>(placeType) < output.size()) {
-      output[static_cast<size_t>(placeType)].push_back(
-          {member.x, member.y, static_cast<uint16_t>(placeType), 0, 0, false});
-    }
-  }
+  appendMarker(output, member, member.x, member.y, 0, false);
   singles_.insert(positionKey(member.x, member.y));
   lastMembers_.insert_or_assign(member.key(), member);
+  publishedSingles_.push_back(member);
 }
 
 void ClusterGrid::publish(std::span<std::vector<IconRecord>> output) {
+  // A run that stopped changed nothing: what was published stands, markers included.
+  if (runStopped_) {
+    for (const std::unique_ptr<GridCluster>& cluster : clusters_) {
+      appendClusterMarker(output, *cluster);
+    }
+    for (const ClusterItem& single : publishedSingles_) {
+      appendMarker(output, single, single.x, single.y, 0, false);
+    }
+    return;
+  }
   std::vector<std::unique_ptr<GridCluster>> run = std::move(clusters_);
   clusters_.clear();
   singles_.clear();
   lastMembers_.clear();
   representatives_.clear();
   memberClusters_.clear();
+  publishedSingles_.clear();
   for (std::unique_ptr<GridCluster>& cluster : run) {
     if (cluster == nullptr || cluster->members.empty()) {
       continue;
     }
     cluster->finalize();
     if (cluster->visibleCountMinusOne > 0) {
-      const ClusterItem& representative =
-          cluster->members[static_cast<size_t>(cluster->representative)];
-      const int32_t placeType = representative.typeCode - kMapTypeOffset;
-      if (!output.empty() && representative.kind == ClusterItem::kMapPlace && placeType >= 0 &&
-          static_cast<size_t>(placeType) < output.size()) {
-        output[static_cast<size_t>(placeType)].push_back(
-            {cluster->worldX, cluster->worldY, static_cast<uint16_t>(placeType),
-             static_cast<uint16_t>(std::min<int32_t>(cluster->visibleCountMinusOne, UINT16_MAX)), 0,
-             cluster->hasCustomMember});
-      }
-      representatives_.insert(representative.key());
+      appendClusterMarker(output, *cluster);
+      representatives_.insert(cluster->members[static_cast<size_t>(cluster->representative)].key());
       for (const ClusterItem& member : cluster->members) {
         lastMembers_.insert_or_assign(member.key(), member);
         memberClusters_.emplace(member.key(), clusters_.size());
@@ -508,4 +528,5 @@ void ClusterGrid::clear() {
   representatives_.clear();
   memberClusters_.clear();
   overflow_.clear();
+  publishedSingles_.clear();
 }

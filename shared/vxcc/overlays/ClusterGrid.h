@@ -117,6 +117,11 @@ class ClusterGrid {
   CellRange boxRange(double gx, double gy, double side) const;
   void keepSurvivors(std::vector<std::unique_ptr<GridCluster>> previous);
   void publishSingle(const ClusterItem& member, std::span<std::vector<IconRecord>> output);
+  // Only map places get markers, and only of categories the output holds.
+  static void appendMarker(std::span<std::vector<IconRecord>> output, const ClusterItem& item,
+                           int32_t x, int32_t y, int32_t count, bool custom);
+  static void appendClusterMarker(std::span<std::vector<IconRecord>> output,
+                                  const GridCluster& cluster);
   void placeCandidate(ClusterItem item, double side);
   void placeCluster(GridCluster& cluster);
   void absorb(GridCluster& cluster, GridCluster& other);
@@ -145,6 +150,10 @@ class ClusterGrid {
   std::unordered_map<ClusterItemKey, size_t, ClusterItemKeyHash> memberClusters_;
   // Places that found no cluster id left in this run; published as singles.
   std::vector<ClusterItem> overflow_;
+  // The places left alone at the last publish, published again after a stopped run.
+  std::vector<ClusterItem> publishedSingles_;
+  // The last run stopped on a bad view and changed nothing.
+  bool runStopped_ = false;
   // Box sides in screen points, and as world lengths at the current map scale.
   std::array<int32_t, 3> boxPoints_{};
   BoxSizes boxWorld_;

@@ -311,14 +311,17 @@ TEST_F(ClusterGridTest, ABadScaleOrAnEmptyViewChangesNothing) {
                         {"NaN corners", {{{NAN, 0}, {NAN, 0}, {NAN, 0}, {NAN, 0}}}, 2.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    grid.addCandidate(5200, 5000, 0, 0, kCafe, "", 0, 0, 0);
+    grid.addCandidate(5300, 5000, 0, 0, kCafe, "", 0, 0, 0);
     grid.cluster(c.corners, 0.0, c.scale, kCentre, kCentre, false);
     EXPECT_EQ(grid.columns(), 303u);
     EXPECT_DOUBLE_EQ(grid.referenceScale(), 1.0);
     Markers markers(1024);
     grid.publish(markers);
-    // The kept cluster is published again; the single of the last run is not.
-    EXPECT_EQ(markers[kCafe], (std::vector<IconRecord>{{5000, 5000, kCafe, 1, 0, false}}));
+    // What the last run published stands, the new place stays a candidate.
+    EXPECT_EQ(markers[kCafe], (std::vector<IconRecord>{{5000, 5000, kCafe, 1, 0, false},
+                                                       {5200, 5000, kCafe, 0, 0, false}}));
+    EXPECT_TRUE(grid.isSingle(5200, 5000));
+    EXPECT_EQ(grid.candidates().size(), 1u);
   }
 }
 
