@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ Place custom(int32_t x, int32_t y, int32_t id, int32_t type = 1) {
 // The view around the centre at a map scale, turned by a bearing.
 ClusterGrid::Corners viewCorners(double scale, double bearingDegrees = 0.0) {
   const double half = kViewPoints / 2 / scale;
-  const double angle = bearingDegrees * M_PI / 180.0;
+  const double angle = bearingDegrees * std::numbers::pi / 180.0;
   const double c = std::cos(angle);
   const double s = std::sin(angle);
   const double local[4][2] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
