@@ -1,17 +1,34 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
+#include "shared/vxcc/overlays/CustomIconStore.h"
+#include "shared/vxcc/overlays/VXCustomPOIInfo.h"
+#include "shared/vxcc/overlays/VXTrafficIncidentInfo.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
+#include "shared/vxcc/view/VXViewState.h"
 
+class ClusterGrid;
 class MapAccess;
 class MapRenderer;
 class StyleCollection;
-struct VXViewState;
 
-// The host's own places, drawn over the map with the current style.
+// The host's own places, drawn over the map with the current style, and the traffic
+// incident markers beside them. The place map and the incident map each have a lock of
+// their own; no operation holds both.
 class CustomPoiLayer {
  public:
+  // By id, ordered as unsigned numbers.
+  using PlaceMap = std::map<uint32_t, VXCustomPOIInfo>;
+  using IncidentMap = std::map<uint32_t, VXTrafficIncidentInfo>;
+
   // `currentStyle` is the engine's current-style pointer, read at each use.
   static CustomPoiLayer* create(MapAccess* mapAccess, VXViewState* viewState,
                                 StyleCollectionSlot* currentStyle);
@@ -24,11 +41,64 @@ class CustomPoiLayer {
   VXViewState* viewState() const { return viewState_; }
   StyleCollection* currentStyle() const { return currentStyle_->load(); }
 
+  // Stores a copy of the place unless its id is held already, which leaves the record
+  // as it came. Otherwise the record's colour is parsed from its colour text and a
+  // labelled place's label metrics are read from the style before the copy is stored.
+  void addCustomPOI(VXCustomPOIInfo& place);
+  // Removes the place and releases its own texture once no other place shows it.
+  void deleteCustomPOI(int32_t id);
+  bool copyCustomPOI(int32_t id, VXCustomPOIInfo& out) const;
+  // Sets the place's front flag and clears it on every other place; false, changing
+  // nothing, when the id is not held.
+  bool bringToFront(int32_t id, bool front);
+  // The cluster layers the places and incident markers use.
+  void collectClusterLayerIds(std::set<int32_t>& out) const;
+  // Feeds the grid the places of its layer that may cluster, lie in the box (bounds
+  // included) and are shown at `zoomLevel`, the frame's zoom truncated.
+  void addClusterCandidates(ClusterGrid& grid, const MercatorBox& box, int32_t zoomLevel) const;
+  // Appends the positions of the places inside the box (bounds included).
+  void customPOIPositionsInBox(const MercatorBox& box,
+                               std::vector<std::pair<double, double>>& out) const;
+
+  // The places and incident markers for the frame's walks, under their locks.
+  std::mutex& placeLock() const { return placeLock_; }
+  PlaceMap& places() { return places_; }
+  std::mutex& incidentLock() const { return incidentLock_; }
+  IncidentMap& incidentMarkers() { return incidentMarkers_; }
+  // Textures and images of the places' own icons.
+  CustomIconStore& iconStore() { return iconStore_; }
+
+  // The incident markers' switches.
+  bool incidentMarkersEnabled() const { return incidentMarkersEnabled_.load(); }
+  void setIncidentMarkersEnabled(bool on) { incidentMarkersEnabled_.store(on); }
+  int32_t incidentMinZoom() const { return incidentMinZoom_.load(); }
+  void setIncidentMinZoom(int32_t zoom) { incidentMinZoom_.store(zoom); }
+  bool incidentClustering() const { return incidentClustering_.load(); }
+  void setIncidentClustering(bool on) { incidentClustering_.store(on); }
+  bool routeIncidentsStale() const { return routeIncidentsStale_.load(); }
+  void setRouteIncidentsStale(bool stale) { routeIncidentsStale_.store(stale); }
+  // Ids of the incidents on the current route, under the incident lock.
+  std::unordered_set<int32_t>& routeIncidents() { return routeIncidents_; }
+
  private:
   CustomPoiLayer(MapAccess* mapAccess, VXViewState* viewState, StyleCollectionSlot* currentStyle);
+
+  // Called with the place lock held.
+  void releaseOwnTexture(const VXCustomPOIInfo& place);
+  void readLabelMetrics(VXCustomPOIInfo& place) const;
 
   MapAccess* mapAccess_;
   VXViewState* viewState_;
   StyleCollectionSlot* currentStyle_;
   std::atomic<MapRenderer*> renderer_{nullptr};
+  mutable std::mutex placeLock_;
+  mutable std::mutex incidentLock_;
+  std::atomic<bool> incidentMarkersEnabled_{false};
+  std::atomic<int32_t> incidentMinZoom_{0};
+  IncidentMap incidentMarkers_;  // under incidentLock_
+  PlaceMap places_;              // under placeLock_
+  std::atomic<bool> routeIncidentsStale_{false};
+  std::unordered_set<int32_t> routeIncidents_;  // under incidentLock_
+  CustomIconStore iconStore_;                  // its release step under placeLock_
+  std::atomic<bool> incidentClustering_{true};
 };

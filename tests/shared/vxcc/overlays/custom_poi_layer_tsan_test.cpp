@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "shared/vxcc/overlays/ClusterGrid.h"
+#include "shared/vxcc/overlays/CustomPoiLayer.h"
+
+namespace {
+
+// The host adds and deletes places (some sharing an own texture) while the label pass
+// feeds a grid and collects layer ids, and a third thread moves the front place.
+TEST(CustomPoiLayerTsanTest, HostChangesRaceNeitherTheLabelPassNorTheFrontPlace) {
+  StyleCollectionSlot current{nullptr};
+  VXViewState view;
+  CustomPoiLayer* layer = CustomPoiLayer::create(nullptr, &view, &current);
+  std::atomic<bool> done{false};
+
+  std::thread host([&] {
+    for (int32_t round = 0; round < 300; ++round) {
+      for (int32_t id = 0; id < 8; ++id) {
+        VXCustomPOIInfo place;
+        place.id = id;
+        place.x = 100 + id * 5;
+        place.y = 100;
+        place.clusterLayer = id % 2;
+        place.ownTexture = id < 4 ? 1 : 0;
+        place.texture = 77;
+        place.colorText = "FF0000";
+        layer->addCustomPOI(place);
+      }
+      for (int32_t id = 0; id < 8; id += 2) {
+        layer->deleteCustomPOI(id);
+      }
+    }
+    done = true;
+  });
+  std::thread labels([&] {
+    while (!done) {
+      std::set<int32_t> ids;
+      layer->collectClusterLayerIds(ids);
+      ClusterGrid grid{1, 50, 1.0f};
+      layer->addClusterCandidates(grid, MercatorBox{0, 0, 1000, 1000}, 15);
+      std::vector<std::pair<double, double>> positions;
+      layer->customPOIPositionsInBox(MercatorBox{0, 0, 1000, 1000}, positions);
+    }
+  });
+  std::thread front([&] {
+    for (int32_t id = 0; !done; id = (id + 1) % 8) {
+      layer->bringToFront(id, true);
+      VXCustomPOIInfo out;
+      layer->copyCustomPOI(id, out);
+    }
+  });
+  host.join();
+  labels.join();
+  front.join();
+
+  VXCustomPOIInfo out;
+  EXPECT_TRUE(layer->copyCustomPOI(1, out));
+  EXPECT_FALSE(layer->copyCustomPOI(0, out));
+  CustomPoiLayer::release(layer);
+}
+
+}  // namespace
