@@ -57,6 +57,10 @@ void LabelPlacer::projectLabel(const VXViewState& view, double anchorX, double a
 }
 
 bool LabelPlacer::fitsInView(const TextLabel& label, const VXViewState& view) const {
+  // An anchor outside the frustum is never visible, however wide its text.
+  if (label.screenX == TextLabel::kOffScreen && label.screenY == TextLabel::kOffScreen) {
+    return false;
+  }
   const float horizontal = std::fabs(static_cast<float>(label.screenX)) -
                            static_cast<float>(view.viewportWidth / 2) - label.width -
                            static_cast<float>(kViewMargin);
