@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
@@ -273,7 +274,28 @@ void RoadLabels::placeCandidates(const VXViewState& view, const LabelFontMap& fo
   }
 }
 
-bool RoadLabels::placeLabel(TextLabel& label, float s) {
+namespace {
+
+// The background quads of a label, its marker square and the box they take.
+struct LabelPlate {
+  struct Quad {
+    ScreenBox box;
+    QuadBatch::TextureSpan texture;
+  };
+  std::array<Quad, 3> quads;
+  int quadCount = 0;
+  bool withMarker = false;
+  ScreenBox marker;
+  ScreenBox box;
+  // The middle of the body, from which the text's origin follows.
+  float centreX = 0.0f;
+  float centreY = 0.0f;
+};
+
+// A plate of 2.5 cap heights with an end cap on each side, or one square for a round badge;
+// pop-up street names also get a marker square of 24 points.
+LabelPlate layOutPlate(const TextLabel& label, float s, bool popup) {
+  LabelPlate plate;
   const float capHeight = static_cast<float>(label.capHeight());
   const float width = label.width;
   const float x = static_cast<float>(label.screenX);
@@ -285,111 +307,115 @@ bool RoadLabels::placeLabel(TextLabel& label, float s) {
   if (roundBadge) {
     pad = (label.text.size() < 3 ? 6.0f : 18.0f) * s;
   }
-  const bool popup = mode_ == kPopupObject;
-  float centreX = 0.0f;
-  float centreY = 0.0f;
   if (popup) {
-    centreX = x - 10.0f * s + width / 2.0f;
-    centreY = label.kind == TextLabel::kPopupStreet ? y + 24.0f * s : y;
+    plate.centreX = x - 10.0f * s + width / 2.0f;
+    plate.centreY = label.kind == TextLabel::kPopupStreet ? y + 24.0f * s : y;
   } else {
-    centreX = x - pad / 2.0f;
-    centreY = y - static_cast<float>(label.lift) * s;
+    plate.centreX = x - pad / 2.0f;
+    plate.centreY = y - static_cast<float>(label.lift) * s;
   }
-
-  // The background: a body with an end cap on each side, or one square for a round badge.
-  struct Quad {
-    ScreenBox box;
-    QuadBatch::TextureSpan texture;
-  };
-  Quad quads[3];
-  int quadCount = 0;
+  const float cx = plate.centreX;
+  const float cy = plate.centreY;
   if (roundBadge) {
     const float half = std::max(width + pad + capWidth, plateHeight) / 2.0f;
-    quads[quadCount++] = {ScreenBox(centreX - half, centreY - half, centreX + half, centreY + half),
-                          {label.uMin, label.uMax, label.vMax, label.vMin}};
+    plate.quads[plate.quadCount++] = {ScreenBox(cx - half, cy - half, cx + half, cy + half),
+                                      {label.uMin, label.uMax, label.vMax, label.vMin}};
   } else {
     const float halfBody = (width + pad) / 2.0f;
-    const float bottom = centreY - plateHeight / 2.0f;
-    const float top = centreY + plateHeight / 2.0f;
-    const float left = centreX - halfBody;
-    const float right = centreX + halfBody;
+    const float bottom = cy - plateHeight / 2.0f;
+    const float top = cy + plateHeight / 2.0f;
+    const float left = cx - halfBody;
+    const float right = cx + halfBody;
     const float q = capWidth / s * 0.03125f;
-    quads[quadCount++] = {ScreenBox(left - capWidth, bottom, left, top),
-                          {label.uMin, label.uMin + q, label.vMax, label.vMin}};
-    quads[quadCount++] = {ScreenBox(left, bottom, right, top),
-                          {label.uMin + q, label.uMax - q, label.vMax, label.vMin}};
-    quads[quadCount++] = {ScreenBox(right, bottom, right + capWidth, top),
-                          {label.uMax - q, label.uMax, label.vMax, label.vMin}};
+    plate.quads[plate.quadCount++] = {ScreenBox(left - capWidth, bottom, left, top),
+                                      {label.uMin, label.uMin + q, label.vMax, label.vMin}};
+    plate.quads[plate.quadCount++] = {ScreenBox(left, bottom, right, top),
+                                      {label.uMin + q, label.uMax - q, label.vMax, label.vMin}};
+    plate.quads[plate.quadCount++] = {ScreenBox(right, bottom, right + capWidth, top),
+                                      {label.uMax - q, label.uMax, label.vMax, label.vMin}};
   }
-  ScreenBox box;
-  for (int i = 0; i < quadCount; ++i) {
-    box.add(quads[i].box);
+  for (int i = 0; i < plate.quadCount; ++i) {
+    plate.box.add(plate.quads[i].box);
   }
-  const bool withMarker = label.kind == TextLabel::kPopupStreet;
-  ScreenBox marker;
-  if (withMarker) {
+  plate.withMarker = label.kind == TextLabel::kPopupStreet;
+  if (plate.withMarker) {
     const float side = 24.0f * s;
-    const float markerBase = 1.0f - 1.015625f * capHeight;
+    const float base = 1.0f - 1.015625f * capHeight;
     if (popup) {
-      marker = ScreenBox(x - 12.0f * s, y + markerBase, x + 12.0f * s, y + markerBase + side);
+      plate.marker = ScreenBox(x - 12.0f * s, y + base, x + 12.0f * s, y + base + side);
     } else {
-      const float markerLeft = x - width / 2.0f - 4.5f * s;
-      marker = ScreenBox(markerLeft, centreY + markerBase - side, markerLeft + side,
-                         centreY + markerBase);
+      const float left = x - width / 2.0f - 4.5f * s;
+      plate.marker = ScreenBox(left, cy + base - side, left + side, cy + base);
     }
-    box.add(vec2<float>((marker.minimum.x + marker.maximum.x) / 2.0f,
-                        (marker.minimum.y + marker.maximum.y) / 2.0f));
+    plate.box.add(vec2<float>((plate.marker.minimum.x + plate.marker.maximum.x) / 2.0f,
+                              (plate.marker.minimum.y + plate.marker.maximum.y) / 2.0f));
   }
+  return plate;
+}
 
+}  // namespace
+
+bool RoadLabels::findShift(TextLabel& label, ScreenBox& box, float s, float& shift) {
   const bool withSegments = label.kind != TextLabel::kPopupEntry;
-  float shift = 0.0f;
-  if (!popup) {
+  if (mode_ != kPopupObject) {
+    // The label object never moves a label: it takes its place or none.
     const float inset = 2.0f * s;
     const ScreenBox shrunk(box.minimum.x + inset, box.minimum.y + inset, box.maximum.x - inset,
                            box.maximum.y - inset);
-    if (obstacles_.collides(shrunk, withSegments)) {
-      return false;
-    }
-  } else if (label.shownBefore) {
+    shift = 0.0f;
+    return !obstacles_.collides(shrunk, withSegments);
+  }
+  float slide = 0.0f;
+  if (label.shownBefore) {
+    // Kept while free and not too far; else slid again from 10 points nearer its own place.
     shift = static_cast<float>(label.shift);
     // In double precision, so that a shift of exactly 0.6 of the width counts as that.
-    const bool farAway = !(static_cast<double>(shift) > -0.6 * static_cast<double>(width));
-    if (farAway || obstacles_.collides(moved(box, shift), withSegments)) {
-      const float start = std::min(0.0f, 10.0f * s + shift);
-      const float slide = obstacles_.slideLeft(moved(box, start), withSegments);
-      if (slide == LabelObstacles::kNoRoom) {
-        return false;
-      }
-      shift = start + slide;
+    const bool farAway = !(static_cast<double>(shift) > -0.6 * static_cast<double>(label.width));
+    if (!farAway && !obstacles_.collides(moved(box, shift), withSegments)) {
+      return true;
     }
+    shift = std::min(0.0f, 10.0f * s + shift);
+    slide = obstacles_.slideLeft(moved(box, shift), withSegments);
   } else {
     const float grow = (box.maximum.y - box.minimum.y) / 2.0f;
     box = ScreenBox(box.minimum.x - grow, box.minimum.y - grow, box.maximum.x + grow,
                     box.maximum.y + grow);
-    const float slide = obstacles_.slideLeft(box, withSegments);
-    if (slide == LabelObstacles::kNoRoom) {
-      return false;
-    }
-    shift = slide;
+    shift = 0.0f;
+    slide = obstacles_.slideLeft(box, withSegments);
   }
-  label.shift = saturatingTruncate(shift);
-  if (static_cast<double>(label.shift) < -0.8 * static_cast<double>(width)) {
+  if (slide == LabelObstacles::kNoRoom) {
     return false;
   }
+  shift += slide;
+  return true;
+}
 
+bool RoadLabels::placeLabel(TextLabel& label, float s) {
+  LabelPlate plate = layOutPlate(label, s, mode_ == kPopupObject);
+  float shift = 0.0f;
+  if (!findShift(label, plate.box, s, shift)) {
+    return false;
+  }
+  label.shift = saturatingTruncate(shift);
+  if (static_cast<double>(label.shift) < -0.8 * static_cast<double>(label.width)) {
+    return false;
+  }
   const float dx = static_cast<float>(label.shift);
-  obstacles_.addBox(moved(box, dx));
+  obstacles_.addBox(moved(plate.box, dx));
   if (label.background.name != 0) {
     QuadBatch& batch = backgroundBatches_[label.background.name];
-    for (int i = 0; i < quadCount; ++i) {
-      batch.appendQuad(moved(quads[i].box, dx), quads[i].texture);
+    for (int i = 0; i < plate.quadCount; ++i) {
+      batch.appendQuad(moved(plate.quads[i].box, dx), plate.quads[i].texture);
     }
   }
-  if (withMarker && label.markerTexture != 0) {
-    markerBatches_[label.markerTexture].appendQuad(marker, {0.0f, 1.0f, kMarkerTop, kMarkerBottom});
+  // The marker stays at the anchor.
+  if (plate.withMarker && label.markerTexture != 0) {
+    markerBatches_[label.markerTexture].appendQuad(plate.marker,
+                                                   {0.0f, 1.0f, kMarkerTop, kMarkerBottom});
   }
-  label.screenX = saturatingTruncate(centreX - width / 2.0f + dx);
-  label.screenY = saturatingTruncate(centreY - (capHeight / 2.0f - 1.5f));
+  const float capHeight = static_cast<float>(label.capHeight());
+  label.screenX = saturatingTruncate(plate.centreX - label.width / 2.0f + dx);
+  label.screenY = saturatingTruncate(plate.centreY - (capHeight / 2.0f - 1.5f));
   return true;
 }
 

@@ -94,6 +94,9 @@ class RoadLabels {
 
  private:
   bool placeLabel(TextLabel& label, float density);
+  // The label's move to the left (0 or negative) that frees its box; false when none does.
+  // A new pop-up label's box is grown by half its height first.
+  bool findShift(TextLabel& label, ScreenBox& box, float density, float& shift);
   void remeasureLabel(TextLabel& label, const LabelFontMap& fonts);
   bool slowEnough(const TextLabel& label, int32_t navigationMode, float speedKmh) const;
   bool repeatsNearby(const TextLabel& label, float density) const;
