@@ -76,8 +76,8 @@ void ClusterLayer::drawBadges(const ClusterBadgeBatch& batch) const {
         matrices.translate(-scaledWidth * 0.5f, 0.0f, 0.0f);
       }
       if (halo) {
-        drawFan(library, position.x, position.y, halfWidth * kHaloGrowth,
-                halfHeight * kHaloGrowth, texRect, batch.haloColour);
+        drawFan(library, position.x, position.y, halfWidth * kHaloGrowth, halfHeight * kHaloGrowth,
+                texRect, batch.haloColour);
       }
       drawFan(library, position.x, position.y, halfWidth, halfHeight, texRect, batch.textColour);
       // With the shift above the glyphs sit side by side, the text centred on its position.

@@ -43,8 +43,8 @@ void ClusterLayer::insertLayer(uint32_t layerId) {
       return;
     }
     if (node->layerId() < layerId) {
-      auto added = layers_.emplace(node, static_cast<int32_t>(layerId), baseCellsFor(density_),
-                                   density_);
+      auto added =
+          layers_.emplace(node, static_cast<int32_t>(layerId), baseCellsFor(density_), density_);
       StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr;
       const std::shared_ptr<const StyleContent> content =
           style != nullptr ? style->snapshot() : nullptr;
@@ -97,7 +97,8 @@ void ClusterLayer::setupBadgeBatch(ClusterBadgeBatch& batch, const GLColor* text
 
 void ClusterLayer::updateBadgeRects() {
   StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr;
-  const std::shared_ptr<const StyleContent> content = style != nullptr ? style->snapshot() : nullptr;
+  const std::shared_ptr<const StyleContent> content =
+      style != nullptr ? style->snapshot() : nullptr;
   BadgeColours ear;
   BadgeColours customEar;
   BadgeColours customPin;

@@ -101,9 +101,8 @@ void layoutCount(const PlaceIconLayoutContext& context, const IconRecord& record
     return;
   }
   const IntBox box = context.countFont->measureText(text, 0.0f);
-  labels.emplace_back(std::move(text), mercatorX, mercatorY, box, 0, 0, 0,
-                      context.countTextColour, context.countHaloColour, context.countFontId,
-                      0.0f, 0.0f, true, 1);
+  labels.emplace_back(std::move(text), mercatorX, mercatorY, box, 0, 0, 0, context.countTextColour,
+                      context.countHaloColour, context.countFontId, 0.0f, 0.0f, true, 1);
 }
 
 void layoutIcon(const PlaceIconLayoutContext& context, const IconRecord& record,

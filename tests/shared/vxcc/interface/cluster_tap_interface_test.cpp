@@ -44,10 +44,7 @@ TEST_F(ClusterTapInterfaceTest, BadArgumentsFindNothing) {
     double x, y, radius;
   } cases[] = {
       {160.0, 240.0, 16.0},  // an empty map
-      {kNaN, 240.0, 16.0},
-      {160.0, kNaN, 16.0},
-      {160.0, 240.0, -16.0},
-      {160.0, 240.0, kNaN},
+      {kNaN, 240.0, 16.0},  {160.0, kNaN, 16.0}, {160.0, 240.0, -16.0}, {160.0, 240.0, kNaN},
   };
   for (const auto& tap : cases) {
     std::map<int, VXClusterPOIs> clusters{{5, {}}};

@@ -52,16 +52,15 @@ class ClusterBadgesGLTest : public ::testing::Test {
       GLuint texture = 0;
       glGenTextures(1, &texture);
       uploadTexture(texture, strip.width, strip.height,
-                    TextureFormat{GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE}, strip.pixels.data(), 1,
-                    1, 0, GL_NEAREST);
+                    TextureFormat{GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE}, strip.pixels.data(), 1, 1,
+                    0, GL_NEAREST);
       {
         DrawTarget target(kWidth, kHeight, {0, 0, 0, 255});
         library.useProgram(FixedPipeline);
         MatrixStack& matrices = library.matrices();
         matrices.matrixMode(kMatrixProjection);
         matrices.loadIdentity();
-        matrices.ortho(-kWidth / 2.0f, kWidth / 2.0f, kHeight / 2.0f, -kHeight / 2.0f, -1.0f,
-                       1.0f);
+        matrices.ortho(-kWidth / 2.0f, kWidth / 2.0f, kHeight / 2.0f, -kHeight / 2.0f, -1.0f, 1.0f);
         matrices.matrixMode(kMatrixModelView);
         matrices.loadIdentity();
         ClusterLayer layer(nullptr, nullptr);

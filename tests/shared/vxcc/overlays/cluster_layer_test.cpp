@@ -51,7 +51,7 @@ TEST(ClusterBadgeBatchTest, GlyphTableCutsTheStripsElevenGlyphs) {
 }
 
 TEST(ClusterBadgeBatchTest, OnlyDigitsAndPlusHaveGlyphs) {
-  const std::pair<char, int> cases[] = {{'0', 0}, {'7', 7}, {'9', 9}, {'+', 10},
+  const std::pair<char, int> cases[] = {{'0', 0},  {'7', 7},  {'9', 9},  {'+', 10},
                                         {'-', -1}, {'a', -1}, {' ', -1}, {'\xff', -1}};
   for (const auto& [character, glyph] : cases) {
     EXPECT_EQ(ClusterBadgeBatch::glyphIndex(character), glyph) << character;
@@ -93,7 +93,8 @@ class ClusterLayerTest : public ::testing::Test {
   // One clustering run of every layer over the world square around (1000, 1000), at one
   // screen point per Mercator unit.
   void clusterAll() {
-    const ClusterGrid::Corners corners{{{0.0, 0.0}, {2000.0, 0.0}, {2000.0, 2000.0}, {0.0, 2000.0}}};
+    const ClusterGrid::Corners corners{
+        {{0.0, 0.0}, {2000.0, 0.0}, {2000.0, 2000.0}, {0.0, 2000.0}}};
     std::vector<std::vector<IconRecord>> markers(16);
     std::lock_guard guard(layer.mutex());
     layer.syncLayers(false);

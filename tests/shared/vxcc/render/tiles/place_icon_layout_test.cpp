@@ -105,9 +105,8 @@ TEST(PlaceIconLayoutRules, BoxSizesGrowForClustersAndForNewPositions) {
 TEST(PlaceIconLayoutRules, PlaceKindsPickTheirQuarterOfTheTexture) {
   // Left, right, top, bottom.
   const std::map<int32_t, LabelGeometry::TextureRect> cases = {
-      {2, {0.0f, 0.5f, 0.0f, 0.5f}}, {3, {0.5f, 1.0f, 0.0f, 0.5f}},
-      {4, {0.5f, 1.0f, 0.0f, 0.5f}}, {0, {0.0f, 0.5f, 0.5f, 1.0f}},
-      {1, {0.0f, 0.5f, 0.5f, 1.0f}}, {-1, {0.0f, 0.5f, 0.5f, 1.0f}},
+      {2, {0.0f, 0.5f, 0.0f, 0.5f}}, {3, {0.5f, 1.0f, 0.0f, 0.5f}}, {4, {0.5f, 1.0f, 0.0f, 0.5f}},
+      {0, {0.0f, 0.5f, 0.5f, 1.0f}}, {1, {0.0f, 0.5f, 0.5f, 1.0f}}, {-1, {0.0f, 0.5f, 0.5f, 1.0f}},
   };
   for (const auto& [kind, rect] : cases) {
     EXPECT_EQ(POIRenderTile::placeKindTextureRect(kind), rect) << kind;
@@ -115,8 +114,8 @@ TEST(PlaceIconLayoutRules, PlaceKindsPickTheirQuarterOfTheTexture) {
 }
 
 TEST(PlaceIconLayoutRules, CountTextsAreDigitsUpToNineThenPlus) {
-  const std::pair<uint32_t, const char*> cases[] = {
-      {2, "2"}, {5, "5"}, {9, "9"}, {10, "+"}, {11, "+"}, {65536, "+"}};
+  const std::pair<uint32_t, const char*> cases[] = {{2, "2"},  {5, "5"},  {9, "9"},
+                                                    {10, "+"}, {11, "+"}, {65536, "+"}};
   for (const auto& [members, text] : cases) {
     EXPECT_EQ(clusterCountText(members), text) << members;
   }
@@ -165,9 +164,9 @@ TEST_F(PlaceIconLayoutTest, ClustersGetAPlateAndTheirCountFromTheDigitStrip) {
   RecordingBadges badges;
   context.digitBadges = &badges;
   const IconRecord records[] = {
-      {1000, 1000, 5, 6, 0, false},    // 7 members
-      {1200, 1000, 5, 9, 0, false},    // 10 members
-      {1400, 1000, 5, 0, 0, false},    // a single place: no badge
+      {1000, 1000, 5, 6, 0, false},  // 7 members
+      {1200, 1000, 5, 9, 0, false},  // 10 members
+      {1400, 1000, 5, 0, 0, false},  // a single place: no badge
   };
   const std::vector<MapLabel> labels = POIRenderTile::layoutLabels(context, records, icon);
   EXPECT_TRUE(labels.empty());
@@ -228,12 +227,11 @@ TEST_F(PlaceIconLayoutTest, AViewWithoutScaleLaysOutNothing) {
 TEST_F(PlaceIconLayoutTest, StablePassIconsAreClampedOnScreenWithTheirPlaceKindsQuarter) {
   MapLabel onScreen("Town", 1010.0, 990.0, 0, 2, 69, GLColor{}, GLColor{}, 1, 0.0f, 0.0f, true, 0);
   onScreen.iconScale = 2.0f;
-  MapLabel farAway("City", 5000.0, 1000.0, 0, 3, 69, GLColor{}, GLColor{}, 1, 0.0f, 0.0f, true,
-                   0);
+  MapLabel farAway("City", 5000.0, 1000.0, 0, 3, 69, GLColor{}, GLColor{}, 1, 0.0f, 0.0f, true, 0);
   MapLabel noIcon("Hamlet", 1000.0, 1000.0, 0, 0, 69, GLColor{}, GLColor{}, 1, 0.0f, 0.0f, false,
                   0);
-  MapLabel otherCode("Stop", 1000.0, 1000.0, 0, 0, 70, GLColor{}, GLColor{}, 1, 0.0f, 0.0f,
-                     true, 0);
+  MapLabel otherCode("Stop", 1000.0, 1000.0, 0, 0, 70, GLColor{}, GLColor{}, 1, 0.0f, 0.0f, true,
+                     0);
   const MapLabel* labels[] = {&onScreen, &farAway, &noIcon, &otherCode, nullptr};
   const std::unordered_map<int32_t, PlaceIcon> icons = {{69, icon}};
   POIRenderTile::layoutIcons(context, labels, icons);
