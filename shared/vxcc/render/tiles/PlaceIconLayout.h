@@ -5,24 +5,12 @@
 
 #include "shared/vxcc/base/GLColor.h"
 #include "shared/vxcc/items/LabelGeometry.h"
+#include "shared/vxcc/items/labels/IconQuadSink.h"
 
 class ClusterBadgeSink;
 class TextureFont;
 struct LabelRTree;
 struct VXViewState;
-
-// Where the icon layout puts its quads: one of the renderer's icon batch maps, keyed by
-// texture id. The quads are in screen points around the view centre, y up.
-class IconQuadSink {
- public:
-  virtual ~IconQuadSink() = default;
-
-  // `separate` asks for the quad's batch to be drawn on its own rather than merged with
-  // others of its texture.
-  virtual void appendIconQuad(int32_t textureId, const LabelGeometry::QuadCorners& corners,
-                              const LabelGeometry::TextureRect& texRect,
-                              const LabelGeometry::ColourBytes& colour, bool separate) = 0;
-};
 
 // The icon of one place category, as its style record gives it.
 struct PlaceIcon {
