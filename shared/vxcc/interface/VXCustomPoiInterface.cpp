@@ -2,6 +2,7 @@
 
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 namespace {
@@ -48,4 +49,18 @@ int VX_GetPOIDataMap(std::map<uint32_t, VXPOIData>& categories) {
     categories.emplace(categoryId, std::move(data));
   }
   return 1;
+}
+
+int VX_GetAllLayersClustersPOIs(double x, double y, std::map<int, VXClusterPOIs>* clusters,
+                                double radius) {
+  vxApiLog("VX_GetAllLayersClustersPOIs");
+  if (clusters == nullptr) {
+    return 0;
+  }
+  clusters->clear();
+  VXEngineState& state = VXEngineState::instance();
+  if (!state.initialized.load() || state.renderer == nullptr) {
+    return 0;
+  }
+  return state.renderer->getClustersAtPoint(x, y, *clusters, radius);
 }

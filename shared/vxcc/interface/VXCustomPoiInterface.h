@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 
+#include "shared/vxcc/overlays/VXClusterPOIs.h"
 #include "shared/vxcc/overlays/VXPOIData.h"
 
 // Custom places and the place categories of the current style through the flat
@@ -12,3 +13,9 @@
 // the first code that names it winning; always 1, the map untouched when the engine is
 // not initialised.
 int VX_GetPOIDataMap(std::map<uint32_t, VXPOIData>& categories);
+
+// The clusters within `radius` points of the screen point (x, y), per cluster layer id, in
+// `clusters` (emptied first). 1 when any layer has one; 0 when none does, the engine is not
+// initialised, `clusters` is null or the point or radius is not a number.
+int VX_GetAllLayersClustersPOIs(double x, double y, std::map<int, VXClusterPOIs>* clusters,
+                                double radius);

@@ -125,6 +125,8 @@ void VX_FastSwitchStyle(const char* folderPath) {
   // The marker's textures belong to the style's image set just switched to.
   renderer.loadCCPImages();
   applyStyleToRenderer(state, *style);
+  // The badge batches take the new style's digit strip and colours.
+  renderer.clusterLayer().updateBadgeRects();
   renderer.setStyleSwitching(false);
   state.raiseRedraw();
 }

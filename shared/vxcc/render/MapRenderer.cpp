@@ -102,9 +102,11 @@ MapRenderer::MapRenderer(const VXInitParameters& parameters, MapAccess* mapAcces
       routeLayer_(routeManager),
       roadTiles_(parameters.roadCacheSize),
       shapeTiles_(parameters.shapeCacheSize),
-      poiTiles_(parameters.poiCacheSize) {
+      poiTiles_(parameters.poiCacheSize),
+      clusterLayer_(customPoiLayer, currentStyle) {
   releaseFramebuffer(false);
   createVisibleTiles();
+  clusterLayer_.addInitialLayer(parameters.screenScale > 0.0f ? parameters.screenScale : 1.0f);
 }
 
 void MapRenderer::createTileRenderBuilder(const VXInitParameters& parameters) {
@@ -366,10 +368,12 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
   }
   if (style != nullptr) {
     styleImages_.loadStyleImages(*style, StyleImages::setOf(*style));
+    clusterLayer_.reloadClusterStyles();
   }
   loadGradient();
   if (style != nullptr) {
     styleImages_.updateStyleTextureIds(*style);
+    clusterLayer_.setBadgeTexture(styleTextureIds().clusterDigits);
     ccpMarker_.loadImages(*style);
   }
   if (fonts_.empty() || reloadFonts != 0) {
@@ -379,6 +383,7 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
       entry.second->createTextures();
     }
   }
+  clusterLayer_.updateBadgeRects();
   // Trail drawings made in an older context or style are built again.
   pedestrianTrail_.markSegmentsDirty();
   return 0;
@@ -406,6 +411,7 @@ void MapRenderer::LoadFastStyle(StyleCollection* style) {
     return;
   }
   styleImages_.loadStyleImages(*style, StyleImages::setOf(*style));
+  clusterLayer_.reloadClusterStyles();
 }
 
 void MapRenderer::UnloadFastStyle(StyleCollection* current) {
@@ -425,6 +431,7 @@ void MapRenderer::UnloadFastStyle(StyleCollection* current) {
 void MapRenderer::updateStyleTextureIds() {
   if (StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr) {
     styleImages_.updateStyleTextureIds(*style);
+    clusterLayer_.setBadgeTexture(styleTextureIds().clusterDigits);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/items/AnimationController.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
+#include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/overlays/DrawableObjectsLayer.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/PedestrianTrail.h"
@@ -333,6 +334,10 @@ class MapRenderer {
   // A screen point through the projection of the last frame (its 3D state and tilt) at the
   // live centre, zoom and bearing; false when it misses the ground.
   bool screenToGPS(double x, double y, double& longitude, double& latitude);
+  // The clusters of every layer within `radius` points of a screen point, through the same
+  // projection; 1 when any layer has one.
+  int getClustersAtPoint(double x, double y, std::map<int, VXClusterPOIs>& result, double radius);
+  ClusterLayer& clusterLayer() { return clusterLayer_; }
   // Whether the last frame was drawn in 3D; read from any thread.
   bool frameIs3D() const { return lastFrame3D_.load(std::memory_order_relaxed); }
   // What the last frame drew: visible road and area tiles, and those missing from caches.
@@ -523,4 +528,5 @@ class MapRenderer {
   std::atomic<bool> offscreenTilesReady_{false};
   // GL thread: the one-way arrows of the last placement.
   OneWayArrows oneWayArrows_;
+  ClusterLayer clusterLayer_;
 };

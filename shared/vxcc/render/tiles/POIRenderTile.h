@@ -4,11 +4,16 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/labels/IconRecord.h"
 #include "shared/vxcc/render/tiles/POILabelTree.h"
+#include "shared/vxcc/render/tiles/PlaceIconLayout.h"
 
 class POITile;
 class TileRenderBuilder;
@@ -49,6 +54,22 @@ class POIRenderTile {
   PlaceQuadLists& quadLists(uint16_t code) { return quadLists_[code]; }
 
   std::size_t estimatedBytes();
+
+  // The icons, cluster plates and count badges of one category's records, in record order;
+  // a record whose box meets one placed before is left out unless forced. Answers the
+  // counts as measured labels while they are not drawn from the digit strip.
+  static std::vector<MapLabel> layoutLabels(const PlaceIconLayoutContext& context,
+                                            std::span<const IconRecord> records,
+                                            const PlaceIcon& icon);
+  // The icons of the stable pass's labels whose category has one in `icons`.
+  static void layoutIcons(const PlaceIconLayoutContext& context,
+                          std::span<const MapLabel* const> labels,
+                          const std::unordered_map<int32_t, PlaceIcon>& icons);
+  // The collision box of a record in screen points: larger for a cluster, and larger still
+  // for a position the previous run did not place.
+  static vec2<float> layoutBoxSize(bool cluster, bool placedBefore);
+  // The quarter of a place icon's texture that its kind of place draws.
+  static LabelGeometry::TextureRect placeKindTextureRect(int32_t placeKind);
 
   std::mutex lock;
   std::shared_ptr<const POITile> tile;

@@ -150,6 +150,11 @@ TEST_F(StyleSwitchTest, FullSwitchReloadsStyleZeroAndItsTextures) {
   EXPECT_EQ(dayNames.size(), distinctFiles(*current()));
   EXPECT_EQ(renderer().styleTextureIds().compassBase,
             renderer().styleImages().textureIds(0).at(56).name);
+  // The GL set-up gives the cluster badges the style's digit strip and colours.
+  const ClusterBadgeBatch& badges = renderer().clusterLayer().mapPoiLayer().badges[0];
+  EXPECT_NE(badges.texture, 0u);
+  EXPECT_EQ(badges.texture, renderer().styleTextureIds().clusterDigits);
+  EXPECT_EQ(badges.haloColour, current()->snapshot()->cluster.earTextOutlineColor.value);
   const GLColor dayLand = current()->snapshot()->world.landColor.value;
 
   // A file that cannot be read changes nothing.
@@ -290,10 +295,16 @@ TEST_F(StyleSwitchTest, FastSwitchDrawsFromTheSecondSet) {
   EXPECT_TRUE(renderer().hasFastStyle());
   const auto firstBefore = namesOf(renderer().styleImages().textureIds(0));
   const auto secondBefore = namesOf(renderer().styleImages().textureIds(1));
+  const uint32_t dayDigits = renderer().clusterLayer().mapPoiLayer().badges[0].texture;
   gl->run([] { VX_FastSwitchStyle(folderOf("BicycleStyle").c_str()); });
   EXPECT_EQ(current(), bike);
   EXPECT_EQ(renderer().styleTextureIds().compassBase,
             renderer().styleImages().textureIds(1).at(56).name);
+  // The cluster badges draw from the digit strip of the set switched to.
+  EXPECT_NE(dayDigits, 0u);
+  EXPECT_EQ(renderer().clusterLayer().mapPoiLayer().badges[0].texture,
+            renderer().styleTextureIds().clusterDigits);
+  EXPECT_NE(renderer().styleTextureIds().clusterDigits, dayDigits);
   // Nothing is loaded or released by a fast switch.
   EXPECT_EQ(namesOf(renderer().styleImages().textureIds(0)), firstBefore);
   EXPECT_EQ(namesOf(renderer().styleImages().textureIds(1)), secondBefore);
