@@ -206,7 +206,7 @@ bool PoiLabelBatch::placeLabel(MapLabel& label, const TextureFont& font, const R
     position = 2;
   }
   label.layoutBoxes(camera, run.mode, static_cast<float>(iconValue),
-                    static_cast<float>(static_cast<int32_t>(font.fontSize)), run.focus, position,
+                    static_cast<float>(saturatingTruncate(font.fontSize)), run.focus, position,
                     previouslyPlaced);
   if (label.kind == kOwnIconValueKind) {
     return true;
