@@ -1,28 +1,38 @@
 // Icon batches drawn on the surfaceless GL thread: joined strips per texture, alpha textures
-// through the alpha program, batches without colours, separate batches, faded plates and
-// batches whose texture is missing.
+// through the alpha program, batches without colours, separate batches, batches whose texture
+// is missing, and the road badges' plates as the frame draws them.
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "shared/vxcc/interface/state/ZoomScaleTable.h"
+#include "shared/vxcc/base/geometry/LabelRTree.h"
+#include "shared/vxcc/items/BadgeText.h"
 #include "shared/vxcc/items/LabelGeometry.h"
+#include "shared/vxcc/items/fonts/TextureFont.h"
+#include "shared/vxcc/items/labels/BadgeBatch.h"
 #include "shared/vxcc/items/labels/IconBatch.h"
 #include "shared/vxcc/items/labels/IconBatchDrawer.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
+#include "shared/vxcc/style/VXStyle.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
+#include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/items/fonts/BundleFonts.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 #include "tests/shared/vxcc/style/gl/LineTestDrawing.h"
 
 namespace {
 
 constexpr int kWidth = 120;
-constexpr int kHeight = 40;
+constexpr int kHeight = 80;
 constexpr int32_t kRed = 5;
 constexpr int32_t kRedAgain = 6;  // another id of the same image
 constexpr int32_t kMask = 12;
@@ -96,7 +106,10 @@ class IconBatchGLTest : public ::testing::Test {
 
   // Draws the map as the frame's icon step does, the separate batches first, and reads the
   // target back.
-  platform::RGBAImage draw(const IconBatchMap& map, bool separate, bool joined) {
+  // `density` above 0 draws as the frame's icon step does: points around the target's centre,
+  // scaled by (density, -density).
+  platform::RGBAImage draw(const IconBatchMap& map, bool separate, bool joined,
+                           float density = 0.0f) {
     platform::RGBAImage image;
     onGL([&] {
       DrawTarget target(kWidth, kHeight, kBlack);
@@ -107,6 +120,10 @@ class IconBatchGLTest : public ::testing::Test {
       ShaderLibrary& library = ShaderLibrary::instance();
       library.useProgram(FixedPipeline);
       usePixelProjection(library, kWidth, kHeight);
+      if (density > 0.0f) {
+        library.matrices().translate(kWidth / 2.0f, kHeight / 2.0f, 0.0f);
+        library.matrices().scale(density, -density, 1.0f);
+      }
       library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
       library.setClientState(kClientPositionArray, 1);
       library.setClientState(kClientTexCoordArray, 1);
@@ -179,6 +196,61 @@ TEST_F(IconBatchGLTest, SeparateBatchesDrawOnlyInTheirOwnStep) {
   const platform::RGBAImage separateOnly = draw(map, true, false);
   EXPECT_TRUE(near(pixelAt(separateOnly, 12, 20), {255, 0, 0, 255}));
   EXPECT_TRUE(near(pixelAt(separateOnly, 32, 20), kBlack));
+}
+
+TEST_F(IconBatchGLTest, BadgePlatesDrawInTheShieldTextureAtTheBadgeOpacity) {
+  ZoomScaleTable::fill();
+  BadgeBatch::FontMap fonts;
+  fonts[1] = std::make_unique<TextureFont>(
+      std::vector<std::string>{bundleFont("DejaVuSans.ttf")}, true, 1.0f, 1, 14.0f, 1);
+  VXStyle style;
+  style.text.badge.font.id = 1;
+  auto shield = std::make_shared<StyleBadge>();
+  shield->id = kRed;
+  style.text.badge.reference = shield;
+  VXViewState view;
+  view.viewportWidth = kWidth;
+  view.viewportHeight = kHeight;
+  view.zoom = 17.0f;
+  view.visibleAreas[0] = MercatorBox{-3200, -3200, 3199, 3199};
+  BadgeText badge;
+  std::strncpy(badge.text.data(), "A8", 7);
+  badge.pathPoints = {{0, 0}, {1, 0}};
+  badge.pathDistances = {0, 1};
+  badge.layerCode = 3;
+  badge.texLeft = 0.0f;
+  badge.texRight = 1.0f;
+  badge.texTop = 0.0f;
+  badge.texBottom = 1.0f;
+
+  BadgeBatch batch;
+  std::vector<PlacedBadge> placed;
+  LabelRTree tree;
+  IconBatchMap icons;
+  BadgeBatch::Pass pass{&view, &style, false, &fonts, &icons, &tree, &placed, nullptr};
+  std::vector<BadgeText*> candidates{&badge};
+  batch.placeNew(pass, true, candidates);
+  ASSERT_EQ(batch.current().size(), 1u);
+  const BadgeText::ShieldSize size = batch.current()[0].shieldSize(view);
+  const platform::RGBAImage shown = draw(icons, true, true, 1.0f);
+  const int centreX = kWidth / 2;
+  const int centreY = kHeight / 2;
+  const int halfWidth = static_cast<int>(size.width / 2.0f);
+  EXPECT_TRUE(near(pixelAt(shown, centreX, centreY), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixelAt(shown, centreX + halfWidth - 2, centreY), {255, 0, 0, 255}));
+  EXPECT_TRUE(near(pixelAt(shown, centreX + halfWidth + 2, centreY), kBlack));
+
+  // Its layer gone, the kept badge fades: the plate draws at 0.8 of its opacity.
+  BadgeBatch::LayerSet noLayers;
+  IconBatchMap fading;
+  LabelRTree nextTree;
+  std::vector<PlacedBadge> nextPlaced;
+  batch.clear(false);
+  batch.replaceKept({&view, &style, false, &fonts, &fading, &nextTree, &nextPlaced, nullptr},
+                    noLayers, true);
+  ASSERT_EQ(batch.current().size(), 1u);
+  const platform::RGBAImage faded = draw(fading, true, true, 1.0f);
+  EXPECT_TRUE(near(pixelAt(faded, centreX, centreY), {204, 0, 0, 255}));
 }
 
 }  // namespace
