@@ -21,6 +21,11 @@ bool anyBoxBlocks(const LabelBox&, const LabelBox&) {
   return true;
 }
 
+bool otherOwnerBlocks(const LabelBox& stored, const LabelBox& query) {
+  const bool queryHasOwner = query.ownerA != 0 || query.ownerB != 0;
+  return !queryHasOwner || stored.ownerA != query.ownerA || stored.ownerB != query.ownerB;
+}
+
 }  // namespace
 
 bool labelBoxesCollide(const LabelBox& query, const LabelBox& stored) {
@@ -123,6 +128,10 @@ int LabelRTree::leastGrowingEntry(const LabelRTree& node, const IntBox& b) {
 
 bool LabelRTree::overlaps(LabelRTree* node, const LabelBox& box) {
   return findBlockingBox(node, box, anyBoxBlocks);
+}
+
+bool LabelRTree::overlapsOtherOwner(LabelRTree* node, const LabelBox& box) {
+  return findBlockingBox(node, box, otherOwnerBlocks);
 }
 
 bool LabelRTree::findBlockingBox(LabelRTree* node, const LabelBox& box, BlockingFilter blocks) {

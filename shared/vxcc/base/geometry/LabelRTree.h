@@ -36,6 +36,11 @@ struct LabelRTree {
   // them. Adds 1 to the work counter of every node visited.
   static bool overlaps(LabelRTree* node, const LabelBox& box);
 
+  // The same test, except that a box of the query's own owner pair never blocks it, so a
+  // name does not collide with its own icon. A query without owner, (0, 0), is blocked by
+  // any box.
+  static bool overlapsOtherOwner(LabelRTree* node, const LabelBox& box);
+
   // Deletes every node below `root` and empties it; the root's work counter then
   // holds the number of its children deleted.
   static void clear(LabelRTree* root);

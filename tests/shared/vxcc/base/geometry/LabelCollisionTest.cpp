@@ -93,6 +93,44 @@ TEST(LabelRTreeOverlaps, EntryMissingTheQueryIsNotSearchedBelow) {
   EXPECT_TRUE(LabelRTree::overlaps(&root, squareBox(1, 1, 1)));
 }
 
+LabelBox ownedSquare(float x, float y, float side, uint32_t ownerA, uint32_t ownerB) {
+  LabelBox box = squareBox(x, y, side);
+  box.ownerA = ownerA;
+  box.ownerB = ownerB;
+  return box;
+}
+
+TEST(LabelRTreeOverlaps, OwnBoxesNeverBlockAnOwnedQuery) {
+  struct Case {
+    uint32_t storedA, storedB, queryA, queryB;
+    bool blocked;
+  };
+  const Case cases[] = {
+      {7, 9, 7, 9, false},  // the label's own icon
+      {7, 9, 7, 8, true},   // one half of the pair differs
+      {0, 0, 7, 9, true},   // a box without owner
+      {7, 9, 0, 0, true},   // a query without owner meets everything
+  };
+  for (const Case& c : cases) {
+    LabelRTree root;
+    LabelRTree::insert(&root, ownedSquare(0, 0, 10, c.storedA, c.storedB));
+    const LabelBox query = ownedSquare(2, 2, 10, c.queryA, c.queryB);
+    EXPECT_EQ(LabelRTree::overlapsOtherOwner(&root, query), c.blocked)
+        << c.storedA << "," << c.storedB << " vs " << c.queryA << "," << c.queryB;
+    EXPECT_TRUE(LabelRTree::overlaps(&root, query));
+  }
+}
+
+TEST(LabelRTreeOverlaps, OwnBoxDoesNotHideAnotherBlockingBoxBelowIt) {
+  LabelRTree root;
+  LabelRTree::insert(&root, ownedSquare(0, 0, 20, 3, 4));
+  LabelRTree::insert(&root, ownedSquare(1, 1, 4, 5, 6));  // nested: stored in the child
+  ASSERT_NE(root.children[0], nullptr);
+  EXPECT_TRUE(LabelRTree::overlapsOtherOwner(&root, ownedSquare(1, 1, 2, 3, 4)));
+  EXPECT_FALSE(LabelRTree::overlapsOtherOwner(&root, ownedSquare(-8, -8, 2, 3, 4)));
+  EXPECT_GE(root.children[0]->workCounter, 1u);
+}
+
 TEST(LabelRTreeInsert, FifthDisjointBoxGoesToTheLeastGrowingEntry) {
   LabelRTree root;
   for (float x : {0.0f, 100.0f, 200.0f, 300.0f}) {
