@@ -15,6 +15,14 @@ IconBatch& IconBatchMap::batchFor(int32_t key) {
   return batches_[entry->second];
 }
 
+void IconBatchMap::appendIconQuad(int32_t textureId, const LabelGeometry::QuadCorners& corners,
+                                  const LabelGeometry::TextureRect& texRect,
+                                  const LabelGeometry::ColourBytes& colour, bool separate) {
+  IconBatch& batch = batchFor(textureId);
+  batch.appendQuad(corners, texRect, colour);
+  batch.separate = batch.separate || separate;
+}
+
 const IconBatch* IconBatchMap::find(int32_t key) const {
   const auto entry = index_.find(key);
   return entry == index_.end() ? nullptr : &batches_[entry->second];

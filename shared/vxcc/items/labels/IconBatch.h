@@ -7,6 +7,7 @@
 
 #include "shared/vxcc/items/LabelGeometry.h"
 #include "shared/vxcc/items/VertexBatch.h"
+#include "shared/vxcc/items/labels/IconQuadSink.h"
 
 // The textured quads of one texture of the map style (icons, shield plates), as one triangle
 // strip.
@@ -25,8 +26,11 @@ struct IconBatch {
 
 // The icon batches of a frame by texture id, walked in the order their batches were made,
 // so that icons draw in the order the layout found them.
-class IconBatchMap {
+class IconBatchMap : public IconQuadSink {
  public:
+  void appendIconQuad(int32_t textureId, const LabelGeometry::QuadCorners& corners,
+                      const LabelGeometry::TextureRect& texRect,
+                      const LabelGeometry::ColourBytes& colour, bool separate) override;
   // The batch of a texture, made empty at the end of the order when missing.
   IconBatch& batchFor(int32_t key);
   // Null when the texture has no batch.

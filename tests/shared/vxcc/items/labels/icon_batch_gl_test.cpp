@@ -187,8 +187,9 @@ TEST_F(IconBatchGLTest, ColourlessBatchDrawsTheTextureAsItIs) {
 
 TEST_F(IconBatchGLTest, SeparateBatchesDrawOnlyInTheirOwnStep) {
   IconBatchMap map;
-  addSquare(map, kRed, 4.0f, {255, 255, 255, 255});
-  map.batchFor(kRed).separate = true;
+  // The place icon layout writes through the sink and asks for a separate batch there.
+  IconQuadSink& sink = map;
+  sink.appendIconQuad(kRed, squareAt(4.0f), {0.0f, 1.0f, 0.0f, 1.0f}, {255, 255, 255, 255}, true);
   addSquare(map, kMask, 24.0f, {0, 255, 0, 255});
   const platform::RGBAImage joinedOnly = draw(map, false, true);
   EXPECT_TRUE(near(pixelAt(joinedOnly, 12, 20), kBlack));
