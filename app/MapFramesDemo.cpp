@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "app/LinesAndTextDemo.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
@@ -212,6 +213,12 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     out << "Map " << view.file << ": " << frames << (frames == 1 ? " frame, " : " frames, ")
         << milliseconds << " ms" << (complete ? "" : " (incomplete)") << ", written to "
         << path.string() << '\n';
+  }
+  if (status == 0 && !writeLinesAndText(gl, target.value(), kWidth, kHeight,
+                                        scratch / "v1" / versionFolder.filename() / "cache",
+                                        folder + "Common/DejaVuSans.ttf",
+                                        output / "lines-and-text.png", out, err)) {
+    status = 1;
   }
   for (const OffportImage& image : kOffportImages) {
     if (status != 0) {

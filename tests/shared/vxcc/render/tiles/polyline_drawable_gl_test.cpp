@@ -37,18 +37,25 @@ constexpr uint16_t kPrimary = 13;
 const RGBA kBackground{255, 255, 255, 255};
 const RGBA kFill{200, 30, 30, 255};
 const RGBA kOutline{20, 20, 20, 255};
+const RGBA kBlue{0, 0, 255, 255};
 
+// An entry below zoom 18 hands its values on to the next one: each code ends at zoom 18 so
+// that the next code starts from the defaults (no outline, solid). The dashes have no caps,
+// which would reach half a width into each gap and close the "1,1" pattern's gaps.
 constexpr const char* kStyle = R"({"style": [
   {"id": "12.16", "line": {"fill": {"color": "C81E1E", "width": 10},
                            "outline": {"color": "141414", "width": 3}}},
   {"id": "12.17", "line": {"fill": {"color": "C81E1E", "width": 10},
                            "outline": {"color": "141414", "width": 3}}},
+  {"id": "12.18"},
   {"id": "11.16", "line": {"fill": {"color": "0000FF", "width": 6},
-                           "lineattributes": {"dashpatternindex": 9, "linepatterntype": 1}}},
-  {"id": "11.17", "line": {"fill": {"color": "0000FF", "width": 6},
-                           "lineattributes": {"dashpatternindex": 9, "linepatterntype": 1}}},
+                           "lineattributes": {"dashpatternindex": 9, "linepatterntype": 1,
+                                              "dashstartcaptype": 0, "dashendcaptype": 0}}},
+  {"id": "11.17", "line": {"fill": {"color": "0000FF", "width": 6}}},
+  {"id": "11.18"},
   {"id": "3.16", "line": {"fill": {"color": "808080", "width": 10}}},
   {"id": "3.17", "line": {"fill": {"color": "808080", "width": 10}}},
+  {"id": "3.18"},
   {"id": "5.16", "line": {"fill": {"color": "00FF00", "width": 2}}},
   {"id": "5.17", "line": {"fill": {"color": "00FF00", "width": 2}}}
 ]})";
@@ -104,13 +111,17 @@ class PolylineDrawableGLTest : public ::testing::Test {
       relative.push_back(
           {static_cast<float>(p.x - points[0].x), static_cast<float>(p.y - points[0].y)});
     }
+    // The GL layer starts first, as in the engine: builds read its dash support and pattern rows.
+    auto started = gl->run([] {
+      ShaderSetup shaders{bundleShaderFolder()};
+      EXPECT_EQ(ShaderLibrary::instance().init(shaders), 1);
+    });
+    EXPECT_TRUE(started.ok());
     RenderQueue queue;
     EXPECT_TRUE(
         PolylineDrawable::buildFromPoints(builder, relative, queue, view, type, 0, true, nullptr));
     platform::RGBAImage image;
     auto done = gl->run([&] {
-      ShaderSetup shaders{bundleShaderFolder()};
-      EXPECT_EQ(ShaderLibrary::instance().init(shaders), 1);
       {
         DrawTarget target(kSize, kSize, kBackground);
         useFrameBlending();
@@ -281,6 +292,37 @@ TEST_F(PolylineDrawableGLTest, AlternativeRouteTakesTheRouteColourAtFourFifthsWi
       PolylineDrawable::buildFromPoints(builder, points, queue, view, 5, 0, true, nullptr));
   EXPECT_TRUE(queue.pendingFrontItems.empty());
   EXPECT_EQ(queue.styleZoom, -1);
+}
+
+// Pattern "1,1" measures in whole line widths: 6 px of blue, then 6 px of the background.
+TEST_F(PolylineDrawableGLTest, DashedTrackAlternatesAtThePatternPeriod) {
+  centreOn(1000000.0, 1000000.0);
+  const double half = 100.0 / view.scale;
+  const std::vector<vec2<double>> line{{1000000.0 - half, 1000000.0},
+                                       {1000000.0 + half, 1000000.0}};
+  const platform::RGBAImage image = draw(line, 11, "polyline-dashed.png");
+  struct Run {
+    bool blue;
+    int first;
+    int length;
+  };
+  std::vector<Run> runs;
+  for (int x = kSize / 2 - 100; x < kSize / 2 + 100; ++x) {
+    // Antialiased dash ends count for the colour they are nearer to.
+    const RGBA pixel = pixelAt(image, x, kSize / 2);
+    const bool blue = channelDistance(pixel, kBlue) < channelDistance(pixel, kBackground);
+    if (runs.empty() || runs.back().blue != blue) {
+      runs.push_back({blue, x, 0});
+    }
+    ++runs.back().length;
+  }
+  ASSERT_GE(runs.size(), 20u);
+  // The first and last runs are cut by the sampled stretch's ends.
+  for (std::size_t i = 1; i + 1 < runs.size(); ++i) {
+    EXPECT_NEAR(runs[i].length, 6, 1) << (runs[i].blue ? "dash " : "gap ") << i;
+    const RGBA middle = pixelAt(image, runs[i].first + runs[i].length / 2, kSize / 2);
+    EXPECT_LE(channelDistance(middle, runs[i].blue ? kBlue : kBackground), 2) << i;
+  }
 }
 
 TEST_F(PolylineDrawableGLTest, BothEndsOfAStraightLineAreCapped) {
