@@ -155,6 +155,11 @@ GpsPosition MapMatcher::getCurrentPosition(bool matched) {
   return rawPosition;
 }
 
+double MapMatcher::getCurrentSpeed() {
+  std::lock_guard guard(fixFilter_.mutex());
+  return fixFilter_.filteredSpeed;
+}
+
 void MapMatcher::copyDebugSnapshot(MatcherDebugSnapshot& snapshot) {
   std::lock_guard guard(matcherLock_);
   // Matching keeps no debugging state of its own yet: the copy is empty.

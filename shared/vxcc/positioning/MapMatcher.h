@@ -79,6 +79,9 @@ class MapMatcher : public MatcherDebugSource {
   // The matched position when asked for, outside real-GPS navigation (mode 4) and once
   // matching placed one; else the raw one. Under matcherLock.
   GpsPosition getCurrentPosition(bool matched);
+  // The fix filter's filtered speed in m/s. Takes only the filter's mutex, so the renderer's
+  // frame never waits for a location update.
+  double getCurrentSpeed();
 
   // 0 none, 1 replayed log, 2 simulation, 4 real GPS.
   std::atomic<int32_t> navigationMode{0};

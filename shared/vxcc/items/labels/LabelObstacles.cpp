@@ -38,6 +38,9 @@ bool clipEdge(float p, float q, float& enter, float& leave) {
 }  // namespace
 
 bool clipSegmentToBox(const ScreenBox& box, vec2<float>& a, vec2<float>& b) {
+  if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) {
+    return false;
+  }
   const float dx = b.x - a.x;
   const float dy = b.y - a.y;
   float enter = 0.0f;
@@ -46,10 +49,6 @@ bool clipSegmentToBox(const ScreenBox& box, vec2<float>& a, vec2<float>& b) {
       !clipEdge(dx, box.maximum.x - a.x, enter, leave) ||
       !clipEdge(-dy, a.y - box.minimum.y, enter, leave) ||
       !clipEdge(dy, box.maximum.y - a.y, enter, leave)) {
-    return false;
-  }
-  // NaN anywhere leaves the comparisons false: such a segment touches nothing.
-  if (!(enter <= leave)) {
     return false;
   }
   const vec2<float> start{a.x + enter * dx, a.y + enter * dy};

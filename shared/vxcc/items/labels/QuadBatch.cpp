@@ -8,10 +8,8 @@ void QuadBatch::appendQuad(const BBox2<vec2<float>>& box, const TextureSpan& tex
   const float maxX = box.maximum.x;
   const float maxY = box.maximum.y;
   // The writer's "top" row is the box's smaller y.
-  const LabelGeometry::QuadCorners corners = {{{minX, maxY, 0.0f},
-                                               {maxX, maxY, 0.0f},
-                                               {maxX, minY, 0.0f},
-                                               {minX, minY, 0.0f}}};
+  const LabelGeometry::QuadCorners corners = {
+      {{minX, maxY, 0.0f}, {maxX, maxY, 0.0f}, {maxX, minY, 0.0f}, {minX, minY, 0.0f}}};
   const LabelGeometry::TextureRect rect = {texture[0], texture[1], texture[2], texture[3]};
   LabelGeometry::appendQuad(&positions, &texCoords, nullptr, corners, rect, {});
 }

@@ -98,8 +98,7 @@ void RoadLabels::addRouteObstacles(const VXViewState& view, const vec2<float> sc
   Matrix4 modelView;
   Matrix4 projection;
   mapMatrices(view, view3D, modelView, projection);
-  const int viewport[4] = {view.viewportX, view.viewportY, view.viewportWidth,
-                           view.viewportHeight};
+  const int viewport[4] = {view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight};
   const float halfWidth = static_cast<float>(view.viewportWidth / 2);
   const float halfHeight = static_cast<float>(view.viewportHeight / 2);
   const double k = static_cast<double>(view.density) * static_cast<double>(view.scale);
@@ -155,8 +154,7 @@ float RoadLabels::terrainElevation(const VXViewState& view, const TerrainHeightS
   return view.density * view.scale * (height - view.elevationOffset);
 }
 
-void RoadLabels::reviveRememberedLabels(const VXViewState& view,
-                                        const TerrainHeightSource* terrain,
+void RoadLabels::reviveRememberedLabels(const VXViewState& view, const TerrainHeightSource* terrain,
                                         std::span<const int32_t> labelledCodes) {
   if (mode_ != kPopupObject) {
     return;
@@ -189,8 +187,8 @@ void RoadLabels::addPopupEntries(const VXViewState& view, const LabelFontMap& fo
   if (popupMarkerTexture_ == 0) {
     return;
   }
-  const std::size_t count = std::min({popupEntries.size(), popupAnchors.size(),
-                                      static_cast<std::size_t>(kMaxPopupEntries)});
+  const std::size_t count = std::min(
+      {popupEntries.size(), popupAnchors.size(), static_cast<std::size_t>(kMaxPopupEntries)});
   for (std::size_t i = 0; i < count; ++i) {
     const PopupEntry& entry = popupEntries[i];
     const auto record = textures.find(static_cast<uint32_t>(entry.styleKey));
@@ -209,8 +207,7 @@ void RoadLabels::addPopupEntries(const VXViewState& view, const LabelFontMap& fo
   }
 }
 
-bool RoadLabels::slowEnough(const TextLabel& label, int32_t navigationMode,
-                            float speedKmh) const {
+bool RoadLabels::slowEnough(const TextLabel& label, int32_t navigationMode, float speedKmh) const {
   if (label.kind != TextLabel::kPopupStreet) {
     return true;
   }
@@ -355,7 +352,9 @@ bool RoadLabels::placeLabel(TextLabel& label, float s) {
     }
   } else if (label.shownBefore) {
     shift = static_cast<float>(label.shift);
-    if (!(shift > -0.6f * width) || obstacles_.collides(moved(box, shift), withSegments)) {
+    // In double precision, so that a shift of exactly 0.6 of the width counts as that.
+    const bool farAway = !(static_cast<double>(shift) > -0.6 * static_cast<double>(width));
+    if (farAway || obstacles_.collides(moved(box, shift), withSegments)) {
       const float start = std::min(0.0f, 10.0f * s + shift);
       const float slide = obstacles_.slideLeft(moved(box, start), withSegments);
       if (slide == LabelObstacles::kNoRoom) {
@@ -387,8 +386,7 @@ bool RoadLabels::placeLabel(TextLabel& label, float s) {
     }
   }
   if (withMarker && label.markerTexture != 0) {
-    markerBatches_[label.markerTexture].appendQuad(marker,
-                                                  {0.0f, 1.0f, kMarkerTop, kMarkerBottom});
+    markerBatches_[label.markerTexture].appendQuad(marker, {0.0f, 1.0f, kMarkerTop, kMarkerBottom});
   }
   label.screenX = saturatingTruncate(centreX - width / 2.0f + dx);
   label.screenY = saturatingTruncate(centreY - (capHeight / 2.0f - 1.5f));

@@ -55,8 +55,8 @@ class RoadLabels {
                        const TerrainHeightSource* terrain, const StyleTextureTable& textures);
   // Places the candidates in list order; speed in m/s. Remembers the placed ones and adds
   // their texts to their fonts.
-  void placeCandidates(const VXViewState& view, const LabelFontMap& fonts,
-                       int32_t navigationMode, double speed, bool abbreviate);
+  void placeCandidates(const VXViewState& view, const LabelFontMap& fonts, int32_t navigationMode,
+                       double speed, bool abbreviate);
   // Draws the backgrounds (and the pop-up markers) of the placed labels. GL thread.
   void draw();
 

@@ -15,16 +15,30 @@ using WordGroup = std::vector<std::pair<const char*, const char*>>;
 const std::array<WordGroup, 7>& wordGroups() {
   static const std::array<WordGroup, 7> groups = {
       // English.
-      WordGroup{{"avenue", "Ave"},        {"boulevard", "Blvd"},  {"broadway", "Bway"},
-                {"driveway", "Drwy"},     {"expressway", "Expy"}, {"freeway", "Frwy"},
-                {"highway", "Hwy"},       {"motorway", "Mwy"},    {"roadway", "Rdwy"},
-                {"north", "N"},           {"northeast", "NE"},    {"northwest", "NW"},
-                {"south", "S"},           {"southeast", "SE"},    {"southwest", "SW"},
-                {"trunkway", "Tkwy"},     {"west", "W"},          {"east", "E"}},
+      WordGroup{{"avenue", "Ave"},
+                {"boulevard", "Blvd"},
+                {"broadway", "Bway"},
+                {"driveway", "Drwy"},
+                {"expressway", "Expy"},
+                {"freeway", "Frwy"},
+                {"highway", "Hwy"},
+                {"motorway", "Mwy"},
+                {"roadway", "Rdwy"},
+                {"north", "N"},
+                {"northeast", "NE"},
+                {"northwest", "NW"},
+                {"south", "S"},
+                {"southeast", "SE"},
+                {"southwest", "SW"},
+                {"trunkway", "Tkwy"},
+                {"west", "W"},
+                {"east", "E"}},
       // German.
       WordGroup{{"bahnhof", "Bhf"},
                 {"hauptbahnhof", "Hbf"},
-                {"stra\xc3\x9f" "e", "Str."},
+                {"stra\xc3\x9f"
+                 "e",
+                 "Str."},
                 {"strasse", "Str."}},
       // French.
       WordGroup{{"avenue", "Av."}, {"boulevard", "Bd"}},
@@ -39,10 +53,14 @@ const std::array<WordGroup, 7>& wordGroups() {
                 {"calzada", "Czada."},
                 {"paseo", "P\xc2\xba"},
                 {"avenue", "Av."},
-                {"autov\xc3\xad" "a", "Autov."},
+                {"autov\xc3\xad"
+                 "a",
+                 "Autov."},
                 {"autopista", "Auto."},
                 {"carretera", "Ctra."},
-                {"gran v\xc3\xad" "a", "G.V."}},
+                {"gran v\xc3\xad"
+                 "a",
+                 "G.V."}},
       // English, upper case.
       WordGroup{{"avenue", "AVE"},
                 {"boulevard", "BOUL"},
@@ -53,9 +71,14 @@ const std::array<WordGroup, 7>& wordGroups() {
                 {"street", "ST"}},
       // Romanian: "piața" with the comma-below t, "pţa." with the cedilla t.
       WordGroup{{"bulevardul", "b-dul"},
-                {"pia\xc8\x9b" "a", "p\xc5\xa3" "a."},
+                {"pia\xc8\x9b"
+                 "a",
+                 "p\xc5\xa3"
+                 "a."},
                 {"strada", "str."},
-                {"\xc5\x9f" "oseaua", "sos."}},
+                {"\xc5\x9f"
+                 "oseaua",
+                 "sos."}},
   };
   return groups;
 }
@@ -89,7 +112,10 @@ StreetNameAbbreviator::StreetNameAbbreviator() {
     }
   }
   suffixWords_.max_load_factor(1.0f);
-  suffixWords_.emplace("stra\xc3\x9f" "e", "str.");
+  suffixWords_.emplace(
+      "stra\xc3\x9f"
+      "e",
+      "str.");
   suffixWords_.emplace("strasse", "str.");
 }
 

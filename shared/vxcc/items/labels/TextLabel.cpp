@@ -5,8 +5,8 @@
 
 TextLabel::TextLabel(const TextureRecord& backgroundRecord, int16_t fontSize,
                      uint32_t markerTextureId, int32_t fontId, std::string_view labelText,
-                     TextureFont* font, const GLColor& textColour, const GLColor& haloColour, int32_t labelKind,
-                     int32_t labelCode, uint32_t liftPoints)
+                     TextureFont* font, const GLColor& textColour, const GLColor& haloColour,
+                     int32_t labelKind, int32_t labelCode, uint32_t liftPoints)
     : name(labelText),
       text(labelText),
       kind(labelKind),

@@ -26,9 +26,8 @@ struct TextLabel {
   // Measures the text with the font and fills the font's cap-height entry on first use. A
   // null font leaves the width 0 and the entry untouched: the label is placed without text.
   TextLabel(const TextureRecord& background, int16_t size, uint32_t markerTexture,
-            int32_t fontIndex, std::string_view text, TextureFont* font,
-            const GLColor& textColor, const GLColor& haloColor, int32_t kind, int32_t code,
-            uint32_t lift);
+            int32_t fontIndex, std::string_view text, TextureFont* font, const GLColor& textColor,
+            const GLColor& haloColor, int32_t kind, int32_t code, uint32_t lift);
 
   // The cap height (height of "T" + 1) of the label's font in pixels, 0 while unmeasured.
   int32_t capHeight() const;

@@ -109,4 +109,26 @@ TEST(MapMatcherTest, CcpFollowingReachesTheAnimationRecord) {
   EXPECT_FALSE(later.usePositionSmoothing(true, view)->followPosition.load());
 }
 
+// The frame reads the speed while a location update holds the matcher's lock and the filter
+// changes the speed under its own mutex.
+TEST(MapMatcherTest, CurrentSpeedIsReadUnderTheFilterMutexOnly) {
+  MapMatcher matcher(nullptr, nullptr, VxRouterInitParameters{}, true);
+  EXPECT_EQ(matcher.getCurrentSpeed(), 0.0);
+  std::lock_guard update(matcher.matcherLock());
+  std::thread filter([&matcher] {
+    for (int i = 1; i <= 100; ++i) {
+      std::lock_guard guard(matcher.fixFilter().mutex());
+      matcher.fixFilter().filteredSpeed = 0.5 * i;
+    }
+  });
+  double last = 0.0;
+  for (int i = 0; i < 100; ++i) {
+    const double speed = matcher.getCurrentSpeed();
+    EXPECT_GE(speed, last);
+    last = speed;
+  }
+  filter.join();
+  EXPECT_EQ(matcher.getCurrentSpeed(), 50.0);
+}
+
 }  // namespace
