@@ -40,14 +40,25 @@ double segmentLength(const vec2<float>& a, const vec2<float>& b) {
 int32_t negated(int32_t angle) { return angle == INT_MIN ? INT_MAX : -angle; }
 
 // The copy's points cut to whole map units, as its boxes are built from them.
-std::vector<vec2<float>> truncatedPoints(const std::vector<vec2<float>>& points) {
-  std::vector<vec2<float>> out;
-  out.reserve(points.size());
+void truncatePoints(const std::vector<vec2<float>>& points, std::vector<vec2<float>>& out) {
+  out.clear();
   for (const vec2<float>& p : points) {
     out.emplace_back(static_cast<float>(saturatingTruncate(p.x)),
                      static_cast<float>(saturatingTruncate(p.y)));
   }
-  return out;
+}
+
+// Starts a copy afresh, keeping the capacity of its point lists for the next attempt.
+void resetCopy(PathPlacement& copy) {
+  copy.angle = PathPlacement::kNoAngle;
+  copy.scale = 0.0f;
+  copy.firstScale = 0.0f;
+  copy.points.clear();
+  copy.screenPoints.clear();
+  copy.length = 0.0f;
+  copy.centerX = 0.0;
+  copy.centerY = 0.0;
+  copy.placed = true;
 }
 
 // True when the road turns by more than the limit, either way, between two consecutive
@@ -108,6 +119,7 @@ void CurvedText::placeAlongPath(int first, int last, float spacing, const IntBox
       name.empty() ? 0.0f : static_cast<float>(textLength / static_cast<double>(name.size()));
 
   int start = first;
+  PathPlacement copy;
   double at = interval - textLength / 2.0;
   for (int pass = 0; at < roadLength - textLength && pass < kMaxPlacementPasses;
        ++pass, at += interval) {
@@ -119,7 +131,7 @@ void CurvedText::placeAlongPath(int first, int last, float spacing, const IntBox
            static_cast<double>(pathDistances[static_cast<std::size_t>(start) + 1]) - base < at) {
       ++start;
     }
-    PathPlacement copy;
+    resetCopy(copy);
     copy.endSegment = start + 1;
     copy.points.push_back(moved(pointAt(*this, start, base + at), originX, originY));
     int k = start + 1;
@@ -152,7 +164,11 @@ bool CurvedText::fitPlacement(const PathPlacement& placement, const IntBox& view
   if (tree == nullptr) {
     return false;
   }
-  const std::vector<vec2<float>> points = truncatedPoints(placement.points);
+  // Scratch of the job thread that fits copies, kept between calls.
+  thread_local std::vector<vec2<float>> points;
+  thread_local std::vector<LabelBox> boxes;
+  truncatePoints(placement.points, points);
+  boxes.clear();
   // The last segment that has a length: the one whose end is lengthened.
   std::size_t lastSegment = 0;
   for (std::size_t k = 1; k < points.size(); ++k) {
@@ -161,8 +177,6 @@ bool CurvedText::fitPlacement(const PathPlacement& placement, const IntBox& view
     }
   }
   IntBox bounds;
-  std::vector<LabelBox> boxes;
-  boxes.reserve(points.size());
   double accumulated = 0.0;
   for (std::size_t k = 1; k < points.size(); ++k) {
     const vec2<float>& p1 = points[k - 1];
