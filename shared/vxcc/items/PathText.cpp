@@ -98,3 +98,51 @@ void PathText::placeDots(const std::vector<vec2<float>>& points, std::vector<flo
     ++passes;
   }
 }
+
+void PathText::placeAlongPolyline(const std::vector<vec2<int32_t>>& points,
+                                  const std::vector<uint32_t>& distances, int firstIndex,
+                                  int lastIndex, std::vector<float>& positions,
+                                  std::vector<float>& angles, float spacing, float phase) {
+  if (!(std::isfinite(spacing) && spacing > 0.0f)) {
+    return;
+  }
+  const int count = static_cast<int>(points.size());
+  const int last = std::min(lastIndex, count - 1);
+  if (firstIndex < 0 || firstIndex >= last ||
+      static_cast<std::size_t>(firstIndex) >= distances.size()) {
+    return;
+  }
+  // The first mark's distance from the first point, on the grid that `phase` sets.
+  const double step = spacing;
+  const double f = distances[static_cast<std::size_t>(firstIndex)];
+  double next = step * std::trunc((f - phase) / step + 1.0) - f;
+  if (!std::isfinite(next)) {
+    return;
+  }
+  if (next < 0.0) {
+    // A phase past the first point: the grid's first mark at or after it.
+    next += std::ceil(-next / step) * step;
+  }
+  int passes = 0;
+  for (int i = firstIndex; i < last && passes < kMaxMarkPasses; ++i) {
+    const vec2<int32_t>& a = points[static_cast<std::size_t>(i)];
+    const vec2<int32_t>& b = points[static_cast<std::size_t>(i) + 1];
+    const double dx = static_cast<double>(b.x) - a.x;
+    const double dy = static_cast<double>(b.y) - a.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0.0) {
+      continue;
+    }
+    const auto angle = static_cast<float>(std::atan2(dy, dx));
+    while (next < length && passes < kMaxMarkPasses) {
+      const double t = next / length;
+      positions.push_back(static_cast<float>(a.x + dx * t));
+      positions.push_back(static_cast<float>(a.y + dy * t));
+      angles.push_back(angle);
+      next += step;
+      ++passes;
+    }
+    next -= length;
+    ++passes;
+  }
+}
