@@ -181,8 +181,8 @@ bool ClusterGrid::setView(const Corners& corners, double bearingDegrees, double 
   return true;
 }
 
-void ClusterGrid::gridPosition(int32_t x, int32_t y, int32_t offsetX, int32_t offsetY,
-                               double& gx, double& gy) const {
+void ClusterGrid::gridPosition(int32_t x, int32_t y, int32_t offsetX, int32_t offsetY, double& gx,
+                               double& gy) const {
   const double dx = x - corners_[0].x;
   const double dy = y - corners_[0].y;
   gx = cos_ * dx - sinNegative_ * dy + offsetX / mapScale_;
@@ -220,8 +220,8 @@ void ClusterGrid::cluster(const Corners& corners, double bearingDegrees, double 
     return;
   }
   // The first run has no reference yet and counts as a zoom without bound.
-  const double zoom = referenceScale_ > 0.0 ? mapScale_ / referenceScale_
-                                            : std::numeric_limits<double>::infinity();
+  const double zoom =
+      referenceScale_ > 0.0 ? mapScale_ / referenceScale_ : std::numeric_limits<double>::infinity();
   const bool rebuild = !force && zoomedIn && zoom >= kRebuildZoomFactor;
   if (force || referenceScale_ / mapScale_ > kRebuildZoomFactor || zoom > kRebuildZoomFactor) {
     referenceScale_ = mapScale_;
@@ -258,9 +258,9 @@ void ClusterGrid::keepSurvivors(std::vector<std::unique_ptr<GridCluster>> previo
       continue;
     }
     // A cluster survives whole or not at all: a member that left changes the group.
-    const bool whole = std::all_of(old->members.begin(), old->members.end(), [&](const ClusterItem& m) {
-      return candidateIndex_.count(m.key()) != 0;
-    });
+    const bool whole =
+        std::all_of(old->members.begin(), old->members.end(),
+                    [&](const ClusterItem& m) { return candidateIndex_.count(m.key()) != 0; });
     if (!whole || clusters_.size() >= kMaxClusterSlots) {
       continue;
     }
@@ -271,9 +271,10 @@ void ClusterGrid::keepSurvivors(std::vector<std::unique_ptr<GridCluster>> previo
     kept.id = static_cast<uint16_t>(clusters_.size() - 1);
     const bool hasLeader =
         kept.leader >= 0 && static_cast<size_t>(kept.leader) < kept.members.size();
-    const ClusterItem* leader = hasLeader ? &kept.members[static_cast<size_t>(kept.leader)] : nullptr;
-    gridPosition(kept.worldX, kept.worldY, leader ? leader->offsetX : 0, leader ? leader->offsetY : 0,
-                 kept.gridX, kept.gridY);
+    const ClusterItem* leader =
+        hasLeader ? &kept.members[static_cast<size_t>(kept.leader)] : nullptr;
+    gridPosition(kept.worldX, kept.worldY, leader ? leader->offsetX : 0,
+                 leader ? leader->offsetY : 0, kept.gridX, kept.gridY);
     kept.range = boxRange(kept.gridX, kept.gridY, boxWorld_.group);
     kept.extent = kept.range;
     placeCluster(kept);
@@ -317,7 +318,7 @@ void ClusterGrid::placeCluster(GridCluster& cluster) {
     double side = boxWorld_.group;
     if (cluster.members.size() == 1) {
       side = cluster.members.front().kind != ClusterItem::kMapPlace ? boxWorld_.custom
-                                                                     : boxWorld_.single;
+                                                                    : boxWorld_.single;
     }
     cluster.range = boxRange(cluster.gridX, cluster.gridY, static_cast<float>(side));
     if (!cluster.range.empty()) {
@@ -325,7 +326,8 @@ void ClusterGrid::placeCluster(GridCluster& cluster) {
     }
     std::set<uint16_t> neighbours;
     for (int32_t row = cluster.range.firstRow; row <= cluster.range.lastRow; ++row) {
-      for (int32_t column = cluster.range.firstColumn; column <= cluster.range.lastColumn; ++column) {
+      for (int32_t column = cluster.range.firstColumn; column <= cluster.range.lastColumn;
+           ++column) {
         const uint16_t id = cell(column, row);
         if (id != 0 && id != cluster.id) {
           neighbours.insert(id);
@@ -401,9 +403,8 @@ void ClusterGrid::appendMarker(std::span<std::vector<IconRecord>> output, const 
 
 void ClusterGrid::appendClusterMarker(std::span<std::vector<IconRecord>> output,
                                       const GridCluster& cluster) {
-  appendMarker(output, cluster.members[static_cast<size_t>(cluster.representative)],
-               cluster.worldX, cluster.worldY, cluster.visibleCountMinusOne,
-               cluster.hasCustomMember);
+  appendMarker(output, cluster.members[static_cast<size_t>(cluster.representative)], cluster.worldX,
+               cluster.worldY, cluster.visibleCountMinusOne, cluster.hasCustomMember);
 }
 
 void ClusterGrid::publishSingle(const ClusterItem& member,
@@ -477,9 +478,9 @@ const GridCluster* ClusterGrid::findCluster(int32_t x, int32_t y, int32_t kind, 
   return clusters_[found->second].get();
 }
 
-bool ClusterGrid::clustersAt(double x, double y, double radius,
-                             std::vector<ClusterHit>& customHits, std::vector<ClusterHit>& mapHits,
-                             bool& leaderIsCustom, int32_t& leaderIndex) const {
+bool ClusterGrid::clustersAt(double x, double y, double radius, std::vector<ClusterHit>& customHits,
+                             std::vector<ClusterHit>& mapHits, bool& leaderIsCustom,
+                             int32_t& leaderIndex) const {
   if (clusters_.empty()) {
     return false;
   }

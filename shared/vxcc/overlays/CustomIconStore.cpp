@@ -9,8 +9,9 @@
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
 
 void CustomIconStore::releaseTexture(uint32_t name, uint32_t id) {
-  const auto entry = std::find_if(textures.begin(), textures.end(),
-                                  [name](const auto& stored) { return stored.second.name == name; });
+  const auto entry = std::find_if(textures.begin(), textures.end(), [name](const auto& stored) {
+    return stored.second.name == name;
+  });
   if (entry != textures.end()) {
     textures.erase(entry);
   }

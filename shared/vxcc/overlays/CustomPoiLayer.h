@@ -99,6 +99,6 @@ class CustomPoiLayer {
   PlaceMap places_;              // under placeLock_
   std::atomic<bool> routeIncidentsStale_{false};
   std::unordered_set<int32_t> routeIncidents_;  // under incidentLock_
-  CustomIconStore iconStore_;                  // its release step under placeLock_
+  CustomIconStore iconStore_;                   // its release step under placeLock_
   std::atomic<bool> incidentClustering_{true};
 };

@@ -20,7 +20,8 @@ bool CellRange::intersects(const CellRange& other) const {
 namespace {
 
 bool within(const ClusterItem& a, const ClusterItem& b, int64_t distance) {
-  return std::llabs(static_cast<int64_t>(a.x) - b.x) + std::llabs(static_cast<int64_t>(a.y) - b.y) <=
+  return std::llabs(static_cast<int64_t>(a.x) - b.x) +
+             std::llabs(static_cast<int64_t>(a.y) - b.y) <=
          distance;
 }
 
@@ -85,7 +86,8 @@ void GridCluster::finalize() {
     if (leader < 0 || leadsBefore(member, members[static_cast<size_t>(leader)])) {
       leader = index;
     }
-    if (representative < 0 || member.priority < members[static_cast<size_t>(representative)].priority) {
+    if (representative < 0 ||
+        member.priority < members[static_cast<size_t>(representative)].priority) {
       representative = index;
     }
   }

@@ -83,8 +83,8 @@ void BM_CurvedLabelsLayoutTile(benchmark::State& state) {
   }
   LabelFontMap fonts;
   fonts[kFontId] = std::make_unique<TextureFont>(
-      std::vector<std::string>{std::string(YPK_BUILT_STYLES) + "Common/DejaVuSans.ttf"}, true,
-      2.0f, kFontId, 11.0f, 1);
+      std::vector<std::string>{std::string(YPK_BUILT_STYLES) + "Common/DejaVuSans.ttf"}, true, 2.0f,
+      kFontId, 11.0f, 1);
   TextureFont& font = *fonts[kFontId];
   const vec2<float> quad[4] = {};
   LabelRTree tree;
@@ -98,9 +98,9 @@ void BM_CurvedLabelsLayoutTile(benchmark::State& state) {
     const std::size_t before = allocationCount();
     int drawn = 0;
     for (const NamedLayer& layer : layers) {
-      drawn += CurvedLabels::layoutTile(view, quad, TextureRecord{}, 0, 0, layer.names,
-                                        layer.style, &tree, fonts, tile->originX, tile->originY,
-                                        false, nullptr, nullptr);
+      drawn += CurvedLabels::layoutTile(view, quad, TextureRecord{}, 0, 0, layer.names, layer.style,
+                                        &tree, fonts, tile->originX, tile->originY, false, nullptr,
+                                        nullptr);
     }
     allocations += allocationCount() - before;
     placed += static_cast<std::size_t>(drawn);
@@ -109,8 +109,7 @@ void BM_CurvedLabelsLayoutTile(benchmark::State& state) {
   }
   state.counters["names"] = static_cast<double>(names);
   state.counters["placed/frame"] = static_cast<double>(placed) / static_cast<double>(frames);
-  state.counters["allocs/frame"] =
-      static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
 }
 BENCHMARK(BM_CurvedLabelsLayoutTile)->Unit(benchmark::kMicrosecond);
 

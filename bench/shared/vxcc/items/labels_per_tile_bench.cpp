@@ -44,7 +44,8 @@ LabelFonts styleFonts(const StyleCollection& style) {
     }
     std::vector<std::string> files;
     for (const std::string& name : styleFont.fileNames) {
-      for (const std::string& folder : {kDayStyleFolder, std::string(YPK_BUILT_STYLES) + "Common/"}) {
+      for (const std::string& folder :
+           {kDayStyleFolder, std::string(YPK_BUILT_STYLES) + "Common/"}) {
         if (std::filesystem::is_regular_file(folder + name)) {
           files.push_back(folder + name);
           break;
@@ -139,8 +140,7 @@ void BM_LabelsPerTile(benchmark::State& state) {
       view.centerY = label->anchorY - 25.0;
       TextureFont& font = *fonts.at(label->fontId);
       label->line1Box = font.measureText(label->name, label->spacing);
-      label->layoutBoxes(view, MapLabel::kStablePass, 24.0f, font.fontSize, {0.0f, 0.0f}, 0,
-                         false);
+      label->layoutBoxes(view, MapLabel::kStablePass, 24.0f, font.fontSize, {0.0f, 0.0f}, 0, false);
     }
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
         .count();

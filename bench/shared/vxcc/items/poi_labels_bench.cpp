@@ -19,8 +19,8 @@ namespace {
 constexpr int kCandidates = 800;
 constexpr double kCentre = 100000.0;
 
-const char* const kWords[] = {"Rue", "Avenue", "Boulevard", "Place", "Port", "Hercule",
-                              "Princesse", "Grace", "Casino", "Jardin", "Exotique", "(Monte)"};
+const char* const kWords[] = {"Rue",       "Avenue", "Boulevard", "Place",  "Port",     "Hercule",
+                              "Princesse", "Grace",  "Casino",    "Jardin", "Exotique", "(Monte)"};
 
 // Every overlap test walks the tree; each node visited counts once in its work counter.
 uint64_t nodeVisits(LabelRTree& root) {
@@ -42,8 +42,8 @@ uint64_t nodeVisits(LabelRTree& root) {
 void BM_PoiLabelBatchBuild(benchmark::State& state) {
   PoiLabelBatch::FontMap fonts;
   fonts[1] = std::make_unique<TextureFont>(
-      std::vector<std::string>{std::string(YPK_BUILT_STYLES) + "Common/DejaVuSans.ttf"}, true,
-      2.0f, 1, 24.0f, 1);
+      std::vector<std::string>{std::string(YPK_BUILT_STYLES) + "Common/DejaVuSans.ttf"}, true, 2.0f,
+      1, 24.0f, 1);
   VXViewState view;
   view.centerX = kCentre;
   view.centerY = kCentre;
@@ -65,8 +65,8 @@ void BM_PoiLabelBatchBuild(benchmark::State& state) {
     // Two pixels per unit: the candidates cover the screen.
     const double x = kCentre + static_cast<double>(next() % 320) - 160.0;
     const double y = kCentre + static_cast<double>(next() % 480) - 240.0;
-    labels.emplace_back(name, x, y, 0, 0, 100 + i % 50, GLColor{0, 0, 0, 1}, GLColor{1, 1, 1, 1},
-                        1, 0.0f, 0.0f, true, 0);
+    labels.emplace_back(name, x, y, 0, 0, 100 + i % 50, GLColor{0, 0, 0, 1}, GLColor{1, 1, 1, 1}, 1,
+                        0.0f, 0.0f, true, 0);
   }
   std::vector<MapLabel*> candidates;
   for (MapLabel& label : labels) {

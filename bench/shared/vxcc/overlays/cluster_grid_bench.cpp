@@ -76,12 +76,16 @@ void runClustering(benchmark::State& state, bool zooming) {
     kept += grid.clusters().size();
     ++runs;
   }
-  state.counters["clusters_kept_per_run"] =
-      benchmark::Counter(static_cast<double>(kept) / static_cast<double>(std::max<size_t>(runs, 1)));
+  state.counters["clusters_kept_per_run"] = benchmark::Counter(
+      static_cast<double>(kept) / static_cast<double>(std::max<size_t>(runs, 1)));
 }
 
-void BM_ClusterGridPanning(benchmark::State& state) { runClustering(state, false); }
-void BM_ClusterGridZooming(benchmark::State& state) { runClustering(state, true); }
+void BM_ClusterGridPanning(benchmark::State& state) {
+  runClustering(state, false);
+}
+void BM_ClusterGridZooming(benchmark::State& state) {
+  runClustering(state, true);
+}
 
 BENCHMARK(BM_ClusterGridPanning)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClusterGridZooming)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

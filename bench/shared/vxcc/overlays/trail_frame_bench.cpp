@@ -109,16 +109,16 @@ void drawTrailAs(Mode mode) {
 // One frame with its GL work finished; its time on the GL thread in seconds.
 double finishedFrame() {
   const double frame = engine().frame();
-  return frame + engine()
-                     .gl()
-                     .run([] {
-                       const auto start = std::chrono::steady_clock::now();
-                       glFinish();
-                       return std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                            start)
-                           .count();
-                     })
-                     .value();
+  return frame +
+         engine()
+             .gl()
+             .run([] {
+               const auto start = std::chrono::steady_clock::now();
+               glFinish();
+               return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                   .count();
+             })
+             .value();
 }
 
 // Argument: the mode, none, line, dots or pedestrian.

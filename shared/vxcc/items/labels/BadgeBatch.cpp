@@ -180,14 +180,12 @@ bool BadgeBatch::placeOne(const Pass& pass, BadgeText& badge, bool layerInSet, b
     return false;
   }
   if (pass.popup != nullptr) {
-    pass.popup->addPopupBadge({static_cast<float>(anchor.x), static_cast<float>(anchor.y)},
-                              badge);
+    pass.popup->addPopupBadge({static_cast<float>(anchor.x), static_cast<float>(anchor.y)}, badge);
     return stays;
   }
   const float height = pass.view3D ? size.height * kStandingPlateHeight : size.height;
   appendPlate(pass, badge,
-              plateCorners(camera, anchor, size.width, height, pass.view3D,
-                           camera.density > 1.0f),
+              plateCorners(camera, anchor, size.width, height, pass.view3D, camera.density > 1.0f),
               opacity);
   addNumber(pass, *font, badge, anchor);
   return stays;
@@ -254,9 +252,9 @@ void BadgeBatch::placeNew(const Pass& pass, bool initial, std::span<BadgeText* c
   }
 }
 
-LabelGeometry::QuadCorners BadgeBatch::plateCorners(const VXViewState& camera,
-                                                    vec2<int32_t> anchor, float width,
-                                                    float height, bool view3D, bool nudge) {
+LabelGeometry::QuadCorners BadgeBatch::plateCorners(const VXViewState& camera, vec2<int32_t> anchor,
+                                                    float width, float height, bool view3D,
+                                                    bool nudge) {
   const float halfWidth = width / 2.0f;
   const float halfHeight = height / 2.0f;
   LabelGeometry::QuadCorners corners = {{{-halfWidth, -halfHeight, 0.0f},
@@ -313,16 +311,15 @@ void BadgeBatch::addNumber(const Pass& pass, TextureFont& font, const BadgeText&
   }
   if (!pass.view3D) {
     // The number's box centred on the anchor's place on screen, y up from the bottom edge.
-    const double screenX = std::floor(dx * camera.angleCos + dy * camera.angleSin +
-                                      camera.viewportWidth / 2.0 + 0.5);
-    const double screenY = std::floor(dy * camera.angleCos - dx * camera.angleSin +
-                                      camera.viewportHeight / 2.0 + 0.5);
+    const double screenX =
+        std::floor(dx * camera.angleCos + dy * camera.angleSin + camera.viewportWidth / 2.0 + 0.5);
+    const double screenY =
+        std::floor(dy * camera.angleCos - dx * camera.angleSin + camera.viewportHeight / 2.0 + 0.5);
     const double halfWidth = static_cast<double>(badge.textBox.width()) / 2.0;
     const double halfHeight = static_cast<double>(badge.textBox.height()) / 2.0;
-    const bool onScreen = screenX + halfWidth >= 0.0 &&
-                          screenX - halfWidth <= camera.viewportWidth &&
-                          screenY + halfHeight >= 0.0 &&
-                          screenY - halfHeight <= camera.viewportHeight;
+    const bool onScreen =
+        screenX + halfWidth >= 0.0 && screenX - halfWidth <= camera.viewportWidth &&
+        screenY + halfHeight >= 0.0 && screenY - halfHeight <= camera.viewportHeight;
     if (!onScreen) {
       return;
     }

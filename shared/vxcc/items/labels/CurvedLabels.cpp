@@ -79,7 +79,8 @@ bool addPopupLabel(const CurvedText& text, const VXViewState& camera,
                   style.code, 0);
   float elevation = 0.0f;
   if (terrain != nullptr) {
-    const float metres = terrain->heightAt(saturatingTruncate(anchor.x), saturatingTruncate(-anchor.y));
+    const float metres =
+        terrain->heightAt(saturatingTruncate(anchor.x), saturatingTruncate(-anchor.y));
     elevation = (metres - camera.elevationOffset) * pixelScale;
   }
   popups.placer().projectLabel(camera, anchor.x, anchor.y, label, elevation, true);

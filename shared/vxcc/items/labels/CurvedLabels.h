@@ -41,11 +41,10 @@ class CurvedLabels {
   // pop-up size and marker texture) matter only with `popups` in the 3D view; `terrain` is
   // null while no terrain is drawn. Answers the number of copies whose glyphs were added.
   static int layoutTile(const VXViewState& camera, const vec2<float> screenQuad[4],
-                        const TextureRecord& background, int16_t popupSize,
-                        uint32_t markerTexture, const CandidateList& candidates,
-                        const VXStyle& style, LabelRTree* tree, const LabelFontMap& fonts,
-                        int32_t tileOriginX, int32_t tileOriginY, bool view3D, RoadLabels* popups,
-                        const TerrainHeightSource* terrain);
+                        const TextureRecord& background, int16_t popupSize, uint32_t markerTexture,
+                        const CandidateList& candidates, const VXStyle& style, LabelRTree* tree,
+                        const LabelFontMap& fonts, int32_t tileOriginX, int32_t tileOriginY,
+                        bool view3D, RoadLabels* popups, const TerrainHeightSource* terrain);
 
   // The glyph scale of a zoom: 2^(z + ½ − 17) in the lower half of a zoom level and
   // 2^(z + 1 − 17) in the upper half (z the whole level), times the label scale factor.

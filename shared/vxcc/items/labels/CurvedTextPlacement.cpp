@@ -14,7 +14,9 @@ constexpr float kDegreesPerRadian = 57.2957763671875f;
 // The sharpest turn of the road, either way, that a copy may lie over.
 constexpr float kMaxBendDegrees = 45.0f;
 
-bool usableScale(float scale) { return std::isfinite(scale) && scale > 0.0f; }
+bool usableScale(float scale) {
+  return std::isfinite(scale) && scale > 0.0f;
+}
 
 // The path point at `distance` along the segment from point `index` to the next, by the
 // points' cumulative distances. The point stays within the segment, also where the
@@ -37,7 +39,9 @@ double segmentLength(const vec2<float>& a, const vec2<float>& b) {
   return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y);
 }
 
-int32_t negated(int32_t angle) { return angle == INT_MIN ? INT_MAX : -angle; }
+int32_t negated(int32_t angle) {
+  return angle == INT_MIN ? INT_MAX : -angle;
+}
 
 // The copy's points cut to whole map units, as its boxes are built from them.
 void truncatePoints(const std::vector<vec2<float>>& points, std::vector<vec2<float>>& out) {
@@ -105,14 +109,16 @@ void CurvedText::placeAlongPath(int first, int last, float spacing, const IntBox
   }
   const double textLength = textWidth / scale;
   const double base = pathDistances[static_cast<std::size_t>(first)];
-  const double roadLength = static_cast<double>(pathDistances[static_cast<std::size_t>(last)]) - base;
+  const double roadLength =
+      static_cast<double>(pathDistances[static_cast<std::size_t>(last)]) - base;
   // A name seen before may take a road barely longer than itself; a new one needs room.
   if (!(roadLength > (previous.empty() ? 1.2 * textLength : textLength))) {
     return;
   }
   const double perCopy = static_cast<double>(spacing) + textWidth / lengthDivisor;
-  const int repeats =
-      perCopy > 0.0 && std::isfinite(perCopy) ? std::max(saturatingTruncate(roadLength / perCopy), 0) : 0;
+  const int repeats = perCopy > 0.0 && std::isfinite(perCopy)
+                          ? std::max(saturatingTruncate(roadLength / perCopy), 0)
+                          : 0;
   const double interval = repeats > 0 ? roadLength / (repeats + 1.0) : roadLength / 2.0;
   const auto height = static_cast<float>(static_cast<double>(textBox.height()) / scale);
   const auto averageCharacter =
@@ -135,10 +141,11 @@ void CurvedText::placeAlongPath(int first, int last, float spacing, const IntBox
     copy.endSegment = start + 1;
     copy.points.push_back(moved(pointAt(*this, start, base + at), originX, originY));
     int k = start + 1;
-    while (k < last &&
-           static_cast<double>(pathDistances[static_cast<std::size_t>(k)]) - base < at + textLength) {
+    while (k < last && static_cast<double>(pathDistances[static_cast<std::size_t>(k)]) - base <
+                           at + textLength) {
       const vec2<int32_t>& p = pathPoints[static_cast<std::size_t>(k)];
-      copy.points.push_back(moved({static_cast<double>(p.x), static_cast<double>(p.y)}, originX, originY));
+      copy.points.push_back(
+          moved({static_cast<double>(p.x), static_cast<double>(p.y)}, originX, originY));
       ++k;
     }
     copy.points.push_back(moved(pointAt(*this, k - 1, base + at + textLength), originX, originY));
@@ -148,9 +155,10 @@ void CurvedText::placeAlongPath(int first, int last, float spacing, const IntBox
     }
     copy.length = static_cast<float>(length);
 
-    const bool shownBefore = std::any_of(previous.begin(), previous.end(), [&](const PathPlacement& p) {
-      return p.endSegment == copy.endSegment && !p.points.empty();
-    });
+    const bool shownBefore =
+        std::any_of(previous.begin(), previous.end(), [&](const PathPlacement& p) {
+          return p.endSegment == copy.endSegment && !p.points.empty();
+        });
     PathPlacement::rescale(copy, scale);
     if (fitPlacement(copy, viewBox, tree, height, shownBefore ? 0.0f : averageCharacter)) {
       PathPlacement::orientForReading(copy, negated(viewAngle));
@@ -234,13 +242,15 @@ bool CurvedText::midpointAnchor(int first, int last, double originX, double orig
     return false;
   }
   const double base = pathDistances[static_cast<std::size_t>(first)];
-  const double roadLength = static_cast<double>(pathDistances[static_cast<std::size_t>(last)]) - base;
+  const double roadLength =
+      static_cast<double>(pathDistances[static_cast<std::size_t>(last)]) - base;
   if (textWidth / scale / 3.0 >= roadLength) {
     return false;
   }
   const double half = roadLength / 2.0;
   int i = first + 1;
-  while (i < last && static_cast<double>(pathDistances[static_cast<std::size_t>(i)]) - base <= half) {
+  while (i < last &&
+         static_cast<double>(pathDistances[static_cast<std::size_t>(i)]) - base <= half) {
     ++i;
   }
   const vec2<double> point = pointAt(*this, i - 1, base + half);

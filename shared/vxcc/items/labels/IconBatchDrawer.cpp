@@ -70,8 +70,7 @@ void IconBatchDrawer::drawSeparateBatches(const IconBatchMap& batches,
   }
 }
 
-void IconBatchDrawer::drawJoinedBatches(const IconBatchMap& batches,
-                                        const TextureTable& textures) {
+void IconBatchDrawer::drawJoinedBatches(const IconBatchMap& batches, const TextureTable& textures) {
   joining_ = false;
   for (const IconBatch& batch : batches) {
     const TextureRecord* texture = batch.separate ? nullptr : textureOf(batch, textures);

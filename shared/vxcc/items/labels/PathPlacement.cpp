@@ -34,7 +34,9 @@ bool firstDirection(const std::vector<vec2<float>>& points, bool fromEnd, double
   return false;
 }
 
-bool usableScale(float scale) { return std::isfinite(scale) && scale > 0.0f; }
+bool usableScale(float scale) {
+  return std::isfinite(scale) && scale > 0.0f;
+}
 
 }  // namespace
 

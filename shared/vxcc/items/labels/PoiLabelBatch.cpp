@@ -276,10 +276,10 @@ bool PoiLabelBatch::emitText(const MapLabel& label, TextureFont& font, const VXV
     return false;
   }
   // The anchor on screen, y up from the bottom edge, as the map camera turns it.
-  const double screenX = std::floor(dx * camera.angleCos + dy * camera.angleSin +
-                                    camera.viewportWidth / 2.0 + 0.5);
-  const double screenY = std::floor(dy * camera.angleCos - dx * camera.angleSin +
-                                    camera.viewportHeight / 2.0 + 0.5);
+  const double screenX =
+      std::floor(dx * camera.angleCos + dy * camera.angleSin + camera.viewportWidth / 2.0 + 0.5);
+  const double screenY =
+      std::floor(dy * camera.angleCos - dx * camera.angleSin + camera.viewportHeight / 2.0 + 0.5);
   const IntBox viewport(0, 0, camera.viewportWidth, camera.viewportHeight);
   const bool twoLines = !line2_.empty();
   const bool visible = movedBox(label.line1Box, screenX, screenY).overlaps(viewport) ||

@@ -70,8 +70,8 @@ class ClusterGridTest : public ::testing::Test {
   void feed(ClusterGrid& target, const std::vector<Place>& places) {
     for (const Place& place : places) {
       // The id goes back as the caller's value, as the custom place layer passes it.
-      target.addCandidate(place.x, place.y, place.kind, place.id, place.type, place.name,
-                          place.id, 0, 0);
+      target.addCandidate(place.x, place.y, place.kind, place.id, place.type, place.name, place.id,
+                          0, 0);
     }
   }
 
@@ -176,20 +176,54 @@ TEST_F(ClusterGridTest, DuplicatesCountOnceInTheirCluster) {
     int32_t visibleCount;  // of the cluster kept, 0 for none
   };
   const Case cases[] = {
-      {"a map place under a custom place is hidden", {place(5000, 5000), custom(5001, 5000, 9)}, 0, 0,
-       false, 0},
-      {"a map place two units away is not", {place(5000, 5000), custom(5002, 5000, 9)}, 0, 0, false, 2},
-      {"equal names of one type count once", {place(5000, 5000, kCafe, "Bar"), place(5005, 5000, kCafe, "Bar")},
-       1, 0, false, 0},
-      {"type code 303 keeps equal names", {place(5000, 5000, 300, "Bar"), place(5005, 5000, 300, "Bar")}, 1, 1,
-       false, 2},
-      {"other names stay", {place(5000, 5000, kCafe, "Bar"), place(5005, 5000, kCafe, "Pub")}, 1, 1, false, 2},
+      {"a map place under a custom place is hidden",
+       {place(5000, 5000), custom(5001, 5000, 9)},
+       0,
+       0,
+       false,
+       0},
+      {"a map place two units away is not",
+       {place(5000, 5000), custom(5002, 5000, 9)},
+       0,
+       0,
+       false,
+       2},
+      {"equal names of one type count once",
+       {place(5000, 5000, kCafe, "Bar"), place(5005, 5000, kCafe, "Bar")},
+       1,
+       0,
+       false,
+       0},
+      {"type code 303 keeps equal names",
+       {place(5000, 5000, 300, "Bar"), place(5005, 5000, 300, "Bar")},
+       1,
+       1,
+       false,
+       2},
+      {"other names stay",
+       {place(5000, 5000, kCafe, "Bar"), place(5005, 5000, kCafe, "Pub")},
+       1,
+       1,
+       false,
+       2},
       {"three visible members publish count 2",
-       {place(5000, 5000), place(5005, 5000, kKiosk), place(5003, 5003, kKiosk)}, 1, 2, false, 3},
+       {place(5000, 5000), place(5005, 5000, kKiosk), place(5003, 5003, kKiosk)},
+       1,
+       2,
+       false,
+       3},
       {"a custom member is told when a map place represents",
-       {place(5000, 5000, 0), custom(5004, 5000, 9, 3)}, 1, 1, true, 2},
+       {place(5000, 5000, 0), custom(5004, 5000, 9, 3)},
+       1,
+       1,
+       true,
+       2},
       {"a custom place of a lower type represents: no marker",
-       {place(5000, 5000), custom(5004, 5000, 9, 2)}, 0, 0, false, 2},
+       {place(5000, 5000), custom(5004, 5000, 9, 2)},
+       0,
+       0,
+       false,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,8 +266,10 @@ TEST_F(ClusterGridTest, TheTapFindsTheNearestClusterWithinTheRadius) {
     bool hit;
   };
   // The nearest cluster centre lies 5 units from the tap at (5006, 5008).
-  const Case cases[] = {{5006, 5008, 5.0, true},  {5006, 5008, 4.999, false},
-                        {5006, 5008, -5.0, false}, {5006, 5008, NAN, false},
+  const Case cases[] = {{5006, 5008, 5.0, true},
+                        {5006, 5008, 4.999, false},
+                        {5006, 5008, -5.0, false},
+                        {5006, 5008, NAN, false},
                         {NAN, 5008, 50.0, false}};
   for (const Case& c : cases) {
     std::vector<ClusterHit> customHits;
@@ -270,7 +306,8 @@ TEST_F(ClusterGridTest, TheTapFindsTheNearestClusterWithinTheRadius) {
 
 TEST_F(ClusterGridTest, ALayerWithoutOutputPublishesNoMarkersButAnswersQueries) {
   ClusterGrid layer{7, kBaseCells, 1.0f};
-  feed(layer, {custom(5000, 5000, 1), custom(5005, 5000, 2, 0), custom(5100, 5000, 3), place(5200, 5000)});
+  feed(layer,
+       {custom(5000, 5000, 1), custom(5005, 5000, 2, 0), custom(5100, 5000, 3), place(5200, 5000)});
   layer.cluster(viewCorners(1.0), 0.0, 1.0, kCentre, kCentre, false);
   layer.publish({});
   EXPECT_TRUE(layer.isSingle(5100, 5000));

@@ -211,8 +211,8 @@ TEST_F(CustomPoiLayerTest, IncidentMarkersJoinTheirGridWhileIncidentClusteringIs
 }
 
 TEST_F(CustomPoiLayerTest, PositionsInABoxIncludeItsBounds) {
-  const std::pair<double, double> positions[] = {
-      {10.7, 10.2}, {100.9, 100.0}, {101.0, 50.0}, {NAN, 50.0}, {-1e30, 50.0}, {50.0, 9.9}};
+  const std::pair<double, double> positions[] = {{10.7, 10.2}, {100.9, 100.0}, {101.0, 50.0},
+                                                 {NAN, 50.0},  {-1e30, 50.0},  {50.0, 9.9}};
   int32_t id = 0;
   for (const auto& [x, y] : positions) {
     VXCustomPOIInfo place = placeAt(id++, x, y);
@@ -220,7 +220,8 @@ TEST_F(CustomPoiLayerTest, PositionsInABoxIncludeItsBounds) {
   }
   std::vector<std::pair<double, double>> found{{1.0, 1.0}};
   layer->customPOIPositionsInBox(MercatorBox{10, 10, 100, 100}, found);
-  EXPECT_EQ(found, (std::vector<std::pair<double, double>>{{1.0, 1.0}, {10.7, 10.2}, {100.9, 100.0}}));
+  EXPECT_EQ(found,
+            (std::vector<std::pair<double, double>>{{1.0, 1.0}, {10.7, 10.2}, {100.9, 100.0}}));
 }
 
 }  // namespace

@@ -27,8 +27,8 @@
 // fillOf(t), behind a table of their little-endian offsets: the layout of the world texture
 // atlases and of the globe's layer files.
 template <typename FillOf>
-  requires std::invocable<FillOf, int>
-std::string layerFileOf(int tiles, std::size_t indexBytes, FillOf fillOf) {
+requires std::invocable<FillOf, int> std::string layerFileOf(int tiles, std::size_t indexBytes,
+                                                             FillOf fillOf) {
   std::string table;
   std::string data;
   for (int tile = 0; tile < tiles; ++tile) {

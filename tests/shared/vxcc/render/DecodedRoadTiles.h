@@ -35,8 +35,8 @@ inline double roadLength(const MercatorPosition* begin, const MercatorPosition* 
     return length;
   }
   for (const MercatorPosition* p = begin + 1; p < end; ++p) {
-    length += std::hypot(static_cast<double>(p->x) - (p - 1)->x,
-                         static_cast<double>(p->y) - (p - 1)->y);
+    length +=
+        std::hypot(static_cast<double>(p->x) - (p - 1)->x, static_cast<double>(p->y) - (p - 1)->y);
   }
   return length;
 }

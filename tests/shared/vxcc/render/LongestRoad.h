@@ -15,8 +15,8 @@
 // `skippedFlags` are passed over; of equally long ones the first read wins. Empty when the
 // version has no element of that code.
 inline std::vector<vec2<double>> longestRoad(MapAccess& access,
-                                             const std::filesystem::path& cacheFolder,
-                                             int32_t code, uint16_t skippedFlags = 0) {
+                                             const std::filesystem::path& cacheFolder, int32_t code,
+                                             uint16_t skippedFlags = 0) {
   std::vector<vec2<double>> longest;
   double bestLength = 0.0;
   const RoadAttributeTable attributes = access.getAttributes(0);
@@ -35,8 +35,8 @@ inline std::vector<vec2<double>> longestRoad(MapAccess& access,
         bestLength = length;
         longest.clear();
         for (const MercatorPosition* p = begin; p < end; ++p) {
-          longest.push_back({static_cast<double>(p->x) + tile.box.x0,
-                             static_cast<double>(p->y) + tile.box.y0});
+          longest.push_back(
+              {static_cast<double>(p->x) + tile.box.x0, static_cast<double>(p->y) + tile.box.y0});
         }
       }
     }

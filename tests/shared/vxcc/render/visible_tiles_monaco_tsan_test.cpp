@@ -22,8 +22,8 @@
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/data/TileIndexTree.h"
 #include "shared/vxcc/data/TileDownloadRequests.h"
+#include "shared/vxcc/data/TileIndexTree.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
@@ -84,8 +84,8 @@ class VisibleTilesMonacoTest : public ::testing::Test {
     VXInitParameters rendererParameters;
     rendererParameters.roadCacheSize = rendererParameters.shapeCacheSize =
         rendererParameters.poiCacheSize = 64u << 20;
-    renderer = MapRenderer::construct(rendererParameters, access.get(), nullptr, &slot,
-                                      &viewState, nullptr, nullptr);
+    renderer = MapRenderer::construct(rendererParameters, access.get(), nullptr, &slot, &viewState,
+                                      nullptr, nullptr);
     // The test's own selector, bound to the renderer as the renderer binds its own.
     renderer->destroyVisibleTiles();
     VisibleTiles::Handlers handlers;
@@ -133,8 +133,7 @@ class VisibleTilesMonacoTest : public ::testing::Test {
     MapRenderer::destroy(renderer);
     access.reset();
     tessara::HTTP::HttpManager::getInstance().setOnline(false);
-    HttpConnection::setReceiveTimeoutForTesting(
-        HttpConnection::kReceiveTimeout);
+    HttpConnection::setReceiveTimeoutForTesting(HttpConnection::kReceiveTimeout);
     VXCallbackRegistry::instance().set(VisibleTiles::kViewChangedSlot,
                                        static_cast<void (*)(int)>(nullptr));
   }

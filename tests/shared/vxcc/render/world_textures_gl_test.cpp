@@ -24,7 +24,9 @@ const std::array<uint32_t, 4> kColours{0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
 std::string atlasOf(int perSide) {
   return layerFileOf(perSide * perSide, kWorldTexturePayloadBytes, [perSide](int tile) {
     const int column = tile % perSide + 1;
-    return column == 1 ? static_cast<char>(0x55) : column == perSide ? static_cast<char>(0xAA) : '\0';
+    return column == 1         ? static_cast<char>(0x55)
+           : column == perSide ? static_cast<char>(0xAA)
+                               : '\0';
   });
 }
 
@@ -51,19 +53,21 @@ class WorldTexturesGLTest : public ShaderProgramsGLTest {
   // target's height in the same units.
   platform::RGBAImage drawPassOver(const WorldTextureBox& box, float zoom, float left, float right,
                                    int width, int height) {
-    return gl->run([&] {
-                DrawTarget target(width, height, {255, 255, 255, 255});
-                MatrixStack& matrices = ShaderLibrary::instance().matrices();
-                matrices.matrixMode(kMatrixProjection);
-                matrices.loadIdentity();
-                const float bottom = (right - left) * static_cast<float>(height) / width;
-                matrices.ortho(left, right, bottom, 0.0f, -1.0f, 1.0f);
-                matrices.matrixMode(kMatrixModelView);
-                matrices.loadIdentity();
-                world->draw(box, zoom, true);
-                world->drawPass(box);
-                return target.read();
-              }).value();
+    return gl
+        ->run([&] {
+          DrawTarget target(width, height, {255, 255, 255, 255});
+          MatrixStack& matrices = ShaderLibrary::instance().matrices();
+          matrices.matrixMode(kMatrixProjection);
+          matrices.loadIdentity();
+          const float bottom = (right - left) * static_cast<float>(height) / width;
+          matrices.ortho(left, right, bottom, 0.0f, -1.0f, 1.0f);
+          matrices.matrixMode(kMatrixModelView);
+          matrices.loadIdentity();
+          world->draw(box, zoom, true);
+          world->drawPass(box);
+          return target.read();
+        })
+        .value();
   }
 
   WorldTextureFolders folders;
@@ -74,14 +78,14 @@ TEST_F(WorldTexturesGLTest, ALoadedTileIsHandedOverUploadedAndCached) {
   ASSERT_TRUE(world->startLoader(keepHandOver));
   const WorldTextureBox box{10.0f, 10.0f, 20.0f, 20.0f};
   ASSERT_TRUE(gl->run([&] {
-                world->setViewSize(64, 64, 1.0f);
-                return world->draw(box, 4.5f, false);
-              }).value());
+                  world->setViewSize(64, 64, 1.0f);
+                  return world->draw(box, 4.5f, false);
+                }).value());
   ASSERT_TRUE(handed.waitFor(1));
   EXPECT_TRUE(world->loaderBusy());
   EXPECT_EQ(*handed.record, (WorldTextureKey{0, 1, 1}));
-  EXPECT_TRUE(gl->run([&] { return world->uploadLoaded(handed.record, handed.image, kColours); })
-                  .value());
+  EXPECT_TRUE(
+      gl->run([&] { return world->uploadLoaded(handed.record, handed.image, kColours); }).value());
   const WorldTexture* cached = world->cache().find({0, 1, 1});
   ASSERT_NE(cached, nullptr);
   EXPECT_NE(cached->texture, 0u);
@@ -93,35 +97,36 @@ TEST_F(WorldTexturesGLTest, ALoadedTileIsHandedOverUploadedAndCached) {
 TEST_F(WorldTexturesGLTest, AStyleChangeBeforeTheUploadDropsTheImageButTheFourthColourDoesNot) {
   ASSERT_TRUE(world->startLoader(keepHandOver));
   ASSERT_TRUE(gl->run([&] {
-                world->setViewSize(64, 64, 1.0f);
-                return world->draw({10.0f, 10.0f, 20.0f, 20.0f}, 4.5f, false);
-              }).value());
+                  world->setViewSize(64, 64, 1.0f);
+                  return world->draw({10.0f, 10.0f, 20.0f, 20.0f}, 4.5f, false);
+                }).value());
   ASSERT_TRUE(handed.waitFor(1));
   std::array<uint32_t, 4> newWater = kColours;
   newWater[0] = 0x010203;
   // The dropped image leaves the tile to be loaded again: the next frame requests it.
-  EXPECT_FALSE(gl->run([&] { return world->uploadLoaded(handed.record, handed.image, newWater); })
-                   .value());
+  EXPECT_FALSE(
+      gl->run([&] { return world->uploadLoaded(handed.record, handed.image, newWater); }).value());
   EXPECT_FALSE(world->cache().contains({0, 1, 1}));
   world->setTextureFolder("", newWater);
-  ASSERT_TRUE(gl->run([&] { return world->draw({10.0f, 10.0f, 20.0f, 20.0f}, 4.5f, false); })
-                  .value());
+  ASSERT_TRUE(gl->run([&] {
+                  return world->draw({10.0f, 10.0f, 20.0f, 20.0f}, 4.5f, false);
+                }).value());
   ASSERT_TRUE(handed.waitFor(2));
   EXPECT_EQ(handed.image->colours, newWater);
   std::array<uint32_t, 4> newWaterOtherFourth = newWater;
   newWaterOtherFourth[3] = 0x654321;
   EXPECT_TRUE(gl->run([&] {
-                return world->uploadLoaded(handed.record, handed.image, newWaterOtherFourth);
-              }).value());
+                  return world->uploadLoaded(handed.record, handed.image, newWaterOtherFourth);
+                }).value());
   EXPECT_TRUE(world->cache().contains({0, 1, 1}));
 }
 
 TEST_F(WorldTexturesGLTest, StoppingReleasesALoaderWaitingForItsUpload) {
   ASSERT_TRUE(world->startLoader(keepHandOver));
   ASSERT_TRUE(gl->run([&] {
-                world->setViewSize(64, 64, 1.0f);
-                return world->draw({10.0f, 10.0f, 20.0f, 20.0f}, 4.5f, false);
-              }).value());
+                  world->setViewSize(64, 64, 1.0f);
+                  return world->draw({10.0f, 10.0f, 20.0f, 20.0f}, 4.5f, false);
+                }).value());
   ASSERT_TRUE(handed.waitFor(1));
   // A frame with nothing handed over does not release it either.
   gl->run([&] { return world->uploadLoaded(nullptr, nullptr, kColours); });

@@ -128,8 +128,8 @@ TEST_F(BadgeBatchTest, SpacingDependsOnWhetherTheNumbersShareTheirFirstFourBytes
     bool free;
   };
   const Case cases[] = {
-      {"A8", 19, false},      {"A8", 20, true},      {"A80", 14, false},
-      {"A80", 15, true},      {"M6007", 14, false},  {"M6001", 19, false},  // same first four
+      {"A8", 19, false}, {"A8", 20, true},     {"A80", 14, false},
+      {"A80", 15, true}, {"M6007", 14, false}, {"M6001", 19, false},  // same first four
   };
   for (const Case& c : cases) {
     batch.clear(true);

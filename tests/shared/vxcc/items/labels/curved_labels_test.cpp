@@ -37,8 +37,8 @@ class CurvedLabelsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const int32_t id : {kFont, kPopupFont}) {
-      fonts[id] = std::make_unique<TextureFont>(std::vector<std::string>{bundleFont("DejaVuSans.ttf")},
-                                                true, 1.0f, id, 16.0f, 1);
+      fonts[id] = std::make_unique<TextureFont>(
+          std::vector<std::string>{bundleFont("DejaVuSans.ttf")}, true, 1.0f, id, 16.0f, 1);
       ASSERT_TRUE(fonts[id]->hasFace());
     }
     style.code = 12;
@@ -49,8 +49,8 @@ class CurvedLabelsTest : public ::testing::Test {
     camera.centerX = kCentreX;
     camera.centerY = kCentreY;
     camera.zoom = 17.0f;
-    camera.visibleAreas[0] = MercatorBox{kCentreX - 20000, kCentreY - 20000, kCentreX + 20000,
-                                         kCentreY + 20000};
+    camera.visibleAreas[0] =
+        MercatorBox{kCentreX - 20000, kCentreY - 20000, kCentreX + 20000, kCentreY + 20000};
     quad[0] = {kCentreX - 1000.0f, kCentreY - 1000.0f};
     quad[1] = {kCentreX + 1000.0f, kCentreY - 1000.0f};
     quad[2] = {kCentreX + 1000.0f, kCentreY + 1000.0f};
@@ -89,9 +89,11 @@ TEST(CurvedLabelsScaleTest, ZoomScaleSteps) {
     float zoom;
     double exponent;
   };
-  const Case cases[] = {{15.49f, 15.5 - 17}, {15.5f, 16 - 17}, {17.0f, 17.5 - 17}, {18.99f, 19 - 17}};
+  const Case cases[] = {
+      {15.49f, 15.5 - 17}, {15.5f, 16 - 17}, {17.0f, 17.5 - 17}, {18.99f, 19 - 17}};
   for (const Case& c : cases) {
-    EXPECT_FLOAT_EQ(CurvedLabels::zoomScale(c.zoom), static_cast<float>(std::exp2(c.exponent) * 1.1))
+    EXPECT_FLOAT_EQ(CurvedLabels::zoomScale(c.zoom),
+                    static_cast<float>(std::exp2(c.exponent) * 1.1))
         << c.zoom;
   }
 }
@@ -244,8 +246,8 @@ TEST_F(CurvedLabelsTest, HostileRoadsAndViewsDrawNothingUndefined) {
     int16_t spacing;
   };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const ViewCase views[] = {{0.0f, 1.0f, 100}, {nan, 1.0f, 100}, {1.0f, nan, 100},
-                            {1.0f, 1.0f, 0}, {1.0f, 1.0f, -32768}};
+  const ViewCase views[] = {
+      {0.0f, 1.0f, 100}, {nan, 1.0f, 100}, {1.0f, nan, 100}, {1.0f, 1.0f, 0}, {1.0f, 1.0f, -32768}};
   for (const ViewCase& v : views) {
     camera.scale = v.scale;
     camera.density = v.density;

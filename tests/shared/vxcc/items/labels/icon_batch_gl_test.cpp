@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
+#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/BadgeText.h"
 #include "shared/vxcc/items/LabelGeometry.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/BadgeBatch.h"
 #include "shared/vxcc/items/labels/IconBatch.h"
 #include "shared/vxcc/items/labels/IconBatchDrawer.h"
+#include "shared/vxcc/style/VXStyle.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
-#include "shared/vxcc/style/VXStyle.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
@@ -153,10 +153,10 @@ class IconBatchGLTest : public ::testing::Test {
 TEST_F(IconBatchGLTest, BatchesDrawTheirTexturesInTheirColours) {
   IconBatchMap map;
   addSquare(map, kRed, 4.0f, {255, 255, 255, 255});
-  addSquare(map, kRed, 24.0f, {255, 255, 255, 255});   // joined into the same strip
+  addSquare(map, kRed, 24.0f, {255, 255, 255, 255});       // joined into the same strip
   addSquare(map, kRedAgain, 44.0f, {255, 255, 255, 128});  // same image: joined, half faded
-  addSquare(map, kMask, 64.0f, {0, 255, 0, 255});      // alpha texture takes the quad colour
-  addSquare(map, kMissing, 84.0f, {255, 255, 255, 255});  // no texture: nothing drawn
+  addSquare(map, kMask, 64.0f, {0, 255, 0, 255});          // alpha texture takes the quad colour
+  addSquare(map, kMissing, 84.0f, {255, 255, 255, 255});   // no texture: nothing drawn
   const platform::RGBAImage image = draw(map, true, true);
 
   struct Probe {
@@ -202,8 +202,8 @@ TEST_F(IconBatchGLTest, SeparateBatchesDrawOnlyInTheirOwnStep) {
 TEST_F(IconBatchGLTest, BadgePlatesDrawInTheShieldTextureAtTheBadgeOpacity) {
   ZoomScaleTable::fill();
   BadgeBatch::FontMap fonts;
-  fonts[1] = std::make_unique<TextureFont>(
-      std::vector<std::string>{bundleFont("DejaVuSans.ttf")}, true, 1.0f, 1, 14.0f, 1);
+  fonts[1] = std::make_unique<TextureFont>(std::vector<std::string>{bundleFont("DejaVuSans.ttf")},
+                                           true, 1.0f, 1, 14.0f, 1);
   VXStyle style;
   style.text.badge.font.id = 1;
   auto shield = std::make_shared<StyleBadge>();

@@ -104,9 +104,12 @@ TEST(CurvedTextPlacementTest, BendsUnderTheTextUpTo45DegreesFit) {
   for (const Case& c : cases) {
     const double r = c.turnDegrees * M_PI / 180.0;
     const PathPlacement copy = copyOver(
-        {{0, 0}, {100, 0}, {static_cast<float>(100 + 100 * std::cos(r)), static_cast<float>(100 * std::sin(r))}});
+        {{0, 0},
+         {100, 0},
+         {static_cast<float>(100 + 100 * std::cos(r)), static_cast<float>(100 * std::sin(r))}});
     LabelRTree tree;
-    EXPECT_EQ(CurvedText::fitPlacement(copy, kWideView, &tree, 10.0f, 0.0f), c.fits) << c.turnDegrees;
+    EXPECT_EQ(CurvedText::fitPlacement(copy, kWideView, &tree, 10.0f, 0.0f), c.fits)
+        << c.turnDegrees;
   }
 }
 
@@ -139,12 +142,12 @@ TEST(PathPlacementTest, UpsideDownCopiesAreReversed) {
     bool reversed;
   };
   const Case cases[] = {
-      {{{100, 0}, {0, 0}}, 0, true},              // 180°, two points: always turned
-      {{{0, 0}, {100, 0}}, 0, false},             // reads already
-      {{{0, 0}, {100, 0}}, 180, true},            // the view turned round
-      {{{100, 0}, {50, 0}, {0, 10}}, 0, true},    // the end, reversed, reads upright
-      {{{100, 0}, {50, 0}, {60, -50}}, 0, false}, // reversed its end would read upside down
-      {{{100, 0}, {100, 0}, {0, 0}}, 0, true},    // a repeated point has no direction
+      {{{100, 0}, {0, 0}}, 0, true},               // 180°, two points: always turned
+      {{{0, 0}, {100, 0}}, 0, false},              // reads already
+      {{{0, 0}, {100, 0}}, 180, true},             // the view turned round
+      {{{100, 0}, {50, 0}, {0, 10}}, 0, true},     // the end, reversed, reads upright
+      {{{100, 0}, {50, 0}, {60, -50}}, 0, false},  // reversed its end would read upside down
+      {{{100, 0}, {100, 0}, {0, 0}}, 0, true},     // a repeated point has no direction
   };
   for (const Case& c : cases) {
     PathPlacement copy = copyOver(c.points);
@@ -242,9 +245,27 @@ TEST(PathBadInputTest, PathsThatCannotCarryANameOrMarks) {
       {"no point", {}, {}, 100, 1.0f, 0.0f, 1.0f},
       {"one point", {{5, 5}}, {}, 100, 1.0f, 0.0f, 1.0f},
       {"equal points", {{5, 5}, {5, 5}, {5, 5}}, {}, 10, 1.0f, 0.0f, 1.0f},
-      {"zero-length segments", {{0, 0}, {50, 0}, {50, 0}, {50, 0}, {400, 0}}, {}, 100, 1.0f, 0.0f, 1.0f},
-      {"falling distances", {{0, 0}, {500, 0}, {100, 0}, {1000, 0}}, {0, 500, 100, 50}, 100, 1.0f, 0.0f, 1.0f},
-      {"falling in between", {{0, 0}, {500, 0}, {100, 0}, {1000, 0}}, {0, 900, 100, 1000}, 100, 1.0f, 0.0f, 1.0f},
+      {"zero-length segments",
+       {{0, 0}, {50, 0}, {50, 0}, {50, 0}, {400, 0}},
+       {},
+       100,
+       1.0f,
+       0.0f,
+       1.0f},
+      {"falling distances",
+       {{0, 0}, {500, 0}, {100, 0}, {1000, 0}},
+       {0, 500, 100, 50},
+       100,
+       1.0f,
+       0.0f,
+       1.0f},
+      {"falling in between",
+       {{0, 0}, {500, 0}, {100, 0}, {1000, 0}},
+       {0, 900, 100, 1000},
+       100,
+       1.0f,
+       0.0f,
+       1.0f},
       {"scale 0", {{0, 0}, {1000, 0}}, {}, 100, 0.0f, 0.0f, 1.0f},
       {"scale NaN", {{0, 0}, {1000, 0}}, {}, 100, nan, 0.0f, 1.0f},
       {"spacing negative", {{0, 0}, {1000, 0}}, {}, 100, 1.0f, -1000.0f, 1.0f},
@@ -262,7 +283,8 @@ TEST(PathBadInputTest, PathsThatCannotCarryANameOrMarks) {
     text.placeAlongPath(0, last, c.spacing, kWideView, &tree, 0, 0, c.scale, 0, c.divisor, {});
     text.placeAlongPath(-5, last + 5, c.spacing, kWideView, &tree, 0, 0, c.scale, 0, c.divisor,
                         text.placements);
-    EXPECT_LE(text.placements.size(), static_cast<std::size_t>(CurvedText::kMaxPlacementPasses)) << c.what;
+    EXPECT_LE(text.placements.size(), static_cast<std::size_t>(CurvedText::kMaxPlacementPasses))
+        << c.what;
     for (const PathPlacement& copy : text.placements) {
       for (const vec2<float>& p : copy.points) {
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << c.what;

@@ -27,8 +27,8 @@ constexpr int32_t kShop = 100;
 constexpr double kCentre = 100000.0;
 
 std::unique_ptr<TextureFont> sans(int32_t id) {
-  return std::make_unique<TextureFont>(std::vector<std::string>{bundleFont("DejaVuSans.ttf")},
-                                       true, 1.0f, id, 20.0f, 1);
+  return std::make_unique<TextureFont>(std::vector<std::string>{bundleFont("DejaVuSans.ttf")}, true,
+                                       1.0f, id, 20.0f, 1);
 }
 
 VXViewState screen() {
@@ -92,14 +92,14 @@ TEST_F(PoiLabelBatchTest, LongNamesBreakAtParenthesisBlankOrDash) {
   };
   const std::string longest(PoiLabelBatch::kLongestSplitName - 6, 'a');
   const Case cases[] = {
-      {"Rue Bac", 0},                             // 7 bytes stay on one line
-      {"Port Hercule Monaco", 13},                // first blank from byte 6 ends line 1
-      {"Musee (Oceanographique)", 6},             // line 2 begins with the parenthesis
-      {"(A) Rue du Port", 8},                     // a leading parenthesis is ignored
-      {"Saint-Jean-Cap", 6},                      // no blank: the dash ends line 1
-      {"Monacoville", 0},                         // nowhere to break
-      {longest + " Monte", 396},                  // 401 bytes still break
-      {longest + " Monte!", 0},                   // 402 bytes do not
+      {"Rue Bac", 0},                  // 7 bytes stay on one line
+      {"Port Hercule Monaco", 13},     // first blank from byte 6 ends line 1
+      {"Musee (Oceanographique)", 6},  // line 2 begins with the parenthesis
+      {"(A) Rue du Port", 8},          // a leading parenthesis is ignored
+      {"Saint-Jean-Cap", 6},           // no blank: the dash ends line 1
+      {"Monacoville", 0},              // nowhere to break
+      {longest + " Monte", 396},       // 401 bytes still break
+      {longest + " Monte!", 0},        // 402 bytes do not
   };
   for (const Case& c : cases) {
     MapLabel label = placeLabel(c.name, kShop, false);
@@ -128,9 +128,9 @@ TEST_F(PoiLabelBatchTest, CapitalsAndCitiesAboveAMillionTakeTheCapitalFont) {
     int32_t font;
   };
   const Case cases[] = {
-      {kTown, 1000000, 0, kFont},       {kTown, 1000001, 0, kCapitalFont},
-      {211, 1000001, 0, kCapitalFont},  {kTown, 10, 2, kCapitalFont},
-      {kTown, 10, 4, kCapitalFont},     {kTown, 10, 3, kFont},
+      {kTown, 1000000, 0, kFont},      {kTown, 1000001, 0, kCapitalFont},
+      {211, 1000001, 0, kCapitalFont}, {kTown, 10, 2, kCapitalFont},
+      {kTown, 10, 4, kCapitalFont},    {kTown, 10, 3, kFont},
       {197, 5000000, 2, kFont},  // not a town or village
   };
   run.mode = MapLabel::kStablePass;
@@ -265,7 +265,7 @@ TEST_F(PoiLabelBatchTest, IconPassLabelsReserveATurningBoxAndOwnIconLabelsNothin
 TEST_F(PoiLabelBatchTest, PassFilterCodesAndMissingFontsPassLabelsOver) {
   std::vector<int32_t> iconValues(PoiLabelBatch::kCategoryCodes, 4);
   run.iconValues = iconValues;
-  MapLabel stable = placeLabel("Monaco", kTown, false);        // not a clustered-pass code
+  MapLabel stable = placeLabel("Monaco", kTown, false);  // not a clustered-pass code
   MapLabel noFont = placeLabel("Monaco", kShop, false);
   noFont.fontId = 99;
   MapLabel negative = placeLabel("Monaco", -1, false);
