@@ -18,6 +18,7 @@
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
+#include "tests/shared/vxcc/style/gl/ShaderProgramsGLTest.h"
 #include "tools/standin/GzipWriter.h"
 
 // What the world texture and globe tests share: their layer files, the loader threads'
@@ -74,35 +75,6 @@ struct HandOvers {
     std::unique_lock lock(mutex);
     return arrived.wait_for(lock, std::chrono::seconds(10), [&] { return count >= total; });
   }
-};
-
-// A surfaceless GL thread with the bundle's shader programs, and a scratch folder whose "logs"
-// take the engine log. Tests release what they made on the GL thread in releaseOnGLThread.
-class ShaderProgramsGLTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    captureEngineLog(scratch / "logs");
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    ASSERT_TRUE(gl->run([] {
-                    ShaderSetup shaders{bundleShaderFolder()};
-                    return ShaderLibrary::instance().init(shaders);
-                  }).value() != 0);
-  }
-
-  void TearDown() override {
-    if (gl != nullptr) {
-      ASSERT_TRUE(gl->run([this] {
-                      releaseOnGLThread();
-                      ShaderLibrary::instance().reset();
-                    }).ok());
-    }
-  }
-
-  virtual void releaseOnGLThread() {}
-
-  ScratchFolder scratch;
-  std::unique_ptr<platform::GLThread> gl;
 };
 
 // One globe frame as the renderer draws it, looking at Mercator (x, y) from a zoom whose

@@ -27,6 +27,7 @@
 #include "tests/shared/vxcc/items/fonts/FontTestSupport.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 #include "tests/shared/vxcc/style/gl/LineTestDrawing.h"
+#include "tests/shared/vxcc/style/gl/ShaderProgramsGLTest.h"
 
 // The glyph atlas on the surfaceless GL thread: its sides, its bytes against FreeType's own
 // bitmaps, the textures read back, and text drawn through it.
@@ -35,37 +36,12 @@ namespace {
 const GLColor kBlack = GLColor::fromBytes(0, 0, 0, 255);
 const GLColor kWhite = GLColor::fromBytes(255, 255, 255, 255);
 
-class TextureFontGLTest : public ::testing::Test {
+class TextureFontGLTest : public ShaderProgramsGLTest {
  protected:
-  void SetUp() override {
-    captureEngineLog(scratch.path());
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    onGL([] {
-      ShaderSetup shaders{bundleShaderFolder()};
-      ASSERT_EQ(ShaderLibrary::instance().init(shaders), 1);
-    });
-  }
-
-  void TearDown() override {
-    if (gl != nullptr) {
-      onGL([] { ShaderLibrary::instance().reset(); });
-    }
-  }
-
-  template <typename Job>
-  void onGL(Job&& job) {
-    auto done = gl->run(std::forward<Job>(job));
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
-
   static std::unique_ptr<TextureFont> sans(float size, float scale = 1.0f, bool halo = true) {
     return std::make_unique<TextureFont>(std::vector<std::string>{bundleFont("DejaVuSans.ttf")},
                                          halo, scale, 1, size, 1);
   }
-
-  ScratchFolder scratch;
-  std::unique_ptr<platform::GLThread> gl;
 };
 
 // Draws the screen batch as the frame's screen pass does: textured program, halo first.
@@ -123,7 +99,7 @@ TEST_F(TextureFontGLTest, MissingFallbackFileKeepsTheAtlas) {
     EXPECT_TRUE(font.addText("Monaco", 10, 10, kBlack, kWhite));
     EXPECT_EQ(font.screenBatch.vertexCount(), 36u);
   });
-  EXPECT_EQ(countContaining(rendererLogErrors(scratch.path()), "Error loading fonts"), 1);
+  EXPECT_EQ(countContaining(rendererLogErrors(logFolder()), "Error loading fonts"), 1);
 }
 
 TEST_F(TextureFontGLTest, AtlasHoldsFreeTypeBitmapsWithMarginsAndHalos) {
@@ -455,7 +431,7 @@ TEST_F(TextureFontGLTest, SizesAndScalesThatCannotFitDrawNothing) {
       }
     });
   }
-  const auto errors = rendererLogErrors(scratch.path());
+  const auto errors = rendererLogErrors(logFolder());
   EXPECT_EQ(countContaining(errors, "does not fit"), 2);
   EXPECT_EQ(countContaining(errors, "TextureFont: error setting character size"), 1);
 }
@@ -483,7 +459,7 @@ TEST_F(TextureFontGLTest, TexturesOfAFontFreedAwayFromTheGLThreadAreQueued) {
   });
   EXPECT_EQ(list.pendingTextures(), 0u);
   VXEngineState::instance().glObjects = nullptr;
-  const std::string log = readWholeFile(scratch / "Android.appLog");
+  const std::string log = readWholeFile(logFolder() + "/Android.appLog");
   EXPECT_NE(log.find("Delete | Font glTexture: " + std::to_string(names[0]) + " with fontID = 1"),
             std::string::npos);
   EXPECT_NE(log.find("Delete | FontHalo : " + std::to_string(names[1]) + " with fontID = 1"),

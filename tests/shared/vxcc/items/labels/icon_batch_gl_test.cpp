@@ -28,6 +28,7 @@
 #include "tests/shared/vxcc/items/fonts/BundleFonts.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 #include "tests/shared/vxcc/style/gl/LineTestDrawing.h"
+#include "tests/shared/vxcc/style/gl/ShaderProgramsGLTest.h"
 
 namespace {
 
@@ -80,30 +81,8 @@ bool near(RGBA pixel, RGBA expected) {
   return true;
 }
 
-class IconBatchGLTest : public ::testing::Test {
+class IconBatchGLTest : public ShaderProgramsGLTest {
  protected:
-  void SetUp() override {
-    captureEngineLog(scratch.path());
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    onGL([] {
-      ShaderSetup shaders{bundleShaderFolder()};
-      ASSERT_EQ(ShaderLibrary::instance().init(shaders), 1);
-    });
-  }
-
-  void TearDown() override {
-    if (gl != nullptr) {
-      onGL([] { ShaderLibrary::instance().reset(); });
-    }
-  }
-
-  template <typename Job>
-  void onGL(Job&& job) {
-    auto done = gl->run(std::forward<Job>(job));
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
-
   // Draws the map as the frame's icon step does, the separate batches first, and reads the
   // target back.
   // `density` above 0 draws as the frame's icon step does: points around the target's centre,
@@ -145,8 +124,6 @@ class IconBatchGLTest : public ::testing::Test {
     return image;
   }
 
-  ScratchFolder scratch;
-  std::unique_ptr<platform::GLThread> gl;
   IconBatchDrawer drawer;
 };
 

@@ -11,6 +11,7 @@
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
+#include "tests/shared/vxcc/style/gl/ShaderProgramsGLTest.h"
 
 // Label backgrounds and pop-up markers drawn on the surfaceless GL thread.
 namespace {
@@ -43,31 +44,7 @@ Matrix4 overlayProjection() {
   return stack.top(kMatrixProjection);
 }
 
-class RoadLabelsGLTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    onGL([] {
-      ShaderSetup shaders{bundleShaderFolder()};
-      ASSERT_EQ(ShaderLibrary::instance().init(shaders), 1);
-    });
-  }
-
-  void TearDown() override {
-    if (gl != nullptr) {
-      onGL([] { ShaderLibrary::instance().reset(); });
-    }
-  }
-
-  template <typename Job>
-  void onGL(Job&& job) {
-    auto done = gl->run(std::forward<Job>(job));
-    ASSERT_TRUE(done.ok()) << done.error();
-  }
-
-  std::unique_ptr<platform::GLThread> gl;
-};
+class RoadLabelsGLTest : public ShaderProgramsGLTest {};
 
 TEST_F(RoadLabelsGLTest, DrawsPlatesAndOnlyThePopupObjectsMarkers) {
   onGL([] {
