@@ -20,26 +20,25 @@
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-class CameraInterfaceTest : public ::testing::Test {
+class CameraInterfaceTest : public ScratchEngineTest {
  protected:
   void SetUp() override {
-    parameters.dataPaths[0] = scratch / "data";
-    parameters.mapServerUrl = "http://127.0.0.1:9/vxemaps/versioned/full/";
-    parameters.styleFolderPath = scratch.path();
-    parameters.styleFilePath = scratch / "style.json";
+    ScratchEngineTest::SetUp();
     parameters.screenScale = 2.0f;
-    writeWholeFile(scratch / "style.json", "{}");
   }
-  void TearDown() override { VX_Finalize(); }
 
   void start() {
-    ASSERT_TRUE(VX_Initialize(parameters));
+    ScratchEngineTest::start();
+    if (HasFatalFailure()) {
+      return;
+    }
     view().viewportWidth = 640;
     view().viewportHeight = 960;
   }
@@ -51,9 +50,6 @@ class CameraInterfaceTest : public ::testing::Test {
     redraw().needsRedraw.store(false);
     redraw().changeFlags.store(0);
   }
-
-  ScratchFolder scratch;
-  VXInitParameters parameters;
 };
 
 TEST_F(CameraInterfaceTest, ConversionsAnswerZeroBeforeTheEngineRuns) {

@@ -15,25 +15,18 @@
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class ClusterTapInterfaceTest : public ::testing::Test {
+class ClusterTapInterfaceTest : public ScratchEngineTest {
  protected:
   void SetUp() override {
-    parameters.dataPaths[0] = scratch / "data";
-    parameters.mapServerUrl = "http://127.0.0.1:9/vxemaps/versioned/full/";
-    parameters.styleFolderPath = scratch.path();
-    parameters.styleFilePath = scratch / "style.json";
+    ScratchEngineTest::SetUp();
     parameters.screenScale = 2.0f;
-    writeWholeFile(scratch / "style.json", "{}");
   }
-  void TearDown() override { VX_Finalize(); }
-
-  ScratchFolder scratch;
-  VXInitParameters parameters;
 };
 
 TEST_F(ClusterTapInterfaceTest, NoClusterBeforeTheEngineRuns) {

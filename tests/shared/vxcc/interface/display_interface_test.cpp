@@ -11,24 +11,13 @@
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 
 namespace {
 
-class DisplayInterfaceTest : public ::testing::Test {
+class DisplayInterfaceTest : public ScratchEngineTest {
  protected:
-  void SetUp() override {
-    parameters.dataPaths[0] = scratch / "data";
-    parameters.mapServerUrl = "http://127.0.0.1:9/vxemaps/versioned/full/";
-    parameters.styleFolderPath = scratch.path();
-    parameters.styleFilePath = scratch / "style.json";
-    writeWholeFile(scratch / "style.json", "{}");
-  }
-  void TearDown() override { VX_Finalize(); }
-  void start() { ASSERT_TRUE(VX_Initialize(parameters)); }
   static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
-
-  ScratchFolder scratch;
-  VXInitParameters parameters;
 };
 
 TEST_F(DisplayInterfaceTest, DrawingOrderTakesExactlyTwoGroups) {

@@ -24,25 +24,16 @@
 #include "shared/vxcc/search/WikiTravelManager.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 
 namespace {
 
-class KitSupportInterfaceTest : public ::testing::Test {
+class KitSupportInterfaceTest : public ScratchEngineTest {
  protected:
   void SetUp() override {
-    parameters.dataPaths[0] = scratch / "data";
-    parameters.mapServerUrl = "http://127.0.0.1:9/vxemaps/versioned/full/";
-    parameters.styleFolderPath = scratch.path();
-    parameters.styleFilePath = scratch / "style.json";
+    ScratchEngineTest::SetUp();
     parameters.screenScale = 2.0f;
-    writeWholeFile(scratch / "style.json", "{}");
   }
-  void TearDown() override { VX_Finalize(); }
-
-  void start() { ASSERT_TRUE(VX_Initialize(parameters)); }
-
-  ScratchFolder scratch;
-  VXInitParameters parameters;
 };
 
 TEST_F(KitSupportInterfaceTest, ConversionsLeaveTheirOutputsAloneUntilTheEngineRuns) {

@@ -120,8 +120,7 @@ TEST_F(MapVersionInterfaceTest, DeletingOneVersionRemovesOnlyThatOlderFolder) {
       .addLayoutFolder("1234567")
       .putVersionListText(listLine("20150413", "100", "http://routes.example/"));
   ASSERT_TRUE(VX_Initialize(parameters));
-  const std::vector<std::string> all = {"1234567", "20130101", "20140101", "20150413",
-                                        "textures"};
+  const std::vector<std::string> all = {"1234567", "20130101", "20140101", "20150413", "textures"};
   ASSERT_EQ(subFolders(), all);
 
   // The current version, a newer one and a folder that is no version name stay.
@@ -278,8 +277,7 @@ TEST_F(MapVersionInterfaceTest, StalledCheckTimesOutAndTheLateAnswerStaysSilent)
   ASSERT_TRUE(service.waitForHeld(1, kServiceWait));
   // The status is decided before the host is called, so wait for both.
   for (int wait = 0;
-       wait < 1000 && (VX_UpdateMapVersionStatus() == 1 || versionReports.load() == 0);
-       ++wait) {
+       wait < 1000 && (VX_UpdateMapVersionStatus() == 1 || versionReports.load() == 0); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(VX_UpdateMapVersionStatus(), -2);

@@ -17,6 +17,7 @@
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/RouteManager.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 
 namespace {
 
@@ -31,22 +32,10 @@ std::vector<VXCoordinate> square() {
   return {at(1000000, 1000000), at(1000100, 1000000), at(1000100, 1000100), at(1000000, 1000100)};
 }
 
-class ObjectInterfaceTest : public ::testing::Test {
+class ObjectInterfaceTest : public ScratchEngineTest {
  protected:
-  void SetUp() override {
-    parameters.dataPaths[0] = scratch / "data";
-    parameters.mapServerUrl = "http://127.0.0.1:9/vxemaps/versioned/full/";
-    parameters.styleFolderPath = scratch.path();
-    parameters.styleFilePath = scratch / "style.json";
-    writeWholeFile(scratch / "style.json", "{}");
-  }
-  void TearDown() override { VX_Finalize(); }
-  void start() { ASSERT_TRUE(VX_Initialize(parameters)); }
   static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
   static RouteManager& routes() { return *VXEngineState::instance().routeManager; }
-
-  ScratchFolder scratch;
-  VXInitParameters parameters;
 };
 
 TEST_F(ObjectInterfaceTest, ShapesNeedARunningEngineAndMarkTheOverlaysChanged) {
