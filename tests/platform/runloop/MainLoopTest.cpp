@@ -159,7 +159,8 @@ TEST_F(MainLoopTest, WakeHookRunsOnThePostingThreadForEveryTaskAndDelayedTask) {
   std::atomic<bool> fired{false};
   std::thread timerOwner([&] { platform::mainQueue().after(5ms, [&] { fired = true; }); });
   timerOwner.join();
-  EXPECT_TRUE(MainLoop::runUntil([&] { return fired.load(); }, 20s));
+  // The timer thread calls the hook after it queued the task, so the task can run first.
+  EXPECT_TRUE(MainLoop::runUntil([&] { return fired.load() && wakes.load() >= 2; }, 20s));
   EXPECT_EQ(wakes.load(), 2);
   EXPECT_TRUE(offMain);
   MainLoop::setWakeHook(nullptr);
