@@ -134,6 +134,8 @@ LabelPassContext MapRenderer::labelPassContext() {
       .matcher = matcher_,
       .labelAreaFactor = labelAreaFactor_,
       // The POI layout job's.
+      .renderHouseNumbers = &renderHouseNumbers_,
+      .showPOIIcons = &showPOIIcons_,
 
       // The street label jobs'.
 
