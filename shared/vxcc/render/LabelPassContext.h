@@ -43,6 +43,9 @@ struct LabelPassContext {
   // Needed by the POI layout job.
 
   // Needed by the street label jobs.
+  // Names along lines other than roads (rivers, borders) lie in the shape tiles.
+  RenderTileCache<ShapeRenderTile>& shapeTiles;
+  const TileGroup& visibleShapes;
 
   // Needed by the annotation pass.
 

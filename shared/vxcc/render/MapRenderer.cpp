@@ -136,6 +136,8 @@ LabelPassContext MapRenderer::labelPassContext() {
       // The POI layout job's.
 
       // The street label jobs'.
+      .shapeTiles = shapeTiles_,
+      .visibleShapes = visibleShapes_,
 
       // The annotation pass's.
 

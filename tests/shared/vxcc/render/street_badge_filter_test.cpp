@@ -15,7 +15,7 @@ BadgeText badgeOver(const char* number, int32_t minX, int32_t minY, int32_t widt
                     int32_t height) {
   BadgeText badge;
   std::strncpy(badge.text.data(), number, 7);
-  badge.box = ItemBox{{minX, minY}, {minX + width - 1, minY + height - 1}};
+  badge.box = ItemBox{minX, minY, minX + width - 1, minY + height - 1};
   return badge;
 }
 
