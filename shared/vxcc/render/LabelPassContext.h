@@ -46,6 +46,9 @@ struct LabelPassContext {
   const std::atomic<bool>* showPOIIcons = nullptr;
 
   // Needed by the street label jobs.
+  // Names along lines other than roads (rivers, borders) lie in the shape tiles.
+  RenderTileCache<ShapeRenderTile>& shapeTiles;
+  const TileGroup& visibleShapes;
 
   // Needed by the annotation pass.
 

@@ -156,6 +156,14 @@ class MapLabelPasses : public FrameLabelPasses {
   std::size_t retainedLaidOut_ = 0;
 
   // Street label jobs.
+  // Hidden badges fade out over five frames instead of vanishing.
+  bool badgeFading_ = true;
+  // Whether the badge batch's last run was in 3D: a change drops every kept badge.
+  bool badges3D_ = false;
+  // Scratch lists of the jobs, kept for their capacity.
+  std::vector<BadgeText*> badgeCandidates_;
+  RoadRenderTile::CurvedTextList curvedCandidates_;
+  std::vector<vec2<int32_t>> routePoints_;
 
   // Annotation pass.
 

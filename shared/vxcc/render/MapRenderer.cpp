@@ -138,6 +138,8 @@ LabelPassContext MapRenderer::labelPassContext() {
       .showPOIIcons = &showPOIIcons_,
 
       // The street label jobs'.
+      .shapeTiles = shapeTiles_,
+      .visibleShapes = visibleShapes_,
 
       // The annotation pass's.
 
