@@ -95,7 +95,8 @@ void MapLabelPasses::layoutLabels(int pass) {
   layoutIncomplete_ = false;
   PoiLayoutTables& tables = poiTables_;
   tables.clear();
-  StyleCollection* style = context_.currentStyle != nullptr ? context_.currentStyle->load() : nullptr;
+  StyleCollection* style =
+      context_.currentStyle != nullptr ? context_.currentStyle->load() : nullptr;
   if (style == nullptr) {
     return;
   }
@@ -176,7 +177,8 @@ void MapLabelPasses::collectPoiCandidates(const MercatorBox& query, bool stableP
     }
   }
   const int zoom = std::clamp(saturatingTruncate(frameView_.zoom), 0, StyleContent::kZoomCount - 1);
-  const bool houseNumbers = context_.renderHouseNumbers == nullptr || context_.renderHouseNumbers->load();
+  const bool houseNumbers =
+      context_.renderHouseNumbers == nullptr || context_.renderHouseNumbers->load();
   const bool clustering = context_.clusterLayer.clusteringOn();
   ClusterGrid& mapGrid = context_.clusterLayer.mapPoiLayer().grid;
   const int32_t displayDensity = style.displayDensity();
@@ -191,8 +193,9 @@ void MapLabelPasses::collectPoiCandidates(const MercatorBox& query, bool stableP
         (contains(kHouseNumberCodes, code) && !houseNumbers)) {
       continue;
     }
-    std::shared_ptr<const VXStyle> record = style.findStyle(
-        StyleCollection::StyleMap::Styles, static_cast<uint16_t>(code), static_cast<uint16_t>(zoom));
+    std::shared_ptr<const VXStyle> record =
+        style.findStyle(StyleCollection::StyleMap::Styles, static_cast<uint16_t>(code),
+                        static_cast<uint16_t>(zoom));
     if (record == nullptr) {
       continue;
     }
@@ -224,7 +227,8 @@ void MapLabelPasses::collectPoiCandidates(const MercatorBox& query, bool stableP
         if (clustering && !unclustered) {
           mapGrid.addCandidate(x, y, ClusterItem::kMapPlace, 0, code, label->name, 0, 0, 0);
         } else {
-          tables.records[index].push_back(IconRecord{x, y, static_cast<uint16_t>(code), 0, 0, false});
+          tables.records[index].push_back(
+              IconRecord{x, y, static_cast<uint16_t>(code), 0, 0, false});
         }
       }
     }
@@ -263,7 +267,8 @@ void MapLabelPasses::layoutPopupPlaceNames() {
   int attempts = 0;
   for (const MapLabel* label : poiTables_.candidates) {
     const auto code = static_cast<std::size_t>(label->categoryCode);
-    const VXStyle* style = code < poiTables_.styles.size() ? poiTables_.styles[code].get() : nullptr;
+    const VXStyle* style =
+        code < poiTables_.styles.size() ? poiTables_.styles[code].get() : nullptr;
     if (style == nullptr || !style->text.enabled || !style->text.title.enabled ||
         !insideQuadrilateral(context_.frameSetup.viewQuad, static_cast<float>(label->anchorX),
                              static_cast<float>(label->anchorY))) {
@@ -280,7 +285,8 @@ void MapLabelPasses::layoutPopupPlaceNames() {
                    title.outlineColor.value, TextLabel::kPlaceName, label->categoryCode, 0);
     popupLabels_.placer().projectLabel(view, label->anchorX, -label->anchorY, text,
                                        label->elevation, true);
-    if (popupLabels_.placer().fitsInView(text, view) && fontId >= INT16_MIN && fontId <= INT16_MAX) {
+    if (popupLabels_.placer().fitsInView(text, view) && fontId >= INT16_MIN &&
+        fontId <= INT16_MAX) {
       PopupEntry entry;
       entry.name = label->name;
       entry.textColor = title.color.value;

@@ -65,9 +65,8 @@ constexpr const char* kPlaceStyle = R"({
 
 // A place label of the tile form at (x, y) relative to the view centre.
 std::shared_ptr<MapLabel> placeAt(int32_t code, double x, double y, const std::string& name) {
-  return std::make_shared<MapLabel>(name, kCentre + x, kCentre + y, 0, 0, code,
-                                    GLColor{0, 0, 0, 1}, GLColor{1, 1, 1, 1}, kFont, 0.0f, 0.0f,
-                                    false, 0);
+  return std::make_shared<MapLabel>(name, kCentre + x, kCentre + y, 0, 0, code, GLColor{0, 0, 0, 1},
+                                    GLColor{1, 1, 1, 1}, kFont, 0.0f, 0.0f, false, 0);
 }
 
 class PoiLayoutJobTest : public ::testing::Test {
@@ -78,9 +77,9 @@ class PoiLayoutJobTest : public ::testing::Test {
     clusters.addInitialLayer(1.0f);
     fonts[kFont] = std::make_unique<TextureFont>(
         std::vector<std::string>{bundleFont("DejaVuSans.ttf")}, true, 1.0f, kFont, 20.0f, 1);
-    fonts[kTitleFont] = std::make_unique<TextureFont>(
-        std::vector<std::string>{bundleFont("DejaVuSans.ttf")}, true, 1.0f, kTitleFont, kTitleSize,
-        1);
+    fonts[kTitleFont] =
+        std::make_unique<TextureFont>(std::vector<std::string>{bundleFont("DejaVuSans.ttf")}, true,
+                                      1.0f, kTitleFont, kTitleSize, 1);
     view.centerX = kCentre;
     view.centerY = kCentre;
     view.viewportWidth = 512;
@@ -202,9 +201,8 @@ TEST_F(PoiLayoutJobTest, Code414ClustersAndTheUnclusteredCodesDoNot) {
 }
 
 TEST_F(PoiLayoutJobTest, CodesOutsideTheTablesChangeNothing) {
-  std::vector<std::shared_ptr<MapLabel>> labels{placeAt(414, 0.0, 0.0, "A"),
-                                                placeAt(414, 4.0, 0.0, "B"),
-                                                placeAt(500, 100.0, 0.0, "C")};
+  std::vector<std::shared_ptr<MapLabel>> labels{
+      placeAt(414, 0.0, 0.0, "A"), placeAt(414, 4.0, 0.0, "B"), placeAt(500, 100.0, 0.0, "C")};
   putTile(labels);
   layOut(kClusteredPass);
   const std::size_t names = passes.poiCandidateCount(kClusteredPass);

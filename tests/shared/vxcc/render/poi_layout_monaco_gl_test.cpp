@@ -247,11 +247,10 @@ TEST_F(PoiLayoutMonacoTest, TheDensestPlaceBlockClustersAndATapFindsTheCluster) 
   for (const VXMapPOIInfo& poi : hit.mapPOIs) {
     answered.insert(poi.name);
     const vec2<double> at = gpsToMercator(poi.longitude, poi.latitude);
-    const bool atMember = std::any_of(shown->members.begin(), shown->members.end(),
-                                      [&at](const ClusterItem& member) {
-                                        return std::abs(member.x - at.x) <= 1.0 &&
-                                               std::abs(member.y - at.y) <= 1.0;
-                                      });
+    const bool atMember =
+        std::any_of(shown->members.begin(), shown->members.end(), [&at](const ClusterItem& member) {
+          return std::abs(member.x - at.x) <= 1.0 && std::abs(member.y - at.y) <= 1.0;
+        });
     EXPECT_TRUE(atMember) << poi.name;
   }
   EXPECT_EQ(answered, members);
@@ -268,11 +267,10 @@ TEST_F(PoiLayoutMonacoTest, TheDensestPlaceBlockClustersAndATapFindsTheCluster) 
     const double angle = step * M_PI / 4.0;
     const double x = shown->worldX + std::cos(angle) * 2.0 * kTapRadius / scale;
     const double y = shown->worldY + std::sin(angle) * 2.0 * kTapRadius / scale;
-    const bool clear = std::none_of(grid.clusters().begin(), grid.clusters().end(),
-                                    [&](const auto& cluster) {
-                                      return std::hypot(cluster->worldX - x, cluster->worldY - y) *
-                                                 scale <= kTapRadius;
-                                    });
+    const bool clear =
+        std::none_of(grid.clusters().begin(), grid.clusters().end(), [&](const auto& cluster) {
+          return std::hypot(cluster->worldX - x, cluster->worldY - y) * scale <= kTapRadius;
+        });
     if (!clear) {
       continue;
     }
