@@ -183,9 +183,10 @@ class StreetLabelsMonacoGLTest : public MonacoEngineGLTest {
     return line;
   }
 
-  // The day style with a pop-up record on every road layer that lays its names along the
-  // road, with the title's font and colours: the kit's styles give none, and pop-up street
-  // names take their font from it.
+  // The day style made for 3D street names: every text group that has fonts gets the same
+  // fonts for the 3D view, and every road layer that lays its names along the road gets a
+  // pop-up record with the title's font and colours. The kit's styles give neither, and in
+  // 3D names, numbers and pop-ups take their fonts from them.
   std::string writePopupStyle() {
     std::ifstream in(std::string(YPK_BUILT_STYLES) + "DayStyle/daystyle.json");
     Json::Value root;
@@ -194,16 +195,24 @@ class StreetLabelsMonacoGLTest : public MonacoEngineGLTest {
     EXPECT_TRUE(Json::parseFromStream(reader, in, &root, &errors)) << errors;
     int records = 0;
     for (Json::Value& entry : root["style"]) {
-      if (!entry.isMember("text") || !entry["text"].isMember("title") ||
-          entry["text"]["title"].get("position", "").asString() != "path") {
+      if (!entry.isMember("text")) {
         continue;
       }
-      const Json::Value title = entry["text"]["title"];
+      Json::Value& text = entry["text"];
+      for (const char* group : {"title", "badge"}) {
+        if (text.isMember(group) && text[group].isMember("fontid")) {
+          text[group]["fontid3d"] = text[group]["fontid"];
+        }
+      }
+      if (!text.isMember("title") || text["title"].get("position", "").asString() != "path") {
+        continue;
+      }
+      const Json::Value title = text["title"];
       Json::Value popup;
       popup["color"] = title["color"];
       popup["outlinecolor"] = title["outlinecolor"];
       popup["fontid"] = title["fontid"];
-      entry["text"]["popup"] = popup;
+      text["popup"] = popup;
       ++records;
     }
     EXPECT_GT(records, 0);
@@ -473,16 +482,28 @@ TEST_F(StreetLabelsMonacoGLTest, PopupStreetNamesAvoidTheRouteAndThinOutWithSpee
         EXPECT_TRUE(shortened);
       });
   ASSERT_FALSE(shifts.empty());
-  const std::size_t remembered = gl->run([&] { return popups.rememberedLabels().size(); }).value();
+  // Street names were candidates only while they reached into the view, so all come back;
+  // a pop-up entry comes back only when it does.
+  const auto rememberedStreets = gl->run([&] {
+                                       return std::count_if(
+                                           popups.rememberedLabels().begin(),
+                                           popups.rememberedLabels().end(), [](const TextLabel& l) {
+                                             return l.kind == TextLabel::kPopupStreet;
+                                           });
+                                     }).value();
 
   // The next frame brings the remembered labels back; each keeps its place or moves back
   // towards it by 10 points at most.
   popupFrame(
       0, 0.0,
       [&](const VXViewState&) {
-        const auto revived = std::count_if(popups.candidates().begin(), popups.candidates().end(),
-                                           [](const TextLabel& l) { return l.shownBefore; });
-        EXPECT_EQ(static_cast<std::size_t>(revived), remembered);
+        const auto revivedStreets =
+            std::count_if(popups.candidates().begin(), popups.candidates().end(),
+                          [](const TextLabel& l) {
+                            return l.shownBefore && l.kind == TextLabel::kPopupStreet;
+                          });
+        EXPECT_GT(revivedStreets, 0);
+        EXPECT_EQ(revivedStreets, rememberedStreets);
       },
       [&](const VXViewState& view) {
         for (const TextLabel& label : popups.rememberedLabels()) {
