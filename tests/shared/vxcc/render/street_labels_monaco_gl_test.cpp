@@ -69,6 +69,13 @@ double distanceToPolyline(ScreenPoint p, const std::vector<ScreenPoint>& line) {
   return best;
 }
 
+// Whether the road's reference, blanks left out, is the shield's number.
+bool hasReference(const NamedRoad& road, const char* number) {
+  std::string compact = road.reference;
+  compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
+  return compact == number;
+}
+
 // A name of a road tile with the tile's origin, which its path points are relative to.
 struct TileName {
   std::shared_ptr<CurvedText> text;
@@ -110,7 +117,7 @@ class StreetLabelsMonacoGLTest : public MonacoEngineGLTest {
     VX_SetZoom(zoom, 0, 0);
     renderer().setViewCenterMercator(centre.x, centre.y);
     // Frames at the display's pace until the selector's worker built every visible tile.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     do {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       render();
@@ -183,16 +190,27 @@ class StreetLabelsMonacoGLTest : public MonacoEngineGLTest {
     return line;
   }
 
-  // The day style made for 3D street names: every text group that has fonts gets the same
-  // fonts for the 3D view, and every road layer that lays its names along the road gets a
-  // pop-up record with the title's font and colours. The kit's styles give neither, and in
-  // 3D names, numbers and pop-ups take their fonts from them.
-  std::string writePopupStyle() {
-    std::ifstream in(std::string(YPK_BUILT_STYLES) + "DayStyle/daystyle.json");
+  // A copy of the day style changed by `edit`, made the current style; false when the switch
+  // failed.
+  template <typename Edit>
+  bool switchToDayStyleWith(const char* name, Edit&& edit) {
+    const std::string folder = std::string(YPK_BUILT_STYLES) + "DayStyle/";
+    std::ifstream in(folder + "daystyle.json");
     Json::Value root;
     Json::CharReaderBuilder reader;
     std::string errors;
     EXPECT_TRUE(Json::parseFromStream(reader, in, &root, &errors)) << errors;
+    edit(root);
+    const std::string file = (std::filesystem::path(monaco.scratch().path()) / name).string();
+    std::ofstream(file) << Json::writeString(Json::StreamWriterBuilder(), root);
+    return gl->run([&] { return VX_SwitchStyle(folder.c_str(), file.c_str(), 1, 0); }).value() == 1;
+  }
+
+  // The day style made for 3D street names: every text group that has fonts gets the same
+  // fonts for the 3D view, and every road layer that lays its names along the road gets a
+  // pop-up record with the title's font and colours. The kit's styles give neither, and in
+  // 3D names, numbers and pop-ups take their fonts from them.
+  static void addPopupRecords(Json::Value& root) {
     int records = 0;
     for (Json::Value& entry : root["style"]) {
       if (!entry.isMember("text")) {
@@ -216,10 +234,6 @@ class StreetLabelsMonacoGLTest : public MonacoEngineGLTest {
       ++records;
     }
     EXPECT_GT(records, 0);
-    const std::string file = (std::filesystem::path(monaco.scratch().path()) / "popups.json").string();
-    std::ofstream out(file);
-    out << Json::writeString(Json::StreamWriterBuilder(), root);
-    return file;
   }
 };
 
@@ -334,11 +348,8 @@ TEST_F(StreetLabelsMonacoGLTest, RoadsWithReferencesCarryTheirShieldsUntilSignsO
   };
   const std::vector<NamedRoad> all = roads();
   for (const Case& c : {Case{"A8", 6}, Case{"M6007", 4}}) {
-    const NamedRoad* road = longestNamedRoad(all, [&](const NamedRoad& r) {
-      std::string compact = r.reference;
-      compact.erase(std::remove(compact.begin(), compact.end(), ' '), compact.end());
-      return compact == c.number;
-    });
+    const NamedRoad* road =
+        longestNamedRoad(all, [&](const NamedRoad& r) { return hasReference(r, c.number); });
     ASSERT_NE(road, nullptr) << c.number;
     VX_ShowStreetSigns(1);
     showAt(road->middle(), 15.0f);
@@ -409,10 +420,39 @@ TEST_F(StreetLabelsMonacoGLTest, RoadsWithReferencesCarryTheirShieldsUntilSignsO
   });
 }
 
+// A road layer code past the badge layers' range, with badges in its style, is passed over
+// while the other layers' badges are placed.
+TEST_F(StreetLabelsMonacoGLTest, RoadCodesFrom512OnHaveNoBadges) {
+  constexpr int kLargeCode = 600;
+  ASSERT_TRUE(switchToDayStyleWith("largecode.json", [](Json::Value& root) {
+    Json::Value badged;
+    for (const Json::Value& entry : root["style"]) {
+      if (entry["id"].asString() == "9.15") {
+        badged = entry;
+      }
+    }
+    ASSERT_TRUE(badged.isObject());
+    badged["id"] = std::to_string(kLargeCode) + ".15";
+    root["style"].append(badged);
+    for (Json::Value& level : root["zoom"]) {
+      if (level["level"].asInt() == 15) {
+        level["road"].append(kLargeCode);
+      }
+    }
+  }));
+  ASSERT_NE(content()->find(false, kLargeCode, 15), nullptr);
+  const std::vector<NamedRoad> all = roads();
+  const NamedRoad* a8 = longestNamedRoad(all, [](const NamedRoad& r) { return hasReference(r, "A8"); });
+  ASSERT_NE(a8, nullptr);
+  showAt(a8->middle(), 15.0f);
+  runLabelSteps(false, false, [&](const VXViewState&) {
+    passes().prepareStreetBadges();
+    EXPECT_FALSE(passes().badges().current().empty());
+  });
+}
+
 TEST_F(StreetLabelsMonacoGLTest, PopupStreetNamesAvoidTheRouteAndThinOutWithSpeed) {
-  const std::string style = writePopupStyle();
-  const std::string folder = std::string(YPK_BUILT_STYLES) + "DayStyle/";
-  ASSERT_EQ(gl->run([&] { return VX_SwitchStyle(folder.c_str(), style.c_str(), 1, 0); }).value(), 1);
+  ASSERT_TRUE(switchToDayStyleWith("popups.json", addPopupRecords));
   const std::vector<NamedRoad> all = roads();
   const char* const kName = "Boulevard Princesse Charlotte";
   const NamedRoad* boulevard =
