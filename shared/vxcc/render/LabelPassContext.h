@@ -41,8 +41,14 @@ struct LabelPassContext {
   float labelAreaFactor = 1.0f;
 
   // Needed by the POI layout job.
+  // The renderer's place switches; null reads as on.
+  const std::atomic<bool>* renderHouseNumbers = nullptr;
+  const std::atomic<bool>* showPOIIcons = nullptr;
 
   // Needed by the street label jobs.
+  // Names along lines other than roads (rivers, borders) lie in the shape tiles.
+  RenderTileCache<ShapeRenderTile>& shapeTiles;
+  const TileGroup& visibleShapes;
 
   // Needed by the annotation pass.
 

@@ -18,6 +18,7 @@
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
 #include "shared/vxcc/render/FrameLabelPasses.h"
 #include "shared/vxcc/render/LabelPassContext.h"
+#include "shared/vxcc/render/PoiLayoutTables.h"
 #include "shared/vxcc/render/tiles/PlaceIconLayout.h"
 #include "shared/vxcc/style/TextureRecord.h"
 #include "shared/vxcc/style/gl/Matrix4.h"
@@ -124,8 +125,45 @@ class MapLabelPasses : public FrameLabelPasses {
   bool previous3D_ = false;
 
   // POI layout job.
+ public:
+  // Of the last run of a pass (1 stable, 0 clustered): the names of the tiles it took, at
+  // most 800.
+  std::size_t poiCandidateCount(int pass) const { return poiCandidateCounts_[pass == 1 ? 1 : 0]; }
+  // How many names of the retained set the last stable pass laid out ahead of the new ones.
+  std::size_t retainedLaidOut() const { return retainedLaidOut_; }
+
+ private:
+  void lockVisiblePoiTiles();
+  // The names of the locked tiles in the query box, and the icons or cluster candidates of
+  // the clustered pass.
+  void collectPoiCandidates(const MercatorBox& query, bool stablePass);
+  void layoutStablePlaceNames(bool zoomLevelChanged);
+  void layoutPopupPlaceNames();
+  void layoutClusteredPass(const MercatorBox& query, bool force);
+  void clusterPlaces(const MercatorBox& query, bool force);
+  // The room of the clusters that hold custom places, kept before any name is placed.
+  void reserveCustomClusters();
+  void layoutStandaloneNames(bool clustering);
+  PoiLabelBatch::Run placeNameRun(int mode) const;
+  PlaceIconLayoutContext iconLayoutContext();
+
+  PoiLayoutTables poiTables_;
+  PoiLabelBatch poiLabelBatch_;
+  ClusterBadgePlate badgePlate_;
+  // The integer zoom of the last stable pass; -1 before the first.
+  int stableZoomLevel_ = -1;
+  std::array<std::size_t, 2> poiCandidateCounts_{};
+  std::size_t retainedLaidOut_ = 0;
 
   // Street label jobs.
+  // Hidden badges fade out over five frames instead of vanishing.
+  bool badgeFading_ = true;
+  // Whether the badge batch's last run was in 3D: a change drops every kept badge.
+  bool badges3D_ = false;
+  // Scratch lists of the jobs, kept for their capacity.
+  std::vector<BadgeText*> badgeCandidates_;
+  RoadRenderTile::CurvedTextList curvedCandidates_;
+  std::vector<vec2<int32_t>> routePoints_;
 
   // Annotation pass.
 

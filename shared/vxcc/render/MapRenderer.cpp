@@ -134,8 +134,12 @@ LabelPassContext MapRenderer::labelPassContext() {
       .matcher = matcher_,
       .labelAreaFactor = labelAreaFactor_,
       // The POI layout job's.
+      .renderHouseNumbers = &renderHouseNumbers_,
+      .showPOIIcons = &showPOIIcons_,
 
       // The street label jobs'.
+      .shapeTiles = shapeTiles_,
+      .visibleShapes = visibleShapes_,
 
       // The annotation pass's.
 

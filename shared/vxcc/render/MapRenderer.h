@@ -361,6 +361,12 @@ class MapRenderer {
   const FrameReport& lastFrame() const { return lastFrame_; }
   // How much larger than the first view area the place layout queries its labels.
   float labelAreaFactor() const { return labelAreaFactor_; }
+  // What the place layout shows of the map's places: house numbers and the places' icons.
+  // Written by the host's thread, read by the frame's jobs.
+  void setRenderHouseNumbers(bool on) { renderHouseNumbers_.store(on, std::memory_order_relaxed); }
+  bool renderHouseNumbers() const { return renderHouseNumbers_.load(std::memory_order_relaxed); }
+  void setShowPOIIcons(bool on) { showPOIIcons_.store(on, std::memory_order_relaxed); }
+  bool showPOIIcons() const { return showPOIIcons_.load(std::memory_order_relaxed); }
 
   // GL thread: places the one-way arrows of the visible road tiles for a view, into the tiles
   // or, while traffic or bicycle lanes are drawn, into the arrow list. 1 when the arrow style
@@ -527,6 +533,8 @@ class MapRenderer {
   bool previousFrame3D_ = false;
   FrameReport lastFrame_;
   const float labelAreaFactor_ = 1.3f;
+  std::atomic<bool> renderHouseNumbers_{true};
+  std::atomic<bool> showPOIIcons_{true};
   TileGroup visibleRoads_{kTileKindRoads};
   TileGroup visibleShapes_{kTileKindShapes};
   TileGroup visiblePlaces_{kTileKindPlaces};
