@@ -275,6 +275,29 @@ TEST_F(AnnotationPassTest, OwnTexturesTheFrontPlaceAndMinimumZooms) {
   EXPECT_EQ(countNear(image, sharedScreen, 4, green, 8), 0);
 }
 
+TEST_F(AnnotationPassTest, APlaceOfALayerWithoutGridIsNeverDrawn) {
+  const vec2<double> spot = offCentre(0.0, 0.0);
+  VXCustomPOIInfo place = ownTexture(51, spot, {255, 0, 0, 255}, 16);
+  place.clusterLayer = 9;
+  add(place);
+  // No layout run made the layer's grid yet: the pass alone, on a cleared picture.
+  ASSERT_EQ(layer(9), nullptr);
+  const int red = gl->run([this] {
+                      std::lock_guard frameLock(renderer().rendererMutex());
+                      target.value().bind();
+                      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+                      glClear(GL_COLOR_BUFFER_BIT);
+                      renderer().mapLabelPasses().drawAnnotationLayers(renderer().frameView(),
+                                                                       false);
+                      return countNear(target.value().readPixels().value(), {kSide / 2.0, kSide / 2.0},
+                                       4, {255, 0, 0}, 8);
+                    }).value();
+  EXPECT_EQ(red, 0);
+  render();
+  ASSERT_NE(layer(9), nullptr);
+  EXPECT_EQ(countNear(frame(), onScreen(spot.x, spot.y), 4, {255, 0, 0}, 8), 81);
+}
+
 // The day style with a font of the size place labels are drawn with, which it lacks.
 class PlaceLabelTest : public AnnotationPassTest {
  protected:
