@@ -22,8 +22,8 @@ bool usableSide(uint32_t side) {
 
 }  // namespace
 
-bool CustomIconStore::storeIcon(uint32_t id, const uint8_t* pixels, uint32_t width,
-                                uint32_t height, TextureRecord& texture) {
+bool CustomIconStore::storeIcon(uint32_t id, const uint8_t* pixels, uint32_t width, uint32_t height,
+                                TextureRecord& texture) {
   // Sides checked before the copy, so a bad size never copies the host's buffer.
   if (pixels == nullptr || !usableSide(width) || !usableSide(height)) {
     return false;

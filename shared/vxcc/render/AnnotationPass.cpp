@@ -63,8 +63,9 @@ bool usableView(const VXViewState& view) {
 
 // The style icon of an id, copied under the style's lock (the renderer writes the texture
 // handles inside while it loads images); false when the map holds none.
-bool findIcon(const StyleCollection& style, const std::map<uint16_t, std::shared_ptr<IconStyle>>& icons,
-              int32_t id, IconStyle& out) {
+bool findIcon(const StyleCollection& style,
+              const std::map<uint16_t, std::shared_ptr<IconStyle>>& icons, int32_t id,
+              IconStyle& out) {
   if (id < 0 || id > 0xFFFF) {
     return false;
   }
@@ -93,9 +94,8 @@ void MapLabelPasses::drawAnnotationLayers(const VXViewState& view, bool view3D) 
     popupLabels_.addPopupEntries(view, context_.fonts, nullptr, textureTable());
     prepareCurvedLabels();
     const double speed = context_.matcher != nullptr ? context_.matcher->getCurrentSpeed() : 0.0;
-    popupLabels_.placeCandidates(view, context_.fonts,
-                                 context_.navigationMode.load(std::memory_order_relaxed), speed,
-                                 true);
+    popupLabels_.placeCandidates(
+        view, context_.fonts, context_.navigationMode.load(std::memory_order_relaxed), speed, true);
     popupLabels_.draw();
     popupLabels_.clearBatches();
     popupLabels_.clearFrame();
@@ -190,8 +190,7 @@ void MapLabelPasses::drawLayerCustomPlaces(CustomPoiLayer& places, ClusterGrid& 
         clusterRole(grid, x, y, place.id, place.clusterClass, clustering, drawnClusters);
     setFlag(clusteredPlaces_, place.id, role != ClusterRole::kAlone);
     if (role != ClusterRole::kHidden) {
-      drawPlace(place, place.id, role == ClusterRole::kClusterIcon, grid, labelTexts, view,
-                view3D);
+      drawPlace(place, place.id, role == ClusterRole::kClusterIcon, grid, labelTexts, view, view3D);
     }
   }
   // The front place last, on top of every layer's places; its own layer decides whether it
@@ -214,8 +213,8 @@ void MapLabelPasses::drawLayerCustomPlaces(CustomPoiLayer& places, ClusterGrid& 
 }
 
 void MapLabelPasses::drawLayerIncidents(CustomPoiLayer& places, ClusterGrid& grid,
-                                        std::vector<MapLabel>& labelTexts,
-                                        const VXViewState& view, bool view3D) {
+                                        std::vector<MapLabel>& labelTexts, const VXViewState& view,
+                                        bool view3D) {
   if (!context_.tileBuilder.trafficDisplay.load() || grid.layerId() == 0) {
     return;
   }
@@ -229,18 +228,17 @@ void MapLabelPasses::drawLayerIncidents(CustomPoiLayer& places, ClusterGrid& gri
   const double centreY = (static_cast<double>(area.minY) + area.maxY) / 2.0;
   const double halfWidth = (static_cast<double>(area.maxX) - area.minX);
   const double halfHeight = (static_cast<double>(area.maxY) - area.minY);
-  const MercatorBox window{saturatingTruncate(centreX - halfWidth),
-                           saturatingTruncate(centreY - halfHeight),
-                           saturatingTruncate(centreX + halfWidth),
-                           saturatingTruncate(centreY + halfHeight)};
+  const MercatorBox window{
+      saturatingTruncate(centreX - halfWidth), saturatingTruncate(centreY - halfHeight),
+      saturatingTruncate(centreX + halfWidth), saturatingTruncate(centreY + halfHeight)};
   std::unordered_set<uint64_t> drawnClusters;
   std::vector<VXCustomPOIInfo*> used;
   const auto consider = [&](VXTrafficIncidentInfo& marker) {
     int32_t x = 0;
     int32_t y = 0;
     if (marker.clusterLayer != grid.layerId() || zoom < marker.minZoom ||
-        !truncatedPosition(marker, x, y) || x < window.minX || x > window.maxX ||
-        y < window.minY || y > window.maxY) {
+        !truncatedPosition(marker, x, y) || x < window.minX || x > window.maxX || y < window.minY ||
+        y > window.maxY) {
       return;
     }
     const ClusterRole role = clusterRole(grid, x, y, marker.clusterGroup, marker.clusterClass,
@@ -253,8 +251,8 @@ void MapLabelPasses::drawLayerIncidents(CustomPoiLayer& places, ClusterGrid& gri
   std::lock_guard lock(places.incidentLock());
   CustomPoiLayer::IncidentMap& markers = places.incidentMarkers();
   const bool preNavigation = context_.preNavigation != nullptr && context_.preNavigation->load();
-  const bool onRouteOnly = (navigationMode != 0 || preNavigation) &&
-                           context_.routeLayer.routeCount() > 0;
+  const bool onRouteOnly =
+      (navigationMode != 0 || preNavigation) && context_.routeLayer.routeCount() > 0;
   if (onRouteOnly) {
     std::vector<int32_t> ids(places.routeIncidents().begin(), places.routeIncidents().end());
     std::sort(ids.begin(), ids.end(), [](int32_t a, int32_t b) {
@@ -285,8 +283,7 @@ void MapLabelPasses::sortFarthestFirst(std::vector<VXCustomPOIInfo*>& markers,
   const MatrixStack& matrices = ShaderLibrary::instance().matrices();
   const Matrix4& modelView = matrices.top(kMatrixModelView);
   const Matrix4& projection = matrices.top(kMatrixProjection);
-  const int viewport[4] = {view.viewportX, view.viewportY, view.viewportWidth,
-                           view.viewportHeight};
+  const int viewport[4] = {view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight};
   std::vector<std::pair<float, VXCustomPOIInfo*>> byDepth;
   byDepth.reserve(markers.size());
   for (VXCustomPOIInfo* marker : markers) {
@@ -306,8 +303,7 @@ void MapLabelPasses::sortFarthestFirst(std::vector<VXCustomPOIInfo*>& markers,
 void MapLabelPasses::drawPOIIconsAndBadges(VXCustomPOIInfo& place, ClusterGrid& grid,
                                            std::vector<MapLabel>& labelTexts,
                                            const VXViewState& view, bool view3D) {
-  drawPlace(place, place.id, clusteredPlaces_.count(place.id) != 0, grid, labelTexts, view,
-            view3D);
+  drawPlace(place, place.id, clusteredPlaces_.count(place.id) != 0, grid, labelTexts, view, view3D);
 }
 
 void MapLabelPasses::drawPlace(const VXCustomPOIInfo& place, int32_t groupId, bool clustered,
@@ -334,16 +330,17 @@ void MapLabelPasses::drawPlace(const VXCustomPOIInfo& place, int32_t groupId, bo
   if (place.ownTexture == 1) {
     const float width = static_cast<float>(place.textureWidth) * view.density;
     const float height = static_cast<float>(place.textureHeight) * view.density;
-    const vec2<float> anchor =
-        clustered ? vec2<float>{width / 2.0f, height / 2.0f}
-                  : vec2<float>{static_cast<float>(place.anchorX) * view.density,
-                                static_cast<float>(place.anchorY) * view.density};
+    const vec2<float> anchor = clustered
+                                   ? vec2<float>{width / 2.0f, height / 2.0f}
+                                   : vec2<float>{static_cast<float>(place.anchorX) * view.density,
+                                                 static_cast<float>(place.anchorY) * view.density};
     drawIconQuad(positionX, positionY, place.texture, width, height, glColour(place.color),
                  kWholeTexture, anchor, view, view3D);
     belowPosition = height - anchor.y;
   } else if (style != nullptr) {
-    belowPosition = drawStyleIcons(place, *style, cluster != nullptr ? grid.clusterStyle() : nullptr,
-                                   clustered, positionX, positionY, view, view3D);
+    belowPosition =
+        drawStyleIcons(place, *style, cluster != nullptr ? grid.clusterStyle() : nullptr, clustered,
+                       positionX, positionY, view, view3D);
   }
   if (!clustered) {
     addPlaceLabel(place, belowPosition, view);
@@ -355,9 +352,8 @@ void MapLabelPasses::drawPlace(const VXCustomPOIInfo& place, int32_t groupId, bo
 }
 
 float MapLabelPasses::drawStyleIcons(const VXCustomPOIInfo& place, const StyleCollection& style,
-                                     const IconStyle* clusterIcon, bool clustered,
-                                     double positionX, double positionY, const VXViewState& view,
-                                     bool view3D) {
+                                     const IconStyle* clusterIcon, bool clustered, double positionX,
+                                     double positionY, const VXViewState& view, bool view3D) {
   const std::shared_ptr<const StyleContent> content = style.snapshot();
   const int32_t styleDensity = style.displayDensity();
   IconStyle icon;
@@ -372,12 +368,12 @@ float MapLabelPasses::drawStyleIcons(const VXCustomPOIInfo& place, const StyleCo
   const auto side = static_cast<float>(icon.widthFor(styleDensity));
   vec2<float> anchor{side / 2.0f, side / 2.0f};
   if (!clustered) {
-    anchor = {place.iconWidth > 0 ? static_cast<float>(place.anchorX) * side /
-                                        static_cast<float>(place.iconWidth)
-                                  : 0.0f,
-              place.iconHeight > 0 ? static_cast<float>(place.anchorY) * side /
-                                         static_cast<float>(place.iconHeight)
-                                   : 0.0f};
+    anchor = {place.iconWidth > 0
+                  ? static_cast<float>(place.anchorX) * side / static_cast<float>(place.iconWidth)
+                  : 0.0f,
+              place.iconHeight > 0
+                  ? static_cast<float>(place.anchorY) * side / static_cast<float>(place.iconHeight)
+                  : 0.0f};
   }
   ShaderLibrary& library = ShaderLibrary::instance();
   const auto drawOne = [&](const IconStyle& entry, const GLColor& colour) {
@@ -474,8 +470,8 @@ void MapLabelPasses::addCountBadge(const VXCustomPOIInfo& place, const GridClust
                           haloColour, settings.fontId, 0.0f, 0.0f, true, 1);
 }
 
-void MapLabelPasses::layOutCountLabels(std::vector<MapLabel>& labelTexts,
-                                       const VXViewState& view, bool view3D) {
+void MapLabelPasses::layOutCountLabels(std::vector<MapLabel>& labelTexts, const VXViewState& view,
+                                       bool view3D) {
   StyleCollection* style =
       context_.currentStyle != nullptr ? context_.currentStyle->load() : nullptr;
   if (style == nullptr) {
@@ -567,8 +563,7 @@ void MapLabelPasses::drawIconQuad(double x, double y, uint32_t texture, float wi
     matrices.matrixMode(kMatrixProjection);
     matrices.push();
     matrices.loadIdentity();
-    matrices.ortho(0.0f, static_cast<float>(view.viewportWidth), 0.0f, viewportHeight, -1.0f,
-                   1.0f);
+    matrices.ortho(0.0f, static_cast<float>(view.viewportWidth), 0.0f, viewportHeight, -1.0f, 1.0f);
     matrices.matrixMode(kMatrixModelView);
     matrices.push();
     matrices.loadIdentity();

@@ -91,9 +91,9 @@ class AnnotationPassTest : public MonacoEngineGLTest {
   // Where the last frame drew a Mercator point, in pixels from the top left.
   static vec2<double> onScreen(double x, double y) {
     vec2<double> screen;
-    EXPECT_EQ(renderer().frameView().mercatorToWindow(renderer().frameIs3D(), x, y, screen.x,
-                                                      screen.y),
-              1);
+    EXPECT_EQ(
+        renderer().frameView().mercatorToWindow(renderer().frameIs3D(), x, y, screen.x, screen.y),
+        1);
     return screen;
   }
 
@@ -119,8 +119,8 @@ class AnnotationPassTest : public MonacoEngineGLTest {
                             for (int i = 0; i < 4; ++i) {
                               pixels.insert(pixels.end(), colour.begin(), colour.end());
                             }
-                            return places().iconStore().storeIcon(
-                                static_cast<uint32_t>(id), pixels.data(), 2, 2, record);
+                            return places().iconStore().storeIcon(static_cast<uint32_t>(id),
+                                                                  pixels.data(), 2, 2, record);
                           }).value();
     EXPECT_TRUE(stored);
     place.ownTexture = 1;
@@ -282,16 +282,16 @@ TEST_F(AnnotationPassTest, APlaceOfALayerWithoutGridIsNeverDrawn) {
   add(place);
   // No layout run made the layer's grid yet: the pass alone, on a cleared picture.
   ASSERT_EQ(layer(9), nullptr);
-  const int red = gl->run([this] {
-                      std::lock_guard frameLock(renderer().rendererMutex());
-                      target.value().bind();
-                      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-                      glClear(GL_COLOR_BUFFER_BIT);
-                      renderer().mapLabelPasses().drawAnnotationLayers(renderer().frameView(),
-                                                                       false);
-                      return countNear(target.value().readPixels().value(), {kSide / 2.0, kSide / 2.0},
-                                       4, {255, 0, 0}, 8);
-                    }).value();
+  const int red =
+      gl->run([this] {
+          std::lock_guard frameLock(renderer().rendererMutex());
+          target.value().bind();
+          glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+          glClear(GL_COLOR_BUFFER_BIT);
+          renderer().mapLabelPasses().drawAnnotationLayers(renderer().frameView(), false);
+          return countNear(target.value().readPixels().value(), {kSide / 2.0, kSide / 2.0}, 4,
+                           {255, 0, 0}, 8);
+        }).value();
   EXPECT_EQ(red, 0);
   render();
   ASSERT_NE(layer(9), nullptr);
@@ -334,12 +334,10 @@ TEST_F(PlaceLabelTest, APlaceLabelIsPlacedBelowItsIcon) {
   const platform::RGBAImage image = frame();
   const vec2<double> screen = onScreen(spot.x, spot.y);
   EXPECT_EQ(countNear(image, screen, kHalfIcon, blue, 8), 0);
-  EXPECT_GT(countNear(image, {screen.x, screen.y + iconSide()}, iconSide(), blue, 8),
-            10);
+  EXPECT_GT(countNear(image, {screen.x, screen.y + iconSide()}, iconSide(), blue, 8), 10);
   // A place hidden in a cluster has no label.
   const vec2<double> hidden = onScreen(offCentre(150.0, 0.0).x, offCentre(150.0, 0.0).y);
-  EXPECT_EQ(countNear(image, {hidden.x, hidden.y + iconSide()}, iconSide(), blue, 8),
-            0);
+  EXPECT_EQ(countNear(image, {hidden.x, hidden.y + iconSide()}, iconSide(), blue, 8), 0);
 }
 
 // One run of the annotation pass after a frame, on a cleared picture, with a magenta "8" in
