@@ -51,6 +51,8 @@ struct LabelPassContext {
   const TileGroup& visibleShapes;
 
   // Needed by the annotation pass.
+  // The route is shown before navigation starts: incident markers then follow the route.
+  const std::atomic<bool>* preNavigation = nullptr;
 
   // Needed by the small passes.
 };

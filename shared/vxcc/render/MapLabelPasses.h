@@ -166,6 +166,36 @@ class MapLabelPasses : public FrameLabelPasses {
   std::vector<vec2<int32_t>> routePoints_;
 
   // Annotation pass.
+  // How a place takes part in its layer's clusters in one walk.
+  enum class ClusterRole { kAlone, kClusterIcon, kHidden };
+  static ClusterRole clusterRole(const ClusterGrid& grid, int32_t x, int32_t y, int32_t groupId,
+                                 int32_t clusterClass, bool mayCluster,
+                                 std::unordered_set<uint64_t>& drawnClusters);
+  void drawLayerCustomPlaces(CustomPoiLayer& places, ClusterGrid& grid,
+                             std::vector<MapLabel>& labelTexts, const VXViewState& view,
+                             bool view3D);
+  void drawLayerIncidents(CustomPoiLayer& places, ClusterGrid& grid,
+                          std::vector<MapLabel>& labelTexts, const VXViewState& view,
+                          bool view3D);
+  static void sortFarthestFirst(std::vector<VXCustomPOIInfo*>& markers, const VXViewState& view);
+  // drawPOIIconsAndBadges for a place that joins its grid under `groupId`, with its
+  // clustered flag given.
+  void drawPlace(const VXCustomPOIInfo& place, int32_t groupId, bool clustered, ClusterGrid& grid,
+                 std::vector<MapLabel>& labelTexts, const VXViewState& view, bool view3D);
+  // Answers how far the icon reaches below its position, in pixels.
+  float drawStyleIcons(const VXCustomPOIInfo& place, const StyleCollection& style,
+                       const IconStyle* clusterIcon, bool clustered, double positionX,
+                       double positionY, const VXViewState& view, bool view3D);
+  void addPlaceLabel(const VXCustomPOIInfo& place, float belowPosition, const VXViewState& view);
+  void addCountBadge(const VXCustomPOIInfo& place, const GridCluster& cluster, ClusterGrid& grid,
+                     const StyleCollection& style, std::vector<MapLabel>& labelTexts,
+                     const VXViewState& view);
+  void layOutCountLabels(std::vector<MapLabel>& labelTexts, const VXViewState& view,
+                         bool view3D);
+  ClusterLayerNode* layerNode(const ClusterGrid& grid);
+  // The clustered flags of the places and incident markers, by id, from their last walk.
+  std::unordered_set<int32_t> clusteredPlaces_;
+  std::unordered_set<int32_t> clusteredIncidents_;
 
   // Batch draws.
   // The style images the icon batches' texture ids name.

@@ -142,6 +142,7 @@ LabelPassContext MapRenderer::labelPassContext() {
       .visibleShapes = visibleShapes_,
 
       // The annotation pass's.
+      .preNavigation = &preNavigation_,
 
       // The small passes'.
   };

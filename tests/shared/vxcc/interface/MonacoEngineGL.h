@@ -39,6 +39,11 @@ class MonacoEngineGLTest : public ::testing::Test {
   MonacoEngineGLTest() = default;
   explicit MonacoEngineGLTest(MonacoEngineOptions options) : options_(std::move(options)) {}
 
+  // The style file the engine starts with; its images come from the built day style's folder.
+  virtual std::string styleFile(const std::string& builtStyles) {
+    return builtStyles + "DayStyle/daystyle.json";
+  }
+
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
     const std::string styles = YPK_BUILT_STYLES;
@@ -57,7 +62,7 @@ class MonacoEngineGLTest : public ::testing::Test {
     parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
     parameters.styleId = 0;
     parameters.styleFolderPath = styles + "DayStyle/";
-    parameters.styleFilePath = styles + "DayStyle/daystyle.json";
+    parameters.styleFilePath = styleFile(styles);
     parameters.styleDetailLevel = 1;
     parameters.displayDensity = options_.displayDensity;
     parameters.screenScale = 1.0f;
