@@ -53,4 +53,6 @@ struct LabelPassContext {
   // Needed by the annotation pass.
 
   // Needed by the small passes.
+  // The globe borders: the globe's matrices, once the background layers made it.
+  const std::unique_ptr<EarthSphere>& earthSphere;
 };

@@ -144,6 +144,7 @@ LabelPassContext MapRenderer::labelPassContext() {
       // The annotation pass's.
 
       // The small passes'.
+      .earthSphere = earthSphere_,
   };
 }
 
