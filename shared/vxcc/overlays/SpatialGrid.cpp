@@ -36,8 +36,8 @@ int32_t cellsAlong(int32_t low, int32_t high, int32_t cellSize) {
   if (span < 0) {
     return 0;
   }
-  return static_cast<int32_t>(
-      std::ceil(static_cast<double>(span) / static_cast<double>(cellSize)) + 1.0);
+  return static_cast<int32_t>(std::ceil(static_cast<double>(span) / static_cast<double>(cellSize)) +
+                              1.0);
 }
 
 }  // namespace
@@ -88,7 +88,8 @@ void SpatialGrid::build(const std::vector<HeatPoint>& points, float scale) {
     if (point.x < minX || point.x > maxX || point.y < minY || point.y > maxY) {
       continue;
     }
-    const int64_t column = (static_cast<int64_t>(clearLowBits(point.x, level)) - originX) / cellSize;
+    const int64_t column =
+        (static_cast<int64_t>(clearLowBits(point.x, level)) - originX) / cellSize;
     const int64_t row = (static_cast<int64_t>(clearLowBits(point.y, level)) - originY) / cellSize;
     if (column < 0 || column >= columns || row < 0 || row >= rows) {
       continue;
@@ -110,9 +111,9 @@ void SpatialGrid::build(const std::vector<HeatPoint>& points, float scale) {
   fineColumns = kFinePerCoarse * columns;
   fineRows = kFinePerCoarse * rows;
   const double exponent = std::isfinite(scale) ? static_cast<double>(scale) : 0.0;
-  float radius = static_cast<float>(static_cast<double>(std::max(fineColumns, fineRows)) /
-                                    (kFinePerCoarse * kFalloffBase /
-                                     std::pow(kFalloffBase, exponent)));
+  float radius =
+      static_cast<float>(static_cast<double>(std::max(fineColumns, fineRows)) /
+                         (kFinePerCoarse * kFalloffBase / std::pow(kFalloffBase, exponent)));
   if (fineRows > 0 && radius / static_cast<float>(fineRows) < kNarrowRadius) {
     radius *= kNarrowWidening;
   }
@@ -121,8 +122,8 @@ void SpatialGrid::build(const std::vector<HeatPoint>& points, float scale) {
     for (const Cell& cell : cells) {
       // In double: a radius grown without bound by the scale must not reach an int cast.
       const double firstColumn = std::max(0.0, std::trunc(cell.x - static_cast<double>(radius)));
-      const double endColumn = std::min(static_cast<double>(cell.x) + radius,
-                                        static_cast<double>(fineColumns));
+      const double endColumn =
+          std::min(static_cast<double>(cell.x) + radius, static_cast<double>(fineColumns));
       const double firstRow = std::max(0.0, std::trunc(cell.y - static_cast<double>(radius)));
       const double endRow =
           std::min(static_cast<double>(cell.y) + radius, static_cast<double>(fineRows));
@@ -153,9 +154,8 @@ void SpatialGrid::build(const std::vector<HeatPoint>& points, float scale) {
   for (int32_t i = 0; i < fineColumns; ++i) {
     const double x = halfCell + (originX + cellSize * (i / static_cast<double>(kFinePerCoarse)));
     for (int32_t j = 0; j < fineRows; ++j) {
-      const std::size_t index =
-          static_cast<std::size_t>(i) * static_cast<std::size_t>(fineRows) +
-          static_cast<std::size_t>(j);
+      const std::size_t index = static_cast<std::size_t>(i) * static_cast<std::size_t>(fineRows) +
+                                static_cast<std::size_t>(j);
       const double y = halfCell + (originY + cellSize * (j / static_cast<double>(kFinePerCoarse)));
       centers[index] = {static_cast<float>(x), static_cast<float>(y)};
       // A running maximum that decayed to nothing would turn every value into NaN.

@@ -10,7 +10,8 @@ void MapLabelPasses::drawSky(int /*height*/, int /*width*/, float /*angle*/) {}
 
 void MapLabelPasses::drawGlobeBorders(const VXViewState& /*view*/) {
   const EarthSphere* globe = context_.earthSphere.get();
-  StyleCollection* style = context_.currentStyle != nullptr ? context_.currentStyle->load() : nullptr;
+  StyleCollection* style =
+      context_.currentStyle != nullptr ? context_.currentStyle->load() : nullptr;
   const std::shared_ptr<const StyleContent> content =
       style != nullptr ? style->snapshot() : nullptr;
   if (globe == nullptr || content == nullptr) {

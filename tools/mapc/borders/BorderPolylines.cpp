@@ -17,7 +17,8 @@ constexpr double kFractionUnits = 65535.0;
 constexpr double kEndKeyScale = 1e7;
 
 bool runInside(int32_t first, int32_t count, std::size_t size) {
-  return first >= 0 && count >= 0 && static_cast<uint64_t>(first) + static_cast<uint64_t>(count) <= size;
+  return first >= 0 && count >= 0 &&
+         static_cast<uint64_t>(first) + static_cast<uint64_t>(count) <= size;
 }
 
 std::string checkBins(const GshhgBins& bins) {
@@ -57,7 +58,8 @@ std::string checkBins(const GshhgBins& bins) {
 using EndKey = std::pair<int64_t, int64_t>;
 
 EndKey keyOf(const LonLat& point) {
-  return {std::llround(point.longitude * kEndKeyScale), std::llround(point.latitude * kEndKeyScale)};
+  return {std::llround(point.longitude * kEndKeyScale),
+          std::llround(point.latitude * kEndKeyScale)};
 }
 
 // Joins polylines whose ends meet, keeping the order of first appearance.

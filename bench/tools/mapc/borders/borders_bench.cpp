@@ -38,8 +38,7 @@ BENCHMARK(BM_MapcBorders)->Unit(benchmark::kMillisecond);
 
 void BM_BordersFirstLoad(benchmark::State& state) {
   const std::string bytes = bordersFileBytes(state);
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / "ypk-borders-bench";
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ypk-borders-bench";
   std::filesystem::create_directories(folder);
   std::ofstream(folder / GlobeBorders::kFileName, std::ios::binary) << bytes;
   std::size_t polylines = 0;

@@ -92,23 +92,24 @@ class GlobeBordersGLTest : public ShaderProgramsGLTest {
 
   // A globe frame over Europe with the sphere 60 px in radius, the borders drawn in red.
   platform::RGBAImage drawFrame() {
-    return gl->run([this] {
-                DrawTarget target(kSide, kSide, {255, 255, 255, 255});
-                MatrixStack& matrices = ShaderLibrary::instance().matrices();
-                matrices.matrixMode(kMatrixProjection);
-                matrices.loadIdentity();
-                matrices.ortho(-kSide / 2.0f, kSide / 2.0f, kSide / 2.0f, -kSide / 2.0f,
-                               50000000.0f, -1.0f);
-                matrices.matrixMode(kMatrixModelView);
-                glEnable(GL_CULL_FACE);
-                glFrontFace(GL_CCW);
-                const vec2<double> centre = gpsToMercator(2.0, 46.0);
-                globe->draw({-kSide / 2.0f, -kSide / 2.0f, kSide / 2.0f, kSide / 2.0f}, centre.x,
-                            centre.y, 60.0f / TextureLayer::kRadius, 0.0f, kSide, kSide);
-                glDisable(GL_CULL_FACE);
-                borders->draw(GLColor{1.0f, 0.0f, 0.0f, 1.0f}, globe->modelViewMatrix());
-                return target.read();
-              })
+    return gl
+        ->run([this] {
+          DrawTarget target(kSide, kSide, {255, 255, 255, 255});
+          MatrixStack& matrices = ShaderLibrary::instance().matrices();
+          matrices.matrixMode(kMatrixProjection);
+          matrices.loadIdentity();
+          matrices.ortho(-kSide / 2.0f, kSide / 2.0f, kSide / 2.0f, -kSide / 2.0f, 50000000.0f,
+                         -1.0f);
+          matrices.matrixMode(kMatrixModelView);
+          glEnable(GL_CULL_FACE);
+          glFrontFace(GL_CCW);
+          const vec2<double> centre = gpsToMercator(2.0, 46.0);
+          globe->draw({-kSide / 2.0f, -kSide / 2.0f, kSide / 2.0f, kSide / 2.0f}, centre.x,
+                      centre.y, 60.0f / TextureLayer::kRadius, 0.0f, kSide, kSide);
+          glDisable(GL_CULL_FACE);
+          borders->draw(GLColor{1.0f, 0.0f, 0.0f, 1.0f}, globe->modelViewMatrix());
+          return target.read();
+        })
         .value();
   }
 

@@ -38,9 +38,8 @@ struct Projected {
 class GlobeBordersMonacoTest : public MonacoEngineGLTest {
  protected:
   GlobeBordersMonacoTest()
-      : MonacoEngineGLTest(MonacoEngineOptions{.log = false,
-                                               .commonResourcesPath =
-                                                   resourceCopy().string() + "/"}) {}
+      : MonacoEngineGLTest(MonacoEngineOptions{
+            .log = false, .commonResourcesPath = resourceCopy().string() + "/"}) {}
 
   // The built resources without the border file, which each test adds when it wants it.
   void SetUp() override {

@@ -71,13 +71,17 @@ TEST(GlobeBordersTest, ParsesWholePolylinesOnly) {
       {"N = -1", BorderBytes().word(0xFFFFFFFF).polyline(3).bytes(), {}},
       {"N = 2^31 - 1 in 12 bytes", BorderBytes().word(0x7FFFFFFF).word(0).word(0).bytes(), {0}},
       {"M = 0 and M = 1", BorderBytes().word(2).polyline(0).polyline(1).bytes(), {0, 1}},
-      {"M = 2^30", BorderBytes().word(2).polyline(2).word(0).word(1u << 30).point(1, 2, 3).bytes(),
+      {"M = 2^30",
+       BorderBytes().word(2).polyline(2).word(0).word(1u << 30).point(1, 2, 3).bytes(),
        {2}},
       {"M = 2^32 - 1", BorderBytes().word(1).word(0).word(0xFFFFFFFF).point(1, 2, 3).bytes(), {}},
       {"cut inside a point", BorderBytes().word(3).polyline(4).polyline(5).cut(6).bytes(), {4}},
-      {"cut inside a header", BorderBytes().word(3).polyline(4).polyline(5).word(0).bytes(), {4, 5}},
+      {"cut inside a header",
+       BorderBytes().word(3).polyline(4).polyline(5).word(0).bytes(),
+       {4, 5}},
       {"N smaller than the file", BorderBytes().word(1).polyline(2).polyline(2).bytes(), {2}},
-      {"NaN and infinities", BorderBytes().word(1).word(0).word(2).point(kNaN, kInf, -kInf).point(1, 1, 1).bytes(),
+      {"NaN and infinities",
+       BorderBytes().word(1).word(0).word(2).point(kNaN, kInf, -kInf).point(1, 1, 1).bytes(),
        {2}},
   };
   for (const Case& c : cases) {
@@ -88,8 +92,13 @@ TEST(GlobeBordersTest, ParsesWholePolylinesOnly) {
 
 TEST(GlobeBordersTest, KeepsPointsAndNonFiniteCoordinatesAsWritten) {
   constexpr float kInf = std::numeric_limits<float>::infinity();
-  const auto bytes =
-      BorderBytes().word(1).word(7).word(2).point(1.5f, -2.5f, 6553600.0f).point(std::nanf(""), kInf, -kInf).bytes();
+  const auto bytes = BorderBytes()
+                         .word(1)
+                         .word(7)
+                         .word(2)
+                         .point(1.5f, -2.5f, 6553600.0f)
+                         .point(std::nanf(""), kInf, -kInf)
+                         .bytes();
   const auto polylines = GlobeBorders::parse(bytes.data(), bytes.size());
   ASSERT_EQ(polylines.size(), 1u);
   EXPECT_EQ(polylines[0][0], (GlobeBorders::Point{1.5f, -2.5f, 6553600.0f}));
@@ -113,7 +122,8 @@ TEST(GlobeBordersTest, ParsesTenMegabytesOfPolylines) {
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(GlobeBordersTest, TriesAgainUntilSomethingLoadsThenKeepsIt) {

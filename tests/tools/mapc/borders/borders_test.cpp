@@ -13,11 +13,11 @@
 
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/GlobeBorders.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/mapc/BordersCommand.h"
 #include "tools/mapc/borders/BorderPolylines.h"
 #include "tools/mapc/borders/BordersFile.h"
 #include "tools/mapc/borders/GshhgBins.h"
-#include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {
 
@@ -52,13 +52,15 @@ double distanceToSegment(const mapc::LonLat& p, const mapc::LonLat& a, const map
   const double dx = b.longitude - a.longitude;
   const double dy = b.latitude - a.latitude;
   const double length = dx * dx + dy * dy;
-  double t = length > 0.0 ? ((p.longitude - a.longitude) * dx + (p.latitude - a.latitude) * dy) / length
-                          : 0.0;
+  double t = length > 0.0
+                 ? ((p.longitude - a.longitude) * dx + (p.latitude - a.latitude) * dy) / length
+                 : 0.0;
   t = std::clamp(t, 0.0, 1.0);
   return std::hypot(p.longitude - (a.longitude + t * dx), p.latitude - (a.latitude + t * dy));
 }
 
-double distanceToBorders(const std::vector<std::vector<mapc::LonLat>>& lines, const mapc::LonLat& p) {
+double distanceToBorders(const std::vector<std::vector<mapc::LonLat>>& lines,
+                         const mapc::LonLat& p) {
   double best = 1e9;
   for (const auto& line : lines) {
     for (std::size_t i = 1; i < line.size(); ++i) {
@@ -153,7 +155,8 @@ TEST(MapcBordersTest, OffsetsPastTheArraysAreRefused) {
       {"negative point count", [](mapc::GshhgBins& b) { b.pointsInSegment[0] = -2; }},
       {"huge first point", [](mapc::GshhgBins& b) { b.firstPointOfSegment[1] = 2147483647; }},
       {"latitudes shorter", [](mapc::GshhgBins& b) { b.relativeLatitude.pop_back(); }},
-      {"more bins than the grid", [](mapc::GshhgBins& b) {
+      {"more bins than the grid",
+       [](mapc::GshhgBins& b) {
          b.firstSegmentOfBin.push_back(0);
          b.segmentsInBin.push_back(0);
        }},
