@@ -27,7 +27,7 @@ struct MonacoEngineOptions {
   bool worldTextures = true;
   int displayDensity = 1;
   // The renderer's resource folder instead of the built bundle's "Common".
-  std::string commonResourcesPath;
+  std::string commonResourcesPath{};
 };
 
 // The engine started on a scratch copy of Monaco with the day style, drawing into a square
