@@ -52,6 +52,7 @@ constexpr MapView kViews[] = {
     {"map-monaco-z16-3d.png", 7.4215, 43.7365, 16.5f, 30.0f, true},
     {"map-world-z3.png", 7.42, 43.73, 3.0f, 0.0f, false},
     {"map-region-z9.png", 7.349, 43.74, 9.0f, 0.0f, false},
+    {"globe-borders.png", 5.0, 47.0, 2.0f, 0.0f, false},
 };
 
 // Pictures the engine draws off screen and writes itself: boxes around the harbour.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/mapc/BordersCommand.h"
 #include "tools/mapc/NamesCommand.h"
 #include "tools/mapc/ShapesCommand.h"
 #include "tools/mapc/VersionListCommand.h"
@@ -28,6 +29,7 @@ constexpr Subcommand kSubcommands[] = {
      "         [--jobs N] [--service-tree DIR [--raw-roads IDS] [--version-entry E]...]\n"
      "         [--package-dir DIR] [--package NAME --box W,S,E,N]...  (mapc compile --help)",
      mapc::runCompileCommand},
+    {"borders", "borders --gshhg FILE --output FILE", mapc::runBordersCommand},
 };
 
 int printUsage() {

@@ -9,6 +9,7 @@
 
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/overlays/DriveHullResult.h"
+#include "shared/vxcc/overlays/SpatialGrid.h"
 #include "shared/vxcc/render/tiles/HeatMapGeometry.h"
 
 class TileRenderBuilder;
@@ -64,6 +65,7 @@ class DriveHullOverlay {
   void draw(const VXViewState& view, bool view3D);
   RenderQueue& queue() { return queue_; }
   HeatMapTile& heatMapTile() { return heatMapTile_; }
+  SpatialGrid& heatDensity() { return heatDensity_; }
 
  private:
   std::atomic<int32_t> option_{0};
@@ -84,4 +86,6 @@ class DriveHullOverlay {
   int32_t heatMapBoxMinX_ = 0;      // under heatMapMutex_; 0 forces a rebuild
   HeatMapGrid heatGrid_;
   HeatMapTile heatMapTile_;
+  // The density field of the heat map's places, empty until their collection fills it.
+  SpatialGrid heatDensity_;
 };

@@ -1,8 +1,27 @@
 #include "shared/vxcc/render/MapLabelPasses.h"
 
+#include <memory>
+
+#include "shared/vxcc/render/EarthSphere.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/StyleContent.h"
+
 void MapLabelPasses::drawSky(int /*height*/, int /*width*/, float /*angle*/) {}
 
-void MapLabelPasses::drawGlobeBorders(const VXViewState& /*view*/) {}
+void MapLabelPasses::drawGlobeBorders(const VXViewState& /*view*/) {
+  const EarthSphere* globe = context_.earthSphere.get();
+  StyleCollection* style =
+      context_.currentStyle != nullptr ? context_.currentStyle->load() : nullptr;
+  const std::shared_ptr<const StyleContent> content =
+      style != nullptr ? style->snapshot() : nullptr;
+  if (globe == nullptr || content == nullptr) {
+    return;
+  }
+  if (!globeBorders_) {
+    globeBorders_.emplace(context_.styleImages.resourceFolder());
+  }
+  globeBorders_->draw(content->world.globeBorderColor.value, globe->modelViewMatrix());
+}
 
 void MapLabelPasses::drawHeadingIndicator(const VXViewState& /*view*/, bool /*view3D*/) {}
 

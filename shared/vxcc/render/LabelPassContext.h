@@ -55,4 +55,6 @@ struct LabelPassContext {
   const std::atomic<bool>* preNavigation = nullptr;
 
   // Needed by the small passes.
+  // The globe borders: the globe's matrices, once the background layers made it.
+  const std::unique_ptr<EarthSphere>& earthSphere;
 };

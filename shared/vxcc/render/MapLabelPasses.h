@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "shared/vxcc/base/GLColor.h"
@@ -17,6 +18,7 @@
 #include "shared/vxcc/overlays/ClusterGrid.h"
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
 #include "shared/vxcc/render/FrameLabelPasses.h"
+#include "shared/vxcc/render/GlobeBorders.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/PoiLayoutTables.h"
 #include "shared/vxcc/render/tiles/PlaceIconLayout.h"
@@ -203,4 +205,6 @@ class MapLabelPasses : public FrameLabelPasses {
   IconBatchDrawer iconDrawer_;
 
   // Small passes.
+  // Made at the first globe frame, when the renderer's resource folder is known.
+  std::optional<GlobeBorders> globeBorders_;
 };

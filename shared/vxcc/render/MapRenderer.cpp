@@ -145,6 +145,7 @@ LabelPassContext MapRenderer::labelPassContext() {
       .preNavigation = &preNavigation_,
 
       // The small passes'.
+      .earthSphere = earthSphere_,
   };
 }
 

@@ -12,31 +12,34 @@ struct Colour {
   float alpha;
 };
 
+// The bounds 0.25 and 0.5 are compared in single precision, the others in double: a
+// density of exactly 0.2f or 0.43f (a hair above the decimal) falls into the next band.
 Colour colourOf(float v) {
   constexpr float kBaseAlpha = 0.4f;
+  const auto wide = static_cast<double>(v);
   if (!(v > 0.0f)) {
     return {0.6f, 0.82f, 0.0f, 0.0f};
   }
-  if (v <= 0.02f) {
+  if (wide <= 0.02) {
     return {0.6f, 0.82f, 0.0f, 20.0f * v};
   }
-  if (v <= 0.2f) {
+  if (wide <= 0.2) {
     return {0.6f, 0.82f, 0.0f, kBaseAlpha};
   }
   if (v <= 0.25f) {
     const float c = 8.0f * (v - 0.2f);
     return {0.6f + c, 0.82f + c / 10.0f, 0.03f, kBaseAlpha};
   }
-  if (v <= 0.43f) {
+  if (wide <= 0.43) {
     return {1.0f, 0.87f, 0.07f, kBaseAlpha};
   }
   if (v <= 0.5f) {
     return {1.0f, 0.87f - 6.0f * (v - 0.43f), 0.07f, kBaseAlpha};
   }
-  if (v <= 0.7f) {
+  if (wide <= 0.7) {
     return {1.0f, 0.45f, 0.0f, kBaseAlpha};
   }
-  if (v <= 0.77f) {
+  if (wide <= 0.77) {
     return {1.0f, 0.45f - 6.0f * (v - 0.7f), 0.0f, kBaseAlpha};
   }
   return {1.0f, 0.0f, 0.0f, kBaseAlpha};

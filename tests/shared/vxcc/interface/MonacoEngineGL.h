@@ -26,6 +26,8 @@ struct MonacoEngineOptions {
   // The world's textures (at size 8) and the globe.
   bool worldTextures = true;
   int displayDensity = 1;
+  // The renderer's resource folder instead of the built bundle's "Common".
+  std::string commonResourcesPath{};
 };
 
 // The engine started on a scratch copy of Monaco with the day style, drawing into a square
@@ -58,6 +60,9 @@ class MonacoEngineGLTest : public ::testing::Test {
     }
     VXInitParameters& parameters = monaco.parameters;
     parameters.commonResourcesPath = styles + "Common/";
+    if (!options_.commonResourcesPath.empty()) {
+      parameters.commonResourcesPath = options_.commonResourcesPath;
+    }
     parameters.shadersPath = bundleShaderFolder();
     parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
     parameters.styleId = 0;
