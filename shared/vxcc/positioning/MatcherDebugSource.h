@@ -13,6 +13,8 @@ class MatcherDebugSource {
   virtual ~MatcherDebugSource() = default;
   // A copy of the matcher's debugging state, taken under its locks.
   virtual void copyDebugSnapshot(MatcherDebugSnapshot& snapshot) = 0;
+  // The filtered speed in m/s that thins out the pop-up street names; 0 when unknown.
+  virtual double getCurrentSpeed() { return 0.0; }
   // The matcher's own navigation mode; in simulation (2) the heading indicator turns with
   // the view rather than with the position's heading.
   virtual int32_t matcherMode() { return 0; }

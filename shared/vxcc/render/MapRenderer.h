@@ -47,6 +47,8 @@
 #include "shared/vxcc/view/VXViewState.h"
 
 class CustomPoiLayer;
+struct LabelPassContext;
+class MapLabelPasses;
 class MapAccess;
 class MatcherDebugSource;
 class RouteManager;
@@ -302,6 +304,13 @@ class MapRenderer {
   // The frame's label steps; null returns every one of them to doing nothing. Waits for a
   // running frame to end.
   void setLabelPasses(std::shared_ptr<FrameLabelPasses> passes);
+  // What the renderer's own label passes reach of it.
+  LabelPassContext labelPassContext();
+  // The renderer's own label passes, made at construction; kept while others are set.
+  MapLabelPasses& mapLabelPasses() { return *mapLabelPasses_; }
+  // A style switch empties the pop-up street names' frame state and remembered labels.
+  // Caller holds rendererMutex().
+  void clearPopupRoadLabels();
   // The collision index of placed labels, emptied at the start of the map passes. Label
   // passes use it on the GL thread and in the frame's jobs only.
   LabelRTree& labelIndex() { return labelIndex_; }
@@ -502,6 +511,7 @@ class MapRenderer {
   FramebufferStack framebufferStack_;
   unsigned renderTextureFramebuffer_ = 0;
   std::shared_ptr<FrameLabelPasses> labelPasses_;  // under rendererMutex_
+  std::shared_ptr<MapLabelPasses> mapLabelPasses_;
   FramePassObserver* passObserver_ = nullptr;      // under rendererMutex_
   LabelRTree labelIndex_;
   std::atomic<int32_t> navigationMode_{0};

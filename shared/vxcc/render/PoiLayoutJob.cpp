@@ -1,0 +1,3 @@
+#include "shared/vxcc/render/MapLabelPasses.h"
+
+void MapLabelPasses::layoutLabels(int /*pass*/) {}
