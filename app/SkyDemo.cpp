@@ -45,8 +45,7 @@ bool writeSkyView(platform::GLThread& gl, platform::OffscreenFramebuffer& target
   const std::size_t middle = (road.size() - 1) / 2;
   const vec2<double>& at = road[middle];
   const vec2<double>& next = road[middle + 1];
-  const double heading =
-      std::atan2(next.x - at.x, -(next.y - at.y)) * 180.0 / std::numbers::pi;
+  const double heading = std::atan2(next.x - at.x, -(next.y - at.y)) * 180.0 / std::numbers::pi;
   const vec2<double> gps = mercatorToGPS(at.x, at.y);
   MapRenderer& renderer = *engine.renderer;
   VX_SetView3D(1);
@@ -88,7 +87,7 @@ bool writeSkyView(platform::GLThread& gl, platform::OffscreenFramebuffer& target
   VX_SetView3D(0);
   out << "Map " << file.filename().string() << ": " << frames
       << (frames == 1 ? " frame, " : " frames, ") << milliseconds << " ms"
-      << (complete ? "" : " (incomplete)") << ", sky and heading cone, written to "
-      << file.string() << '\n';
+      << (complete ? "" : " (incomplete)") << ", sky and heading cone, written to " << file.string()
+      << '\n';
   return true;
 }

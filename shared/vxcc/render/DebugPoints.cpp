@@ -54,8 +54,7 @@ void DebugPoints::drawPositionPoints(const std::vector<vec2<int32_t>>& points,
 }
 
 void DebugPoints::drawTrackerDebug(const std::vector<vec2<int32_t>>& places,
-                                   const std::vector<vec2<int32_t>>& watched,
-                                   vec2<double> origin) {
+                                   const std::vector<vec2<int32_t>>& watched, vec2<double> origin) {
   ShaderLibrary& library = ShaderLibrary::instance();
   if (places.size() >= 2) {
     load(places.data(), places.data() + places.size(), origin);

@@ -16,7 +16,9 @@
 #include "shared/vxcc/items/labels/RoadLabels.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
+#include "shared/vxcc/render/DebugPoints.h"
 #include "shared/vxcc/render/FrameLabelPasses.h"
+#include "shared/vxcc/render/HeadingIndicator.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/tiles/PlaceIconLayout.h"
 #include "shared/vxcc/style/TextureRecord.h"
@@ -135,4 +137,11 @@ class MapLabelPasses : public FrameLabelPasses {
   IconBatchDrawer iconDrawer_;
 
   // Small passes.
+
+  HeadingIndicator headingIndicator_;
+  DebugPoints debugPoints_;
+  // The place tracker's lists of the last debug frame, their storage reused.
+  std::vector<vec2<int32_t>> trackedPlaces_;
+  std::vector<vec2<int32_t>> watchedPolyline_;
+
 };

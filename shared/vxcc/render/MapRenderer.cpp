@@ -140,6 +140,11 @@ LabelPassContext MapRenderer::labelPassContext() {
       // The annotation pass's.
 
       // The small passes'.
+      .frameView = frameView_,
+      .markerX = ccpX_,
+      .markerY = ccpY_,
+      .markerHeading = ccpHeading_,
+      .headingMode = headingMode_,
   };
 }
 

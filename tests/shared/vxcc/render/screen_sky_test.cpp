@@ -14,16 +14,16 @@ TEST(ScreenSkyTest, TheTextureStartIsTheBearingsFractionalTurn) {
     float angle;
     float start;
   };
-  for (const Case& c : {Case{0.0f, 0.0f}, Case{-30.0f, 330.0f / 360.0f}, Case{725.0f, 5.0f / 360.0f},
-                        Case{90.0f, 0.25f}, Case{-720.0f, 0.0f}, Case{1e30f, 0.0f},
-                        Case{-1e30f, 0.0f}}) {
+  for (const Case& c :
+       {Case{0.0f, 0.0f}, Case{-30.0f, 330.0f / 360.0f}, Case{725.0f, 5.0f / 360.0f},
+        Case{90.0f, 0.25f}, Case{-720.0f, 0.0f}, Case{1e30f, 0.0f}, Case{-1e30f, 0.0f}}) {
     const auto start = ScreenSky::textureStart(c.angle);
     ASSERT_TRUE(start.has_value()) << c.angle;
     EXPECT_NEAR(*start, c.start, 1e-6) << c.angle;
   }
-  for (const float angle : {std::numeric_limits<float>::quiet_NaN(),
-                            std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity()}) {
+  for (const float angle :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+        -std::numeric_limits<float>::infinity()}) {
     EXPECT_FALSE(ScreenSky::textureStart(angle).has_value()) << angle;
     EXPECT_FALSE(ScreenSky::quad(600, 1024, angle, 0.6f, false).has_value()) << angle;
   }
@@ -55,9 +55,9 @@ TEST(HeadingIndicatorTest, TheFanHasFivePointsPerUnitOverSixtyUpToOneHundredTwen
     float radius;
     int points;
   };
-  for (const Case& c : {Case{0.0f, 60}, Case{5.9f, 85}, Case{20.0f / std::sqrt(3.0f) * 2.0f, 120},
-                        Case{1e9f, 120}, Case{-4.0f, 60},
-                        Case{std::numeric_limits<float>::quiet_NaN(), 60}}) {
+  for (const Case& c :
+       {Case{0.0f, 60}, Case{5.9f, 85}, Case{20.0f / std::sqrt(3.0f) * 2.0f, 120}, Case{1e9f, 120},
+        Case{-4.0f, 60}, Case{std::numeric_limits<float>::quiet_NaN(), 60}}) {
     EXPECT_EQ(HeadingIndicator::fanPointCount(c.radius), c.points) << c.radius;
   }
 }

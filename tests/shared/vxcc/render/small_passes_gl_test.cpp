@@ -301,7 +301,8 @@ TEST_F(SmallPassesGLTest, PositionPointsAreFourPixelSquaresAboutTheOrigin) {
     screenProjection(kSide, kSide);
     DebugPoints points;
     const vec2<double> origin{33554000.0, 16777000.0};
-    const std::vector<vec2<int32_t>> positions{{33554000 - 20, 16777000}, {33554000 + 30, 16777000 + 10}};
+    const std::vector<vec2<int32_t>> positions{{33554000 - 20, 16777000},
+                                               {33554000 + 30, 16777000 + 10}};
     points.drawPositionPoints(positions, GLColor{1.0f, 0.0f, 0.0f, 1.0f}, origin);
     platform::RGBAImage image = target.read();
     EXPECT_EQ(count(image, kRed), 2 * 16);

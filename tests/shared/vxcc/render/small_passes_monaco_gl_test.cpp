@@ -130,7 +130,8 @@ TEST_F(SmallPassesMonacoTest, TheConeLiesAheadOfTheMarkerAndFollowsTheBearingInS
   VX_SetHeadingMode(1);
   render();
   const platform::RGBAImage cone = frame();
-  // Radius 20 x density 2, drawn at density x scale 4: 160 pixels.
+  // Radius 20 at scale 2: 40 pixels, the marker's disc covering the inner 26.
+  constexpr double kInside = 33.0;
   const int c = kSide / 2;
   const GLColor colour = coneColour();
   const RGBA coloured{static_cast<uint8_t>(std::lround(colour.r * 255)),
@@ -138,25 +139,30 @@ TEST_F(SmallPassesMonacoTest, TheConeLiesAheadOfTheMarkerAndFollowsTheBearingInS
                       static_cast<uint8_t>(std::lround(colour.b * 255)), 255};
   // North lies 30 degrees left of up on a map turned by 30.
   for (const double offset : {-20.0, 0.0, 20.0}) {
-    EXPECT_TRUE(near(along(cone, -30.0 + offset, 120, c, c), coloured, 3)) << offset;
+    EXPECT_TRUE(near(along(cone, -30.0 + offset, kInside, c, c), coloured, 3)) << offset;
   }
   for (const double direction : {-30.0 + 45.0, -30.0 - 45.0, 150.0, 60.0}) {
-    EXPECT_EQ(along(cone, direction, 120, c, c), along(plain, direction, 120, c, c)) << direction;
+    EXPECT_EQ(along(cone, direction, kInside, c, c), along(plain, direction, kInside, c, c))
+        << direction;
   }
-  // In simulation the cone points along the bearing: up the screen.
-  VXEngineState::instance().matcher->setNavigationMode(2);
-  render();
-  const platform::RGBAImage simulated = frame();
-  EXPECT_TRUE(near(along(simulated, 0.0, 120, c, c), coloured, 3));
-  EXPECT_EQ(along(simulated, -45.0, 120, c, c), along(plain, -45.0, 120, c, c));
-  VXEngineState::instance().matcher->setNavigationMode(0);
 
-  // The fixed image stands ahead of the position and leaves the map behind it alone.
+  // The fixed image (64 pixels) stands ahead of the position and leaves the map behind it
+  // alone.
   VX_SetHeadingMode(2);
   render();
   const platform::RGBAImage image = frame();
-  EXPECT_NE(along(image, -30.0, 120, c, c), along(plain, -30.0, 120, c, c));
-  EXPECT_EQ(along(image, 150.0, 120, c, c), along(plain, 150.0, 120, c, c));
+  EXPECT_NE(along(image, -30.0, 40.0, c, c), along(plain, -30.0, 40.0, c, c));
+  EXPECT_EQ(along(image, 150.0, kInside, c, c), along(plain, 150.0, kInside, c, c));
+
+  // In simulation the cone points along the bearing: up the screen.
+  VX_SetHeadingMode(1);
+  VXEngineState::instance().matcher->setNavigationMode(2);
+  render();
+  const platform::RGBAImage simulated = frame();
+  EXPECT_TRUE(near(along(simulated, 0.0, kInside, c, c), coloured, 3));
+  EXPECT_FALSE(near(along(simulated, -45.0, kInside, c, c), coloured, 3));
+  EXPECT_FALSE(near(along(simulated, 180.0, kInside, c, c), coloured, 3));
+  VXEngineState::instance().matcher->setNavigationMode(0);
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ MonacoFrameEngine& engine() {
 // The tilted view on the middle of the longest primary road, where the marker stands
 // heading north; false when its tiles were never built.
 bool showTiltedView() {
-  const std::vector<vec2<double>> road =
-      longestRoad(*VXEngineState::instance().mapAccess, engine().versionPath() + "/cache", kPrimary);
+  const std::vector<vec2<double>> road = longestRoad(*VXEngineState::instance().mapAccess,
+                                                     engine().versionPath() + "/cache", kPrimary);
   if (road.size() < 2) {
     return false;
   }
@@ -84,8 +84,8 @@ double drawSky() {
         const VXViewState& view = renderer().frameView();
         glFinish();
         const auto start = std::chrono::steady_clock::now();
-        ScreenSky::draw(renderer().styleTextureIds().sky, view.viewportHeight,
-                        view.viewportWidth, view.angle, view.currentCamera().horizon, false);
+        ScreenSky::draw(renderer().styleTextureIds().sky, view.viewportHeight, view.viewportWidth,
+                        view.angle, view.currentCamera().horizon, false);
         glFinish();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       })
