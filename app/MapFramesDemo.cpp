@@ -9,6 +9,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "app/LinesAndTextDemo.h"
+#include "app/SkyDemo.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
@@ -219,6 +220,12 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
                                         scratch / "v1" / versionFolder.filename() / "cache",
                                         folder + "Common/DejaVuSans.ttf",
                                         output / "lines-and-text.png", out, err)) {
+    status = 1;
+  }
+  if (status == 0 &&
+      !writeSkyView(gl, target.value(), kWidth, kHeight,
+                    scratch / "v1" / versionFolder.filename() / "cache",
+                    output / "map-monaco-z17-3d-sky.png", out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {

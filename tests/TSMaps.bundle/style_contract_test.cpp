@@ -326,4 +326,37 @@ TEST(KitStyles, StyleartDrawsTheSameBytesTwice) {
   EXPECT_GT(compared, 50u);
 }
 
+// The sky of tilted frames: each style names the image styleart draws, from the horizon colour
+// at the bottom to the zenith at the top, joining itself across, darker at night.
+TEST(KitStyles, TheSkyImageRisesFromTheHorizonColourAndRepeatsAcross) {
+  std::map<std::string, int> zenithBrightness;
+  for (const KitStyle& kit : kitStyles()) {
+    const auto content = loadKitStyle(kit.folder.c_str(), kit.file.c_str());
+    ASSERT_EQ(content->navigation.sky, "sky.png") << kit.folder;
+    DecodedImage sky;
+    ASSERT_TRUE(loadPNG(std::string(YPK_BUILT_STYLES) + kit.folder + "/sky.png", sky));
+    ASSERT_EQ(sky.width, 512);
+    ASSERT_EQ(sky.height, 256);
+    ASSERT_EQ(sky.bitsPerPixel, 32);
+    const auto at = [&sky](int x, int y, int c) {
+      return static_cast<int>(sky.pixels[(static_cast<std::size_t>(y) * 512 + x) * 4 + c]);
+    };
+    const GLColor& horizon = content->navigation.horizonColor.value;
+    const float channels[3] = {horizon.r, horizon.g, horizon.b};
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(at(100, 255, c), channels[c] * 255.0f, 1.0f) << kit.folder << c;
+      // The last column leads into the first.
+      EXPECT_NEAR(at(511, 128, c), at(0, 128, c), 3) << kit.folder << c;
+    }
+    // Bands: the middle row is not one flat colour.
+    bool varies = false;
+    for (int x = 0; x < 512 && !varies; ++x) {
+      varies = at(x, 128, 2) != at(0, 128, 2);
+    }
+    EXPECT_TRUE(varies) << kit.folder;
+    zenithBrightness[kit.folder] = at(0, 0, 0) + at(0, 0, 1) + at(0, 0, 2);
+  }
+  EXPECT_LT(zenithBrightness["NightStyle"], zenithBrightness["DayStyle"]);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tools/styleart/StyleImages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -20,6 +21,51 @@ constexpr int kDigitRects[11][4] = {{0, 6, 41, 58},    {49, 6, 81, 58},   {89, 6
                                     {132, 6, 168, 58}, {174, 6, 214, 58}, {219, 6, 254, 58},
                                     {260, 6, 299, 58}, {303, 6, 342, 58}, {345, 6, 385, 58},
                                     {388, 6, 427, 58}, {435, 6, 479, 58}};
+
+// The sky image: 512 x 256, repeating across every 512 pixels of the screen.
+constexpr int kSkyWidth = 512;
+constexpr int kSkyHeight = 256;
+constexpr uint32_t kZenithDay = 0x3C78C8;
+constexpr uint32_t kZenithNight = 0x0A1630;
+
+double channel(uint32_t rgb, int shift) {
+  return ((rgb >> shift) & 0xFF) / 255.0;
+}
+
+// From the horizon colour at the bottom row to the zenith at the top, with soft light bands
+// whose periods divide the width, so that the image joins itself where it repeats and a
+// turn of the map shows. The night sky is darker and its bands fainter.
+void drawSky(Canvas& canvas, const GLColor& horizon, bool night) {
+  cairo_surface_t* surface = cairo_get_target(canvas.cr());
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const uint32_t zenith = night ? kZenithNight : kZenithDay;
+  const double bandStrength = night ? 0.05 : 0.14;
+  const double low[3] = {horizon.r, horizon.g, horizon.b};
+  const double high[3] = {channel(zenith, 16), channel(zenith, 8), channel(zenith, 0)};
+  for (int y = 0; y < kSkyHeight; ++y) {
+    // 0 at the bottom row, 1 at the top one.
+    const double up = 1.0 - static_cast<double>(y) / (kSkyHeight - 1);
+    const double blend = std::pow(up, 0.7);
+    // Bands fade out towards the horizon and the zenith.
+    const double fade = std::sin(kPi * up);
+    auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < kSkyWidth; ++x) {
+      const double across = 2 * kPi * x / kSkyWidth;
+      const double wave = 0.5 + 0.3 * std::sin(2 * across + 4 * up) + 0.2 * std::sin(5 * across + 1.3);
+      const double light = bandStrength * fade * wave;
+      uint32_t pixel = 0xFF000000u;
+      for (int c = 0; c < 3; ++c) {
+        const double sky = low[c] + (high[c] - low[c]) * blend;
+        const double value = std::clamp(sky + (1.0 - sky) * light, 0.0, 1.0);
+        pixel |= static_cast<uint32_t>(std::lround(value * 255)) << (16 - 8 * c);
+      }
+      row[x] = pixel;
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+}
 
 int nextPowerOfTwo(double value) {
   int side = 1;
@@ -381,6 +427,13 @@ bool drawStyleImages(const StyleCollection& style, const KitStyle& kit, const st
     Canvas canvas(nextPowerOfTwo(badge->columns * 64), nextPowerOfTwo(badge->rows * 32));
     painter.shields(canvas, badge->columns, badge->rows);
     if (!canvas.writePNG(folder + "/" + badge->fileName, error)) {
+      return false;
+    }
+  }
+  if (!content->navigation.sky.empty()) {
+    Canvas canvas(kSkyWidth, kSkyHeight);
+    drawSky(canvas, content->navigation.horizonColor.value, kit.folder == "NightStyle");
+    if (!canvas.writePNG(folder + "/" + content->navigation.sky, error)) {
       return false;
     }
   }

@@ -645,7 +645,7 @@ class DocumentBuilder {
     advice["advicewidth"] = 512;
     advice["adviceheight"] = 512;
     navigation["horizon"] = hexColor(p_.water);
-    navigation["sky"] = hexColor(p_.labelHalo);
+    navigation["sky"] = "sky.png";
     Json::Value& marker = navigation["ccp"];
     marker["headingcolor"] = hexColor(p_.marker);
     marker["headingtexture"] = KitTextures::kMarkerHeading;

@@ -71,6 +71,7 @@ class MapMatcher : public MatcherDebugSource {
   bool positionSmoothing();
   // The matcher's debugging state for the map's debug overlay, copied under matcherLock.
   void copyDebugSnapshot(MatcherDebugSnapshot& snapshot) override;
+  int32_t matcherMode() override { return getNavigationMode(); }
 
   // Whether the view follows the current position; passed on to the animation record.
   // Never waits for matcherLock, so a gesture is not held up by a location update.

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/positioning/MatcherDebugSnapshot.h"
 
 // What the map's debug overlay reads of the matcher. The renderer sees the matcher only
@@ -11,4 +15,14 @@ class MatcherDebugSource {
   virtual void copyDebugSnapshot(MatcherDebugSnapshot& snapshot) = 0;
   // The filtered speed in m/s that thins out the pop-up street names; 0 when unknown.
   virtual double getCurrentSpeed() { return 0.0; }
+  // The matcher's own navigation mode; in simulation (2) the heading indicator turns with
+  // the view rather than with the position's heading.
+  virtual int32_t matcherMode() { return 0; }
+  // The place tracker's tracked places and watched polyline (place type 0) as Mercator
+  // positions, copied under its mutex; both empty while no tracker runs.
+  virtual void copyTrackerDebug(std::vector<vec2<int32_t>>& places,
+                                std::vector<vec2<int32_t>>& watched) {
+    places.clear();
+    watched.clear();
+  }
 };

@@ -57,4 +57,13 @@ struct LabelPassContext {
   // Needed by the small passes.
   // The globe borders: the globe's matrices, once the background layers made it.
   const std::unique_ptr<EarthSphere>& earthSphere;
+
+  // The frame's working view: the centre the debug overlay's matrices stand at, and the
+  // camera whose horizon bounds the sky.
+  const VXViewState& frameView;
+  // The position marker's place and heading, and the heading mode (VX_SetHeadingMode).
+  const std::atomic<double>& markerX;
+  const std::atomic<double>& markerY;
+  const std::atomic<float>& markerHeading;
+  const std::atomic<int>& headingMode;
 };

@@ -17,8 +17,10 @@
 #include "shared/vxcc/items/labels/RoadLabels.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
+#include "shared/vxcc/render/DebugPoints.h"
 #include "shared/vxcc/render/FrameLabelPasses.h"
 #include "shared/vxcc/render/GlobeBorders.h"
+#include "shared/vxcc/render/HeadingIndicator.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/PoiLayoutTables.h"
 #include "shared/vxcc/render/tiles/PlaceIconLayout.h"
@@ -207,4 +209,10 @@ class MapLabelPasses : public FrameLabelPasses {
   // Small passes.
   // Made at the first globe frame, when the renderer's resource folder is known.
   std::optional<GlobeBorders> globeBorders_;
+
+  HeadingIndicator headingIndicator_;
+  DebugPoints debugPoints_;
+  // The place tracker's lists of the last debug frame, their storage reused.
+  std::vector<vec2<int32_t>> trackedPlaces_;
+  std::vector<vec2<int32_t>> watchedPolyline_;
 };

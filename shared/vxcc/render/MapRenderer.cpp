@@ -146,6 +146,11 @@ LabelPassContext MapRenderer::labelPassContext() {
 
       // The small passes'.
       .earthSphere = earthSphere_,
+      .frameView = frameView_,
+      .markerX = ccpX_,
+      .markerY = ccpY_,
+      .markerHeading = ccpHeading_,
+      .headingMode = headingMode_,
   };
 }
 

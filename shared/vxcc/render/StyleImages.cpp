@@ -75,6 +75,7 @@ void StyleImages::loadStyleImages(StyleCollection& style, int set) {
   }
   loadStyleTextureSet(style, content->customTextures, set, index);
   loadStyleTextureSet(style, content->textures, set, index);
+  loadSky(style, set, index + 1);
   for (TextureCache& cache : caches_) {
     cache.clear();
   }
@@ -113,10 +114,28 @@ void StyleImages::loadStyleTextureSet(const StyleCollection& style,
   }
 }
 
+void StyleImages::loadSky(const StyleCollection& style, int set, uint32_t index) {
+  const std::string name = style.snapshot()->navigation.sky;
+  if (name.empty()) {
+    return;
+  }
+  std::string path;
+  if (!findResourceFile(style.folderPath(), name, path)) {
+    engineLog(EngineLogModule::MapRenderer, "\tCannot find resource file for : %s", name.c_str());
+    return;
+  }
+  loadFile(set, index, path, skies_[static_cast<std::size_t>(set)], true);
+}
+
 void StyleImages::releaseImageTextures(int set) {
   TextureIdMap& ids = sets_[static_cast<std::size_t>(set)];
   // Textures of one atlas share a name: each is deleted once.
   std::set<GLuint> names;
+  TextureRecord& sky = skies_[static_cast<std::size_t>(set)];
+  if (sky.name != 0) {
+    names.insert(sky.name);
+  }
+  sky = TextureRecord{};
   for (auto& entry : ids) {
     if (entry.second.name != 0) {
       names.insert(entry.second.name);
@@ -152,4 +171,5 @@ void StyleImages::updateStyleTextureIds(const StyleCollection& style) {
   fixed.clusterDigitsAlpha =
       digits != ids.end() && digits->second.format == TextureRecord::kFormatAlpha;
   fixed.markerPulse = nameOf(StyleTextureIds::kMarkerPulseId);
+  fixed.sky = skies_[static_cast<std::size_t>(setOf(style))].name;
 }

@@ -30,8 +30,8 @@ class StyleImages {
   // With heat-map resources off, the heat-map images are not loaded.
   void setHeatMapResources(bool enabled) { heatMapResources_ = enabled; }
 
-  // Releases the set's textures, then loads the style's badges, custom textures and
-  // textures into it; textures and badges naming one file share one GL texture.
+  // Releases the set's textures, then loads the style's badges, custom textures, textures
+  // and sky image into it; textures and badges naming one file share one GL texture.
   void loadStyleImages(StyleCollection& style, int set);
   // Deletes the set's GL textures and empties it.
   void releaseImageTextures(int set);
@@ -48,6 +48,8 @@ class StyleImages {
   void loadStyleTextureSet(const StyleCollection& style,
                            const std::map<uint16_t, std::shared_ptr<IconStyle>>& textures,
                            int set, uint32_t& index);
+  // The sky image the style's navigation block names, repeating across.
+  void loadSky(const StyleCollection& style, int set, uint32_t index);
   // A texture for a file through the set's cache, shared with earlier users of the path.
   bool loadFile(int set, uint32_t index, const std::string& path, TextureRecord& record,
                 bool repeat);
@@ -55,6 +57,7 @@ class StyleImages {
   std::string resourceFolder_;
   bool heatMapResources_ = false;
   std::array<TextureIdMap, 2> sets_;
+  std::array<TextureRecord, 2> skies_;
   std::array<TextureCache, 2> caches_;
   std::map<std::string, TextureRecord> paths_;
   StyleTextureIds styleTextureIds_;

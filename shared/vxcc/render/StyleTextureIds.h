@@ -34,4 +34,7 @@ struct StyleTextureIds {
   uint32_t clusterDigits = 0;
   bool clusterDigitsAlpha = false;
   uint32_t markerPulse = 0;
+  // The sky above the horizon of tilted frames, named by the style's navigation block; 0
+  // when the style names none or its file is missing.
+  uint32_t sky = 0;
 };

@@ -1,0 +1,93 @@
+#include "app/SkyDemo.h"
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "platform/gl/GLThread.h"
+#include "platform/gl/OffscreenFramebuffer.h"
+#include "platform/image/PNGWriter.h"
+#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/VXDisplayInterface.h"
+#include "shared/vxcc/interface/VXRenderLoopInterface.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "tests/shared/vxcc/render/LongestRoad.h"
+
+namespace {
+
+constexpr float kZoom = 17.0f;
+constexpr float kAngle = 30.0f;
+constexpr int kPrimary = 13;
+constexpr int kStandardMarker = 3;
+constexpr int kHiddenMarker = 11;
+constexpr int kConeHeading = 1;
+constexpr int kFrameLimit = 50;
+constexpr auto kFramePause = std::chrono::milliseconds(40);
+
+}  // namespace
+
+bool writeSkyView(platform::GLThread& gl, platform::OffscreenFramebuffer& target, int width,
+                  int height, const std::filesystem::path& cacheFolder,
+                  const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+  VXEngineState& engine = VXEngineState::instance();
+  const std::vector<vec2<double>> road = longestRoad(*engine.mapAccess, cacheFolder, kPrimary);
+  if (road.size() < 2) {
+    err << "yonderpicks: no primary road in " << cacheFolder.string() << '\n';
+    return false;
+  }
+  // The middle of the road, heading towards its next point (degrees clockwise from north,
+  // which is -y in Mercator units).
+  const std::size_t middle = (road.size() - 1) / 2;
+  const vec2<double>& at = road[middle];
+  const vec2<double>& next = road[middle + 1];
+  const double heading = std::atan2(next.x - at.x, -(next.y - at.y)) * 180.0 / std::numbers::pi;
+  const vec2<double> gps = mercatorToGPS(at.x, at.y);
+  MapRenderer& renderer = *engine.renderer;
+  VX_SetView3D(1);
+  VX_SetViewPosition(gps.x, gps.y, 0, 0);
+  VX_SetZoom(kZoom, 0, 0);
+  VX_SetAngle(kAngle, 0, 0);
+  VX_SetCCPIcon(kStandardMarker);
+  VX_SetHeadingMode(kConeHeading);
+  renderer.setCCPPositionMercator(at.x, at.y, 0);
+  renderer.setCCPHeading(static_cast<float>(heading), 0);
+  const auto start = std::chrono::steady_clock::now();
+  int frames = 0;
+  bool complete = false;
+  while (frames < kFrameLimit && !complete) {
+    gl.run([&target, width, height] {
+      target.bind();
+      VX_SetViewport(0, 0, width, height);
+      VX_Render(1);
+    });
+    ++frames;
+    complete = renderer.lastFrame().missingTiles == 0;
+    if (!complete) {
+      std::this_thread::sleep_for(kFramePause);
+    }
+  }
+  const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start)
+                                .count();
+  auto picture = gl.run([&target] { return target.readPixels(); }).value();
+  if (!picture) {
+    err << "yonderpicks: " << picture.error() << '\n';
+    return false;
+  }
+  if (auto written = platform::writePNG(file, picture.value()); !written) {
+    err << "yonderpicks: " << written.error() << '\n';
+    return false;
+  }
+  VX_SetCCPIcon(kHiddenMarker);
+  VX_SetView3D(0);
+  out << "Map " << file.filename().string() << ": " << frames
+      << (frames == 1 ? " frame, " : " frames, ") << milliseconds << " ms"
+      << (complete ? "" : " (incomplete)") << ", sky and heading cone, written to " << file.string()
+      << '\n';
+  return true;
+}
