@@ -34,8 +34,8 @@ void POIRenderTile::build(const POITile& poiTile, TileRenderBuilder& builder,
       if (shown.insert(code).second) {
         shownInOrder.push_back(code);
       }
-      const std::shared_ptr<const VXStyle> record = style->findStyle(
-          StyleCollection::StyleMap::Styles, code, static_cast<uint16_t>(zoom));
+      const std::shared_ptr<const VXStyle> record =
+          style->findStyle(StyleCollection::StyleMap::Styles, code, static_cast<uint16_t>(zoom));
       if (record == nullptr) {
         engineLog(EngineLogModule::Styler, "POIRenderTile - Style() : Couldn't get style! %d\t%.2f",
                   static_cast<int>(code), static_cast<double>(view.zoom));
@@ -66,11 +66,10 @@ void POIRenderTile::build(const POITile& poiTile, TileRenderBuilder& builder,
   extentQuad = {0.0f, 0.0f, width, 0.0f, width, height, 0.0f, height};
 }
 
-std::size_t POIRenderTile::estimatedBytes() {
-  std::lock_guard guard(lock);
-  std::size_t bytes = kTileBytes;
+void POIRenderTile::labelTreesChanged() {
+  std::size_t bytes = 0;
   for (const auto& [category, tree] : labelTrees) {
-    bytes += tree->estimatedBytes;
+    bytes += tree != nullptr ? tree->estimatedBytes : 0;
   }
-  return bytes;
+  labelTreeBytes_.store(bytes);
 }

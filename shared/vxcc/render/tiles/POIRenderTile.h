@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -53,7 +54,11 @@ class POIRenderTile {
   // The lists of a code, made empty on first use. Under lock.
   PlaceQuadLists& quadLists(uint16_t code) { return quadLists_[code]; }
 
-  std::size_t estimatedBytes();
+  // Read by the cache under its own mutex, so it takes no tile lock: the label jobs hold
+  // tile locks while they look up further tiles in the cache.
+  std::size_t estimatedBytes() const { return kTileBytes + labelTreeBytes_.load(); }
+  // After the label trees changed; caller holds `lock`.
+  void labelTreesChanged();
 
   // The icons, cluster plates and count badges of one category's records, in record order;
   // a record whose box meets one placed before is left out unless forced. Answers the
@@ -85,4 +90,6 @@ class POIRenderTile {
 
  private:
   std::unordered_map<uint16_t, PlaceQuadLists> quadLists_;
+  // The label trees' bytes, summed whenever they change.
+  std::atomic<std::size_t> labelTreeBytes_{0};
 };

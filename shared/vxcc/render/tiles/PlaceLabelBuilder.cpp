@@ -186,5 +186,6 @@ void buildPOITileItems(TileRenderBuilder& builder, POIRenderTile& renderTile,
       tree->build(std::move(labels));
     }
     renderTile.builtCategories.insert(category);
+    renderTile.labelTreesChanged();
   }
 }

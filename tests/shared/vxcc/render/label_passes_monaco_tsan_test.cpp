@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <map>
 #include <string>
 #include <thread>
@@ -124,11 +123,9 @@ TEST_F(LabelPassThreadsTest, FramesLayOutLabelsWhilePlacesTapsAndStylesChange) {
     }
   });
 
+  // The camera stays: the host moves it from the thread that taps. The selector builds the
+  // view's tiles from the first frame, and again after each full switch emptied the caches.
   for (int frame = 0; frame < kFrames; ++frame) {
-    // Small pans and a zoom step now and then keep the selector building tiles.
-    const double shift = 0.0004 * std::sin(frame * 0.3);
-    VX_SetViewPosition(kLongitude + shift, kLatitude - shift, 0, 0);
-    VX_SetZoom(frame % 40 < 20 ? 17.0f : 16.3f, 0, 0);
     render();
   }
   stop.store(true);
