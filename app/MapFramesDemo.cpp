@@ -9,6 +9,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "app/LinesAndTextDemo.h"
+#include "app/MapLabelsDemo.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
@@ -218,6 +219,9 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
                                         scratch / "v1" / versionFolder.filename() / "cache",
                                         folder + "Common/DejaVuSans.ttf",
                                         output / "lines-and-text.png", out, err)) {
+    status = 1;
+  }
+  if (status == 0 && !writeMapLabels(gl, target.value(), kWidth, kHeight, output, out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {
