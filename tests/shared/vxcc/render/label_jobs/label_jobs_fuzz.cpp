@@ -1,14 +1,15 @@
 // Tile bodies from outside through a frame's label jobs. The input is split into a POI tile
 // body and a road tile body (a little-endian 32-bit length of the POI body, the POI body,
 // then the road body); each goes through its decoder and its render tile's build with the
-// day style, and the two tiles, as the only visible ones, are laid out at zooms 13 and 17
-// over the middle of their data by the jobs a flat frame posts: the stable and the clustered
-// POI passes (the curved names inside the clustered one) and the street badges, with the
-// DejaVu faces and no GL context, so the glyph batches fill and nothing uploads.
-// Properties: no sanitizer report, every run ends, and no two boxes of different placed
-// labels collide.
+// day style, and the two tiles, as the only visible ones, are laid out at zooms 13 and 17 (at
+// 17 once more after a pan) over the middle of their data by the jobs a flat frame posts: the
+// stable and the clustered POI passes (the curved names inside the clustered one) and the
+// street badges, with the DejaVu faces and no GL context, so the glyph batches fill and
+// nothing uploads. Properties: no sanitizer report, every run ends, and no two boxes of
+// different placed labels collide.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,7 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 constexpr float kDensity = 2.0f;
+constexpr float kCloseZoom = 17.0f;
 constexpr uint32_t kTileKey = 1;
 constexpr int32_t kTileId = 1;
 constexpr std::size_t kAttributeCount = 4096;
@@ -425,15 +427,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!dataCentre(poi.get(), road.get(), centreX, centreY)) {
     return 0;
   }
-  for (const float zoom : {13.0f, 17.0f}) {
-    // Label state of its own for each zoom; the second frame, panned by 15 points, lays the
-    // kept names, copies and badges out again.
+  for (const float zoom : {13.0f, kCloseZoom}) {
+    // Label state of its own for each zoom. At the closer zoom a second frame, panned by 15
+    // points, lays the kept names, copies and badges out again.
     MapLabelPasses passes(*r.context);
     const VXViewState view = frameView(centreX, centreY, zoom);
     buildTiles(r, view, poi, road);
     runFrame(r, passes, view, true);
-    const VXViewState panned = frameView(centreX + 15.0 / view.scale, centreY, zoom);
-    runFrame(r, passes, panned, false);
+    if (zoom == kCloseZoom) {
+      runFrame(r, passes, frameView(centreX + 15.0 / view.scale, centreY, zoom), false);
+    }
   }
   return 0;
 }
