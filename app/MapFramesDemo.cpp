@@ -9,6 +9,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "app/LinesAndTextDemo.h"
+#include "app/MapLabelsDemo.h"
 #include "app/SkyDemo.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
@@ -226,6 +227,9 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
       !writeSkyView(gl, target.value(), kWidth, kHeight,
                     scratch / "v1" / versionFolder.filename() / "cache",
                     output / "map-monaco-z17-3d-sky.png", out, err)) {
+    status = 1;
+  }
+  if (status == 0 && !writeMapLabels(gl, target.value(), kWidth, kHeight, output, out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {

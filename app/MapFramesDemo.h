@@ -9,7 +9,8 @@
 // "map-world-z3.png", "map-region-z9.png", "globe-borders.png" (the globe over Europe with
 // its country borders), "map-monaco-z17-oneways.png" and
 // "map-monaco-z17-oneways-3d.png" (one-way arrows on Monaco's densest one-way streets) and
-// "lines-and-text.png" (LinesAndTextDemo.h) and "map-monaco-z17-3d-sky.png" (SkyDemo.h), then has
+// "lines-and-text.png" (LinesAndTextDemo.h), "map-monaco-z17-3d-sky.png" (SkyDemo.h), the three
+// pictures of names on the map (MapLabelsDemo.h), then has
 // the engine itself write two pictures of boxes around the harbour drawn off screen,
 // "offport-monaco-harbour.png" (1024 x 768) and "offport-monaco-strip.png" (1200 x 300). The
 // engine runs on a scratch copy of the map
