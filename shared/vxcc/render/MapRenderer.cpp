@@ -99,6 +99,7 @@ MapRenderer::MapRenderer(const VXInitParameters& parameters, MapAccess* mapAcces
       viewState_(viewState),
       routeManager_(routeManager),
       customPoiLayer_(customPoiLayer),
+      visualAdvice_(this, currentStyle, viewState, parameters.advisor.visualAdvicePath),
       routeLayer_(routeManager),
       roadTiles_(parameters.roadCacheSize),
       shapeTiles_(parameters.shapeCacheSize),
