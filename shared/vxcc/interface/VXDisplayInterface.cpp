@@ -48,6 +48,21 @@ void VX_RenderBicycleLanes(int on) {
   }
 }
 
+void VX_RenderHouseNumbers(int on) {
+  vxApiLog("VX_RenderHouseNumbers %d", on);
+  if (MapRenderer* renderer = liveRenderer()) {
+    renderer->setRenderHouseNumbers(on != 0);
+  }
+}
+
+void VX_SetPOIIconVisibility(int visible) {
+  vxApiLog("VX_SetPOIIconVisibility %d", visible);
+  if (MapRenderer* renderer = liveRenderer()) {
+    renderer->clearRenderTileCaches(MapRenderer::kPoiCache);
+    renderer->setShowPOIIcons(visible != 0);
+  }
+}
+
 bool VX_SetDrawingOrder(const int* order, int count) {
   vxApiLog("VX_SetDrawingOrder");
   MapRenderer* renderer = liveRenderer();

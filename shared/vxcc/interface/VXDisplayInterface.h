@@ -16,6 +16,10 @@ void VX_ShowOneWays(int on);
 void VX_ShowAccuracyCircle(int show);
 void VX_SetHeadingMode(int mode);
 void VX_RenderBicycleLanes(int on);
+// House numbers among the map's places.
+void VX_RenderHouseNumbers(int on);
+// The icons of the map's places; the place tiles are built again.
+void VX_SetPOIIconVisibility(int visible);
 // Exactly two entries, each 0 (user objects) or 1 (annotations and places); false, the
 // order kept, otherwise.
 bool VX_SetDrawingOrder(const int* order, int count);

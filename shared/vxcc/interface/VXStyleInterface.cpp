@@ -18,11 +18,13 @@ std::array<uint32_t, 4> worldColoursOf(const StyleCollection& style) {
   return {world.waterColor, world.landmassColor, world.forestColor, world.glacierColor};
 }
 
-// What the renderer cached of the previous style's look: render tiles and label sizes.
+// What the renderer cached of the previous style's look: render tiles, label sizes and the
+// pop-up street names measured and drawn with the previous style's fonts and images.
 void resetStyleCaches(VXEngineState& state) {
   state.renderer->clearRenderTileCaches(MapRenderer::kAllCaches);
   std::lock_guard lock(state.renderer->rendererMutex());
   state.labelCapHeights.fill(0);
+  state.renderer->clearPopupRoadLabels();
 }
 
 void applyStyleToRenderer(VXEngineState& state, StyleCollection& style) {

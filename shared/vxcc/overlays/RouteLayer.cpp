@@ -19,6 +19,12 @@ int RouteLayer::countVisibleRoutePoints(const VXViewState& /*view*/, bool /*view
   return 0;
 }
 
+void RouteLayer::collectRouteLabels(vec2<int32_t>& origin, std::vector<vec2<int32_t>>& points) {
+  std::lock_guard guard(mutex_);
+  origin = {0, 0};
+  points.clear();
+}
+
 void RouteLayer::draw(const VXViewState& /*view*/, bool /*view3D*/) {
   std::lock_guard guard(mutex_);
 }

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "shared/vxcc/base/Vec2.h"
+
 class RouteManager;
 struct VXViewState;
 
@@ -25,6 +27,9 @@ class RouteLayer {
   // The layer holds route ids only until routes bring their geometry: no points, no drawing.
   int countVisibleRoutePoints(const VXViewState& view, bool view3D);
   void draw(const VXViewState& view, bool view3D);
+  // GL thread, in pop-up frames: the drawn route for the label pass to keep clear, as an
+  // integer Mercator origin and points relative to it; no points while no route is drawn.
+  void collectRouteLabels(vec2<int32_t>& origin, std::vector<vec2<int32_t>>& points);
 
   // The layer's own wish to draw its routes as in navigation; each frame derives the
   // navigation drawing from it and the renderer's navigation mode.

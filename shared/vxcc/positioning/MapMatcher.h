@@ -87,7 +87,7 @@ class MapMatcher : public MatcherDebugSource {
   GpsPosition getCurrentPosition(bool matched);
   // The fix filter's filtered speed in m/s. Takes only the filter's mutex, so the renderer's
   // frame never waits for a location update.
-  double getCurrentSpeed();
+  double getCurrentSpeed() override;
 
   // 0 none, 1 replayed log, 2 simulation, 4 real GPS.
   std::atomic<int32_t> navigationMode{0};

@@ -9,4 +9,6 @@ class MatcherDebugSource {
   virtual ~MatcherDebugSource() = default;
   // A copy of the matcher's debugging state, taken under its locks.
   virtual void copyDebugSnapshot(MatcherDebugSnapshot& snapshot) = 0;
+  // The filtered speed in m/s that thins out the pop-up street names; 0 when unknown.
+  virtual double getCurrentSpeed() { return 0.0; }
 };

@@ -47,4 +47,7 @@ class FrameLabelPasses {
   virtual void drawCrossingPicture(const VXViewState& view) = 0;
   // Every label record and the label buffer are dropped, so labels are laid out again.
   virtual void dropLabelRecords() = 0;
+  // A style switch: the pop-up street names' frame state and remembered labels are emptied.
+  // Under the renderer mutex.
+  virtual void clearPopupRoadLabels() {}
 };

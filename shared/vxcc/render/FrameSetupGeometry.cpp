@@ -60,6 +60,17 @@ ViewQuadrilateral viewQuadrilateral(const VXViewState& view, bool view3D) {
   return quad;
 }
 
+std::array<vec2<double>, 4> computeViewCorners(const VXViewState& view, bool view3D) {
+  const ViewDiagonals d = viewDiagonals(view);
+  const float halfDiagonal = d.r * 0.5f;
+  const float far = view3D ? kFarFactor3D * halfDiagonal : halfDiagonal;
+  const float near = view3D ? 0.5f * halfDiagonal : halfDiagonal;
+  const auto corner = [](float length, float angle) {
+    return vec2<double>{length * std::cos(angle), length * std::sin(angle)};
+  };
+  return {corner(-far, d.e), corner(-far, d.g), corner(near, d.e), corner(near, d.g)};
+}
+
 vec2<float> labelStepVector(const MercatorBox& firstArea, float angle) {
   const int64_t height = static_cast<int64_t>(firstArea.maxY) + 1 - firstArea.minY;
   const auto s = static_cast<float>(height / 20);

@@ -23,6 +23,11 @@ ViewDiagonals viewDiagonals(const VXViewState& view);
 using ViewQuadrilateral = std::array<vec2<float>, 4>;
 ViewQuadrilateral viewQuadrilateral(const VXViewState& view, bool view3D);
 
+// The ground corners of the view about its centre, in the quadrilateral's order, that the
+// place clustering searches: flat, the turned screen rectangle; tilted, the far pair 2.7 half
+// diagonals ahead and the near pair half a half diagonal behind.
+std::array<vec2<double>, 4> computeViewCorners(const VXViewState& view, bool view3D);
+
 // (0, s) turned by the bearing (degrees), s a twentieth of the area's height in whole units.
 vec2<float> labelStepVector(const MercatorBox& firstArea, float angle);
 

@@ -12,6 +12,8 @@
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/render/LabelPassContext.h"
+#include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
@@ -67,6 +69,9 @@ MapRenderer* MapRenderer::construct(const VXInitParameters& parameters, MapAcces
   auto* renderer = new MapRenderer(parameters, mapAccess, matcher, currentStyle, viewState,
                                    routeManager, customPoiLayer);
   renderer->createTileRenderBuilder(parameters);
+  // The labels reach the tile builder's switches, so they come after it.
+  renderer->mapLabelPasses_ = std::make_shared<MapLabelPasses>(renderer->labelPassContext());
+  renderer->setLabelPasses(renderer->mapLabelPasses_);
   if (viewState != nullptr) {
     if (parameters.screenScale > 0.0f) {
       viewState->screenScale = parameters.screenScale;
@@ -108,6 +113,39 @@ MapRenderer::MapRenderer(const VXInitParameters& parameters, MapAccess* mapAcces
   releaseFramebuffer(false);
   createVisibleTiles();
   clusterLayer_.addInitialLayer(parameters.screenScale > 0.0f ? parameters.screenScale : 1.0f);
+}
+
+LabelPassContext MapRenderer::labelPassContext() {
+  return LabelPassContext{
+      .rendererMutex = rendererMutex_,
+      .currentStyle = currentStyle_,
+      .fonts = fonts_,
+      .labelIndex = labelIndex_,
+      .roadTiles = roadTiles_,
+      .poiTiles = poiTiles_,
+      .visibleRoads = visibleRoads_,
+      .visiblePlaces = visiblePlaces_,
+      .frameSetup = frameSetup_,
+      .styleImages = styleImages_,
+      .clusterLayer = clusterLayer_,
+      .customPlaces = customPoiLayer_,
+      .routeLayer = routeLayer_,
+      .tileBuilder = *tileRenderBuilder_,
+      .navigationMode = navigationMode_,
+      .matcher = matcher_,
+      .labelAreaFactor = labelAreaFactor_,
+      // The POI layout job's.
+      .renderHouseNumbers = &renderHouseNumbers_,
+      .showPOIIcons = &showPOIIcons_,
+
+      // The street label jobs'.
+      .shapeTiles = shapeTiles_,
+      .visibleShapes = visibleShapes_,
+
+      // The annotation pass's.
+
+      // The small passes'.
+  };
 }
 
 void MapRenderer::createTileRenderBuilder(const VXInitParameters& parameters) {

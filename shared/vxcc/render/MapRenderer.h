@@ -48,6 +48,8 @@
 #include "shared/vxcc/view/VXViewState.h"
 
 class CustomPoiLayer;
+struct LabelPassContext;
+class MapLabelPasses;
 class MapAccess;
 class MatcherDebugSource;
 class RouteManager;
@@ -305,6 +307,13 @@ class MapRenderer {
   // The frame's label steps; null returns every one of them to doing nothing. Waits for a
   // running frame to end.
   void setLabelPasses(std::shared_ptr<FrameLabelPasses> passes);
+  // What the renderer's own label passes reach of it.
+  LabelPassContext labelPassContext();
+  // The renderer's own label passes, made at construction; kept while others are set.
+  MapLabelPasses& mapLabelPasses() { return *mapLabelPasses_; }
+  // A style switch empties the pop-up street names' frame state and remembered labels.
+  // Caller holds rendererMutex().
+  void clearPopupRoadLabels();
   // The collision index of placed labels, emptied at the start of the map passes. Label
   // passes use it on the GL thread and in the frame's jobs only.
   LabelRTree& labelIndex() { return labelIndex_; }
@@ -355,6 +364,12 @@ class MapRenderer {
   const FrameReport& lastFrame() const { return lastFrame_; }
   // How much larger than the first view area the place layout queries its labels.
   float labelAreaFactor() const { return labelAreaFactor_; }
+  // What the place layout shows of the map's places: house numbers and the places' icons.
+  // Written by the host's thread, read by the frame's jobs.
+  void setRenderHouseNumbers(bool on) { renderHouseNumbers_.store(on, std::memory_order_relaxed); }
+  bool renderHouseNumbers() const { return renderHouseNumbers_.load(std::memory_order_relaxed); }
+  void setShowPOIIcons(bool on) { showPOIIcons_.store(on, std::memory_order_relaxed); }
+  bool showPOIIcons() const { return showPOIIcons_.load(std::memory_order_relaxed); }
 
   // GL thread: places the one-way arrows of the visible road tiles for a view, into the tiles
   // or, while traffic or bicycle lanes are drawn, into the arrow list. 1 when the arrow style
@@ -506,6 +521,7 @@ class MapRenderer {
   FramebufferStack framebufferStack_;
   unsigned renderTextureFramebuffer_ = 0;
   std::shared_ptr<FrameLabelPasses> labelPasses_;  // under rendererMutex_
+  std::shared_ptr<MapLabelPasses> mapLabelPasses_;
   FramePassObserver* passObserver_ = nullptr;      // under rendererMutex_
   LabelRTree labelIndex_;
   std::atomic<int32_t> navigationMode_{0};
@@ -521,6 +537,8 @@ class MapRenderer {
   bool previousFrame3D_ = false;
   FrameReport lastFrame_;
   const float labelAreaFactor_ = 1.3f;
+  std::atomic<bool> renderHouseNumbers_{true};
+  std::atomic<bool> showPOIIcons_{true};
   TileGroup visibleRoads_{kTileKindRoads};
   TileGroup visibleShapes_{kTileKindShapes};
   TileGroup visiblePlaces_{kTileKindPlaces};

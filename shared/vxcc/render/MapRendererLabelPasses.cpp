@@ -14,6 +14,12 @@ void MapRenderer::setLabelPasses(std::shared_ptr<FrameLabelPasses> passes) {
   // Destroyed outside the mutex: no frame is running, and its jobs have drained.
 }
 
+void MapRenderer::clearPopupRoadLabels() {
+  if (labelPasses_ != nullptr) {
+    labelPasses_->clearPopupRoadLabels();
+  }
+}
+
 void MapRenderer::setFramePassObserver(FramePassObserver* observer) {
   std::lock_guard frame(rendererMutex_);
   passObserver_ = observer;

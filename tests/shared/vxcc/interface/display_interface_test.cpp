@@ -62,6 +62,19 @@ TEST_F(DisplayInterfaceTest, StreetSignsAskForAViewChange) {
   EXPECT_TRUE(renderer().tileRenderBuilder().streetSigns.load());
 }
 
+TEST_F(DisplayInterfaceTest, PlaceSwitchesStartOnAndFollowTheirSetters) {
+  VX_RenderHouseNumbers(0);
+  start();
+  EXPECT_TRUE(renderer().renderHouseNumbers());
+  EXPECT_TRUE(renderer().showPOIIcons());
+  VX_RenderHouseNumbers(0);
+  VX_SetPOIIconVisibility(0);
+  EXPECT_FALSE(renderer().renderHouseNumbers());
+  EXPECT_FALSE(renderer().showPOIIcons());
+  VX_SetPOIIconVisibility(1);
+  EXPECT_TRUE(renderer().showPOIIcons());
+}
+
 TEST_F(DisplayInterfaceTest, NorthIndicatorNeedsNoGuardButARenderer) {
   VX_SetNorthIndicator(1, 5, 5);
   start();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/VXStyleInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/items/labels/RoadLabels.h"
+#include "shared/vxcc/items/labels/TextLabel.h"
 #include "shared/vxcc/render/EarthSphere.h"
+#include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/style/StyleCollection.h"
@@ -355,6 +359,67 @@ TEST_F(StyleSwitchTest, PlaceCategoriesOfTheDayStyle) {
   for (const uint32_t id : expected) {
     EXPECT_EQ(categories.count(id), 1u) << id;
   }
+}
+
+// Pop-up street names were measured and drawn with the old style's fonts and images: both
+// switches drop the frame's candidates, entries, boxes and plates, and the labels kept for
+// the next frame.
+TEST_F(StyleSwitchTest, BothSwitchesEmptyThePopupStreetNames) {
+  start();
+  VXStyleParameters bicycle;
+  bicycle.styleId = 1;
+  bicycle.styleFolder = folderOf("BicycleStyle");
+  bicycle.styleFileName = folderOf("BicycleStyle") + "bicyclestyle.json";
+  bicycle.styleDetailLevel = 1;
+  bicycle.displayDensity = 2;
+  bicycle.styleOption = 1;
+  VX_ParseStyle(bicycle, false);
+  gl->run([] { VX_LoadFastStyle(1); });
+  ASSERT_TRUE(renderer().hasFastStyle());
+
+  RoadLabels& popups = renderer().mapLabelPasses().popupLabels();
+  const auto fill = [&] {
+    gl->run([&] {
+      std::lock_guard frame(renderer().rendererMutex());
+      ASSERT_FALSE(renderer().fonts().empty());
+      const VXViewState view = *VXEngineState::instance().viewState;
+      popups.placer().beginPass(view, MapLabelPasses::screenProjection(view), false);
+      TextLabel label;
+      label.kind = TextLabel::kPopupStreet;
+      label.name = label.text = "Main Street";
+      label.fontIndex = renderer().fonts().begin()->first;
+      label.width = 40.0f;
+      label.background.name = 1;
+      popups.candidates().add(label);
+      popups.placeCandidates(view, renderer().fonts(), 0, 0.0, false);
+      popups.candidates().add(label);
+      popups.popupAnchors.push_back({0.0f, 0.0f});
+      popups.popupEntries.emplace_back();
+    });
+    ASSERT_FALSE(popups.rememberedLabels().empty());
+    ASSERT_FALSE(popups.obstacles().placedBoxes.empty());
+  };
+  const auto expectEmpty = [&](const char* which) {
+    EXPECT_TRUE(popups.rememberedLabels().empty()) << which;
+    EXPECT_TRUE(popups.candidates().empty()) << which;
+    EXPECT_TRUE(popups.popupEntries.empty()) << which;
+    EXPECT_TRUE(popups.popupAnchors.empty()) << which;
+    EXPECT_TRUE(popups.obstacles().placedBoxes.empty()) << which;
+    EXPECT_TRUE(popups.backgroundBatches().empty()) << which;
+  };
+
+  fill();
+  gl->run([] { VX_FastSwitchStyle(folderOf("BicycleStyle").c_str()); });
+  ASSERT_EQ(current(), VXEngineState::instance().styles.at(1));
+  expectEmpty("fast switch");
+
+  fill();
+  const std::string night = folderOf("NightStyle");
+  ASSERT_EQ(gl->run([&] {
+                return VX_SwitchStyle(night.c_str(), (night + "nightstyle.json").c_str(), 1, 2);
+              }).value(),
+            1);
+  expectEmpty("full switch");
 }
 
 }  // namespace

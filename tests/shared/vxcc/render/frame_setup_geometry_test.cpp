@@ -57,6 +57,29 @@ TEST(FrameSetupGeometryTest, ATiltedQuadrilateralReachesAheadAndWidens) {
   expectPoint(single[3], 1000.0f - 108.8f, 2027.2f);
 }
 
+TEST(FrameSetupGeometryTest, ViewCornersAreTheFlatRectangleOrReachFarAheadWhenTilted) {
+  // Flat: the quadrilateral's corners about the centre, whatever the bearing.
+  for (const float angle : {0.0f, 30.0f, 90.0f}) {
+    const VXViewState view = viewOf(1.0f, 1.0f, angle);
+    const auto corners = computeViewCorners(view, false);
+    const ViewQuadrilateral quad = viewQuadrilateral(view, false);
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+      EXPECT_NEAR(corners[i].x, quad[i].x - 1000.0f, 0.05) << angle << " " << i;
+      EXPECT_NEAR(corners[i].y, quad[i].y - 2000.0f, 0.05) << angle << " " << i;
+    }
+  }
+  // Tilted: 2.7 half diagonals ahead and half of one behind, with no shrink or spread.
+  const auto tilted = computeViewCorners(viewOf(1.0f, 1.0f, 0.0f), true);
+  EXPECT_NEAR(tilted[0].x, -540.0, 0.05);
+  EXPECT_NEAR(tilted[0].y, -270.0, 0.05);
+  EXPECT_NEAR(tilted[1].x, 540.0, 0.05);
+  EXPECT_NEAR(tilted[1].y, -270.0, 0.05);
+  EXPECT_NEAR(tilted[2].x, 100.0, 0.05);
+  EXPECT_NEAR(tilted[2].y, 50.0, 0.05);
+  EXPECT_NEAR(tilted[3].x, -100.0, 0.05);
+  EXPECT_NEAR(tilted[3].y, 50.0, 0.05);
+}
+
 TEST(FrameSetupGeometryTest, TheLabelStepIsATwentiethOfTheAreaTurnedByTheBearing) {
   MercatorBox area;
   area.minX = 0;
