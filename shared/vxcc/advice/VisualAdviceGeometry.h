@@ -93,14 +93,15 @@ class VisualAdviceGeometry {
   const Arc& innerDisc() const { return innerDisc_; }
   const std::array<vec2<float>, 4>& background() const { return background_; }
 
-  // The parts, angles in degrees. An angle is wrapped into (-360, 360) first, so a huge one
-  // keeps its direction; one that is not finite gives points that are not finite, which the
-  // raster and the GL draw leave out.
+  // The parts, angles in degrees. A street's or arrow's angle is wrapped into (-360, 360)
+  // first, so a huge one keeps its direction; one that is not finite gives points that are not
+  // finite, which the raster and the GL draw leave out.
   static Street makeStreet(float width, float length, float angle, float x, float y);
   static ArrowHead makeArrowHead(float tip, float notch, float headWidth, float barb,
                                  float length, float angle, float x, float y);
-  // At least 10 rim points; the end gains 360 when below the start, and a sweep of 342
-  // degrees or more repeats the first rim point to close the fan.
+  // At least 10 rim points; an end beyond ±720 is wrapped like a street's angle, the end gains
+  // 360 when below the start, and a sweep of 342 degrees or more repeats the first rim point
+  // to close the fan.
   static Arc makeArc(float radius, int count, float start, float end);
 
  private:

@@ -11,4 +11,8 @@ void MapLabelPasses::drawPositionPoints(const std::vector<vec2<int32_t>>& /*poin
 
 void MapLabelPasses::drawTrackerDebug() {}
 
-void MapLabelPasses::drawCrossingPicture(const VXViewState& /*view*/) {}
+void MapLabelPasses::drawCrossingPicture(const VXViewState& view) {
+  if (context_.crossingPicture != nullptr) {
+    context_.crossingPicture->draw(view);
+  }
+}

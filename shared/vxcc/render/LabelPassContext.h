@@ -53,4 +53,6 @@ struct LabelPassContext {
   // Needed by the annotation pass.
 
   // Needed by the small passes.
+  // The renderer's crossing picture over the map.
+  VisualAdviceRenderer* crossingPicture = nullptr;
 };

@@ -145,6 +145,7 @@ LabelPassContext MapRenderer::labelPassContext() {
       // The annotation pass's.
 
       // The small passes'.
+      .crossingPicture = &visualAdvice_,
   };
 }
 
