@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "app/CrossingPicturesDemo.h"
 #include "app/LinesAndTextDemo.h"
 #include "app/MapLabelsDemo.h"
 #include "app/SkyDemo.h"
@@ -268,6 +269,9 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     out << "Off-screen image " << image.file << " (" << image.width << "x" << image.height
         << "): " << frames << (frames == 1 ? " frame, " : " frames, ") << milliseconds
         << " ms, written by the engine to " << path.string() << '\n';
+  }
+  if (status == 0 && !writeCrossingPictures(output, out, err)) {
+    status = 1;
   }
   gl.run([&target] { target = decltype(target)::failure("released"); });
   VX_Finalize();

@@ -12,7 +12,8 @@
 // "lines-and-text.png" (LinesAndTextDemo.h), "map-monaco-z17-3d-sky.png" (SkyDemo.h), the three
 // pictures of names on the map (MapLabelsDemo.h), then has
 // the engine itself write two pictures of boxes around the harbour drawn off screen,
-// "offport-monaco-harbour.png" (1024 x 768) and "offport-monaco-strip.png" (1200 x 300). The
+// "offport-monaco-harbour.png" (1024 x 768) and "offport-monaco-strip.png" (1200 x 300), and
+// three crossing pictures of visual advice (CrossingPicturesDemo.h). The
 // engine runs on a scratch copy of the map
 // version folder `versionFolder` (removed again at the end), with the bundle's day style.
 // Answers the exit status.

@@ -17,4 +17,20 @@ struct VXCrossingDescriptor {
   // The other streets that may and may not be entered.
   std::vector<float> allowedRoutesAngles;
   std::vector<float> forbiddenRoutesAngles;
+
+  // Whether both draw the same picture: two U-turns need only turn the same way; the
+  // left-hand flag only matters for roundabouts.
+  friend bool operator==(const VXCrossingDescriptor& a, const VXCrossingDescriptor& b);
+};
+
+// The key order of the cached advice images: route angle, type, the two flags, then the
+// allowed and the forbidden angles, each list lexicographically. A NaN angle sorts after
+// every number and alike with another NaN, so the order stays strict and weak.
+bool crossingStreetLess(const VXCrossingDescriptor& a, const VXCrossingDescriptor& b);
+
+// crossingStreetLess as the comparator of an ordered container.
+struct CrossingStreetLess {
+  bool operator()(const VXCrossingDescriptor& a, const VXCrossingDescriptor& b) const {
+    return crossingStreetLess(a, b);
+  }
 };

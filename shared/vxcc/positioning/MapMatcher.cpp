@@ -73,6 +73,12 @@ void MapMatcher::clearMatchState() {
   segmentMatcher_.clearBuffer();
 }
 
+void MapMatcher::clearVisualAdviceFiles() {
+  std::lock_guard guard(matcherLock_);
+  currentAdviceFiles.clear();
+  nextAdviceFiles.clear();
+}
+
 int32_t MapMatcher::sourceType() {
   std::lock_guard guard(matcherLock_);
   return sourceType_;

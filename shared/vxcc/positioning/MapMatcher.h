@@ -3,9 +3,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
+#include "shared/vxcc/advice/VXCrossingDescriptor.h"
 #include "shared/vxcc/base/PeriodicThread.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
@@ -46,6 +49,9 @@ class MapMatcher : public MatcherDebugSource {
   // The segment matcher forgets its buffered position and candidates. The caller holds
   // matcherLock.
   void clearMatchState();
+  // Forgets the rendered pictures of the current and the next advice, under matcherLock, so
+  // that new colours show in the next ones.
+  void clearVisualAdviceFiles();
 
   // Guards the matcher's state; held for the whole of a location update.
   std::recursive_mutex& matcherLock() { return matcherLock_; }
@@ -89,6 +95,10 @@ class MapMatcher : public MatcherDebugSource {
   // The last fix given to the location update and the matched position. Under matcherLock.
   GpsPosition rawPosition;
   GpsPosition matchedPosition;
+  // The pictures of visual advice already written, by crossing. Under matcherLock.
+  using AdviceFiles = std::map<VXCrossingDescriptor, std::string, CrossingStreetLess>;
+  AdviceFiles currentAdviceFiles;
+  AdviceFiles nextAdviceFiles;
 
  private:
   void positionerStep();

@@ -68,4 +68,8 @@ void MapLabelPasses::drawTrackerDebug() {
   debugPoints_.drawTrackerDebug(trackedPlaces_, watchedPolyline_, {view.centerX, view.centerY});
 }
 
-void MapLabelPasses::drawCrossingPicture(const VXViewState& /*view*/) {}
+void MapLabelPasses::drawCrossingPicture(const VXViewState& view) {
+  if (context_.crossingPicture != nullptr) {
+    context_.crossingPicture->draw(view);
+  }
+}

@@ -66,4 +66,6 @@ struct LabelPassContext {
   const std::atomic<double>& markerY;
   const std::atomic<float>& markerHeading;
   const std::atomic<int>& headingMode;
+  // The renderer's crossing picture over the map.
+  VisualAdviceRenderer* crossingPicture = nullptr;
 };

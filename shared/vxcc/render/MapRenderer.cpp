@@ -104,6 +104,7 @@ MapRenderer::MapRenderer(const VXInitParameters& parameters, MapAccess* mapAcces
       viewState_(viewState),
       routeManager_(routeManager),
       customPoiLayer_(customPoiLayer),
+      visualAdvice_(this, currentStyle, viewState, parameters.advisor.visualAdvicePath),
       routeLayer_(routeManager),
       roadTiles_(parameters.roadCacheSize),
       shapeTiles_(parameters.shapeCacheSize),
@@ -151,6 +152,7 @@ LabelPassContext MapRenderer::labelPassContext() {
       .markerY = ccpY_,
       .markerHeading = ccpHeading_,
       .headingMode = headingMode_,
+      .crossingPicture = &visualAdvice_,
   };
 }
 

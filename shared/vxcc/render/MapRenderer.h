@@ -36,6 +36,7 @@
 #include "shared/vxcc/render/StyleTextureIds.h"
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
+#include "shared/vxcc/render/VisualAdviceRenderer.h"
 #include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/RenderTileCache.h"
@@ -201,6 +202,8 @@ class MapRenderer {
   bool overlaysChanged() const { return overlaysChanged_.load(std::memory_order_relaxed); }
   TracksLayer& tracksLayer() { return tracksLayer_; }
   PedestrianTrail& pedestrianTrail() { return pedestrianTrail_; }
+  // Crossing pictures of visual advice, written as PNG files from any thread.
+  VisualAdviceRenderer& visualAdvice() { return visualAdvice_; }
   // Raised by the trail's draw; the renderer's record that the frame drew a changing scene.
   std::atomic<uint8_t>& sceneChanged() { return sceneChanged_; }
   // Null unless the start-up parameters asked for the layer.
@@ -458,6 +461,7 @@ class MapRenderer {
   std::atomic<bool> overlaysChanged_{false};
   PedestrianTrail pedestrianTrail_;
   std::atomic<uint8_t> sceneChanged_{0};
+  VisualAdviceRenderer visualAdvice_;
   RouteLayer routeLayer_;
   ThreadWorker workQueue_{1};
   RenderTileCache<RoadRenderTile> roadTiles_;
