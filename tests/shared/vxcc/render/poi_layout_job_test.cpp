@@ -19,6 +19,7 @@
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/RouteLayer.h"
 #include "shared/vxcc/render/FrameSetupGeometry.h"
+#include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/StyleImages.h"
@@ -147,6 +148,13 @@ class PoiLayoutJobTest : public ::testing::Test {
   RouteLayer routes{nullptr};
   TileRenderBuilder builder{&slot, nullptr};
   std::atomic<int32_t> navigationMode{0};
+  // The small passes' share of the context, unused by the label jobs.
+  std::unique_ptr<EarthSphere> noGlobe;
+  VXViewState markerView;
+  std::atomic<double> markerX{0.0};
+  std::atomic<double> markerY{0.0};
+  std::atomic<float> markerHeading{0.0f};
+  std::atomic<int> headingMode{0};
   std::atomic<bool> houseNumbers{true};
   std::atomic<bool> poiIcons{true};
   VXViewState view;
@@ -169,7 +177,13 @@ class PoiLayoutJobTest : public ::testing::Test {
                                          .renderHouseNumbers = &houseNumbers,
                                          .showPOIIcons = &poiIcons,
                                          .shapeTiles = shapeTiles,
-                                         .visibleShapes = visibleShapes}};
+                                         .visibleShapes = visibleShapes,
+                                         .earthSphere = noGlobe,
+                                         .frameView = markerView,
+                                         .markerX = markerX,
+                                         .markerY = markerY,
+                                         .markerHeading = markerHeading,
+                                         .headingMode = headingMode}};
 };
 
 TEST_F(PoiLayoutJobTest, AtMost800NamesTakePartInARun) {

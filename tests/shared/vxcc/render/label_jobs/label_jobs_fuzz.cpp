@@ -32,6 +32,7 @@
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/overlays/RouteLayer.h"
 #include "shared/vxcc/render/FrameSetupGeometry.h"
+#include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/StyleImages.h"
@@ -167,6 +168,13 @@ struct Rig {
   ClusterLayer clusterLayer{nullptr, &slot};
   RouteLayer routeLayer{nullptr};
   std::atomic<int32_t> navigationMode{0};
+  // The small passes' share of the context, unused by the label jobs.
+  std::unique_ptr<EarthSphere> noGlobe;
+  VXViewState markerView;
+  std::atomic<double> markerX{0.0};
+  std::atomic<double> markerY{0.0};
+  std::atomic<float> markerHeading{0.0f};
+  std::atomic<int> headingMode{0};
   std::unique_ptr<LabelPassContext> context;
   ThreadWorker worker{1};
 
@@ -221,7 +229,13 @@ struct Rig {
         .matcher = nullptr,
         .labelAreaFactor = 1.3f,
         .shapeTiles = shapeTiles,
-        .visibleShapes = visibleShapes});
+        .visibleShapes = visibleShapes,
+        .earthSphere = noGlobe,
+        .frameView = markerView,
+        .markerX = markerX,
+        .markerY = markerY,
+        .markerHeading = markerHeading,
+        .headingMode = headingMode});
   }
 };
 
