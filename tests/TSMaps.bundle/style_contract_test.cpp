@@ -236,6 +236,36 @@ TEST_P(KitStyleContract, FixedTexturesBadgesAndFontsResolve) {
   EXPECT_EQ(content->navigation.routeTrafficColors.size(), 5u);
 }
 
+// 3D frames draw names and badges with the 3D fonts, and street names as pop-ups need
+// their road layer's pop-up record: without them 3D frames draw no text.
+TEST_P(KitStyleContract, TextGroupsHave3DFontsAndStreetsPopups) {
+  for (const auto& entry : content->styles) {
+    const VXStyle& record = *entry.second;
+    const auto& title = record.text.title;
+    const auto& badge = record.text.badge;
+    EXPECT_EQ(title.fontIds3D, title.fontIds) << record.idText;
+    EXPECT_EQ(badge.fontIds3D, badge.fontIds) << record.idText;
+    EXPECT_EQ(title.font3D.defined, !title.fontIds.empty()) << record.idText;
+    EXPECT_EQ(badge.font3D.defined, !badge.fontIds.empty()) << record.idText;
+  }
+  const std::set<int> popupRoads{9, 10, 24, 25, 13, 14, 17, 18, 21, 22, 26, 19, 12};
+  for (const int32_t road : content->roadCodes[17]) {
+    const auto record = content->find(false, static_cast<uint16_t>(road), 17);
+    ASSERT_NE(record, nullptr) << road;
+    const VXPopupStyle& popup = record->text.popup;
+    ASSERT_EQ(popup.enabled, popupRoads.count(road) == 1) << road;
+    if (!popup.enabled) {
+      continue;
+    }
+    EXPECT_EQ(popup.texture, content->customTextures.at(61)) << road;
+    EXPECT_TRUE(popup.font.defined && popup.font3D.defined) << road;
+    EXPECT_EQ(popup.font.id, record->text.title.font.id) << road;
+    EXPECT_GT(popup.textSize, 0.0f) << road;
+    EXPECT_EQ(popup.color.text, record->text.title.color.text) << road;
+    EXPECT_EQ(popup.outlineColor.text, record->text.title.outlineColor.text) << road;
+  }
+}
+
 bool isPowerOfTwo(int32_t side) {
   return side > 0 && (side & (side - 1)) == 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -27,6 +28,13 @@ const int kShapeOrder[] = {1012, 1001, 1002, 1010, 1005, 1006, 1007, 1008, 1003,
                            1030, 1020, 1131, 1129, 1133, 1134, 1050, 1051, 1052, 1140, 1142, 1141};
 const int kRoadOrder[] = {319, 11, 6, 29, 30, 4, 5, 310, 12, 27, 28, 19,
                           26, 22, 21, 18, 17, 14, 13, 25, 24, 10, 9};
+
+// Road layers whose names show as pop-ups in 3D: motorways down to residential and
+// service roads, the classes whose pop-ups thin out with the driving speed.
+const int kPopupRoads[] = {9, 10, 24, 25, 13, 14, 17, 18, 21, 22, 26, 19, 12};
+// The pop-up background among the custom textures; the marker is the fixed texture of
+// the same id.
+constexpr int kPopupTexture = 61;
 
 const char* const kPlateGroups[8] = {"food",      "lodging", "culture",  "health",
                                      "transport", "shops",   "services", "leisure"};
@@ -165,11 +173,24 @@ class DocumentBuilder {
     title["color"] = hexColor(colour);
     title["outlinecolor"] = hexColor(p_.labelHalo);
     title["fontid"] = fontIdsFor(rule);
+    // Frames in 3D take the layer's 3D font; the same faces read well there.
+    title["fontid3d"] = fontIdsFor(rule);
     title["position"] = path ? "path" : "center";
     if (path) {
       title["follow"] = true;
     }
     return title;
+  }
+
+  // The street name as a pop-up: the road label's colours on the pop-up background.
+  Json::Value popup(const CodeRule& rule) const {
+    Json::Value popup(Json::objectValue);
+    popup["color"] = hexColor(p_.labelText);
+    popup["outlinecolor"] = hexColor(p_.labelHalo);
+    popup["fontid"] = fontIdsFor(rule);
+    popup["fontid3d"] = fontIdsFor(rule);
+    popup["texture"] = kPopupTexture;
+    return popup;
   }
 
   Json::Value lineOf(const CodeRule& rule, int zoom) const {
@@ -211,6 +232,11 @@ class DocumentBuilder {
           badge["color"] = "FFFFFF";
           badge["outlinecolor"] = hexColor(p_.labelText);
           badge["fontid"] = ids({9, 9, 9, 9});
+          badge["fontid3d"] = ids({9, 9, 9, 9});
+        }
+        if (std::find(std::begin(kPopupRoads), std::end(kPopupRoads), rule.code) !=
+            std::end(kPopupRoads)) {
+          entry["text"]["popup"] = popup(rule);
         }
         break;
       case DrawKind::Line:
