@@ -23,6 +23,9 @@ constexpr int32_t kBaseLayerTextureOffset = 1000;
 // The digit strip's glyphs are this many pixels high.
 constexpr float kDigitGlyphHeight = 52.0f;
 constexpr LabelGeometry::ColourBytes kBlack{0, 0, 0, 255};
+// The icon batches modulate their textures by the vertex colour: white keeps the atlas's own
+// colours, where black would draw every coloured icon and badge plate as a black shape.
+constexpr LabelGeometry::ColourBytes kWhite{255, 255, 255, 255};
 
 bool usableView(const VXViewState* view) {
   return view != nullptr && view->scale > 0.0f && std::isfinite(view->scale) &&
@@ -81,7 +84,7 @@ void layoutCount(const PlaceIconLayoutContext& context, const IconRecord& record
         plate->textureId,
         uprightQuad(view, context.view3D, screenPoints(view, mercatorX, mercatorY),
                     plate->width * 0.5f, plate->height * 0.5f),
-        plate->texRect, kBlack, true);
+        plate->texRect, kWhite, true);
   }
   std::string text = clusterCountText(static_cast<uint32_t>(record.members) + 1);
   if (context.digitBadges != nullptr) {
@@ -114,7 +117,7 @@ void layoutIcon(const PlaceIconLayoutContext& context, const IconRecord& record,
                   icon.width / atlasScale * 0.5f, icon.height / atlasScale * 0.5f);
   if (!icon.secondLayer) {
     if (context.mainIcons != nullptr) {
-      context.mainIcons->appendIconQuad(icon.textureId, quad, icon.texRect, kBlack, true);
+      context.mainIcons->appendIconQuad(icon.textureId, quad, icon.texRect, kWhite, true);
     }
     return;
   }

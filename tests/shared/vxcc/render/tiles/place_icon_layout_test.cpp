@@ -137,7 +137,7 @@ TEST_F(PlaceIconLayoutTest, OverlappingRecordsAreSkippedUnlessForced) {
   for (const QuadRecord& quad : main.quads) {
     EXPECT_EQ(quad.texture, 7);
     EXPECT_TRUE(quad.separate);
-    EXPECT_EQ(quad.colour, (LabelGeometry::ColourBytes{0, 0, 0, 255}));
+    EXPECT_EQ(quad.colour, (LabelGeometry::ColourBytes{255, 255, 255, 255}));
   }
   // The icon is 32 atlas pixels at atlas scale 2: 16 points, centred on its place (y up).
   const LabelGeometry::QuadCorners& last = main.quads[2].corners;
