@@ -36,10 +36,9 @@ bool writeCrossingPictures(const std::filesystem::path& output, std::ostream& ou
     return false;
   }
   const NavigationSettings& navigation = style->snapshot()->navigation;
-  const VisualAdviceColors colours{navigation.adviceAllowedColor.value,
-                                   navigation.adviceForbiddenColor.value,
-                                   navigation.adviceRouteColor.value,
-                                   navigation.adviceBackgroundColor.value};
+  const VisualAdviceColors colours{
+      navigation.adviceAllowedColor.value, navigation.adviceForbiddenColor.value,
+      navigation.adviceRouteColor.value, navigation.adviceBackgroundColor.value};
   const Crossing crossings[] = {
       {"crossing-straight.png", describe(VXCrossingDescriptor::kCrossing, 90.0f, {0.0f}, {180.0f})},
       {"crossing-roundabout.png",

@@ -224,10 +224,9 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
                                         output / "lines-and-text.png", out, err)) {
     status = 1;
   }
-  if (status == 0 &&
-      !writeSkyView(gl, target.value(), kWidth, kHeight,
-                    scratch / "v1" / versionFolder.filename() / "cache",
-                    output / "map-monaco-z17-3d-sky.png", out, err)) {
+  if (status == 0 && !writeSkyView(gl, target.value(), kWidth, kHeight,
+                                   scratch / "v1" / versionFolder.filename() / "cache",
+                                   output / "map-monaco-z17-3d-sky.png", out, err)) {
     status = 1;
   }
   if (status == 0 && !writeMapLabels(gl, target.value(), kWidth, kHeight, output, out, err)) {

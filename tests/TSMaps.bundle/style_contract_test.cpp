@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -198,16 +198,16 @@ TEST_P(KitStyleContract, FixedTexturesBadgesAndFontsResolve) {
   for (const auto& entry : content->textures) {
     names.insert(entry.second->name);
   }
-  for (const char* marker : {"ccp_3d", "ccp_2d", "ccp", "ccpsmall_2d", "ccpmedium_2d",
-                             "ccp_arrow_extra1", "ccp_arrow_extra2", "ccp_dot_extra1",
-                             "ccp_dot_extra2"}) {
+  for (const char* marker :
+       {"ccp_3d", "ccp_2d", "ccp", "ccpsmall_2d", "ccpmedium_2d", "ccp_arrow_extra1",
+        "ccp_arrow_extra2", "ccp_dot_extra1", "ccp_dot_extra2"}) {
     for (const char* suffix : {".png", "@2x.png", "@3x.png"}) {
       EXPECT_TRUE(names.count(std::string(marker) + suffix)) << marker << suffix;
     }
   }
-  EXPECT_EQ(content->textures.count(
-                static_cast<uint16_t>(content->navigation.positionMarker.textureId)),
-            1u);
+  EXPECT_EQ(
+      content->textures.count(static_cast<uint16_t>(content->navigation.positionMarker.textureId)),
+      1u);
   for (int kind = 0; kind < 9; ++kind) {
     EXPECT_TRUE(content->trafficIconTextures.count(kind)) << kind;
     EXPECT_TRUE(content->trafficColorTextures.count(kind)) << kind;
@@ -219,7 +219,8 @@ TEST_P(KitStyleContract, FixedTexturesBadgesAndFontsResolve) {
   EXPECT_EQ(content->badges.at(1)->rows, 8);
   EXPECT_EQ(content->badges.at(1)->columns, 2);
   EXPECT_EQ(content->world.backgroundTextures.size(), 4u);
-  std::set<uint32_t> fontIds(content->city.capitalFontIds.begin(), content->city.capitalFontIds.end());
+  std::set<uint32_t> fontIds(content->city.capitalFontIds.begin(),
+                             content->city.capitalFontIds.end());
   fontIds.insert(content->city.heatMapFontIds.begin(), content->city.heatMapFontIds.end());
   fontIds.insert(content->cluster.fontIds.begin(), content->cluster.fontIds.end());
   for (const auto& entry : content->styles) {
@@ -342,8 +343,8 @@ TEST(KitStyles, StyleartDrawsTheSameBytesTwice) {
   ScratchFolder scratch;
   const std::string style = std::string(YPK_SOURCE_STYLES) + "NightStyle/nightstyle.json";
   for (const char* run : {"first", "second"}) {
-    const std::string command = std::string(YPK_STYLEART) + " images " + style + " " +
-                                scratch / run + " " + YPK_FONTS;
+    const std::string command =
+        std::string(YPK_STYLEART) + " images " + style + " " + scratch / run + " " + YPK_FONTS;
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
   std::size_t compared = 0;

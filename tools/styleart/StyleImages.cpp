@@ -53,7 +53,8 @@ void drawSky(Canvas& canvas, const GLColor& horizon, bool night) {
     auto* row = reinterpret_cast<uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < kSkyWidth; ++x) {
       const double across = 2 * kPi * x / kSkyWidth;
-      const double wave = 0.5 + 0.3 * std::sin(2 * across + 4 * up) + 0.2 * std::sin(5 * across + 1.3);
+      const double wave =
+          0.5 + 0.3 * std::sin(2 * across + 4 * up) + 0.2 * std::sin(5 * across + 1.3);
       const double light = bandStrength * fade * wave;
       uint32_t pixel = 0xFF000000u;
       for (int c = 0; c < 3; ++c) {
@@ -118,8 +119,8 @@ class Painter {
   void plate(Canvas& canvas, const Cell& cell, uint32_t colour, const std::string& letter) const {
     cairo_t* cr = canvas.cr();
     const double inset = cell.width * 0.08;
-    roundedRect(cr, cell.x + inset, cell.y + inset, cell.width - 2 * inset,
-                cell.height - 2 * inset, cell.width * 0.2);
+    roundedRect(cr, cell.x + inset, cell.y + inset, cell.width - 2 * inset, cell.height - 2 * inset,
+                cell.width * 0.2);
     canvas.setColour(colour);
     cairo_fill_preserve(cr);
     canvas.setColour(0xFFFFFF);
@@ -272,7 +273,8 @@ class Painter {
   }
 
   // Draws one texture's cell of a file by the file's kind.
-  void cell(Canvas& canvas, const std::string& stem, const IconStyle& texture, const Cell& cell) const {
+  void cell(Canvas& canvas, const std::string& stem, const IconStyle& texture,
+            const Cell& cell) const {
     const std::string& name = texture.name;
     if (stem == "poi_icons") {
       const CodeRule* rule = ruleFor(std::atoi(name.c_str() + 4));
@@ -280,7 +282,8 @@ class Painter {
       const char letter = rule != nullptr && rule->letter != 0 ? rule->letter : '?';
       plate(canvas, cell, p_.plates[group], std::string(1, letter));
     } else if (stem == "traffic_icons") {
-      plate(canvas, cell, trafficColour(name), std::string(1, static_cast<char>(std::toupper(name[0]))));
+      plate(canvas, cell, trafficColour(name),
+            std::string(1, static_cast<char>(std::toupper(name[0]))));
     } else if (stem == "traffic_colors" || stem == "route_pattern") {
       fill(canvas, cell, stem == "route_pattern" ? 0xFFFFFF : trafficColour(name));
     } else if (stem == "custom_pins") {
@@ -325,11 +328,10 @@ class Painter {
 
   // The road shields: 2 columns x 8 rows; cells by road class and country.
   void shields(Canvas& canvas, int columns, int rows) const {
-    std::map<int, uint32_t> colours{{6, p_.motorwayCasing}, {0, p_.motorwayCasing},
-                                    {4, p_.primaryCasing},  {14, p_.secondaryCasing},
-                                    {3, 0x6E6E6E},          {2, 0x2B5DA8},
-                                    {10, 0x333333},         {11, 0x1F4E9E},
-                                    {15, 0x6E6E6E}};
+    std::map<int, uint32_t> colours{
+        {6, p_.motorwayCasing},   {0, p_.motorwayCasing}, {4, p_.primaryCasing},
+        {14, p_.secondaryCasing}, {3, 0x6E6E6E},          {2, 0x2B5DA8},
+        {10, 0x333333},           {11, 0x1F4E9E},         {15, 0x6E6E6E}};
     const double width = static_cast<double>(canvas.width()) / columns;
     const double height = static_cast<double>(canvas.height()) / rows;
     for (int index = 0; index < columns * rows; ++index) {
@@ -412,8 +414,8 @@ bool drawStyleImages(const StyleCollection& style, const KitStyle& kit, const st
     const double cellWidth = static_cast<double>(width) / file.columns;
     const double cellHeight = static_cast<double>(height) / file.rows;
     for (const IconStyle* texture : file.textures) {
-      const Cell cell{texture, texture->locationColumn * cellWidth, texture->locationRow * cellHeight,
-                      cellWidth, cellHeight};
+      const Cell cell{texture, texture->locationColumn * cellWidth,
+                      texture->locationRow * cellHeight, cellWidth, cellHeight};
       painter.cell(canvas, stem, *texture, cell);
     }
     if (!canvas.writePNG(folder + "/" + name, error)) {

@@ -24,10 +24,10 @@ constexpr int kGlobeTextureZoom = 4;
 constexpr int kWorldTextureZoom = 6;
 
 // Draw order within the shape and road lists: the first is drawn first.
-const int kShapeOrder[] = {1012, 1001, 1002, 1010, 1005, 1006, 1007, 1008, 1003, 1004, 1009,
-                           1030, 1020, 1131, 1129, 1133, 1134, 1050, 1051, 1052, 1140, 1142, 1141};
-const int kRoadOrder[] = {319, 11, 6, 29, 30, 4, 5, 310, 12, 27, 28, 19,
-                          26, 22, 21, 18, 17, 14, 13, 25, 24, 10, 9};
+const int kShapeOrder[] = {1012, 1001, 1002, 1010, 1005, 1006, 1007, 1008, 1003, 1004, 1009, 1030,
+                           1020, 1131, 1129, 1133, 1134, 1050, 1051, 1052, 1140, 1142, 1141};
+const int kRoadOrder[] = {319, 11, 6,  29, 30, 4,  5,  310, 12, 27, 28, 19,
+                          26,  22, 21, 18, 17, 14, 13, 25,  24, 10, 9};
 
 // Road layers whose names show as pop-ups in 3D: motorways down to residential and
 // service roads, the classes whose pop-ups thin out with the driving speed.
@@ -46,12 +46,18 @@ struct FontSpec {
   double size;
 };
 const FontSpec kFonts[] = {
-    {1, "DejaVuSans.ttf", 11},           {2, "DejaVuSans.ttf", 13},
-    {3, "DejaVuSans-Bold.ttf", 11},      {4, "DejaVuSans-Bold.ttf", 13},
-    {5, "DejaVuSans-Bold.ttf", 16},      {6, "DejaVuSans-Bold.ttf", 20},
-    {7, "DejaVuSansCondensed.ttf", 11},  {8, "DejaVuSansCondensed.ttf", 12.5},
-    {9, "DejaVuSansCondensed-Bold.ttf", 10}, {10, "DejaVuSans-Oblique.ttf", 11},
-    {11, "DejaVuSans-Oblique.ttf", 13},  {12, "DejaVuSans-Bold.ttf", 12},
+    {1, "DejaVuSans.ttf", 11},
+    {2, "DejaVuSans.ttf", 13},
+    {3, "DejaVuSans-Bold.ttf", 11},
+    {4, "DejaVuSans-Bold.ttf", 13},
+    {5, "DejaVuSans-Bold.ttf", 16},
+    {6, "DejaVuSans-Bold.ttf", 20},
+    {7, "DejaVuSansCondensed.ttf", 11},
+    {8, "DejaVuSansCondensed.ttf", 12.5},
+    {9, "DejaVuSansCondensed-Bold.ttf", 10},
+    {10, "DejaVuSans-Oblique.ttf", 11},
+    {11, "DejaVuSans-Oblique.ttf", 13},
+    {12, "DejaVuSans-Bold.ttf", 12},
 };
 
 Json::Value ids(std::initializer_list<int> values) {
@@ -86,8 +92,8 @@ double rounded(double value) {
 
 // Widths at zoom 16 grow by 1.4 per zoom above and shrink by 1.5 per zoom below.
 double widthAt(double width16, int zoom, double minimum) {
-  const double width = zoom >= 16 ? width16 * std::pow(1.4, zoom - 16)
-                                  : width16 / std::pow(1.5, 16 - zoom);
+  const double width =
+      zoom >= 16 ? width16 * std::pow(1.4, zoom - 16) : width16 / std::pow(1.5, 16 - zoom);
   return rounded(std::max(width, minimum));
 }
 
@@ -155,9 +161,7 @@ class DocumentBuilder {
     }
   }
 
-  bool drawsAtAllDetails(const CodeRule& rule) const {
-    return !rule.minor;
-  }
+  bool drawsAtAllDetails(const CodeRule& rule) const { return !rule.minor; }
 
   Json::Value detailOf(const CodeRule& rule) const {
     Json::Value levels(Json::arrayValue);
@@ -287,7 +291,8 @@ class DocumentBuilder {
   void appendRun(Json::Value& entries, int code, int poiIndex) const {
     const CodeRule& codeRule = rule(code);
     const int from = showFrom(code);
-    const bool everyZoom = codeRule.kind == DrawKind::Road || codeRule.kind == DrawKind::DashedRoad ||
+    const bool everyZoom = codeRule.kind == DrawKind::Road ||
+                           codeRule.kind == DrawKind::DashedRoad ||
                            codeRule.kind == DrawKind::Line || codeRule.kind == DrawKind::DashedLine;
     for (int zoom = from; zoom <= kMaxZoom; ++zoom) {
       if (everyZoom || zoom == from || zoom == kMaxZoom) {
@@ -329,7 +334,8 @@ class DocumentBuilder {
     return entries;
   }
 
-  Json::Value attributeRun(int code, int from, const std::function<void(Json::Value&, int)>& fill) const {
+  Json::Value attributeRun(int code, int from,
+                           const std::function<void(Json::Value&, int)>& fill) const {
     Json::Value entries(Json::arrayValue);
     for (int zoom = from; zoom <= kMaxZoom; ++zoom) {
       Json::Value entry(Json::objectValue);
@@ -346,9 +352,9 @@ class DocumentBuilder {
     int from;
   };
   static const std::vector<AttributeCode>& attributeCodes() {
-    static const std::vector<AttributeCode> codes{
-        {20, 5},  {40, 10}, {41, 10}, {42, 10}, {43, 10}, {44, 10}, {50, 12},
-        {4, 14},  {5, 14},  {6, 14},  {7, 14},  {8, 14},  {30, 15}, {31, 15}};
+    static const std::vector<AttributeCode> codes{{20, 5},  {40, 10}, {41, 10}, {42, 10}, {43, 10},
+                                                  {44, 10}, {50, 12}, {4, 14},  {5, 14},  {6, 14},
+                                                  {7, 14},  {8, 14},  {30, 15}, {31, 15}};
     return codes;
   }
 
@@ -538,8 +544,8 @@ class DocumentBuilder {
       if (rule(poi.code).kind != DrawKind::Poi) {
         continue;
       }
-      icons.append(texture(KitTextures::kPoiIconBase + poiIndex, poiIndex % 8, poiIndex / 8, 32,
-                           32, "poi_" + std::to_string(poi.code)));
+      icons.append(texture(KitTextures::kPoiIconBase + poiIndex, poiIndex % 8, poiIndex / 8, 32, 32,
+                           "poi_" + std::to_string(poi.code)));
       ++poiIndex;
     }
     atlases.append(atlas("poi_icons", 8, 8, false, false, icons));
@@ -553,13 +559,20 @@ class DocumentBuilder {
       bool repeating;
     };
     const Fixed fixed[] = {
-        {42, "cluster_badge", 32, 32, false},   {51, "slot_51", 32, 32, false},
-        {52, "slot_52", 32, 32, false},         {53, "slot_53", 32, 32, false},
-        {54, "slot_54", 32, 32, false},         {55, "route_pattern", 32, 32, true},
-        {56, "compass_base", 64, 64, false},    {57, "compass_needle", 64, 64, false},
-        {58, "screen_quad", 32, 32, false},     {61, "popup_background", 64, 32, false},
-        {81, "reachable_first", 32, 32, true},  {82, "slot_82", 32, 32, false},
-        {88, "reachable_second", 32, 32, true}, {3001, "marker_pulse", 64, 64, false},
+        {42, "cluster_badge", 32, 32, false},
+        {51, "slot_51", 32, 32, false},
+        {52, "slot_52", 32, 32, false},
+        {53, "slot_53", 32, 32, false},
+        {54, "slot_54", 32, 32, false},
+        {55, "route_pattern", 32, 32, true},
+        {56, "compass_base", 64, 64, false},
+        {57, "compass_needle", 64, 64, false},
+        {58, "screen_quad", 32, 32, false},
+        {61, "popup_background", 64, 32, false},
+        {81, "reachable_first", 32, 32, true},
+        {82, "slot_82", 32, 32, false},
+        {88, "reachable_second", 32, 32, true},
+        {3001, "marker_pulse", 64, 64, false},
         {KitTextures::kOneWayArrow, "oneway_arrow", 32, 16, false},
         {KitTextures::kMarkerHeading, "ccp_heading", 64, 64, false},
     };
@@ -591,16 +604,17 @@ class DocumentBuilder {
     }
 
     // The position marker's nine images, each named as the marker looks it up.
-    const char* const markers[9] = {"ccp_3d",           "ccp_2d",           "ccp",
-                                    "ccpsmall_2d",      "ccpmedium_2d",     "ccp_arrow_extra1",
-                                    "ccp_arrow_extra2", "ccp_dot_extra1",   "ccp_dot_extra2"};
+    const char* const markers[9] = {"ccp_3d",           "ccp_2d",         "ccp",
+                                    "ccpsmall_2d",      "ccpmedium_2d",   "ccp_arrow_extra1",
+                                    "ccp_arrow_extra2", "ccp_dot_extra1", "ccp_dot_extra2"};
     const char* const suffixes[3] = {".png", "@2x.png", "@3x.png"};
     const int markerScale[3] = {1, 2, 3};
     for (int index = 0; index < 9; ++index) {
       for (int variant = 0; variant < 3; ++variant) {
         const std::string name = std::string(markers[index]) + suffixes[variant];
         Json::Value single(Json::arrayValue);
-        Json::Value marker = texture(KitTextures::kMarkerBase + index * 3 + variant, 0, 0, 32, 32, name);
+        Json::Value marker =
+            texture(KitTextures::kMarkerBase + index * 3 + variant, 0, 0, 32, 32, name);
         for (int density = 0; density < 6; ++density) {
           marker["texturewidth"][density] = 32 * markerScale[variant];
           marker["textureheight"][density] = 32 * markerScale[variant];
@@ -619,7 +633,7 @@ class DocumentBuilder {
     }
 
     // Traffic icons by incident kind and colour swatches by slot.
-    const char* const kinds[9] = {"undefined", "incident", "construction", "event", "flow",
+    const char* const kinds[9] = {"undefined", "incident", "construction", "event",  "flow",
                                   "weather",   "police",   "blocked",      "cluster"};
     const char* const slots[9] = {"red",   "orange",   "blue",   "blocked",  "cluster",
                                   "red3d", "orange3d", "blue3d", "blocked3d"};

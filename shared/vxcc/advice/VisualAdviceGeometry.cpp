@@ -104,12 +104,9 @@ VisualAdviceGeometry::ArrowHead VisualAdviceGeometry::makeArrowHead(float tip, f
   head.y = y;
   const float l = length;
   const float half = headWidth / 2.0f;
-  head.points = {vec2<float>{l, 0.0f},
-                 vec2<float>{l - notch - barb, -half},
-                 vec2<float>{l - notch, -half},
-                 vec2<float>{l + tip, 0.0f},
-                 vec2<float>{l - notch, half},
-                 vec2<float>{l - notch - barb, half}};
+  head.points = {vec2<float>{l, 0.0f},          vec2<float>{l - notch - barb, -half},
+                 vec2<float>{l - notch, -half}, vec2<float>{l + tip, 0.0f},
+                 vec2<float>{l - notch, half},  vec2<float>{l - notch - barb, half}};
   head.box = turnedBox(head.points, head.angle, x, y);
   return head;
 }
@@ -309,8 +306,8 @@ std::vector<VisualAdviceGeometry::Shape> VisualAdviceGeometry::shapes(
   std::vector<Shape> out;
   out.reserve(allowedStreets_.size() + forbiddenStreets_.size() + 8);
   const auto street = [&](const Street& part, const GLColor& colour) {
-    out.push_back(Shape{part.points.data(), part.points.size(), part.angle, part.x, part.y,
-                        colour});
+    out.push_back(
+        Shape{part.points.data(), part.points.size(), part.angle, part.x, part.y, colour});
   };
   const auto arc = [&](const Arc& part, const GLColor& colour) {
     out.push_back(Shape{part.points.data(), part.points.size(), 0.0f, 0.0f, 0.0f, colour});

@@ -97,8 +97,8 @@ class VisualAdviceGeometry {
   // first, so a huge one keeps its direction; one that is not finite gives points that are not
   // finite, which the raster and the GL draw leave out.
   static Street makeStreet(float width, float length, float angle, float x, float y);
-  static ArrowHead makeArrowHead(float tip, float notch, float headWidth, float barb,
-                                 float length, float angle, float x, float y);
+  static ArrowHead makeArrowHead(float tip, float notch, float headWidth, float barb, float length,
+                                 float angle, float x, float y);
   // At least 10 rim points; an end beyond ±720 is wrapped like a street's angle, the end gains
   // 360 when below the start, and a sweep of 342 degrees or more repeats the first rim point
   // to close the fan.

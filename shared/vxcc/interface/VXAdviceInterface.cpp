@@ -21,8 +21,8 @@ bool VX_RenderCrossingAdviceInPngFile(const VXCrossingDescriptor& crossing, cons
   if (renderer == nullptr || path == nullptr) {
     return false;
   }
-  return renderer->visualAdvice().renderCrossingToPng(crossing, path, nullptr, &colours, 0,
-                                                      nullptr, 0);
+  return renderer->visualAdvice().renderCrossingToPng(crossing, path, nullptr, &colours, 0, nullptr,
+                                                      0);
 }
 
 bool VX_SetVisualAdvisorColors(const std::vector<VXAdvisorColor>& colours) {

@@ -179,8 +179,7 @@ class MapLabelPasses : public FrameLabelPasses {
                              std::vector<MapLabel>& labelTexts, const VXViewState& view,
                              bool view3D);
   void drawLayerIncidents(CustomPoiLayer& places, ClusterGrid& grid,
-                          std::vector<MapLabel>& labelTexts, const VXViewState& view,
-                          bool view3D);
+                          std::vector<MapLabel>& labelTexts, const VXViewState& view, bool view3D);
   static void sortFarthestFirst(std::vector<VXCustomPOIInfo*>& markers, const VXViewState& view);
   // drawPOIIconsAndBadges for a place that joins its grid under `groupId`, with its
   // clustered flag given.
@@ -194,8 +193,7 @@ class MapLabelPasses : public FrameLabelPasses {
   void addCountBadge(const VXCustomPOIInfo& place, const GridCluster& cluster, ClusterGrid& grid,
                      const StyleCollection& style, std::vector<MapLabel>& labelTexts,
                      const VXViewState& view);
-  void layOutCountLabels(std::vector<MapLabel>& labelTexts, const VXViewState& view,
-                         bool view3D);
+  void layOutCountLabels(std::vector<MapLabel>& labelTexts, const VXViewState& view, bool view3D);
   ClusterLayerNode* layerNode(const ClusterGrid& grid);
   // The clustered flags of the places and incident markers, by id, from their last walk.
   std::unordered_set<int32_t> clusteredPlaces_;

@@ -522,7 +522,7 @@ class MapRenderer {
   unsigned renderTextureFramebuffer_ = 0;
   std::shared_ptr<FrameLabelPasses> labelPasses_;  // under rendererMutex_
   std::shared_ptr<MapLabelPasses> mapLabelPasses_;
-  FramePassObserver* passObserver_ = nullptr;      // under rendererMutex_
+  FramePassObserver* passObserver_ = nullptr;  // under rendererMutex_
   LabelRTree labelIndex_;
   std::atomic<int32_t> navigationMode_{0};
   std::atomic<bool> preNavigation_{false};

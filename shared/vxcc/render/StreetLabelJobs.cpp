@@ -28,7 +28,8 @@ std::shared_ptr<const StyleContent> currentContent(const StyleCollectionSlot* sl
 
 // The style's lists are indexed by the integer zoom.
 uint16_t zoomLevel(float zoom) {
-  return static_cast<uint16_t>(std::clamp(saturatingTruncate(zoom), 0, StyleContent::kZoomCount - 1));
+  return static_cast<uint16_t>(
+      std::clamp(saturatingTruncate(zoom), 0, StyleContent::kZoomCount - 1));
 }
 
 const std::vector<int32_t>& roadCodesOf(const StyleContent& content, uint16_t zoom,
@@ -98,8 +99,10 @@ void MapLabelPasses::prepareStreetBadges() {
 
   std::vector<PlacedBadge> placed;
   PopupBadgeEntries popupEntries(popupLabels_);
-  BadgeBatch::Pass pass{&view,         nullptr, frame3D_, &context_.fonts, &mainIcons_,
-                        &context_.labelIndex, &placed, framePopups_ ? &popupEntries : nullptr};
+  BadgeBatch::Pass pass{&view,       nullptr,
+                        frame3D_,    &context_.fonts,
+                        &mainIcons_, &context_.labelIndex,
+                        &placed,     framePopups_ ? &popupEntries : nullptr};
   if (lastBadgeStyle != nullptr) {
     pass.style = lastBadgeStyle.get();
     badges_.replaceKept(pass, layers, badgeFading_);
@@ -112,7 +115,8 @@ void MapLabelPasses::prepareStreetBadges() {
     const double scale = view.scale;
     const MercatorBox& viewBox = view.visibleAreas[0];
     for (const int32_t code : codes) {
-      if (code < 0 || code >= BadgeBatch::kLayerCodes || !layers.test(static_cast<std::size_t>(code))) {
+      if (code < 0 || code >= BadgeBatch::kLayerCodes ||
+          !layers.test(static_cast<std::size_t>(code))) {
         continue;
       }
       const auto style = styleOf(*content, code, zoom);
@@ -231,9 +235,9 @@ void MapLabelPasses::prepareCurvedLabels() {
       }
       collectCurvedTexts(tile->curvedTextLists, code, queryBox, curvedCandidates_);
       if (!curvedCandidates_.empty()) {
-        CurvedLabels::layoutTile(view, screenQuad, TextureRecord{}, 0, 0, curvedCandidates_,
-                                 *style, &context_.labelIndex, context_.fonts, tile->originX,
-                                 tile->originY, frame3D_, nullptr, terrain);
+        CurvedLabels::layoutTile(view, screenQuad, TextureRecord{}, 0, 0, curvedCandidates_, *style,
+                                 &context_.labelIndex, context_.fonts, tile->originX, tile->originY,
+                                 frame3D_, nullptr, terrain);
         curvedCandidates_.clear();
       }
     }

@@ -33,8 +33,8 @@ bool StyleImages::findResourceFile(const std::string& folder, const std::string&
   return fileExists(path);
 }
 
-bool StyleImages::loadFile(int set, uint32_t index, const std::string& path,
-                           TextureRecord& record, bool repeat) {
+bool StyleImages::loadFile(int set, uint32_t index, const std::string& path, TextureRecord& record,
+                           bool repeat) {
   const auto known = paths_.find(path);
   if (known != paths_.end()) {
     record = known->second;
@@ -81,9 +81,9 @@ void StyleImages::loadStyleImages(StyleCollection& style, int set) {
   }
 }
 
-void StyleImages::loadStyleTextureSet(const StyleCollection& style,
-                                      const std::map<uint16_t, std::shared_ptr<IconStyle>>& textures,
-                                      int set, uint32_t& index) {
+void StyleImages::loadStyleTextureSet(
+    const StyleCollection& style, const std::map<uint16_t, std::shared_ptr<IconStyle>>& textures,
+    int set, uint32_t& index) {
   std::lock_guard lock(style.styleMutex());
   TextureIdMap& ids = sets_[static_cast<std::size_t>(set)];
   for (const auto& [id, texture] : textures) {

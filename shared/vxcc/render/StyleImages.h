@@ -46,8 +46,8 @@ class StyleImages {
 
  private:
   void loadStyleTextureSet(const StyleCollection& style,
-                           const std::map<uint16_t, std::shared_ptr<IconStyle>>& textures,
-                           int set, uint32_t& index);
+                           const std::map<uint16_t, std::shared_ptr<IconStyle>>& textures, int set,
+                           uint32_t& index);
   // The sky image the style's navigation block names, repeating across.
   void loadSky(const StyleCollection& style, int set, uint32_t index);
   // A texture for a file through the set's cache, shared with earlier users of the path.

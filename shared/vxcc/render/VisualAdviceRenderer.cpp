@@ -76,9 +76,8 @@ VisualAdviceStyle VisualAdviceRenderer::pictureStyle(const VisualAdviceStyle* gi
 bool VisualAdviceRenderer::renderCrossingToPng(const VXCrossingDescriptor& crossing,
                                                const std::string& path,
                                                const VisualAdviceStyle* style,
-                                               const VisualAdviceColors* colors,
-                                               int rasterOption, const std::string* countryCode,
-                                               int32_t streetType) {
+                                               const VisualAdviceColors* colors, int rasterOption,
+                                               const std::string* countryCode, int32_t streetType) {
   const VisualAdviceStyle picture = pictureStyle(style, colors, countryCode, streetType);
   VisualAdviceGeometry geometry(crossing, picture);
   std::vector<uint8_t> raster = geometry.rasterize(picture, rasterOption);

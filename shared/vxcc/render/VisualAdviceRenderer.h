@@ -35,8 +35,7 @@ class VisualAdviceRenderer {
   // written; any thread.
   bool renderCrossingToPng(const VXCrossingDescriptor& crossing, const std::string& path,
                            const VisualAdviceStyle* style, const VisualAdviceColors* colors,
-                           int rasterOption, const std::string* countryCode,
-                           int32_t streetType);
+                           int rasterOption, const std::string* countryCode, int32_t streetType);
   // GL thread, every frame: the crossing picture in the screen's lower left while one is
   // enabled. Nothing switches it on yet.
   void draw(const VXViewState& view);

@@ -21,8 +21,8 @@ void PopupBadgeEntries::addPopupBadge(vec2<float> anchor, const BadgeText& badge
   entry.haloColor = badge.haloColour;
   entry.code = badge.layerCode;
   // Font ids of the styles are small; one out of range finds no font and draws no text.
-  entry.fontIndex = static_cast<int16_t>(
-      std::clamp<int32_t>(badge.measuredFontId, INT16_MIN, INT16_MAX));
+  entry.fontIndex =
+      static_cast<int16_t>(std::clamp<int32_t>(badge.measuredFontId, INT16_MIN, INT16_MAX));
   // The two lists stay parallel: the anchor at the entry's index.
   popups_.popupAnchors.push_back(anchor);
   popups_.popupEntries.push_back(std::move(entry));

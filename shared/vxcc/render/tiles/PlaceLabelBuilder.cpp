@@ -32,7 +32,9 @@ constexpr uint16_t kVerbatimNameCategory = 313;
 
 using Labels = POILabelTree::Labels;
 
-double zoomScale(int zoom) { return std::exp2(static_cast<double>(zoom) - 17.0); }
+double zoomScale(int zoom) {
+  return std::exp2(static_cast<double>(zoom) - 17.0);
+}
 
 // Keeps the higher-ranked labels with no kept label in their own or a neighbouring cell.
 void thinDensePlaces(Labels& labels, const POITile& tile, int zoom, float density) {
@@ -84,11 +86,11 @@ Labels makeLabels(const POITile& tile, const POICategoryRange& range, uint16_t c
                   const VXStyle& style, int32_t languageFlag) {
   Labels labels;
   const bool iconElement = style.point.icon;
-  const bool iconTexture = iconElement && (style.point.iconTexture != nullptr ||
-                                           style.point.iconTextureFlag);
+  const bool iconTexture =
+      iconElement && (style.point.iconTexture != nullptr || style.point.iconTextureFlag);
   const VXTitleStyle& title = style.text.title;
-  const std::size_t end = std::min<std::size_t>(tile.pois.size(),
-                                                static_cast<std::size_t>(range.first) + range.count);
+  const std::size_t end =
+      std::min<std::size_t>(tile.pois.size(), static_cast<std::size_t>(range.first) + range.count);
   for (std::size_t index = range.first; index < end; ++index) {
     const POIRecord& poi = tile.pois[index];
     std::string text;
@@ -103,12 +105,13 @@ Labels makeLabels(const POITile& tile, const POICategoryRange& range, uint16_t c
     const bool iconOnly = text.empty() && iconTexture;
     auto label = std::make_shared<MapLabel>(
         std::move(text), static_cast<double>(poi.x), static_cast<double>(poi.y), poi.rank,
-        static_cast<int32_t>(poi.dollarNumber), static_cast<int32_t>(category),
-        title.color.value, title.outlineColor.value, title.font.id,
-        iconElement ? style.point.iconSpacing : 0.0f, title.fontSpacing, iconOnly, 0);
+        static_cast<int32_t>(poi.dollarNumber), static_cast<int32_t>(category), title.color.value,
+        title.outlineColor.value, title.font.id, iconElement ? style.point.iconSpacing : 0.0f,
+        title.fontSpacing, iconOnly, 0);
     label->population = poi.hashNumber;
     const auto texts = tile.extraTexts.find(static_cast<uint16_t>(index));
-    label->inMapLanguage = texts != tile.extraTexts.end() && (texts->second.flags & languageFlag) != 0;
+    label->inMapLanguage =
+        texts != tile.extraTexts.end() && (texts->second.flags & languageFlag) != 0;
     labels.push_back(std::move(label));
   }
   return labels;
@@ -156,8 +159,7 @@ void buildPOITileItems(TileRenderBuilder& builder, POIRenderTile& renderTile,
     if (range == tile.categoryIndex.end() || range->second.count == 0) {
       continue;
     }
-    const bool important =
-        content != nullptr && content->city.importantPois.count(category) != 0;
+    const bool important = content != nullptr && content->city.importantPois.count(category) != 0;
     if (!placeCategoryShown(viewBits, category, important)) {
       continue;
     }
@@ -171,8 +173,8 @@ void buildPOITileItems(TileRenderBuilder& builder, POIRenderTile& renderTile,
       continue;
     }
     Labels labels = makeLabels(tile, range->second, category, *record, languageFlag);
-    if ((category == kTownCategory || category == kVillageCategory) &&
-        zoom <= kThinningMaxZoom && labels.size() > kThinningMinLabels) {
+    if ((category == kTownCategory || category == kVillageCategory) && zoom <= kThinningMaxZoom &&
+        labels.size() > kThinningMinLabels) {
       thinDensePlaces(labels, tile, zoom, density);
     }
 

@@ -58,8 +58,7 @@ Rgba packed(const GLColor& c) {
 }
 
 // The pixel at geometry point (x, y) of a raster whose row 0 is the picture's bottom.
-Rgba pixelAt(const std::vector<uint8_t>& raster, const VisualAdviceStyle& style, float x,
-             float y) {
+Rgba pixelAt(const std::vector<uint8_t>& raster, const VisualAdviceStyle& style, float x, float y) {
   const int column = static_cast<int>(std::floor(x)) + static_cast<int>(style.width);
   const int row = static_cast<int>(std::floor(y)) + static_cast<int>(style.height);
   const std::size_t i = (static_cast<std::size_t>(row) * 2 * style.width + column) * 4;
@@ -105,7 +104,8 @@ TEST(VXCrossingDescriptorTest, StreetOrderComparesFieldByField) {
       {crossing(2, 10.0f), crossing(0, 20.0f)},  // the angle comes before the type
       {crossing(0, 10.0f), crossing(1, 10.0f)},
       {crossing(0, 10.0f), right},
-      {right, [&] {
+      {right,
+       [&] {
          VXCrossingDescriptor d = right;
          d.directionUK = true;
          return d;

@@ -66,8 +66,8 @@ VXCrossingDescriptor straightCrossing() {
 }
 
 VXAdvisorColor entry(const char* country, int32_t type, const GLColor& background) {
-  return VXAdvisorColor{opaque(0, 0.5f, 0), opaque(0.5f, 0, 0), opaque(0, 0, 0.5f), background,
-                        country, type};
+  return VXAdvisorColor{
+      opaque(0, 0.5f, 0), opaque(0.5f, 0, 0), opaque(0, 0, 0.5f), background, country, type};
 }
 
 class AdviceInterfaceTest : public ScratchEngineTest {
@@ -92,8 +92,8 @@ class AdviceInterfaceTest : public ScratchEngineTest {
   Pixel cornerFor(const char* country, int32_t type) {
     const std::string path = scratch / "table.png";
     const std::string code = country;
-    EXPECT_TRUE(advice().renderCrossingToPng(straightCrossing(), path, nullptr, nullptr, 0, &code,
-                                             type));
+    EXPECT_TRUE(
+        advice().renderCrossingToPng(straightCrossing(), path, nullptr, nullptr, 0, &code, type));
     const platform::RGBAImage image = read(path);
     return image.isWellFormed() ? image.pixel(0, 0) : Pixel{};
   }
@@ -101,8 +101,8 @@ class AdviceInterfaceTest : public ScratchEngineTest {
 
 TEST_F(AdviceInterfaceTest, NothingBeforeTheEngineStarts) {
   const std::string path = scratch / "early.png";
-  EXPECT_FALSE(VX_RenderCrossingAdviceInPngFile(straightCrossing(), path.c_str(),
-                                                VisualAdviceColors{}));
+  EXPECT_FALSE(
+      VX_RenderCrossingAdviceInPngFile(straightCrossing(), path.c_str(), VisualAdviceColors{}));
   EXPECT_FALSE(VX_SetVisualAdvisorColors({}));
   EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -221,8 +221,8 @@ TEST_F(AdviceInterfaceTest, PathsThatCannotHoldAPictureAnswerFalse) {
   VisualAdviceStyle huge;
   huge.width = 5000;
   const std::string path = scratch / "huge.png";
-  EXPECT_FALSE(advice().renderCrossingToPng(straightCrossing(), path, &huge, nullptr, 0, nullptr,
-                                            0));
+  EXPECT_FALSE(
+      advice().renderCrossingToPng(straightCrossing(), path, &huge, nullptr, 0, nullptr, 0));
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 

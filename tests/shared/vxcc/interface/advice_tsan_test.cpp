@@ -103,8 +103,8 @@ TEST_F(AdviceTsanTest, EveryPictureHasOneTablesColours) {
       const std::string country = "DE";
       MapRenderer* renderer = VXEngineState::instance().renderer;
       for (int i = 0; i < kPicturesPerWriter; ++i) {
-        const std::string path = scratch / ("w" + std::to_string(w) + "-" + std::to_string(i) +
-                                             ".png");
+        const std::string path =
+            scratch / ("w" + std::to_string(w) + "-" + std::to_string(i) + ".png");
         if (renderer->visualAdvice().renderCrossingToPng(crossing, path, nullptr, nullptr, 0,
                                                          &country, 5)) {
           written[w].push_back(path);
@@ -133,10 +133,9 @@ TEST_F(AdviceTsanTest, EveryPictureHasOneTablesColours) {
         }
       }
       EXPECT_EQ(seen.size(), 4u) << file;
-      const bool one = std::includes(firstColours.begin(), firstColours.end(), seen.begin(),
-                                     seen.end()) ||
-                       std::includes(secondColours.begin(), secondColours.end(), seen.begin(),
-                                     seen.end());
+      const bool one =
+          std::includes(firstColours.begin(), firstColours.end(), seen.begin(), seen.end()) ||
+          std::includes(secondColours.begin(), secondColours.end(), seen.begin(), seen.end());
       EXPECT_TRUE(one) << file;
     }
   }

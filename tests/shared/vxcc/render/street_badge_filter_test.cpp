@@ -11,8 +11,7 @@ namespace {
 
 constexpr MercatorBox kView{1000, 1000, 2000, 2000};
 
-BadgeText badgeOver(const char* number, int32_t minX, int32_t minY, int32_t width,
-                    int32_t height) {
+BadgeText badgeOver(const char* number, int32_t minX, int32_t minY, int32_t width, int32_t height) {
   BadgeText badge;
   std::strncpy(badge.text.data(), number, 7);
   badge.box = ItemBox{minX, minY, minX + width - 1, minY + height - 1};

@@ -281,9 +281,10 @@ TEST_F(StreetLabelsMonacoGLTest, NamesFollowTheLongestMainRoadAndKeepTheirCopies
     const auto nearRoad = std::count_if(glyphs.begin(), glyphs.end(), [&](ScreenPoint g) {
       return distanceToPolyline(g, line) <= capHeight;
     });
-    const auto glyphsPerCopy = static_cast<long>(
-        std::count_if(road.text->name.begin(), road.text->name.end(),
-                      [](char c) { return c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    const auto glyphsPerCopy =
+        static_cast<long>(std::count_if(road.text->name.begin(), road.text->name.end(), [](char c) {
+          return c != ' ' && (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
     EXPECT_GE(nearRoad, glyphsPerCopy * static_cast<long>(before.size()));
 
     // Copies start where the spacing puts them: the middle of each one a whole number of
@@ -294,7 +295,8 @@ TEST_F(StreetLabelsMonacoGLTest, NamesFollowTheLongestMainRoadAndKeepTheirCopies
     const double textLength = textWidth / pixels;
     const double length = road.text->pathDistances.back() - road.text->pathDistances.front();
     const double spacing = style->text.title.spacing / glyphScale;
-    const int copies = static_cast<int>(length / (spacing + textWidth / (glyphScale * view.density)));
+    const int copies =
+        static_cast<int>(length / (spacing + textWidth / (glyphScale * view.density)));
     const double interval = copies == 0 ? length / 2.0 : length / (copies + 1);
     const auto along = [&](vec2<float> p) {
       // From the copy's points (map units about the view centre) to the road's distance.
@@ -304,7 +306,8 @@ TEST_F(StreetLabelsMonacoGLTest, NamesFollowTheLongestMainRoadAndKeepTheirCopies
       double at = 0.0;
       const auto& points = road.text->pathPoints;
       for (std::size_t i = 1; i < points.size(); ++i) {
-        const ScreenPoint a{static_cast<double>(points[i - 1].x), static_cast<double>(points[i - 1].y)};
+        const ScreenPoint a{static_cast<double>(points[i - 1].x),
+                            static_cast<double>(points[i - 1].y)};
         const ScreenPoint b{static_cast<double>(points[i].x), static_cast<double>(points[i].y)};
         const double d = distanceToSegment({x, y}, a, b);
         if (d < best) {
@@ -358,8 +361,9 @@ TEST_F(StreetLabelsMonacoGLTest, RoadsWithReferencesCarryTheirShieldsUntilSignsO
     runLabelSteps(false, false, [&](const VXViewState&) {
       passes().prepareStreetBadges();
       const BadgeBatch& badges = passes().badges();
-      const auto badge = std::find_if(badges.current().begin(), badges.current().end(),
-                                      [&](const BadgeText& b) { return std::strcmp(b.text.data(), c.number) == 0; });
+      const auto badge = std::find_if(
+          badges.current().begin(), badges.current().end(),
+          [&](const BadgeText& b) { return std::strcmp(b.text.data(), c.number) == 0; });
       ASSERT_NE(badge, badges.current().end()) << c.number;
       EXPECT_EQ(badge->shieldRow * 2 + badge->shieldColumn, c.cell) << c.number;
       // Its plate in the batch of the shield texture, opaque; its number in the layer font's
@@ -442,7 +446,8 @@ TEST_F(StreetLabelsMonacoGLTest, RoadCodesFrom512OnHaveNoBadges) {
   }));
   ASSERT_NE(content()->find(false, kLargeCode, 15), nullptr);
   const std::vector<NamedRoad> all = roads();
-  const NamedRoad* a8 = longestNamedRoad(all, [](const NamedRoad& r) { return hasReference(r, "A8"); });
+  const NamedRoad* a8 =
+      longestNamedRoad(all, [](const NamedRoad& r) { return hasReference(r, "A8"); });
   ASSERT_NE(a8, nullptr);
   showAt(a8->middle(), 15.0f);
   runLabelSteps(false, false, [&](const VXViewState&) {
@@ -508,9 +513,10 @@ TEST_F(StreetLabelsMonacoGLTest, PopupStreetNamesAvoidTheRouteAndThinOutWithSpee
         EXPECT_EQ(popups.popupEntries.size(), popups.popupAnchors.size());
       },
       [&](const VXViewState&) {
-        EXPECT_LE(std::count_if(popups.candidates().begin(), popups.candidates().end(),
-                                [](const TextLabel& l) { return l.kind == TextLabel::kPopupEntry; }),
-                  RoadLabels::kMaxPopupEntries);
+        EXPECT_LE(
+            std::count_if(popups.candidates().begin(), popups.candidates().end(),
+                          [](const TextLabel& l) { return l.kind == TextLabel::kPopupEntry; }),
+            RoadLabels::kMaxPopupEntries);
         const auto markers = popups.markerBatches().find(marker);
         ASSERT_NE(markers, popups.markerBatches().end());
         EXPECT_FALSE(markers->second.empty());
@@ -524,24 +530,21 @@ TEST_F(StreetLabelsMonacoGLTest, PopupStreetNamesAvoidTheRouteAndThinOutWithSpee
   ASSERT_FALSE(shifts.empty());
   // Street names were candidates only while they reached into the view, so all come back;
   // a pop-up entry comes back only when it does.
-  const auto rememberedStreets = gl->run([&] {
-                                       return std::count_if(
-                                           popups.rememberedLabels().begin(),
-                                           popups.rememberedLabels().end(), [](const TextLabel& l) {
-                                             return l.kind == TextLabel::kPopupStreet;
-                                           });
-                                     }).value();
+  const auto rememberedStreets =
+      gl->run([&] {
+          return std::count_if(
+              popups.rememberedLabels().begin(), popups.rememberedLabels().end(),
+              [](const TextLabel& l) { return l.kind == TextLabel::kPopupStreet; });
+        }).value();
 
   // The next frame brings the remembered labels back; each keeps its place or moves back
   // towards it by 10 points at most.
   popupFrame(
       0, 0.0,
       [&](const VXViewState&) {
-        const auto revivedStreets =
-            std::count_if(popups.candidates().begin(), popups.candidates().end(),
-                          [](const TextLabel& l) {
-                            return l.shownBefore && l.kind == TextLabel::kPopupStreet;
-                          });
+        const auto revivedStreets = std::count_if(
+            popups.candidates().begin(), popups.candidates().end(),
+            [](const TextLabel& l) { return l.shownBefore && l.kind == TextLabel::kPopupStreet; });
         EXPECT_GT(revivedStreets, 0);
         EXPECT_EQ(revivedStreets, rememberedStreets);
       },

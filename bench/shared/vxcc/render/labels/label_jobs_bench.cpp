@@ -183,7 +183,9 @@ void BM_LabelJobs(benchmark::State& state) {
     sum.badges += times.badges;
     ++runs;
   }
-  const auto mean = [runs](double total) { return runs == 0 ? 0.0 : total / static_cast<double>(runs); };
+  const auto mean = [runs](double total) {
+    return runs == 0 ? 0.0 : total / static_cast<double>(runs);
+  };
   state.counters["popup_setup_us"] = mean(sum.popupSetUp);
   state.counters["pass1_us"] = mean(sum.stablePass);
   state.counters["pass0_us"] = mean(sum.clusteredPass);
@@ -281,9 +283,7 @@ class MeteredLabelPasses : public FrameLabelPasses {
     passes_.drawPositionPoints(points, colour);
   }
   void drawTrackerDebug() override { passes_.drawTrackerDebug(); }
-  void drawCrossingPicture(const VXViewState& view) override {
-    passes_.drawCrossingPicture(view);
-  }
+  void drawCrossingPicture(const VXViewState& view) override { passes_.drawCrossingPicture(view); }
   void dropLabelRecords() override { passes_.dropLabelRecords(); }
   void clearPopupRoadLabels() override { passes_.clearPopupRoadLabels(); }
 

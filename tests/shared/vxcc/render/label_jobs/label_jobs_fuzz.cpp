@@ -31,8 +31,8 @@
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/overlays/RouteLayer.h"
-#include "shared/vxcc/render/FrameSetupGeometry.h"
 #include "shared/vxcc/render/EarthSphere.h"
+#include "shared/vxcc/render/FrameSetupGeometry.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/StyleImages.h"
@@ -75,10 +75,21 @@ class NoContextDriver : public GLDriverInfo {
 // Road texts by id: names and references such as tiles carry, and the hostile ones (empty,
 // 401, 402 and 1,023 bytes, broken UTF-8).
 bool roadText(uint32_t id, std::string& text) {
-  static const char* const kTexts[] = {
-      "Boulevard Princesse Charlotte", "Avenue de la Costa", "A8", "M6007", "D6098",
-      "A8;N7", "Strada Statale 36", "Rue Grimaldi", "Quai Albert Ier", "Şoseaua Nordului",
-      "Gran Vía", "North Main Street", "Bahnhofstrasse", "St Devote", "(Tunnel)"};
+  static const char* const kTexts[] = {"Boulevard Princesse Charlotte",
+                                       "Avenue de la Costa",
+                                       "A8",
+                                       "M6007",
+                                       "D6098",
+                                       "A8;N7",
+                                       "Strada Statale 36",
+                                       "Rue Grimaldi",
+                                       "Quai Albert Ier",
+                                       "Şoseaua Nordului",
+                                       "Gran Vía",
+                                       "North Main Street",
+                                       "Bahnhofstrasse",
+                                       "St Devote",
+                                       "(Tunnel)"};
   constexpr std::size_t kNamed = sizeof(kTexts) / sizeof(kTexts[0]);
   switch (id % (kNamed + 6)) {
     case kNamed:
@@ -119,9 +130,9 @@ std::vector<uint8_t> makeAttributes(const StyleContent& content) {
     flags |= i % 5 == 0 ? 0x1000 : 0;
     const auto flagByte = static_cast<uint8_t>((i * 37) & 0xF8);
     const auto code = static_cast<uint16_t>(codes[i % codes.size()] & 0x1FF);
-    const uint8_t record[8] = {static_cast<uint8_t>(flags), static_cast<uint8_t>(flags >> 8), 0,
-                               flagByte, static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8),
-                               0, 0};
+    const uint8_t record[8] = {
+        static_cast<uint8_t>(flags), static_cast<uint8_t>(flags >> 8), 0, flagByte,
+        static_cast<uint8_t>(code),  static_cast<uint8_t>(code >> 8),  0, 0};
     bytes.insert(bytes.end(), record, record + 8);
   }
   return bytes;
@@ -210,32 +221,31 @@ struct Rig {
                                                   styleFont.id, styleFont.size, 1, driver));
     }
     clusterLayer.addInitialLayer(kDensity);
-    context = std::make_unique<LabelPassContext>(LabelPassContext{
-        .rendererMutex = rendererMutex,
-        .currentStyle = &slot,
-        .fonts = fonts,
-        .labelIndex = labelIndex,
-        .roadTiles = roadTiles,
-        .poiTiles = poiTiles,
-        .visibleRoads = visibleRoads,
-        .visiblePlaces = visiblePlaces,
-        .frameSetup = frameSetup,
-        .styleImages = styleImages,
-        .clusterLayer = clusterLayer,
-        .customPlaces = nullptr,
-        .routeLayer = routeLayer,
-        .tileBuilder = *builder,
-        .navigationMode = navigationMode,
-        .matcher = nullptr,
-        .labelAreaFactor = 1.3f,
-        .shapeTiles = shapeTiles,
-        .visibleShapes = visibleShapes,
-        .earthSphere = noGlobe,
-        .frameView = markerView,
-        .markerX = markerX,
-        .markerY = markerY,
-        .markerHeading = markerHeading,
-        .headingMode = headingMode});
+    context = std::make_unique<LabelPassContext>(LabelPassContext{.rendererMutex = rendererMutex,
+                                                                  .currentStyle = &slot,
+                                                                  .fonts = fonts,
+                                                                  .labelIndex = labelIndex,
+                                                                  .roadTiles = roadTiles,
+                                                                  .poiTiles = poiTiles,
+                                                                  .visibleRoads = visibleRoads,
+                                                                  .visiblePlaces = visiblePlaces,
+                                                                  .frameSetup = frameSetup,
+                                                                  .styleImages = styleImages,
+                                                                  .clusterLayer = clusterLayer,
+                                                                  .customPlaces = nullptr,
+                                                                  .routeLayer = routeLayer,
+                                                                  .tileBuilder = *builder,
+                                                                  .navigationMode = navigationMode,
+                                                                  .matcher = nullptr,
+                                                                  .labelAreaFactor = 1.3f,
+                                                                  .shapeTiles = shapeTiles,
+                                                                  .visibleShapes = visibleShapes,
+                                                                  .earthSphere = noGlobe,
+                                                                  .frameView = markerView,
+                                                                  .markerX = markerX,
+                                                                  .markerY = markerY,
+                                                                  .markerHeading = markerHeading,
+                                                                  .headingMode = headingMode});
   }
 };
 
