@@ -28,6 +28,9 @@ struct MonacoEngineOptions {
   int displayDensity = 1;
   // The renderer's resource folder instead of the built bundle's "Common".
   std::string commonResourcesPath{};
+  // The frame's names, badges and icons. Off for tests that compare two frames pixel by pixel
+  // outside the labels: the label jobs may place a name in one frame and not the next.
+  bool labels = true;
 };
 
 // The engine started on a scratch copy of Monaco with the day style, drawing into a square
@@ -84,6 +87,9 @@ class MonacoEngineGLTest : public ::testing::Test {
     ASSERT_NE(gl, nullptr);
     ASSERT_TRUE(VX_Initialize(parameters));
     ASSERT_EQ(gl->run([] { return VX_InitializeGL(0, 0, 0); }).value(), 0);
+    if (!options_.labels) {
+      VXEngineState::instance().renderer->setLabelPasses(nullptr);
+    }
     useTarget(kSide, kSide);
   }
 

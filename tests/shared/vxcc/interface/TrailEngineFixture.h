@@ -34,7 +34,8 @@ class TrailEngineFixture : public MonacoEngineGLTest {
   static constexpr uint16_t kSkippedFootwayFlags = 0x30;
 
   TrailEngineFixture()
-      : MonacoEngineGLTest(MonacoEngineOptions{.logModules = {21}, .worldTextures = false}) {}
+      : MonacoEngineGLTest(
+            MonacoEngineOptions{.logModules = {21}, .worldTextures = false, .labels = false}) {}
 
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";

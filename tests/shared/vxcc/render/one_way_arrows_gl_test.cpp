@@ -97,7 +97,8 @@ class OneWayArrowsGLTest : public MonacoEngineGLTest {
   // The images drawn for screens of density 1.
   OneWayArrowsGLTest()
       : MonacoEngineGLTest(
-            MonacoEngineOptions{.log = false, .worldTextures = false, .displayDensity = 0}) {}
+            MonacoEngineOptions{
+            .log = false, .worldTextures = false, .displayDensity = 0, .labels = false}) {}
 
   static std::shared_ptr<const StyleContent> content() {
     return VXEngineState::instance().currentStyle.load()->snapshot();
