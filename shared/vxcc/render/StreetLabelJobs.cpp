@@ -17,6 +17,13 @@
 
 namespace {
 
+// A tile's origin, which its builds set under tileLock while the job may read the tile.
+template <typename Tile>
+vec2<int32_t> tileOrigin(Tile& tile) {
+  std::lock_guard guard(tile.tileLock);
+  return {tile.originX, tile.originY};
+}
+
 // The navigation mode of a replayed log, whose frames draw the navigation variant of the
 // road lists.
 constexpr int32_t kReplayedNavigation = 1;
@@ -201,6 +208,7 @@ void MapLabelPasses::prepareCurvedLabels() {
       if (tile == nullptr) {
         continue;
       }
+      const vec2<int32_t> origin = tileOrigin(*tile);
       std::unique_lock lock(tile->labelLock, std::try_to_lock);
       if (!lock.owns_lock()) {
         continue;
@@ -209,7 +217,7 @@ void MapLabelPasses::prepareCurvedLabels() {
       if (!curvedCandidates_.empty()) {
         CurvedLabels::layoutTile(view, screenQuad, background, popupSize, markerTexture,
                                  curvedCandidates_, *style, &context_.labelIndex, context_.fonts,
-                                 tile->originX, tile->originY, frame3D_, popups, terrain);
+                                 origin.x, origin.y, frame3D_, popups, terrain);
         curvedCandidates_.clear();
       }
     }
@@ -229,6 +237,7 @@ void MapLabelPasses::prepareCurvedLabels() {
       if (tile == nullptr) {
         continue;
       }
+      const vec2<int32_t> origin = tileOrigin(*tile);
       std::unique_lock lock(tile->labelLock, std::try_to_lock);
       if (!lock.owns_lock()) {
         continue;
@@ -236,8 +245,8 @@ void MapLabelPasses::prepareCurvedLabels() {
       collectCurvedTexts(tile->curvedTextLists, code, queryBox, curvedCandidates_);
       if (!curvedCandidates_.empty()) {
         CurvedLabels::layoutTile(view, screenQuad, TextureRecord{}, 0, 0, curvedCandidates_, *style,
-                                 &context_.labelIndex, context_.fonts, tile->originX, tile->originY,
-                                 frame3D_, nullptr, terrain);
+                                 &context_.labelIndex, context_.fonts, origin.x, origin.y, frame3D_,
+                                 nullptr, terrain);
         curvedCandidates_.clear();
       }
     }
