@@ -1,5 +1,6 @@
 #include "tools/mapc/compile/ElevationGrid.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
