@@ -33,7 +33,9 @@ struct ElevationTileSamples {
       tile.deltas.push_back(static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8));
     }
     tile.steps.resize(tile.deltas.size());
-    const auto at = [&tile](int r, int c) { return static_cast<uint16_t>(tile.steps[r * kSide + c]); };
+    const auto at = [&tile](int r, int c) {
+      return static_cast<uint16_t>(tile.steps[r * kSide + c]);
+    };
     for (int r = 0; r < kSide; ++r) {
       for (int c = 0; c < kSide; ++c) {
         const int prediction = r == 0   ? (c == 0 ? 0 : at(0, c - 1))

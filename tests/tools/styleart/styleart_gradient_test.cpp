@@ -31,8 +31,8 @@ TEST(StyleartGradient, WhiteLowGroundThenALightRampByHeight) {
   const struct {
     int metres;
     std::array<int, 3> colour;
-  } stops[] = {{0, {255, 255, 255}},    {40, {255, 255, 255}},   {300, {236, 230, 214}},
-               {700, {214, 203, 183}},  {1500, {196, 188, 176}}, {2998, {250, 250, 250}}};
+  } stops[] = {{0, {255, 255, 255}},   {40, {255, 255, 255}},   {300, {236, 230, 214}},
+               {700, {214, 203, 183}}, {1500, {196, 188, 176}}, {2998, {250, 250, 250}}};
   for (const auto& stop : stops) {
     EXPECT_EQ(entry(stop.metres), stop.colour) << stop.metres << " m";
   }

@@ -91,10 +91,12 @@ ElevationGrid::ElevationGrid(const MapFeatures& features,
     const int64_t column = nearestSampleIndex(at.x);
     const int64_t row = nearestSampleIndex(at.y);
     const char* name = node.tags.get("name");
-    spotHeights_.push_back(
-        {node.id, node.location, name != nullptr ? name : "", metres,
-         {static_cast<int32_t>(column * kElevationSampleUnits),
-          static_cast<int32_t>(row * kElevationSampleUnits)}});
+    spotHeights_.push_back({node.id,
+                            node.location,
+                            name != nullptr ? name : "",
+                            metres,
+                            {static_cast<int32_t>(column * kElevationSampleUnits),
+                             static_cast<int32_t>(row * kElevationSampleUnits)}});
     auto& [sum, count] = nearestSamples_[sampleKey(column, row)];
     sum += metres;
     ++count;

@@ -147,8 +147,7 @@ TEST_F(ElevationCompileTest, OneTileOverTheBoxAndItsIndexBit) {
 }
 
 TEST_F(ElevationCompileTest, SpotHeightsSeaAndTheWeightingBetween) {
-  const auto tile =
-      ElevationTileSamples::read(readAll(scratch_ / "F/v1/world/x0533y0373l1.hgt"));
+  const auto tile = ElevationTileSamples::read(readAll(scratch_ / "F/v1/world/x0533y0373l1.hgt"));
   ASSERT_TRUE(tile.has_value());
   // Each spot height at its nearest sample, rounded to 4 m, as the manifest says.
   const Json::Value& spots = manifest_["elevation"]["spotHeights"];
@@ -168,8 +167,12 @@ TEST_F(ElevationCompileTest, SpotHeightsSeaAndTheWeightingBetween) {
   }
   // Elsewhere, on land and outside the box over land and sea alike, the weighting.
   const std::vector<Point> points = weightingPoints();
-  for (const auto& [lon, lat] : {std::pair{7.42, 43.745}, {7.435, 43.725}, {7.455, 43.758},
-                                 {7.50, 43.80}, {7.60, 43.65}, {7.385, 43.74}}) {
+  for (const auto& [lon, lat] : {std::pair{7.42, 43.745},
+                                 {7.435, 43.725},
+                                 {7.455, 43.758},
+                                 {7.50, 43.80},
+                                 {7.60, 43.65},
+                                 {7.385, 43.74}}) {
     const vec2<double> p = gpsToMercator(lon, lat);
     const double x = std::lround(p.x / 64) * 64.0;
     const double y = std::lround(p.y / 64) * 64.0;
@@ -180,7 +183,9 @@ TEST_F(ElevationCompileTest, SpotHeightsSeaAndTheWeightingBetween) {
 TEST_F(ElevationCompileTest, TheSameBytesOnEveryRun) {
   ASSERT_EQ(compile(input_, scratch_ / "again", "--jobs 1"), 0);
   for (const char* file : {"v1/world/x0533y0373l1.hgt", "v1/20150413/meta/elevations"}) {
-    EXPECT_EQ(readAll(fs::path(scratch_ / "again") / file), readAll(fs::path(scratch_ / "F") / file)) << file;
+    EXPECT_EQ(readAll(fs::path(scratch_ / "again") / file),
+              readAll(fs::path(scratch_ / "F") / file))
+        << file;
   }
 }
 

@@ -18,7 +18,8 @@ using mapc::MapFeatures;
 using mapc::OsmLocation;
 
 OsmLocation at(double lon, double lat) {
-  return {static_cast<int32_t>(std::lround(lon * 1e7)), static_cast<int32_t>(std::lround(lat * 1e7))};
+  return {static_cast<int32_t>(std::lround(lon * 1e7)),
+          static_cast<int32_t>(std::lround(lat * 1e7))};
 }
 
 void addSpot(MapFeatures& features, int64_t id, OsmLocation location, const char* ele) {
@@ -33,12 +34,11 @@ TEST(ElevationGridTest, SpotHeightValues) {
     bool valid;
     double metres;
   } cases[] = {
-      {"688", true, 688},      {"134.85", true, 134.85}, {"550 m", true, 550},
-      {"550m", true, 550},     {"-500", true, -500},     {"9000", true, 9000},
-      {"-501", false, 0},      {"9000.5", false, 0},     {"", false, 0},
-      {"m", false, 0},         {"688 ft", false, 0},     {"~700", false, 0},
-      {"700;710", false, 0},   {"nan", false, 0},        {"inf", false, 0},
-      {"0x10", false, 0},      {" 12", false, 0},        {"1e9", false, 0},
+      {"688", true, 688},    {"134.85", true, 134.85}, {"550 m", true, 550}, {"550m", true, 550},
+      {"-500", true, -500},  {"9000", true, 9000},     {"-501", false, 0},   {"9000.5", false, 0},
+      {"", false, 0},        {"m", false, 0},          {"688 ft", false, 0}, {"~700", false, 0},
+      {"700;710", false, 0}, {"nan", false, 0},        {"inf", false, 0},    {"0x10", false, 0},
+      {" 12", false, 0},     {"1e9", false, 0},
   };
   for (const auto& c : cases) {
     double metres = -1;
@@ -117,8 +117,7 @@ TEST(ElevationGridTest, TilesOverABoxColumnByColumn) {
   const TileBox monaco{static_cast<int32_t>(west.x), static_cast<int32_t>(west.y),
                        static_cast<int32_t>(east.x), static_cast<int32_t>(east.y)};
   EXPECT_EQ(mapc::elevationTilesOver(monaco), (Tiles{{532, 373}, {533, 373}}));
-  EXPECT_EQ(mapc::elevationTilesOver({32768, 32768, 65536, 32769}),
-            (Tiles{{1, 1}, {2, 1}}));
+  EXPECT_EQ(mapc::elevationTilesOver({32768, 32768, 65536, 32769}), (Tiles{{1, 1}, {2, 1}}));
   // The world's edges hold.
   EXPECT_EQ(mapc::elevationTilesOver({-5, -5, 0, 0}), (Tiles{{0, 0}}));
   EXPECT_EQ(mapc::elevationTilesOver({kMercatorWorldSize, 0, kMercatorWorldSize + 9, 0}),

@@ -112,8 +112,8 @@ TEST_F(MonacoElevationTest, EverySpotHeightStandsAtItsNearestSample) {
 }
 
 TEST_F(MonacoElevationTest, TheSeaInsideTheBoxIsAtSeaLevel) {
-  for (const auto& [lon, lat] : {std::pair{7.44, 43.72}, {7.47, 43.73}, {7.42, 43.715},
-                                 {7.40, 43.71}, {7.45, 43.73}}) {
+  for (const auto& [lon, lat] :
+       {std::pair{7.44, 43.72}, {7.47, 43.73}, {7.42, 43.715}, {7.40, 43.71}, {7.45, 43.73}}) {
     const vec2<double> p = gpsToMercator(lon, lat);
     EXPECT_EQ(metresAt(std::llround(p.x / 64) * 64, std::llround(p.y / 64) * 64), 0)
         << lon << "," << lat;

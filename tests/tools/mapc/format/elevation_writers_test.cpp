@@ -36,14 +36,12 @@ TEST(ElevationTileWriterTest, HeightsSurviveThePredictionWhateverTheirJumps) {
   } cases[] = {
       {"flat at sea level", [](int, int) -> int16_t { return 0; }},
       {"ramp eastward", [](int, int c) -> int16_t { return static_cast<int16_t>(c); }},
-      {"plateau of 400 m", [](int r, int c) -> int16_t {
-         return r > 100 && r < 400 && c > 100 && c < 400 ? 100 : 0;
-       }},
+      {"plateau of 400 m",
+       [](int r, int c) -> int16_t { return r > 100 && r < 400 && c > 100 && c < 400 ? 100 : 0; }},
       {"below sea level", [](int r, int) -> int16_t { return static_cast<int16_t>(-r); }},
       // Differences beyond 16 bits wrap and wrap back.
-      {"extremes side by side", [](int r, int c) -> int16_t {
-         return (r + c) % 2 == 0 ? INT16_MIN : INT16_MAX;
-       }},
+      {"extremes side by side",
+       [](int r, int c) -> int16_t { return (r + c) % 2 == 0 ? INT16_MIN : INT16_MAX; }},
   };
   for (const auto& c : cases) {
     const std::vector<int16_t> steps = stepsOf(c.height);
@@ -66,8 +64,8 @@ TEST(ElevationTileWriterTest, DeltasAreTheDifferencesAgainstThePrediction) {
   EXPECT_EQ(level->deltas, expected);
   EXPECT_EQ(level->metresAt(512, 512), 4);
   // A ramp of 4c m is a delta of 1 along the first row and nothing below it.
-  const auto ramp = ElevationTileSamples::read(
-      mapc::elevationTileBytes(stepsOf([](int, int c) -> int16_t { return static_cast<int16_t>(c); })));
+  const auto ramp = ElevationTileSamples::read(mapc::elevationTileBytes(
+      stepsOf([](int, int c) -> int16_t { return static_cast<int16_t>(c); })));
   ASSERT_TRUE(ramp.has_value());
   for (int c = 0; c < kSide; ++c) {
     EXPECT_EQ(ramp->deltas[c], c == 0 ? 0 : 1) << c;
