@@ -33,7 +33,8 @@ const int kRoadOrder[] = {319, 11, 6,  29, 30, 4,  5,  310, 12, 27, 28, 19,
 // service roads, the classes whose pop-ups thin out with the driving speed.
 const int kPopupRoads[] = {9, 10, 24, 25, 13, 14, 17, 18, 21, 22, 26, 19, 12};
 // The pop-up background among the custom textures; the marker is the fixed texture of
-// the same id.
+// the same id. The renderer stretches the background over the whole label from the whole
+// image, so it is an image of its own, not a cell of an atlas.
 constexpr int kPopupTexture = 61;
 
 const char* const kPlateGroups[8] = {"food",      "lodging", "culture",  "health",
@@ -58,6 +59,8 @@ const FontSpec kFonts[] = {
     {10, "DejaVuSans-Oblique.ttf", 11},
     {11, "DejaVuSans-Oblique.ttf", 13},
     {12, "DejaVuSans-Bold.ttf", 12},
+    // The application's own places label with the font of size 32.
+    {13, "DejaVuSans.ttf", 32},
 };
 
 Json::Value ids(std::initializer_list<int> values) {
@@ -568,7 +571,7 @@ class DocumentBuilder {
         {56, "compass_base", 64, 64, false},
         {57, "compass_needle", 64, 64, false},
         {58, "screen_quad", 32, 32, false},
-        {61, "popup_background", 64, 32, false},
+        {61, "popup_marker", 32, 32, false},
         {81, "reachable_first", 32, 32, true},
         {82, "slot_82", 32, 32, false},
         {88, "reachable_second", 32, 32, true},
@@ -650,16 +653,21 @@ class DocumentBuilder {
     }
     atlases.append(atlas("traffic_colors", 4, 4, false, true, swatches));
 
-    // Annotation and search pins and the pop-up background of the overlays.
+    // Annotation and search pins.
     Json::Value pins(Json::arrayValue);
-    const int pinIds[] = {33, 29, 30, 31, 40, 41, 43, 83, 86, 61};
+    const int pinIds[] = {33, 29, 30, 31, 40, 41, 43, 83, 86};
     for (std::size_t index = 0; index < std::size(pinIds); ++index) {
       const int column = static_cast<int>(index % 4);
       const int row = static_cast<int>(index / 4);
       pins.append(texture(pinIds[index], column, row, 32, 32,
-                          pinIds[index] == 61 ? "popup" : "pin_" + std::to_string(pinIds[index])));
+                          "pin_" + std::to_string(pinIds[index])));
     }
     atlases.append(atlas("custom_pins", 4, 4, true, false, pins));
+    // The plate behind pop-up street names: 32 points wide, so that its end caps (cut at
+    // 1/32 of the image per point) keep the image's own corners.
+    Json::Value popup(Json::arrayValue);
+    popup.append(texture(kPopupTexture, 0, 0, 32, 32, "popup_background"));
+    atlases.append(atlas("popup_background", 1, 1, true, false, popup));
     return atlases;
   }
 
