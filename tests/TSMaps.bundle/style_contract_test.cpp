@@ -267,6 +267,29 @@ TEST_P(KitStyleContract, TextGroupsHave3DFontsAndStreetsPopups) {
   }
 }
 
+// A map place cluster draws its count on a plate centred at the cluster entry's offset from the
+// icon's centre: the offset reaches the corner of the icon's drawn plate (2 points inside its
+// cell), or the icon drawn over it hides the badge.
+TEST_P(KitStyleContract, TheClusterBadgeSitsOnThePlaceIconsCorner) {
+  ASSERT_EQ(content->textures.count(42), 1u);
+  const IconStyle& badge = *content->textures.at(42);
+  std::size_t icons = 0;
+  for (const int32_t code : content->poiCodes[17]) {
+    const auto record = content->find(false, static_cast<uint16_t>(code), 17);
+    if (record == nullptr || !record->iconFlag || record->point.iconTexture == nullptr) {
+      continue;
+    }
+    ++icons;
+    const float half = static_cast<float>(record->point.iconTexture->widthFor(0)) / 2.0f;
+    for (const float offset : {badge.clusterPosX, badge.clusterPosY}) {
+      EXPECT_GE(offset, half - 2.0f) << code;
+      EXPECT_LE(offset, half) << code;
+    }
+  }
+  EXPECT_GT(icons, 0u);
+  EXPECT_GT(badge.clusterDigitSpace, 8);
+}
+
 bool isPowerOfTwo(int32_t side) {
   return side > 0 && (side & (side - 1)) == 0;
 }

@@ -31,6 +31,8 @@ const int kRoadOrder[] = {319, 11, 6,  29, 30, 4,  5,  310, 12, 27, 28, 19,
 
 // Road layers whose names show as pop-ups in 3D: motorways down to residential and
 // service roads, the classes whose pop-ups thin out with the driving speed.
+// The cluster icon and the count badge of the map's place clusters.
+constexpr int kClusterBadge = 42;
 const int kPopupRoads[] = {9, 10, 24, 25, 13, 14, 17, 18, 21, 22, 26, 19, 12};
 // The pop-up background among the custom textures; the marker is the fixed texture of
 // the same id. The renderer stretches the background over the whole label from the whole
@@ -562,7 +564,7 @@ class DocumentBuilder {
       bool repeating;
     };
     const Fixed fixed[] = {
-        {42, "cluster_badge", 32, 32, false},
+        {kClusterBadge, "cluster_badge", 32, 32, false},
         {51, "slot_51", 32, 32, false},
         {52, "slot_52", 32, 32, false},
         {53, "slot_53", 32, 32, false},
@@ -581,7 +583,16 @@ class DocumentBuilder {
     };
     for (const Fixed& image : fixed) {
       Json::Value single(Json::arrayValue);
-      single.append(texture(image.id, 0, 0, image.width, image.height, image.stem));
+      Json::Value cell = texture(image.id, 0, 0, image.width, image.height, image.stem);
+      if (image.id == kClusterBadge) {
+        // Counts on the corners of the 32-point place icons (whose plates end 2 points inside
+        // their cells), 20 points across with 15-point digits: the defaults fit icons of 18
+        // points, and under these 32-point ones the plate hid behind its icon.
+        cell["textureclusterposx"] = 14;
+        cell["textureclusterposy"] = 14;
+        cell["textureclusterdigitspace"] = 10;
+      }
+      single.append(cell);
       atlases.append(atlas(image.stem, 1, 1, false, image.repeating, single));
     }
 
