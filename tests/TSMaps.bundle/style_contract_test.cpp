@@ -212,8 +212,12 @@ TEST_P(KitStyleContract, FixedTexturesBadgesAndFontsResolve) {
     EXPECT_TRUE(content->trafficIconTextures.count(kind)) << kind;
     EXPECT_TRUE(content->trafficColorTextures.count(kind)) << kind;
   }
-  for (const int id : {33, 29, 30, 31, 40, 41, 43, 83, 86, 61}) {
+  for (const int id : {33, 29, 30, 31, 40, 41, 43, 83, 86, 62}) {
     EXPECT_EQ(content->customTextures.count(static_cast<uint16_t>(id)), 1u) << id;
+  }
+  // A custom texture with a fixed texture's id shares its place in the renderer's table.
+  for (const auto& entry : content->customTextures) {
+    EXPECT_EQ(content->textures.count(entry.first), 0u) << entry.first;
   }
   ASSERT_EQ(content->badges.count(1), 1u);
   EXPECT_EQ(content->badges.at(1)->rows, 8);
@@ -258,7 +262,7 @@ TEST_P(KitStyleContract, TextGroupsHave3DFontsAndStreetsPopups) {
     if (!popup.enabled) {
       continue;
     }
-    EXPECT_EQ(popup.texture, content->customTextures.at(61)) << road;
+    EXPECT_EQ(popup.texture, content->customTextures.at(62)) << road;
     EXPECT_TRUE(popup.font.defined && popup.font3D.defined) << road;
     EXPECT_EQ(popup.font.id, record->text.title.font.id) << road;
     EXPECT_GT(popup.textSize, 0.0f) << road;

@@ -34,10 +34,11 @@ const int kRoadOrder[] = {319, 11, 6,  29, 30, 4,  5,  310, 12, 27, 28, 19,
 // The cluster icon and the count badge of the map's place clusters.
 constexpr int kClusterBadge = 42;
 const int kPopupRoads[] = {9, 10, 24, 25, 13, 14, 17, 18, 21, 22, 26, 19, 12};
-// The pop-up background among the custom textures; the marker is the fixed texture of
-// the same id. The renderer stretches the background over the whole label from the whole
-// image, so it is an image of its own, not a cell of an atlas.
-constexpr int kPopupTexture = 61;
+// The pop-up background among the custom textures; the marker is the fixed texture 61. The
+// renderer stretches the background over the whole label from the whole image, so it is an
+// image of its own, not a cell of an atlas; and its id is no fixed texture's, as the
+// renderer keeps one texture per id for both kinds and releases only those on a switch.
+constexpr int kPopupTexture = 62;
 
 const char* const kPlateGroups[8] = {"food",      "lodging", "culture",  "health",
                                      "transport", "shops",   "services", "leisure"};
