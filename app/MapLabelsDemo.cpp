@@ -47,9 +47,11 @@ struct LabelView {
   bool places;
 };
 
-// Monaco's main road and its harbour.
+// The junction above Monaco where "D 2204 A" meets "D 2564": at zoom 17 a road's name takes
+// its road before the badge job runs, so badges show where referenced roads carry no name.
+// Then Monaco's harbour, and Monaco's main road.
 constexpr LabelView kViews[] = {
-    {"map-monaco-z17-labels.png", 7.4215, 43.7365, 17.0f, false, false, false},
+    {"map-monaco-z17-labels.png", 7.39222, 43.74428, 17.0f, false, false, false},
     {"map-monaco-z15-clusters.png", 7.4246, 43.7384, 15.0f, false, false, true},
     {"map-monaco-z17-3d-popups.png", 7.4215, 43.7365, 17.0f, true, true, false},
 };

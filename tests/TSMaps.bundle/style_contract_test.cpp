@@ -212,8 +212,12 @@ TEST_P(KitStyleContract, FixedTexturesBadgesAndFontsResolve) {
     EXPECT_TRUE(content->trafficIconTextures.count(kind)) << kind;
     EXPECT_TRUE(content->trafficColorTextures.count(kind)) << kind;
   }
-  for (const int id : {33, 29, 30, 31, 40, 41, 43, 83, 86, 61}) {
+  for (const int id : {33, 29, 30, 31, 40, 41, 43, 83, 86, 62}) {
     EXPECT_EQ(content->customTextures.count(static_cast<uint16_t>(id)), 1u) << id;
+  }
+  // A custom texture with a fixed texture's id shares its place in the renderer's table.
+  for (const auto& entry : content->customTextures) {
+    EXPECT_EQ(content->textures.count(entry.first), 0u) << entry.first;
   }
   ASSERT_EQ(content->badges.count(1), 1u);
   EXPECT_EQ(content->badges.at(1)->rows, 8);
@@ -258,13 +262,36 @@ TEST_P(KitStyleContract, TextGroupsHave3DFontsAndStreetsPopups) {
     if (!popup.enabled) {
       continue;
     }
-    EXPECT_EQ(popup.texture, content->customTextures.at(61)) << road;
+    EXPECT_EQ(popup.texture, content->customTextures.at(62)) << road;
     EXPECT_TRUE(popup.font.defined && popup.font3D.defined) << road;
     EXPECT_EQ(popup.font.id, record->text.title.font.id) << road;
     EXPECT_GT(popup.textSize, 0.0f) << road;
     EXPECT_EQ(popup.color.text, record->text.title.color.text) << road;
     EXPECT_EQ(popup.outlineColor.text, record->text.title.outlineColor.text) << road;
   }
+}
+
+// A map place cluster draws its count on a plate centred at the cluster entry's offset from the
+// icon's centre: the offset reaches the corner of the icon's drawn plate (2 points inside its
+// cell), or the icon drawn over it hides the badge.
+TEST_P(KitStyleContract, TheClusterBadgeSitsOnThePlaceIconsCorner) {
+  ASSERT_EQ(content->textures.count(42), 1u);
+  const IconStyle& badge = *content->textures.at(42);
+  std::size_t icons = 0;
+  for (const int32_t code : content->poiCodes[17]) {
+    const auto record = content->find(false, static_cast<uint16_t>(code), 17);
+    if (record == nullptr || !record->iconFlag || record->point.iconTexture == nullptr) {
+      continue;
+    }
+    ++icons;
+    const float half = static_cast<float>(record->point.iconTexture->widthFor(0)) / 2.0f;
+    for (const float offset : {badge.clusterPosX, badge.clusterPosY}) {
+      EXPECT_GE(offset, half - 2.0f) << code;
+      EXPECT_LE(offset, half) << code;
+    }
+  }
+  EXPECT_GT(icons, 0u);
+  EXPECT_GT(badge.clusterDigitSpace, 8);
 }
 
 bool isPowerOfTwo(int32_t side) {

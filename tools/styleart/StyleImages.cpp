@@ -287,11 +287,9 @@ class Painter {
     } else if (stem == "traffic_colors" || stem == "route_pattern") {
       fill(canvas, cell, stem == "route_pattern" ? 0xFFFFFF : trafficColour(name));
     } else if (stem == "custom_pins") {
-      if (name == "popup") {
-        popup(canvas, cell);
-      } else {
-        pin(canvas, cell, texture.id == 33 ? p_.accent : p_.marker);
-      }
+      pin(canvas, cell, texture.id == 33 ? p_.accent : p_.marker);
+    } else if (stem == "popup_marker") {
+      pin(canvas, cell, p_.marker);
     } else if (stem == "cluster_badge") {
       disc(canvas, cell, p_.accent, 0.42);
     } else if (stem == "compass_base" || stem == "compass_needle") {
@@ -316,9 +314,11 @@ class Painter {
     }
   }
 
+  // The plate is stretched between its end caps, each 1/8 of the image or wider: the corners
+  // stay inside the caps, so the stretched middle is straight.
   void popup(Canvas& canvas, const Cell& cell) const {
     cairo_t* cr = canvas.cr();
-    roundedRect(cr, cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2, cell.height * 0.25);
+    roundedRect(cr, cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2, cell.width * 0.125);
     canvas.setColour(p_.labelHalo);
     cairo_fill_preserve(cr);
     canvas.setColour(p_.labelText, 0.5);

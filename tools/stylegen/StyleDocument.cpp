@@ -31,10 +31,14 @@ const int kRoadOrder[] = {319, 11, 6,  29, 30, 4,  5,  310, 12, 27, 28, 19,
 
 // Road layers whose names show as pop-ups in 3D: motorways down to residential and
 // service roads, the classes whose pop-ups thin out with the driving speed.
+// The cluster icon and the count badge of the map's place clusters.
+constexpr int kClusterBadge = 42;
 const int kPopupRoads[] = {9, 10, 24, 25, 13, 14, 17, 18, 21, 22, 26, 19, 12};
-// The pop-up background among the custom textures; the marker is the fixed texture of
-// the same id.
-constexpr int kPopupTexture = 61;
+// The pop-up background among the custom textures; the marker is the fixed texture 61. The
+// renderer stretches the background over the whole label from the whole image, so it is an
+// image of its own, not a cell of an atlas; and its id is no fixed texture's, as the
+// renderer keeps one texture per id for both kinds and releases only those on a switch.
+constexpr int kPopupTexture = 62;
 
 const char* const kPlateGroups[8] = {"food",      "lodging", "culture",  "health",
                                      "transport", "shops",   "services", "leisure"};
@@ -58,6 +62,8 @@ const FontSpec kFonts[] = {
     {10, "DejaVuSans-Oblique.ttf", 11},
     {11, "DejaVuSans-Oblique.ttf", 13},
     {12, "DejaVuSans-Bold.ttf", 12},
+    // The application's own places label with the font of size 32.
+    {13, "DejaVuSans.ttf", 32},
 };
 
 Json::Value ids(std::initializer_list<int> values) {
@@ -559,7 +565,7 @@ class DocumentBuilder {
       bool repeating;
     };
     const Fixed fixed[] = {
-        {42, "cluster_badge", 32, 32, false},
+        {kClusterBadge, "cluster_badge", 32, 32, false},
         {51, "slot_51", 32, 32, false},
         {52, "slot_52", 32, 32, false},
         {53, "slot_53", 32, 32, false},
@@ -568,7 +574,7 @@ class DocumentBuilder {
         {56, "compass_base", 64, 64, false},
         {57, "compass_needle", 64, 64, false},
         {58, "screen_quad", 32, 32, false},
-        {61, "popup_background", 64, 32, false},
+        {61, "popup_marker", 32, 32, false},
         {81, "reachable_first", 32, 32, true},
         {82, "slot_82", 32, 32, false},
         {88, "reachable_second", 32, 32, true},
@@ -578,7 +584,16 @@ class DocumentBuilder {
     };
     for (const Fixed& image : fixed) {
       Json::Value single(Json::arrayValue);
-      single.append(texture(image.id, 0, 0, image.width, image.height, image.stem));
+      Json::Value cell = texture(image.id, 0, 0, image.width, image.height, image.stem);
+      if (image.id == kClusterBadge) {
+        // Counts on the corners of the 32-point place icons (whose plates end 2 points inside
+        // their cells), 20 points across with 15-point digits: the defaults fit icons of 18
+        // points, and under these 32-point ones the plate hid behind its icon.
+        cell["textureclusterposx"] = 14;
+        cell["textureclusterposy"] = 14;
+        cell["textureclusterdigitspace"] = 10;
+      }
+      single.append(cell);
       atlases.append(atlas(image.stem, 1, 1, false, image.repeating, single));
     }
 
@@ -650,16 +665,21 @@ class DocumentBuilder {
     }
     atlases.append(atlas("traffic_colors", 4, 4, false, true, swatches));
 
-    // Annotation and search pins and the pop-up background of the overlays.
+    // Annotation and search pins.
     Json::Value pins(Json::arrayValue);
-    const int pinIds[] = {33, 29, 30, 31, 40, 41, 43, 83, 86, 61};
+    const int pinIds[] = {33, 29, 30, 31, 40, 41, 43, 83, 86};
     for (std::size_t index = 0; index < std::size(pinIds); ++index) {
       const int column = static_cast<int>(index % 4);
       const int row = static_cast<int>(index / 4);
       pins.append(texture(pinIds[index], column, row, 32, 32,
-                          pinIds[index] == 61 ? "popup" : "pin_" + std::to_string(pinIds[index])));
+                          "pin_" + std::to_string(pinIds[index])));
     }
     atlases.append(atlas("custom_pins", 4, 4, true, false, pins));
+    // The plate behind pop-up street names: 32 points wide, so that its end caps (cut at
+    // 1/32 of the image per point) keep the image's own corners.
+    Json::Value popup(Json::arrayValue);
+    popup.append(texture(kPopupTexture, 0, 0, 32, 32, "popup_background"));
+    atlases.append(atlas("popup_background", 1, 1, true, false, popup));
     return atlases;
   }
 
