@@ -155,11 +155,18 @@ bool ElevationManager::locate(double mercatorX, double mercatorY, int32_t level,
   return true;
 }
 
+std::string ElevationManager::tilePathLocked(const TileAddress& tile) const {
+  if (folder_.empty() || folder_.back() == '/') {
+    return folder_ + tileName(tile);
+  }
+  return folder_ + "/" + tileName(tile);
+}
+
 bool ElevationManager::isTileAvailableLocked(const TileAddress& tile) const {
   if (isIndexConsultedLocked() && !indexHasTileLocked(tile)) {
     return true;
   }
-  return isRegularFile(folder_ + "/" + tileName(tile));
+  return isRegularFile(tilePathLocked(tile));
 }
 
 bool ElevationManager::isTileAvailable(uint32_t tileId) {
@@ -227,7 +234,7 @@ ElevationManager::TileSamples ElevationManager::cachedTileLocked(uint32_t key) {
 
 ElevationTile::Read ElevationManager::readTileLocked(const TileAddress& tile, uint32_t key,
                                                      TileSamples& samples) {
-  const std::string path = folder_ + "/" + tileName(tile);
+  const std::string path = tilePathLocked(tile);
   auto decoded = std::make_shared<ElevationTile::Samples>();
   const ElevationTile::Read read = ElevationTile::readFile(path, *decoded);
   switch (read) {
@@ -304,7 +311,7 @@ ElevationManager::Lookup ElevationManager::prepareTile(const TileAddress& tile, 
       mapAccess_->tileDownloader().isTerrainPending(tile.x, tile.y, tile.level, kAnyComponent)) {
     return Lookup::kQueued;
   }
-  const std::string path = folder_ + "/" + tileName(tile);
+  const std::string path = tilePathLocked(tile);
   if (isRegularFile(path)) {
     return Lookup::kReady;
   }

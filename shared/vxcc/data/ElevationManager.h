@@ -116,6 +116,8 @@ class ElevationManager {
                      int32_t& offsetX, int32_t& offsetY);
   static TileAddress addressOf(uint32_t tileId);
   static std::string tileName(const TileAddress& tile);
+  // The tile's file under the folder.
+  std::string tilePathLocked(const TileAddress& tile) const;
   bool isIndexConsultedLocked() const;
   bool indexHasTileLocked(const TileAddress& tile) const;
   bool isTileAvailableLocked(const TileAddress& tile) const;
