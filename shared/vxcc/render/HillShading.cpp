@@ -7,6 +7,11 @@
 #include <cstring>
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/style/gl/GLCapabilities.h"
+#include "shared/vxcc/style/gl/MatrixStack.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
+#include "shared/vxcc/style/gl/TextureFormat.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {
@@ -77,4 +82,82 @@ std::array<vec2<double>, 4> HillShading::screenCorners(const VXViewState& view) 
   };
   return {ground(-halfWidth, -halfHeight), ground(halfWidth, -halfHeight),
           ground(halfWidth, halfHeight), ground(-halfWidth, halfHeight)};
+}
+
+bool HillShading::anyTextureSize() {
+  if (!anySize_.has_value()) {
+    // Core GL ES 2 takes other sides only without mipmaps, which the picture has.
+    anySize_ = GLCapabilities::instance().offers("GL_OES_texture_npot");
+  }
+  return *anySize_;
+}
+
+void HillShading::draw(const VXViewState& view, ElevationManager* elevations) {
+  if (!readPicture(view)) {
+    return;
+  }
+  GLuint texture = uploadPicture();
+  glClear(GL_COLOR_BUFFER_BIT);
+  buildMesh(view, elevations, texture);
+  drawMesh(view);
+  glDeleteTextures(1, &texture);
+}
+
+bool HillShading::readPicture(const VXViewState& view) {
+  const int width = view.viewportWidth;
+  const int height = view.viewportHeight;
+  const std::array<int, 2> sides = pictureSides(width, height, anyTextureSize());
+  if (sides[0] == 0) {
+    return false;
+  }
+  readBack_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(view.viewportX, view.viewportY, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+               readBack_.data());
+  picture_.textureWidth = sides[0];
+  picture_.textureHeight = sides[1];
+  fillPicture(readBack_.data(), width, height, !noFlip_, picture_);
+  return true;
+}
+
+unsigned HillShading::uploadPicture() const {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  uploadTexture(texture, picture_.textureWidth, picture_.textureHeight,
+                TextureFormat{GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE}, picture_.pixels.data(), 0, 1, 1,
+                GL_LINEAR_MIPMAP_LINEAR);
+  return texture;
+}
+
+void HillShading::buildMesh(const VXViewState& view, ElevationManager* elevations,
+                            unsigned texture) {
+  const std::array<vec2<double>, 4> corners = screenCorners(view);
+  const float u = static_cast<float>(picture_.width) / static_cast<float>(picture_.textureWidth);
+  const float v = static_cast<float>(picture_.height) / static_cast<float>(picture_.textureHeight);
+  const std::array<vec2<float>, 4> texCoords{vec2<float>{0.0f, 0.0f}, vec2<float>{u, 0.0f},
+                                             vec2<float>{u, v}, vec2<float>{0.0f, v}};
+  origin_ = {saturatingTruncate(corners[0].x), saturatingTruncate(corners[0].y)};
+  minimum_ = 100000.0f;
+  maximum_ = -100000.0f;
+  queue_.clear();
+  TerrainRenderer::buildQuadMesh(elevations, queue_, corners, texCoords, texture, true,
+                                 meshCells(view.zoom), minimum_, maximum_, std::nullopt, true);
+}
+
+void HillShading::drawMesh(const VXViewState& view) {
+  // The mesh's heights scale with the map and would leave the flat projection's depth range
+  // of ±1 above a few metres: its depth is squeezed into that range instead, the picture
+  // lying flat as drawn.
+  const float highest =
+      minimum_ <= maximum_ ? std::max(std::abs(minimum_), std::abs(maximum_)) : 0.0f;
+  const float depth = highest * view.scale * view.density + 1.0f;
+  MatrixStack& matrices = ShaderLibrary::instance().matrices();
+  matrices.matrixMode(kMatrixProjection);
+  matrices.push();
+  matrices.scale(1.0f, 1.0f, 1.0f / depth);
+  matrices.matrixMode(kMatrixModelView);
+  TerrainRenderer::drawTile(view, false, queue_, origin_.x, origin_.y, false, 0.0f);
+  matrices.matrixMode(kMatrixProjection);
+  matrices.pop();
+  matrices.matrixMode(kMatrixModelView);
 }

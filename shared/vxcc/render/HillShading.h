@@ -48,17 +48,24 @@ class HillShading {
   HillShading& operator=(const HillShading&) = delete;
 
   // GL thread, inside a flat frame whose areas are drawn: shades them over the heights of
-  // `elevations`. The colour buffer holds the shaded picture afterwards.
-  void draw(const VXViewState& view, ElevationManager& elevations);
+  // `elevations` (flat ground without). The colour buffer holds the shaded picture afterwards.
+  void draw(const VXViewState& view, ElevationManager* elevations);
+
+  // The steps of draw, apart for measurements. The frame's pixels into the picture; false for
+  // an empty viewport.
+  bool readPicture(const VXViewState& view);
+  // A new mipmapped texture of the picture; the caller deletes it.
+  unsigned uploadPicture() const;
+  // The shaded mesh under the screen, textured with the picture.
+  void buildMesh(const VXViewState& view, ElevationManager* elevations, unsigned texture);
+  // Draws the mesh flat in the frame's projection, whatever the heights.
+  void drawMesh(const VXViewState& view);
 
   // Platforms whose read-back rows already come top first set this.
   void setNoFlip(bool on) { noFlip_ = on; }
   bool noFlip() const { return noFlip_; }
   // Whether pictures may keep the viewport's sides; the driver decides when not set.
   void setAnyTextureSize(std::optional<bool> anySize) { anySize_ = anySize; }
-  // What the last draw took.
-  const Picture& lastPicture() const { return picture_; }
-  int lastMeshCells() const { return lastCells_; }
 
  private:
   bool anyTextureSize();
@@ -67,6 +74,9 @@ class HillShading {
   std::optional<bool> anySize_;
   std::vector<uint8_t> readBack_;
   Picture picture_;
+  // The mesh of the last draw, anchored at `origin_`, and its height range.
   RenderQueue queue_;
-  int lastCells_ = 0;
+  vec2<int32_t> origin_;
+  float minimum_ = 0.0f;
+  float maximum_ = 0.0f;
 };
