@@ -136,25 +136,23 @@ void HillShading::buildMesh(const VXViewState& view, ElevationManager* elevation
   const float v = static_cast<float>(picture_.height) / static_cast<float>(picture_.textureHeight);
   const std::array<vec2<float>, 4> texCoords{vec2<float>{0.0f, 0.0f}, vec2<float>{u, 0.0f},
                                              vec2<float>{u, v}, vec2<float>{0.0f, v}};
-  origin_ = {saturatingTruncate(corners[0].x), saturatingTruncate(corners[0].y)};
-  minimum_ = 100000.0f;
-  maximum_ = -100000.0f;
+  // The mesh lies about its first corner, drawn at a whole Mercator unit: the nearest one.
+  origin_ = {saturatingTruncate(std::floor(corners[0].x + 0.5)),
+             saturatingTruncate(std::floor(corners[0].y + 0.5))};
+  float minimum = 100000.0f;
+  float maximum = -100000.0f;
   queue_.clear();
   TerrainRenderer::buildQuadMesh(elevations, queue_, corners, texCoords, texture, true,
-                                 meshCells(view.zoom), minimum_, maximum_, std::nullopt, true);
+                                 meshCells(view.zoom), minimum, maximum, std::nullopt, true);
 }
 
 void HillShading::drawMesh(const VXViewState& view) {
-  // The mesh's heights scale with the map and would leave the flat projection's depth range
-  // of ±1 above a few metres: its depth is squeezed into that range instead, the picture
-  // lying flat as drawn.
-  const float highest =
-      minimum_ <= maximum_ ? std::max(std::abs(minimum_), std::abs(maximum_)) : 0.0f;
-  const float depth = highest * view.scale * view.density + 1.0f;
+  // The heights only colour the mesh: scaled with the map they would leave the flat
+  // projection's depth range of ±1 above a few metres, so the mesh is drawn at depth 0.
   MatrixStack& matrices = ShaderLibrary::instance().matrices();
   matrices.matrixMode(kMatrixProjection);
   matrices.push();
-  matrices.scale(1.0f, 1.0f, 1.0f / depth);
+  matrices.scale(1.0f, 1.0f, 0.0f);
   matrices.matrixMode(kMatrixModelView);
   TerrainRenderer::drawTile(view, false, queue_, origin_.x, origin_.y, false, 0.0f);
   matrices.matrixMode(kMatrixProjection);

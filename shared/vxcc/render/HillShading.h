@@ -74,9 +74,7 @@ class HillShading {
   std::optional<bool> anySize_;
   std::vector<uint8_t> readBack_;
   Picture picture_;
-  // The mesh of the last draw, anchored at `origin_`, and its height range.
+  // The mesh of the last draw, anchored at `origin_`.
   RenderQueue queue_;
   vec2<int32_t> origin_;
-  float minimum_ = 0.0f;
-  float maximum_ = 0.0f;
 };
