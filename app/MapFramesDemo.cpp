@@ -56,6 +56,7 @@ constexpr MapView kViews[] = {
     {"map-world-z3.png", 7.42, 43.73, 3.0f, 0.0f, false},
     {"map-region-z9.png", 7.349, 43.74, 9.0f, 0.0f, false},
     {"globe-borders.png", 5.0, 47.0, 2.0f, 0.0f, false},
+    {"map-monaco-z13-hillshade.png", 7.425, 43.752, 13.0f, 0.0f, false},
 };
 
 // Pictures the engine draws off screen and writes itself: boxes around the harbour.
@@ -113,6 +114,11 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     err << "yonderpicks: the map version " << versionFolder.string()
         << " could not be copied: " << error.message() << '\n';
     return 1;
+  }
+  // Terrain: the elevation tiles the data folder's versions share come along.
+  if (fs::is_directory(versionFolder.parent_path() / "world")) {
+    fs::copy(versionFolder.parent_path() / "world", scratch / "v1" / "world",
+             fs::copy_options::recursive, error);
   }
   const auto& bundle = platform::Bundle::main();
   const auto resources = bundle.pathForResource("MapResources", "TSMaps.bundle");

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "shared/vxcc/data/ElevationIndex.h"
+#include "shared/vxcc/data/ElevationTile.h"
 #include "shared/vxcc/data/LruCache.h"
 
 class MapAccess;
@@ -26,6 +28,21 @@ class ElevationManager {
 
   // 513 x 513 heights in metres, row by row from the tile's north-west corner.
   using TileSamples = std::shared_ptr<const std::vector<int16_t>>;
+
+  // The level of every height query: 1024 x 1024 tiles of 32768 Mercator units.
+  static constexpr int32_t kQueryLevel = 1;
+  // getElevationRaw's answer while a tile is missing or its download is queued.
+  static constexpr float kMissingHeight = -1000.0f;
+  // Every component of the tile downloader: the renderer's and the terrain's requests.
+  static constexpr uint8_t kAllComponents = 255;
+
+  // getTerrainElevation's answers.
+  enum TerrainStatus : int {
+    kTerrainReady = 0,    // the height is given
+    kTerrainNoData = 1,   // the index says no tile exists there
+    kTerrainMissing = 2,  // the tile is not on the device (download requested when allowed)
+    kTerrainQueued = 3,   // the tile's download is queued
+  };
 
   ElevationManager() = default;
   ~ElevationManager();
@@ -48,8 +65,75 @@ class ElevationManager {
   std::string folder();
   bool isInitialized();
 
+  // Like isIndexUsable; otherwise tries once more to load the current version's index.
+  // False without a map access.
+  bool ensureIndex();
+  // (level << 20) | (x << 10) | y of the tile holding the Mercator point, each part masked
+  // to its width.
+  static uint32_t tileIdAt(int32_t mercatorX, int32_t mercatorY, int32_t level);
+  // True when the tile file is on the device, or when the index is consulted and says no
+  // tile exists there (nothing to wait for).
+  bool isTileAvailable(uint32_t tileId);
+  // False while the tile's download is queued; true when it is available; otherwise queues
+  // its download and answers false.
+  bool requestTile(uint32_t tileId, uint8_t componentBits, int priority);
+  // Appends, column by column with rows ascending, the id of every tile of the levels from
+  // first to last that meets the box (edges included) and whose index bit is set.
+  void listTilesInBox(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t firstLevel,
+                      int32_t lastLevel, std::vector<uint32_t>& tileIds);
+
+  // Heights at a Mercator point. Points outside the world (negative, at or beyond 2^25, not
+  // finite) have no data and request nothing.
+  //
+  // Metres; 0 where there is no data or the tile is not on the device yet. With `download`
+  // a missing tile is requested with the component bits.
+  float getElevation(double mercatorX, double mercatorY, int32_t level, uint8_t componentBits,
+                     bool download);
+  // As getElevation, but kMissingHeight while the tile is missing or queued.
+  float getElevationRaw(double mercatorX, double mercatorY, int32_t level, uint8_t componentBits,
+                        bool download);
+  // The terrain's query: a TerrainStatus, the height when ready (else 0) and always the
+  // tile id. A missing tile is requested with every component at priority 10 when
+  // `download` is set, and its arrival is reported through slot 29.
+  int getTerrainElevation(double mercatorX, double mercatorY, int32_t level, bool download,
+                          float& height, uint32_t& tileId);
+
  private:
   using SampleCache = LruCache<TileSamples>;
+
+  // What a tile lookup found.
+  enum class Lookup { kReady, kNoData, kMissing, kQueued };
+  // A tile of the world grid at one level.
+  struct TileAddress {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t level = 0;
+  };
+
+  // The tile holding the Mercator point and the point's offset in it; false for points
+  // outside the world or levels outside 1..1024, which have no data.
+  static bool locate(double mercatorX, double mercatorY, int32_t level, TileAddress& tile,
+                     int32_t& offsetX, int32_t& offsetY);
+  static TileAddress addressOf(uint32_t tileId);
+  static std::string tileName(const TileAddress& tile);
+  // The tile's file under the folder.
+  std::string tilePathLocked(const TileAddress& tile) const;
+  bool isIndexConsultedLocked() const;
+  bool indexHasTileLocked(const TileAddress& tile) const;
+  bool isTileAvailableLocked(const TileAddress& tile) const;
+  // The cached samples of the tile: the current one or a cache hit, which becomes current.
+  TileSamples cachedTileLocked(uint32_t key);
+  // Reads the tile file into the cache, making it current. A file that does not decode is
+  // deleted, so that a download can replace it; anything else in its place is left.
+  ElevationTile::Read readTileLocked(const TileAddress& tile, uint32_t key, TileSamples& samples);
+  // The height queries' lookup: ready with the samples held, or why not; a missing tile is
+  // requested with the component bits at priority 0 when `download` is set.
+  Lookup fetchTile(const TileAddress& tile, uint8_t componentBits, bool download,
+                   TileSamples& samples);
+  // The terrain query's lookup: a tile file on the device counts as ready (the height read
+  // that follows loads it); a missing one is requested for every component at priority 10,
+  // with its arrival reported.
+  Lookup prepareTile(const TileAddress& tile, bool download);
 
   std::mutex mutex_;
   std::unique_ptr<ElevationIndex> index_;
@@ -59,4 +143,10 @@ class ElevationManager {
   // Tiles in memory by y + 1024 * x; the height queries fill it.
   std::unique_ptr<SampleCache> tileCache_;
   MapAccess* mapAccess_ = nullptr;
+  // The tile of the last lookup, so that a run of queries on one tile skips the cache.
+  TileSamples currentTile_;
+  int32_t currentKey_ = -1;
+  bool currentValid_ = false;
+  // Keys of tiles that could not be read and were left in place, logged once each.
+  std::set<uint32_t> unreadableLogged_;
 };

@@ -29,6 +29,7 @@
 #include "shared/vxcc/render/FrameSetupGeometry.h"
 #include "shared/vxcc/render/FrameTimer.h"
 #include "shared/vxcc/render/FramebufferStack.h"
+#include "shared/vxcc/render/HillShading.h"
 #include "shared/vxcc/render/MatcherDebugOverlay.h"
 #include "shared/vxcc/render/OffportRequest.h"
 #include "shared/vxcc/render/OneWayArrows.h"
@@ -382,6 +383,8 @@ class MapRenderer {
   OneWayArrows& oneWayArrows() { return oneWayArrows_; }
   // The road tiles the last frame selected.
   const std::vector<int32_t>& visibleRoadTileIds() const { return visibleRoads_.ids; }
+  // Hill shading. The shading of flat frames' areas (GL thread).
+  HillShading& hillShading() { return hillShading_; }
 
  private:
   MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MatcherDebugSource* matcher,
@@ -551,4 +554,6 @@ class MapRenderer {
   // GL thread: the one-way arrows of the last placement.
   OneWayArrows oneWayArrows_;
   ClusterLayer clusterLayer_;
+  // Hill shading.
+  HillShading hillShading_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/ShapeLayerCodes.h"
 #include "shared/vxcc/style/StyleCollection.h"
@@ -22,11 +23,13 @@ void MapRenderer::drawShapeLayers(const VXViewState& view, bool view3D, bool fil
     return;
   }
   const int zoom = std::clamp(saturatingTruncate(view.zoom), 0, StyleContent::kZoomCount - 1);
-  const std::vector<int32_t> codes = shapePassCodes(
-      content->shapeCodes[static_cast<std::size_t>(zoom)], kCategoryFilter, filteredOnly);
+  const std::vector<int32_t>& zoomCodes = content->shapeCodes[static_cast<std::size_t>(zoom)];
+  const std::vector<int32_t> codes = shapePassCodes(zoomCodes, kCategoryFilter, filteredOnly);
   if (codes.empty()) {
     return;
   }
+  // Hill shading.
+  const bool shaded = !filteredOnly && frameSetup_.shading.visible;
   // The cache's lock is left before a tile's is tried; a tile being built is skipped for
   // this frame and drawn by the next.
   std::vector<std::shared_ptr<ShapeRenderTile>> tiles;
@@ -44,7 +47,17 @@ void MapRenderer::drawShapeLayers(const VXViewState& view, bool view3D, bool fil
       locked.push_back(tile.get());
     }
   }
-  lastFrame_.areaElements += drawTileLayerCodes(codes, locked, view, view3D);
+  if (!shaded) {
+    lastFrame_.areaElements += drawTileLayerCodes(codes, locked, view, view3D);
+    return;
+  }
+  // Hill shading: the shaded areas are draped over the ground's relief, then the water and
+  // the areas whose colours must stay as styled are drawn over them again.
+  lastFrame_.areaElements += drawTileLayerCodes(hillShadedCodes(codes, view.zoom), locked, view,
+                                                view3D);
+  hillShading_.draw(view, mapAccess_ != nullptr ? &mapAccess_->elevationManager() : nullptr);
+  lastFrame_.areaElements += drawTileLayerCodes(
+      hillShadingRedrawnCodes(zoomCodes, view.zoom, kCategoryFilter), locked, view, view3D);
 }
 
 int MapRenderer::drawTileLayerCodes(const std::vector<int32_t>& codes,

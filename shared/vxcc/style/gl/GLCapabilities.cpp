@@ -94,3 +94,8 @@ uint8_t GLCapabilities::feature(int index) const {
   }
   return features_[static_cast<std::size_t>(index)].load(std::memory_order_relaxed);
 }
+
+bool GLCapabilities::offers(const char* name) const {
+  const char* list = driver_->extensions();
+  return list != nullptr && namesExtension(list, name);
+}

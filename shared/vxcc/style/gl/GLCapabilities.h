@@ -44,6 +44,8 @@ class GLCapabilities {
   void setGLFeatures(const uint8_t features[kGLFeatureCount]);
 
   uint8_t extension(int index) const;
+  // Hill shading. Whether the driver's extension list names `name` (false without a context).
+  bool offers(const char* name) const;
   uint8_t feature(int index) const;
 
   const GLDriverInfo& driver() const { return *driver_; }
