@@ -66,3 +66,41 @@ bool ElevationManager::isInitialized() {
   std::lock_guard lock(mutex_);
   return initialized_;
 }
+
+bool ElevationManager::ensureIndex() {
+  return isIndexUsable();
+}
+
+uint32_t ElevationManager::tileIdAt(int32_t mercatorX, int32_t mercatorY, int32_t level) {
+  const int32_t x = level > 0 ? (mercatorX >> 15) / level : 0;
+  const int32_t y = level > 0 ? (mercatorY >> 15) / level : 0;
+  return (static_cast<uint32_t>(level) & 0x3F) << 20 | (static_cast<uint32_t>(x) & 0x3FF) << 10 |
+         (static_cast<uint32_t>(y) & 0x3FF);
+}
+
+bool ElevationManager::isTileAvailable(uint32_t /*tileId*/) {
+  return true;
+}
+
+bool ElevationManager::requestTile(uint32_t /*tileId*/, uint8_t /*componentBits*/,
+                                   int /*priority*/) {
+  return true;
+}
+
+void ElevationManager::listTilesInBox(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                      std::vector<uint32_t>&) {}
+
+float ElevationManager::getElevation(double, double, int32_t, uint8_t, bool) {
+  return 0.0f;
+}
+
+float ElevationManager::getElevationRaw(double, double, int32_t, uint8_t, bool) {
+  return 0.0f;
+}
+
+int ElevationManager::getTerrainElevation(double, double, int32_t, bool, float& height,
+                                          uint32_t& tileId) {
+  height = 0.0f;
+  tileId = 0;
+  return kTerrainNoData;
+}

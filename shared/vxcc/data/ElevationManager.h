@@ -27,6 +27,21 @@ class ElevationManager {
   // 513 x 513 heights in metres, row by row from the tile's north-west corner.
   using TileSamples = std::shared_ptr<const std::vector<int16_t>>;
 
+  // The level of every height query: 1024 x 1024 tiles of 32768 Mercator units.
+  static constexpr int32_t kQueryLevel = 1;
+  // getElevationRaw's answer while a tile is missing or its download is queued.
+  static constexpr float kMissingHeight = -1000.0f;
+  // Every component of the tile downloader: the renderer's and the terrain's requests.
+  static constexpr uint8_t kAllComponents = 255;
+
+  // getTerrainElevation's answers.
+  enum TerrainStatus : int {
+    kTerrainReady = 0,    // the height is given (0 where the tile held no value)
+    kTerrainNoData = 1,   // the index says no tile exists there
+    kTerrainMissing = 2,  // the tile is not on the device (download requested when allowed)
+    kTerrainQueued = 3,   // the tile's download is queued
+  };
+
   ElevationManager() = default;
   ~ElevationManager();
   ElevationManager(const ElevationManager&) = delete;
@@ -47,6 +62,39 @@ class ElevationManager {
   bool indexHasTile(uint32_t tileId);
   std::string folder();
   bool isInitialized();
+
+  // Like isIndexUsable; otherwise tries once more to load the current version's index.
+  // False without a map access.
+  bool ensureIndex();
+  // (level << 20) | (x << 10) | y of the tile holding the Mercator point, each part masked
+  // to its width.
+  static uint32_t tileIdAt(int32_t mercatorX, int32_t mercatorY, int32_t level);
+  // True when the tile file is on the device, or when the index is consulted and says no
+  // tile exists there (nothing to wait for).
+  bool isTileAvailable(uint32_t tileId);
+  // False while the tile's download is queued; true when it is available; otherwise queues
+  // its download and answers false.
+  bool requestTile(uint32_t tileId, uint8_t componentBits, int priority);
+  // Appends, column by column with rows ascending, the id of every tile of the levels from
+  // first to last that meets the box (edges included) and whose index bit is set.
+  void listTilesInBox(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t firstLevel,
+                      int32_t lastLevel, std::vector<uint32_t>& tileIds);
+
+  // Heights at a Mercator point. Points outside the world (negative, at or beyond 2^25, not
+  // finite) have no data and request nothing.
+  //
+  // Metres; 0 where there is no data or the tile is not on the device yet. With `download`
+  // a missing tile is requested with the component bits.
+  float getElevation(double mercatorX, double mercatorY, int32_t level, uint8_t componentBits,
+                     bool download);
+  // As getElevation, but kMissingHeight while the tile is missing or queued.
+  float getElevationRaw(double mercatorX, double mercatorY, int32_t level, uint8_t componentBits,
+                        bool download);
+  // The terrain's query: a TerrainStatus, the height when ready (else 0) and always the
+  // tile id. A missing tile is requested with every component at priority 10 when
+  // `download` is set, and its arrival is reported through slot 29.
+  int getTerrainElevation(double mercatorX, double mercatorY, int32_t level, bool download,
+                          float& height, uint32_t& tileId);
 
  private:
   using SampleCache = LruCache<TileSamples>;
