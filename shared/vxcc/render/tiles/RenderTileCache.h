@@ -13,8 +13,8 @@
 // in one go, so the next few tiles fit without another eviction; the tile just put is never
 // evicted, even when it alone is larger than the capacity. Every operation holds the
 // cache's own mutex; no operation takes another lock, so caches never nest.
-// `Tile` answers `estimatedBytes()`.
-template <typename Tile>
+// `Tile` answers `estimatedBytes()`; `Key` is any hashable integer.
+template <typename Tile, typename Key = uint32_t>
 class RenderTileCache {
  public:
   using Handle = std::shared_ptr<Tile>;
@@ -24,7 +24,7 @@ class RenderTileCache {
   RenderTileCache& operator=(const RenderTileCache&) = delete;
 
   // Empty when absent. With `touch` the tile becomes the most recently used.
-  Handle get(uint32_t key, bool touch = true) {
+  Handle get(Key key, bool touch = true) {
     std::lock_guard guard(mutex_);
     const auto found = index_.find(key);
     if (found == index_.end()) {
@@ -37,7 +37,7 @@ class RenderTileCache {
   }
 
   // Stores `tile` under `key` as the most recently used, replacing a tile of the same key.
-  Handle put(uint32_t key, Handle tile) {
+  Handle put(Key key, Handle tile) {
     std::lock_guard guard(mutex_);
     const auto found = index_.find(key);
     if (found != index_.end()) {
@@ -67,7 +67,7 @@ class RenderTileCache {
     return entries_.front().second;
   }
 
-  void erase(uint32_t key) {
+  void erase(Key key) {
     std::lock_guard guard(mutex_);
     const auto found = index_.find(key);
     if (found == index_.end()) {
@@ -85,9 +85,9 @@ class RenderTileCache {
     index_.clear();
   }
 
-  std::vector<uint32_t> keys() {
+  std::vector<Key> keys() {
     std::lock_guard guard(mutex_);
-    std::vector<uint32_t> out;
+    std::vector<Key> out;
     out.reserve(entries_.size());
     for (const auto& entry : entries_) {
       out.push_back(entry.first);
@@ -106,13 +106,13 @@ class RenderTileCache {
   uint32_t capacity() const { return capacity_; }
 
  private:
-  using Entry = std::pair<uint32_t, Handle>;
+  using Entry = std::pair<Key, Handle>;
 
   static uint64_t bytesOf(const Handle& tile) { return tile != nullptr ? tile->estimatedBytes() : 0; }
 
   std::mutex mutex_;
   std::list<Entry> entries_;  // under mutex_
-  std::unordered_map<uint32_t, typename std::list<Entry>::iterator> index_;  // under mutex_
+  std::unordered_map<Key, typename std::list<Entry>::iterator> index_;  // under mutex_
   const uint32_t capacity_;
   uint64_t usedBytes_ = 0;  // under mutex_
 };

@@ -1,0 +1,85 @@
+#include "shared/vxcc/render/TerrainTile.h"
+
+#include "shared/vxcc/interface/state/GLObjectList.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/items/RenderQueue.h"
+
+namespace {
+
+constexpr uint64_t kLevelMask = (uint64_t{1} << 6) - 1;
+constexpr uint64_t kIndexMask = (uint64_t{1} << 29) - 1;
+constexpr int kColumnShift = 6;
+constexpr int kRowShift = 35;
+
+}  // namespace
+
+int64_t terrainTileSide(int level) {
+  const int exponent = 26 - level;
+  if (exponent < 0 || exponent > 31) {
+    return 0;
+  }
+  return int64_t{1} << exponent;
+}
+
+TerrainTileKey terrainTileKey(int level, int64_t column, int64_t row) {
+  return (static_cast<uint64_t>(level) & kLevelMask) |
+         ((static_cast<uint64_t>(column) & kIndexMask) << kColumnShift) |
+         ((static_cast<uint64_t>(row) & kIndexMask) << kRowShift);
+}
+
+int terrainTileLevel(TerrainTileKey key) { return static_cast<int>(key & kLevelMask); }
+int64_t terrainTileColumn(TerrainTileKey key) {
+  return static_cast<int64_t>((key >> kColumnShift) & kIndexMask);
+}
+int64_t terrainTileRow(TerrainTileKey key) {
+  return static_cast<int64_t>((key >> kRowShift) & kIndexMask);
+}
+
+bool TerrainTileRef::parent(TerrainTileRef& out) const {
+  const int level = terrainTileLevel(key);
+  const int64_t side = terrainTileSide(level - 1);
+  if (level < 1 || side == 0) {
+    return false;
+  }
+  const int64_t column = terrainTileColumn(key) / 2;
+  const int64_t row = terrainTileRow(key) / 2;
+  out.key = terrainTileKey(level - 1, column, row);
+  out.box.minX = static_cast<int32_t>(column * side);
+  out.box.minY = static_cast<int32_t>(row * side);
+  out.box.maxX = static_cast<int32_t>((column + 1) * side);
+  out.box.maxY = static_cast<int32_t>((row + 1) * side);
+  return true;
+}
+
+TerrainRenderTile::TerrainRenderTile(const MercatorBox& tileBox, int tileLevel)
+    : originX(tileBox.minX), originY(tileBox.minY), level(tileLevel), box(tileBox) {
+  const int64_t side = terrainTileSide(tileLevel);
+  key = terrainTileKey(tileLevel, side > 0 ? tileBox.minX / side : 0,
+                       side > 0 ? tileBox.minY / side : 0);
+}
+
+TerrainRenderTile::~TerrainRenderTile() {
+  if (texture != 0) {
+    if (GLObjectList* list = VXEngineState::instance().glObjects) {
+      list->queueTexture(texture);
+    }
+  }
+}
+
+std::size_t TerrainRenderTile::estimatedBytes() {
+  std::lock_guard guard(lock);
+  if (texture == 0 && memorySize != 0) {
+    return memorySize;
+  }
+  std::size_t bytes = kRecordBytes;
+  if (texture != 0) {
+    bytes += std::size_t{kTileTextureBytes};
+  }
+  for (const auto& mesh : meshes) {
+    if (mesh != nullptr) {
+      bytes += mesh->memoryUsage();
+    }
+  }
+  memorySize = static_cast<uint32_t>(bytes);
+  return bytes;
+}
