@@ -2,14 +2,8 @@
 
 #include "shared/vxcc/data/ElevationManager.h"
 
-namespace {
-
-constexpr int kLevel = 1;
-constexpr int kAllComponents = 255;
-constexpr int kDownloadMissing = 1;
-
-}  // namespace
-
 float ElevationHeightSource::heightAt(int32_t mercatorX, int32_t mercatorY) const {
-  return elevations_.getElevation(mercatorX, mercatorY, kLevel, kAllComponents, kDownloadMissing);
+  // A tile not yet on the device is asked for; the terrain stands at 0 until it arrives.
+  return elevations_.getElevation(mercatorX, mercatorY, ElevationManager::kQueryLevel,
+                                  ElevationManager::kAllComponents, true);
 }

@@ -34,6 +34,7 @@
 #include "shared/vxcc/render/OneWayArrows.h"
 #include "shared/vxcc/render/StyleImages.h"
 #include "shared/vxcc/render/StyleTextureIds.h"
+#include "shared/vxcc/render/TerrainTile.h"
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/render/VisualAdviceRenderer.h"
@@ -48,6 +49,7 @@
 #include "shared/vxcc/view/VXViewState.h"
 
 class CustomPoiLayer;
+class ElevationHeightSource;
 struct LabelPassContext;
 class MapLabelPasses;
 class MapAccess;
@@ -56,6 +58,8 @@ class RouteManager;
 class StyleCollection;
 struct StyleContent;
 struct ShaderSetup;
+class TerrainHeightSource;
+class TerrainRenderer;
 struct VXInitParameters;
 struct VXViewState;
 
@@ -383,6 +387,20 @@ class MapRenderer {
   // The road tiles the last frame selected.
   const std::vector<int32_t>& visibleRoadTileIds() const { return visibleRoads_.ids; }
 
+  // Terrain.
+  // Made with the renderer; draws tilted frames over the terrain while its switch is on.
+  TerrainRenderer* terrainRenderer() { return terrainRenderer_.get(); }
+  // VX_SetViewTerrain: the next tilted frame above the style's terrain level draws terrain;
+  // off, the terrain's tiles are kept for when it comes back.
+  void setViewTerrain(bool on);
+  // Both style switches: the terrain's tiles and pictures were drawn in the old style's
+  // colours and are dropped; a frame is asked for.
+  void resetTerrain();
+  // The elevation tiles' heights; null without map data.
+  const TerrainHeightSource* terrainHeights() const;
+  // The shared shading strength the last frame gave the terrain's meshes.
+  float terrainShadingStrength() const { return frameSetup_.shading.strength; }
+
  private:
   MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MatcherDebugSource* matcher,
               StyleCollectionSlot* currentStyle, VXViewState* viewState, RouteManager* routeManager,
@@ -551,4 +569,27 @@ class MapRenderer {
   // GL thread: the one-way arrows of the last placement.
   OneWayArrows oneWayArrows_;
   ClusterLayer clusterLayer_;
+
+  // Terrain.
+  void createTerrainRenderer(const VXInitParameters& parameters);
+  // The style's terrain level: terrain is drawn above it.
+  int terrainLevel() const;
+  // Frame set-up: whether this frame draws terrain (a tilted frame above the terrain level
+  // with the switch on, unless the ground about the view is flat).
+  void decideTerrain(bool is3D);
+  // The view's clearance above the highest ground at its centre and four points about it.
+  void sampleTerrainClearance(VXViewState& view);
+  // The terrain tiles the working view sees, and the terrain pass that replaces the flat
+  // map's area and road passes.
+  void collectTerrainTiles();
+  void drawTerrain();
+  // After the render-tile caches: its tiles draw from them. Destroyed before them.
+  std::unique_ptr<ElevationHeightSource> terrainHeights_;
+  std::unique_ptr<TerrainRenderer> terrainRenderer_;
+  // The box the flatness of the ground was last sampled over, and what it found.
+  MercatorBox flatnessBox_;
+  bool flatTerrain_ = false;
+  // The detailed list of the frame's terrain tiles, kept for its storage.
+  std::vector<TerrainTileRef> terrainDetailTiles_;
+  bool previousFrameTerrain_ = false;
 };
