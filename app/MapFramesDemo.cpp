@@ -12,6 +12,7 @@
 #include "app/LinesAndTextDemo.h"
 #include "app/MapLabelsDemo.h"
 #include "app/SkyDemo.h"
+#include "app/TerrainDemo.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
@@ -113,6 +114,11 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     err << "yonderpicks: the map version " << versionFolder.string()
         << " could not be copied: " << error.message() << '\n';
     return 1;
+  }
+  // Terrain: the elevation tiles the data folder's versions share come along.
+  if (fs::is_directory(versionFolder.parent_path() / "world")) {
+    fs::copy(versionFolder.parent_path() / "world", scratch / "v1" / "world",
+             fs::copy_options::recursive, error);
   }
   const auto& bundle = platform::Bundle::main();
   const auto resources = bundle.pathForResource("MapResources", "TSMaps.bundle");
@@ -230,6 +236,11 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     status = 1;
   }
   if (status == 0 && !writeMapLabels(gl, target.value(), kWidth, kHeight, output, out, err)) {
+    status = 1;
+  }
+  // Terrain.
+  if (status == 0 && !writeTerrainView(gl, kWidth, kHeight, output / "map-monaco-terrain-3d.png",
+                                       out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {

@@ -159,7 +159,8 @@ void MapRenderer::beginFrame() {
 void MapRenderer::applyProjection() {
   VXViewState& view = frameView_;
   glViewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
-  view.updateFrustum(false);
+  // Terrain frames take the camera's nearer far plane for terrain.
+  view.updateFrustum(frameSetup_.terrainActive);
   const CameraParameters& p = view.currentCamera();
   MatrixStack& matrices = ShaderLibrary::instance().matrices();
   matrices.matrixMode(kMatrixProjection);

@@ -59,7 +59,8 @@ class TerrainFramesTest : public MonacoEngineGLTest {
 
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    const std::string data = monaco.scratch() / "data";
+    // The tiles' folder holds "world/"; the compiled tiles there are replaced.
+    const std::string data = monaco.scratch() / "data/v1";
     const auto [west, east] = heights();
     ASSERT_TRUE(fixture::writeTile(data, kWestTile, kTileRow, west));
     ASSERT_TRUE(fixture::writeTile(data, kEastTile, kTileRow, east));
