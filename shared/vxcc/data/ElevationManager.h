@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "shared/vxcc/data/ElevationIndex.h"
+#include "shared/vxcc/data/ElevationTile.h"
 #include "shared/vxcc/data/LruCache.h"
 
 class MapAccess;
@@ -36,7 +38,7 @@ class ElevationManager {
 
   // getTerrainElevation's answers.
   enum TerrainStatus : int {
-    kTerrainReady = 0,    // the height is given (0 where the tile held no value)
+    kTerrainReady = 0,    // the height is given
     kTerrainNoData = 1,   // the index says no tile exists there
     kTerrainMissing = 2,  // the tile is not on the device (download requested when allowed)
     kTerrainQueued = 3,   // the tile's download is queued
@@ -99,6 +101,40 @@ class ElevationManager {
  private:
   using SampleCache = LruCache<TileSamples>;
 
+  // What a tile lookup found.
+  enum class Lookup { kReady, kNoData, kMissing, kQueued };
+  // A tile of the world grid at one level.
+  struct TileAddress {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t level = 0;
+  };
+
+  // The tile holding the Mercator point and the point's offset in it; false for points
+  // outside the world or levels outside 1..1024, which have no data.
+  static bool locate(double mercatorX, double mercatorY, int32_t level, TileAddress& tile,
+                     int32_t& offsetX, int32_t& offsetY);
+  static TileAddress addressOf(uint32_t tileId);
+  static std::string tileName(const TileAddress& tile);
+  // The tile's file under the folder.
+  std::string tilePathLocked(const TileAddress& tile) const;
+  bool isIndexConsultedLocked() const;
+  bool indexHasTileLocked(const TileAddress& tile) const;
+  bool isTileAvailableLocked(const TileAddress& tile) const;
+  // The cached samples of the tile: the current one or a cache hit, which becomes current.
+  TileSamples cachedTileLocked(uint32_t key);
+  // Reads the tile file into the cache, making it current. A file that does not decode is
+  // deleted, so that a download can replace it; anything else in its place is left.
+  ElevationTile::Read readTileLocked(const TileAddress& tile, uint32_t key, TileSamples& samples);
+  // The height queries' lookup: ready with the samples held, or why not; a missing tile is
+  // requested with the component bits at priority 0 when `download` is set.
+  Lookup fetchTile(const TileAddress& tile, uint8_t componentBits, bool download,
+                   TileSamples& samples);
+  // The terrain query's lookup: a tile file on the device counts as ready (the height read
+  // that follows loads it); a missing one is requested for every component at priority 10,
+  // with its arrival reported.
+  Lookup prepareTile(const TileAddress& tile, bool download);
+
   std::mutex mutex_;
   std::unique_ptr<ElevationIndex> index_;
   bool initialized_ = false;
@@ -107,4 +143,10 @@ class ElevationManager {
   // Tiles in memory by y + 1024 * x; the height queries fill it.
   std::unique_ptr<SampleCache> tileCache_;
   MapAccess* mapAccess_ = nullptr;
+  // The tile of the last lookup, so that a run of queries on one tile skips the cache.
+  TileSamples currentTile_;
+  int32_t currentKey_ = -1;
+  bool currentValid_ = false;
+  // Keys of tiles that could not be read and were left in place, logged once each.
+  std::set<uint32_t> unreadableLogged_;
 };
