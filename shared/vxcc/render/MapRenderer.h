@@ -384,6 +384,9 @@ class MapRenderer {
   const std::vector<int32_t>& visibleRoadTileIds() const { return visibleRoads_.ids; }
 
  private:
+  // Terrain: draws the frame's map passes in place of the flat ones, over the frame's state.
+  friend class TerrainRenderer;
+
   MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MatcherDebugSource* matcher,
               StyleCollectionSlot* currentStyle, VXViewState* viewState, RouteManager* routeManager,
               CustomPoiLayer* customPoiLayer);
