@@ -402,6 +402,9 @@ class MapRenderer {
   float terrainShadingStrength() const { return frameSetup_.shading.strength; }
 
  private:
+  // Terrain: draws the frame's map passes in place of the flat ones, over the frame's state.
+  friend class TerrainRenderer;
+
   MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MatcherDebugSource* matcher,
               StyleCollectionSlot* currentStyle, VXViewState* viewState, RouteManager* routeManager,
               CustomPoiLayer* customPoiLayer);

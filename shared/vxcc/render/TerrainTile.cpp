@@ -1,8 +1,11 @@
 #include "shared/vxcc/render/TerrainTile.h"
 
+#include <algorithm>
+
 #include "shared/vxcc/interface/state/GLObjectList.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/render/TerrainRenderer.h"
 
 namespace {
 
@@ -10,6 +13,20 @@ constexpr uint64_t kLevelMask = (uint64_t{1} << 6) - 1;
 constexpr uint64_t kIndexMask = (uint64_t{1} << 29) - 1;
 constexpr int kColumnShift = 6;
 constexpr int kRowShift = 35;
+constexpr int64_t kWorldSide = int64_t{1} << 25;
+
+// Saturated into 32 bits: the tiles of level 0 reach 2^26.
+MercatorBox tileBox(int64_t column, int64_t row, int64_t side) {
+  const auto bound = [](int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+  };
+  MercatorBox box;
+  box.minX = bound(column * side);
+  box.minY = bound(row * side);
+  box.maxX = bound((column + 1) * side);
+  box.maxY = bound((row + 1) * side);
+  return box;
+}
 
 }  // namespace
 
@@ -44,10 +61,7 @@ bool TerrainTileRef::parent(TerrainTileRef& out) const {
   const int64_t column = terrainTileColumn(key) / 2;
   const int64_t row = terrainTileRow(key) / 2;
   out.key = terrainTileKey(level - 1, column, row);
-  out.box.minX = static_cast<int32_t>(column * side);
-  out.box.minY = static_cast<int32_t>(row * side);
-  out.box.maxX = static_cast<int32_t>((column + 1) * side);
-  out.box.maxY = static_cast<int32_t>((row + 1) * side);
+  out.box = tileBox(column, row, side);
   return true;
 }
 
@@ -82,4 +96,29 @@ std::size_t TerrainRenderTile::estimatedBytes() {
   }
   memorySize = static_cast<uint32_t>(bytes);
   return bytes;
+}
+
+bool TerrainRenderer::tilesCoveringBox(const MercatorBox& box, int level,
+                                       std::vector<TerrainTileRef>& out) {
+  const int64_t side = terrainTileSide(level);
+  // Negative levels have a side but no key: the key holds levels 0 to 63.
+  if (level < 0 || side == 0) {
+    return false;
+  }
+  // Ground exists only within the world: a box of a broken view (huge or inverted) lists
+  // no tiles beyond it.
+  const int64_t last = (kWorldSide - 1) / side;
+  const int64_t firstColumn = std::clamp<int64_t>(box.minX / side, 0, last);
+  const int64_t lastColumn = std::clamp<int64_t>(box.maxX / side, -1, last);
+  const int64_t firstRow = std::clamp<int64_t>(box.minY / side, 0, last);
+  const int64_t lastRow = std::clamp<int64_t>(box.maxY / side, -1, last);
+  for (int64_t column = firstColumn; column <= lastColumn; ++column) {
+    for (int64_t row = firstRow; row <= lastRow; ++row) {
+      TerrainTileRef ref;
+      ref.key = terrainTileKey(level, column, row);
+      ref.box = tileBox(column, row, side);
+      out.push_back(ref);
+    }
+  }
+  return true;
 }
