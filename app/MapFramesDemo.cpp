@@ -239,8 +239,8 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     status = 1;
   }
   // Terrain.
-  if (status == 0 && !writeTerrainView(gl, kWidth, kHeight, output / "map-monaco-terrain-3d.png",
-                                       out, err)) {
+  if (status == 0 &&
+      !writeTerrainView(gl, kWidth, kHeight, output / "map-monaco-terrain-3d.png", out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {

@@ -16,9 +16,9 @@
 
 namespace {
 
-// Tête de Chien, above Monaco's west end.
-constexpr double kLongitude = 7.3995;
-constexpr double kLatitude = 43.7395;
+// Tête de Chien (550 m), above Monaco's west end.
+constexpr double kLongitude = 7.4025;
+constexpr double kLatitude = 43.7307;
 constexpr float kZoom = 15.0f;
 constexpr int kFrameLimit = 150;
 constexpr auto kFramePause = std::chrono::milliseconds(40);
@@ -80,7 +80,7 @@ bool writeTerrainView(platform::GLThread& gl, int width, int height,
   }
   out << "Map " << file.filename().string() << ": " << frames
       << (frames == 1 ? " frame, " : " frames, ") << milliseconds << " ms until the terrain"
-      << (complete ? " was complete" : " was still incomplete") << ", written to "
-      << file.string() << '\n';
+      << (complete ? " was complete" : " was still incomplete") << ", written to " << file.string()
+      << '\n';
   return true;
 }

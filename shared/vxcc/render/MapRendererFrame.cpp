@@ -128,7 +128,8 @@ void MapRenderer::beginFrame() {
   workingZoom_.store(frameView_.zoom, std::memory_order_relaxed);
   effective3D_.store(is3D, std::memory_order_relaxed);
   // The areas follow the host's camera; the tilt of this frame's zoom comes after.
-  computeViewAreas(frameView_, is3D);
+  // Terrain: decided below from these areas, so the last frame's terrain state shapes them.
+  computeViewAreas(frameView_, is3D, {1.0f, 1.0f}, is3D && previousFrameTerrain_);
   frameStartView_ = frameView_;
   // Terrain.
   decideTerrain(is3D);

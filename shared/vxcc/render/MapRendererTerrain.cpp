@@ -35,8 +35,7 @@ MercatorBox flatnessBoxAbout(const MercatorBox& area) {
   const double centreX = (static_cast<double>(area.minX) + area.maxX) / 2.0;
   const double centreY = (static_cast<double>(area.minY) + area.maxY) / 2.0;
   const double halfWidth = (static_cast<double>(area.maxX) - area.minX) * 0.5 * kFlatnessBoxGrowth;
-  const double halfHeight =
-      (static_cast<double>(area.maxY) - area.minY) * 0.5 * kFlatnessBoxGrowth;
+  const double halfHeight = (static_cast<double>(area.maxY) - area.minY) * 0.5 * kFlatnessBoxGrowth;
   return {saturatingTruncate(centreX - halfWidth), saturatingTruncate(centreY - halfHeight),
           saturatingTruncate(centreX + halfWidth), saturatingTruncate(centreY + halfHeight)};
 }
@@ -87,7 +86,8 @@ const TerrainHeightSource* MapRenderer::terrainHeights() const {
 
 int MapRenderer::terrainLevel() const {
   const StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr;
-  return style != nullptr ? style->terrainLevel(style->detailLevel()) : StyleCollection::kTerrainLevel;
+  return style != nullptr ? style->terrainLevel(style->detailLevel())
+                          : StyleCollection::kTerrainLevel;
 }
 
 void MapRenderer::decideTerrain(bool is3D) {
@@ -132,7 +132,8 @@ void MapRenderer::sampleTerrainClearance(VXViewState& view) {
   const float d = kClearanceSampleDistance / view.density / view.scale;
   const double x = view.centerX;
   const double y = view.centerY;
-  const double samples[5][2] = {{x, y}, {x - d, y - d}, {x + d, y - d}, {x - d, y + d}, {x + d, y + d}};
+  const double samples[5][2] = {
+      {x, y}, {x - d, y - d}, {x + d, y - d}, {x - d, y + d}, {x + d, y + d}};
   float highest = -std::numeric_limits<float>::infinity();
   for (const auto& sample : samples) {
     highest = std::max(highest, terrainHeights_->heightAt(saturatingTruncate(sample[0]),
@@ -150,8 +151,7 @@ void MapRenderer::collectTerrainTiles() {
   std::vector<TerrainTileRef>& visible = terrainRenderer_->visibleTiles();
   visible.clear();
   terrainDetailTiles_.clear();
-  terrainRenderer_->collectVisibleTiles(frameView_, nullptr, nullptr, terrainDetailTiles_,
-                                        visible);
+  terrainRenderer_->collectVisibleTiles(frameView_, nullptr, nullptr, terrainDetailTiles_, visible);
 }
 
 void MapRenderer::drawTerrain() {

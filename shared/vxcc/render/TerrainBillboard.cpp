@@ -66,8 +66,8 @@ bool TerrainBillboardFrame::make(const VXViewState& view, const Matrix4& modelVi
 }
 
 bool makeTerrainBillboard(const TerrainBillboardFrame& frame, const VXViewState& view,
-                          const TerrainHeightSource* heights, double x, double y,
-                          vec2<float> size, vec2<float> anchor, TerrainBillboard& out) {
+                          const TerrainHeightSource* heights, double x, double y, vec2<float> size,
+                          vec2<float> anchor, TerrainBillboard& out) {
   out.height = 0.0f;
   if (!std::isfinite(x) || !std::isfinite(y)) {
     return false;
@@ -100,9 +100,9 @@ bool makeTerrainBillboard(const TerrainBillboardFrame& frame, const VXViewState&
   const float right = (size.x - anchor.x) * frame.eyePerPixelX;
   const float top = anchor.y * frame.eyePerPixelY;
   const float bottom = (anchor.y - size.y) * frame.eyePerPixelY;
-  const float corners[12] = {eye[0] + left,  eye[1] + top,    eye[2], eye[0] + right,
-                             eye[1] + top,   eye[2],          eye[0] + right, eye[1] + bottom,
-                             eye[2],         eye[0] + left,   eye[1] + bottom, eye[2]};
+  const float corners[12] = {eye[0] + left, eye[1] + top,  eye[2],          eye[0] + right,
+                             eye[1] + top,  eye[2],        eye[0] + right,  eye[1] + bottom,
+                             eye[2],        eye[0] + left, eye[1] + bottom, eye[2]};
   for (std::size_t i = 0; i < out.corners.size(); ++i) {
     out.corners[i] = corners[i];
   }

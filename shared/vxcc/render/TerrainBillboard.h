@@ -39,5 +39,5 @@ struct TerrainBillboardFrame {
 // the Mercator point (x, y) at the terrain height there. False when that point lies outside the
 // view's frustum; `out.height` is the height used in any case.
 bool makeTerrainBillboard(const TerrainBillboardFrame& frame, const VXViewState& view,
-                          const TerrainHeightSource* heights, double x, double y,
-                          vec2<float> size, vec2<float> anchor, TerrainBillboard& out);
+                          const TerrainHeightSource* heights, double x, double y, vec2<float> size,
+                          vec2<float> anchor, TerrainBillboard& out);

@@ -134,8 +134,8 @@ void MapLabelPasses::drawTerrainPlaces(const ClusterGrid& grid, const VXViewStat
       if (billboard.texture == 0 || !(size.x > 0.0f) || !(size.y > 0.0f)) {
         continue;
       }
-      if (makeTerrainBillboard(frame, view, context_.terrainHeights, place.x, place.y, size,
-                               anchor, billboard.quad)) {
+      if (makeTerrainBillboard(frame, view, context_.terrainHeights, place.x, place.y, size, anchor,
+                               billboard.quad)) {
         billboards.push_back(billboard);
       }
     }

@@ -25,10 +25,11 @@ MonacoFrameEngine::MonacoFrameEngine(const MonacoFrameOptions& options)
   std::filesystem::create_directories(scratch_ + "/data/v1", error);
   std::filesystem::copy(YPK_MONACO_VERSION, versionPath(), std::filesystem::copy_options::recursive,
                         error);
-  const std::filesystem::path world = std::filesystem::path(YPK_MONACO_VERSION).parent_path() / "world";
+  const std::filesystem::path world =
+      std::filesystem::path(YPK_MONACO_VERSION).parent_path() / "world";
   if (options.terrain && !error && std::filesystem::is_directory(world)) {
-    std::filesystem::copy(world, scratch_ + "/data/v1/world", std::filesystem::copy_options::recursive,
-                          error);
+    std::filesystem::copy(world, scratch_ + "/data/v1/world",
+                          std::filesystem::copy_options::recursive, error);
   }
   const std::string styles = YPK_BUILT_STYLES;
   VXInitParameters parameters;

@@ -88,8 +88,8 @@ TEST(TerrainBillboardTest, AtTheViewCentreTheIconKeepsItsPixelSizeWithItsAnchorO
   // ground point; the icon rises above it.
   const float foot[3] = {0.0f, 0.0f, 110.0f};
   float ground[3];
-  ASSERT_TRUE(projectToScreen(foot, frame.modelView.data(), frame.projection.data(),
-                              frame.viewport, ground));
+  ASSERT_TRUE(projectToScreen(foot, frame.modelView.data(), frame.projection.data(), frame.viewport,
+                              ground));
   EXPECT_NEAR((topLeft.x + topRight.x) / 2.0f, ground[0], 0.5f);
   EXPECT_NEAR(bottomRight.y, ground[1], 0.5f);
   EXPECT_GT(topLeft.y, ground[1]);
@@ -102,10 +102,10 @@ TEST(TerrainBillboardTest, FartherIconsAreSmallerAndDeeperAndUnseenPointsPlaceNo
   TerrainBillboard near;
   TerrainBillboard far;
   // Up the screen is north, lower Mercator y.
-  ASSERT_TRUE(makeTerrainBillboard(frame, view, &heights, view.centerX, view.centerY + 200.0, {32, 32},
-                                   {16, 32}, near));
-  ASSERT_TRUE(makeTerrainBillboard(frame, view, &heights, view.centerX, view.centerY - 800.0, {32, 32},
-                                   {16, 32}, far));
+  ASSERT_TRUE(makeTerrainBillboard(frame, view, &heights, view.centerX, view.centerY + 200.0,
+                                   {32, 32}, {16, 32}, near));
+  ASSERT_TRUE(makeTerrainBillboard(frame, view, &heights, view.centerX, view.centerY - 800.0,
+                                   {32, 32}, {16, 32}, far));
   EXPECT_GT(far.depth, near.depth);
   const float nearWidth = windowOf(frame, &near.corners[3]).x - windowOf(frame, &near.corners[0]).x;
   const float farWidth = windowOf(frame, &far.corners[3]).x - windowOf(frame, &far.corners[0]).x;
@@ -117,8 +117,10 @@ TEST(TerrainBillboardTest, FartherIconsAreSmallerAndDeeperAndUnseenPointsPlaceNo
   const struct {
     double x;
     double y;
-  } cases[] = {{view.centerX + 100000.0, view.centerY}, {view.centerX, view.centerY + 100000.0},
-               {nan, view.centerY}, {view.centerX, std::numeric_limits<double>::infinity()}};
+  } cases[] = {{view.centerX + 100000.0, view.centerY},
+               {view.centerX, view.centerY + 100000.0},
+               {nan, view.centerY},
+               {view.centerX, std::numeric_limits<double>::infinity()}};
   for (const auto& point : cases) {
     EXPECT_FALSE(
         makeTerrainBillboard(frame, view, &heights, point.x, point.y, {32, 32}, {16, 32}, unseen))

@@ -23,8 +23,8 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
-constexpr double kLongitude = 7.3995;
-constexpr double kLatitude = 43.7395;
+constexpr double kLongitude = 7.4025;
+constexpr double kLatitude = 43.7307;
 constexpr int kFrameLimit = 200;
 constexpr auto kFramePause = std::chrono::milliseconds(20);
 
