@@ -28,6 +28,7 @@
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
+#include "shared/vxcc/style/TextureRecord.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "tests/shared/vxcc/data/ElevationTileFixture.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
@@ -57,6 +58,8 @@ class TerrainFramesTest : public MonacoEngineGLTest {
   TerrainFramesTest()
       : MonacoEngineGLTest(
             MonacoEngineOptions{.log = false, .worldTextures = false, .labels = false}) {}
+  explicit TerrainFramesTest(MonacoEngineOptions options)
+      : MonacoEngineGLTest(std::move(options)) {}
 
   // The heights of the west and east tile, written before the engine starts.
   virtual std::pair<fixture::Deltas, fixture::Deltas> heights() {
@@ -107,6 +110,29 @@ class TerrainFramesTest : public MonacoEngineGLTest {
   }
 
   static const MapRenderer::FrameSetup& setup() { return renderer().frameSetup(); }
+
+  // The window point (x right, y up) of the view centre at `metres`, as the terrain's meshes
+  // are placed: the frame's camera, map units and metres alike scaled to pixels, lowered by
+  // the view's clearance.
+  std::pair<float, float> groundWindow(const VXViewState& view, float metres) {
+    return gl
+        ->run([&view, metres] {
+          MatrixStack& matrices = ShaderLibrary::instance().matrices();
+          matrices.matrixMode(kMatrixModelView);
+          matrices.push();
+          view.loadModelView(true);
+          matrices.scaleUniform(view.density * view.scale);
+          matrices.translate(0.0f, 0.0f, -view.elevationOffset);
+          const float object[3] = {0.0f, 0.0f, metres};
+          const int viewport[4] = {0, 0, view.viewportWidth, view.viewportHeight};
+          float window[3] = {0.0f, 0.0f, 0.0f};
+          projectToScreen(object, matrices.top(kMatrixModelView).data(),
+                          matrices.top(kMatrixProjection).data(), viewport, window);
+          matrices.pop();
+          return std::pair<float, float>{window[0], window[1]};
+        })
+        .value();
+  }
 };
 
 // The west tile at 400 m, the east one `span` metres higher.
@@ -183,22 +209,7 @@ TEST_F(TerrainPlateauTest, TheSeaIsDrawnWhereTheMeshPlacesItAt400Metres) {
   ASSERT_NE(record, nullptr);
   const GLColor fill = record->polygon.fillColor.value;
   // The view centre at 400 m, through the frame's camera as the mesh is placed.
-  const auto [windowX, windowY] =
-      gl->run([&view] {
-          MatrixStack& matrices = ShaderLibrary::instance().matrices();
-          matrices.matrixMode(kMatrixModelView);
-          matrices.push();
-          view.loadModelView(true);
-          matrices.scaleUniform(view.density * view.scale);
-          matrices.translate(0.0f, 0.0f, -view.elevationOffset);
-          const float object[3] = {0.0f, 0.0f, 400.0f};
-          const int viewport[4] = {0, 0, view.viewportWidth, view.viewportHeight};
-          float window[3] = {0.0f, 0.0f, 0.0f};
-          projectToScreen(object, matrices.top(kMatrixModelView).data(),
-                          matrices.top(kMatrixProjection).data(), viewport, window);
-          matrices.pop();
-          return std::pair<float, float>{window[0], window[1]};
-        }).value();
+  const auto [windowX, windowY] = groundWindow(view, 400.0f);
   const platform::RGBAImage image = frame();
   const int x = static_cast<int>(windowX);
   const int y = kSide - 1 - static_cast<int>(windowY);
@@ -208,6 +219,60 @@ TEST_F(TerrainPlateauTest, TheSeaIsDrawnWhereTheMeshPlacesItAt400Metres) {
   for (int c = 0; c < 3; ++c) {
     EXPECT_NEAR(pixel[static_cast<std::size_t>(c)], std::lround(channels[c] * 255.0f), 6) << c;
   }
+}
+
+// A 400 m plateau with the frame's labels and places.
+class TerrainPlacesTest : public TerrainFramesTest {
+ protected:
+  TerrainPlacesTest()
+      : TerrainFramesTest(MonacoEngineOptions{.log = false, .worldTextures = false}) {}
+  std::pair<fixture::Deltas, fixture::Deltas> heights() override {
+    return {fixture::plateau(), fixture::plateau()};
+  }
+};
+
+TEST_F(TerrainPlacesTest, APlaceStandsOnTheTerrainAboveItsPosition) {
+  VX_SetViewPosition(kSeaLongitude, kSeaLatitude, 0, 0);
+  VX_SetZoom(kZoom, 0, 0);
+  VX_SetView3D(1);
+  renderer().terrainRenderer()->setFlatnessCheck(false);
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  renderUntilComplete();
+  const VXViewState& view = renderer().frameView();
+  // A red square of 32 points standing on its bottom middle, at the view centre.
+  VXCustomPOIInfo place;
+  place.id = 1;
+  place.x = view.centerX;
+  place.y = view.centerY;
+  place.clusterLayer = 7;
+  TextureRecord record;
+  ASSERT_TRUE(gl->run([&record] {
+                  const std::vector<uint8_t> red{255, 0, 0, 255, 255, 0, 0, 255,
+                                                 255, 0, 0, 255, 255, 0, 0, 255};
+                  return VXEngineState::instance().customPoiLayer->iconStore().storeIcon(
+                      1, red.data(), 2, 2, record);
+                }).value());
+  place.ownTexture = 1;
+  place.texture = record.name;
+  place.textureWidth = place.textureHeight = 32;
+  place.anchorX = 16;
+  place.anchorY = 32;
+  VXEngineState::instance().customPoiLayer->addCustomPOI(place);
+  render();
+  render();
+  ASSERT_TRUE(setup().terrainActive);
+  // The ground under the place, at 400 m as the mesh stands.
+  const auto [windowX, windowY] = groundWindow(view, 400.0f);
+  const platform::RGBAImage image = frame();
+  const int x = static_cast<int>(windowX);
+  const int foot = kSide - 1 - static_cast<int>(windowY);
+  ASSERT_TRUE(x >= 0 && x < kSide && foot >= 16 && foot + 12 < kSide) << x << "," << foot;
+  // Above the foot the icon, below it the map.
+  const auto above = image.pixel(x, foot - 16);
+  EXPECT_GT(above[0], 200);
+  EXPECT_LT(above[1], 60);
+  const auto below = image.pixel(x, foot + 12);
+  EXPECT_FALSE(below[0] > 200 && below[1] < 60);
 }
 
 // Heights rising eastwards by 4 m a sample over both tiles.
