@@ -12,6 +12,7 @@
 #include "app/LinesAndTextDemo.h"
 #include "app/MapLabelsDemo.h"
 #include "app/SkyDemo.h"
+#include "app/TerrainDemo.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
@@ -236,6 +237,11 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     status = 1;
   }
   if (status == 0 && !writeMapLabels(gl, target.value(), kWidth, kHeight, output, out, err)) {
+    status = 1;
+  }
+  // Terrain.
+  if (status == 0 &&
+      !writeTerrainView(gl, kWidth, kHeight, output / "map-monaco-terrain-3d.png", out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {

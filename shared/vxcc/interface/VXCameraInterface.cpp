@@ -175,7 +175,13 @@ bool VX_GetView3D() {
 
 bool VX_SetViewTerrain(int on) {
   vxApiLog("VX_SetViewTerrain %d", on);
-  return false;
+  MapRenderer* renderer = liveRenderer();
+  if (renderer == nullptr) {
+    return false;
+  }
+  renderer->setViewTerrain(on != 0);
+  VXEngineState::instance().raiseRedraw();
+  return true;
 }
 
 int VX_GetElevationAtPosition(VXCoordinate position, int /*download*/, int* /*elevation*/,

@@ -27,7 +27,8 @@ void VX_SetBoundingBox(double x0, double y0, double x1, double y1, float unused,
 
 bool VX_SetView3D(int on);
 bool VX_GetView3D();
-// Terrain is not drawn by this engine yet: false, and -1 for the elevation.
+// The terrain of tilted frames above the style's terrain level, on or off; false while the
+// engine has no renderer.
 bool VX_SetViewTerrain(int on);
 int VX_GetElevationAtPosition(VXCoordinate position, int download, int* elevation,
                               int* requestKey);

@@ -33,6 +33,8 @@ void applyStyleToRenderer(VXEngineState& state, StyleCollection& style) {
   renderer.reloadBackgroundTextures(style.folderPath(), worldColoursOf(style));
   renderer.resizeBackgroundLayers();
   renderer.applyStyleToBackgroundLayers(true);
+  // Terrain pictures and meshes were drawn in the previous style's colours.
+  renderer.resetTerrain();
 }
 
 StyleCollection* styleWithId(VXEngineState& state, uint32_t styleId) {

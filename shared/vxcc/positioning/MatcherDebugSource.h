@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/data/SBriefSegment.h"
 #include "shared/vxcc/positioning/MatcherDebugSnapshot.h"
 
 // What the map's debug overlay reads of the matcher. The renderer sees the matcher only
@@ -18,6 +19,10 @@ class MatcherDebugSource {
   // The matcher's own navigation mode; in simulation (2) the heading indicator turns with
   // the view rather than with the position's heading.
   virtual int32_t matcherMode() { return 0; }
+  // The segment of the last successful matching (tile id and segment index), copied under
+  // the matcher's lock; tile id −1 while nothing is matched. The terrain holds the marker
+  // flat on raised roads by it.
+  virtual SBriefSegment matchedSegment() { return {}; }
   // The place tracker's tracked places and watched polyline (place type 0) as Mercator
   // positions, copied under its mutex; both empty while no tracker runs.
   virtual void copyTrackerDebug(std::vector<vec2<int32_t>>& places,

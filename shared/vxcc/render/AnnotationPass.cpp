@@ -61,11 +61,11 @@ bool usableView(const VXViewState& view) {
          std::isfinite(view.density);
 }
 
-// The style icon of an id, copied under the style's lock (the renderer writes the texture
-// handles inside while it loads images); false when the map holds none.
-bool findIcon(const StyleCollection& style,
-              const std::map<uint16_t, std::shared_ptr<IconStyle>>& icons, int32_t id,
-              IconStyle& out) {
+}  // namespace
+
+bool MapLabelPasses::findIcon(const StyleCollection& style,
+                              const std::map<uint16_t, std::shared_ptr<IconStyle>>& icons,
+                              int32_t id, IconStyle& out) {
   if (id < 0 || id > 0xFFFF) {
     return false;
   }
@@ -78,8 +78,6 @@ bool findIcon(const StyleCollection& style,
   return true;
 }
 
-}  // namespace
-
 void MapLabelPasses::drawAnnotationLayers(const VXViewState& view, bool view3D) {
   ClusterLayer& clusters = context_.clusterLayer;
   std::list<ClusterLayerNode>& layers = clusters.layers();
@@ -90,8 +88,8 @@ void MapLabelPasses::drawAnnotationLayers(const VXViewState& view, bool view3D) 
         drawTextBatches(view);
       }
     }
-    // No terrain is drawn: the entries stand on the ground.
-    popupLabels_.addPopupEntries(view, context_.fonts, nullptr, textureTable());
+    // In a terrain frame the entries stand on the terrain.
+    popupLabels_.addPopupEntries(view, context_.fonts, frameTerrainHeights(), textureTable());
     prepareCurvedLabels();
     const double speed = context_.matcher != nullptr ? context_.matcher->getCurrentSpeed() : 0.0;
     popupLabels_.placeCandidates(
@@ -127,8 +125,12 @@ void MapLabelPasses::drawAnnotationLayers(const VXViewState& view, bool view3D) 
 
 int MapLabelPasses::drawLayerPlaces(ClusterGrid& grid, const VXViewState& view, bool view3D) {
   // Places standing on the terrain come with terrain frames, drawn by their own pass.
+  if (context_.frameSetup.terrainActive) {
+    drawTerrainPlaces(grid, view);
+    return 0;
+  }
   CustomPoiLayer* places = context_.customPlaces;
-  if (context_.frameSetup.terrainActive || places == nullptr || !usableView(view)) {
+  if (places == nullptr || !usableView(view)) {
     return 0;
   }
   ShaderLibrary& library = ShaderLibrary::instance();

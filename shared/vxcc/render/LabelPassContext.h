@@ -8,6 +8,7 @@
 
 class CustomPoiLayer;
 class MatcherDebugSource;
+class TerrainHeightSource;
 
 // What the label passes reach of the renderer: its caches, the frame's visible tiles and
 // set-up, the fonts, the collision index and the overlays. The renderer fills it once, at
@@ -68,4 +69,9 @@ struct LabelPassContext {
   const std::atomic<int>& headingMode;
   // The renderer's crossing picture over the map.
   VisualAdviceRenderer* crossingPicture = nullptr;
+
+  // Terrain.
+  // Heights of the elevation tiles, for labels and places standing on the terrain; null
+  // without map data.
+  const TerrainHeightSource* terrainHeights = nullptr;
 };

@@ -213,4 +213,17 @@ class MapLabelPasses : public FrameLabelPasses {
   // The place tracker's lists of the last debug frame, their storage reused.
   std::vector<vec2<int32_t>> trackedPlaces_;
   std::vector<vec2<int32_t>> watchedPolyline_;
+
+  // Terrain.
+  // The style icon of an id, copied under the style's lock (the renderer writes the texture
+  // handles inside while it loads images); false when the map holds none.
+  static bool findIcon(const StyleCollection& style,
+                       const std::map<uint16_t, std::shared_ptr<IconStyle>>& icons, int32_t id,
+                       IconStyle& out);
+  // The terrain heights while the frame draws terrain, else null: labels lie on the ground.
+  const TerrainHeightSource* frameTerrainHeights() const {
+    return context_.frameSetup.terrainActive ? context_.terrainHeights : nullptr;
+  }
+  // The places of one cluster layer standing on the terrain, unclustered, farthest first.
+  void drawTerrainPlaces(const ClusterGrid& grid, const VXViewState& view);
 };

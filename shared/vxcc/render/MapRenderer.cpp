@@ -12,8 +12,10 @@
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/render/ElevationHeightSource.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
+#include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
@@ -69,6 +71,8 @@ MapRenderer* MapRenderer::construct(const VXInitParameters& parameters, MapAcces
   auto* renderer = new MapRenderer(parameters, mapAccess, matcher, currentStyle, viewState,
                                    routeManager, customPoiLayer);
   renderer->createTileRenderBuilder(parameters);
+  // Terrain: its switch reaches the tile builder, and the labels reach its heights.
+  renderer->createTerrainRenderer(parameters);
   // The labels reach the tile builder's switches, so they come after it.
   renderer->mapLabelPasses_ = std::make_shared<MapLabelPasses>(renderer->labelPassContext());
   renderer->setLabelPasses(renderer->mapLabelPasses_);
@@ -153,6 +157,9 @@ LabelPassContext MapRenderer::labelPassContext() {
       .markerHeading = ccpHeading_,
       .headingMode = headingMode_,
       .crossingPicture = &visualAdvice_,
+
+      // Terrain.
+      .terrainHeights = terrainHeights_.get(),
   };
 }
 

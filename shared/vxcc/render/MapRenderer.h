@@ -35,6 +35,7 @@
 #include "shared/vxcc/render/OneWayArrows.h"
 #include "shared/vxcc/render/StyleImages.h"
 #include "shared/vxcc/render/StyleTextureIds.h"
+#include "shared/vxcc/render/TerrainTile.h"
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/render/VisualAdviceRenderer.h"
@@ -49,6 +50,7 @@
 #include "shared/vxcc/view/VXViewState.h"
 
 class CustomPoiLayer;
+class ElevationHeightSource;
 struct LabelPassContext;
 class MapLabelPasses;
 class MapAccess;
@@ -57,6 +59,8 @@ class RouteManager;
 class StyleCollection;
 struct StyleContent;
 struct ShaderSetup;
+class TerrainHeightSource;
+class TerrainRenderer;
 struct VXInitParameters;
 struct VXViewState;
 
@@ -386,7 +390,24 @@ class MapRenderer {
   // Hill shading. The shading of flat frames' areas (GL thread).
   HillShading& hillShading() { return hillShading_; }
 
+  // Terrain.
+  // Made with the renderer; draws tilted frames over the terrain while its switch is on.
+  TerrainRenderer* terrainRenderer() { return terrainRenderer_.get(); }
+  // VX_SetViewTerrain: the next tilted frame above the style's terrain level draws terrain;
+  // off, the terrain's tiles are kept for when it comes back.
+  void setViewTerrain(bool on);
+  // Both style switches: the terrain's tiles and pictures were drawn in the old style's
+  // colours and are dropped; a frame is asked for.
+  void resetTerrain();
+  // The elevation tiles' heights; null without map data.
+  const TerrainHeightSource* terrainHeights() const;
+  // The shared shading strength the last frame gave the terrain's meshes.
+  float terrainShadingStrength() const { return frameSetup_.shading.strength; }
+
  private:
+  // Terrain: draws the frame's map passes in place of the flat ones, over the frame's state.
+  friend class TerrainRenderer;
+
   MapRenderer(const VXInitParameters& parameters, MapAccess* mapAccess, MatcherDebugSource* matcher,
               StyleCollectionSlot* currentStyle, VXViewState* viewState, RouteManager* routeManager,
               CustomPoiLayer* customPoiLayer);
@@ -556,4 +577,27 @@ class MapRenderer {
   ClusterLayer clusterLayer_;
   // Hill shading.
   HillShading hillShading_;
+
+  // Terrain.
+  void createTerrainRenderer(const VXInitParameters& parameters);
+  // The style's terrain level: terrain is drawn above it.
+  int terrainLevel() const;
+  // Frame set-up: whether this frame draws terrain (a tilted frame above the terrain level
+  // with the switch on, unless the ground about the view is flat).
+  void decideTerrain(bool is3D);
+  // The view's clearance above the highest ground at its centre and four points about it.
+  void sampleTerrainClearance(VXViewState& view);
+  // The terrain tiles the working view sees, and the terrain pass that replaces the flat
+  // map's area and road passes.
+  void collectTerrainTiles();
+  void drawTerrain();
+  // After the render-tile caches: its tiles draw from them. Destroyed before them.
+  std::unique_ptr<ElevationHeightSource> terrainHeights_;
+  std::unique_ptr<TerrainRenderer> terrainRenderer_;
+  // The box the flatness of the ground was last sampled over, and what it found.
+  MercatorBox flatnessBox_;
+  bool flatTerrain_ = false;
+  // The detailed list of the frame's terrain tiles, kept for its storage.
+  std::vector<TerrainTileRef> terrainDetailTiles_;
+  bool previousFrameTerrain_ = false;
 };

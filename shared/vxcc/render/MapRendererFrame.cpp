@@ -12,6 +12,7 @@
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/render/ViewAreas.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
@@ -104,6 +105,7 @@ void MapRenderer::renderFrame(int /*drawAnimations*/) {
   ShaderLibrary::instance().setClientState(kClientColorArray, 0);
   previousFrame3D_ = frame3D_;
   lastFrame3D_.store(frame3D_, std::memory_order_relaxed);
+  previousFrameTerrain_ = frameSetup_.terrainActive;
   passEnded(FramePassObserver::kOffscreenFinish);
 }
 
@@ -126,12 +128,16 @@ void MapRenderer::beginFrame() {
   workingZoom_.store(frameView_.zoom, std::memory_order_relaxed);
   effective3D_.store(is3D, std::memory_order_relaxed);
   // The areas follow the host's camera; the tilt of this frame's zoom comes after.
-  computeViewAreas(frameView_, is3D);
+  // Terrain: decided below from these areas, so the last frame's terrain state shapes them.
+  computeViewAreas(frameView_, is3D, {1.0f, 1.0f}, is3D && previousFrameTerrain_);
   frameStartView_ = frameView_;
-  // No terrain renderer exists, so terrain stays off and the view needs no clearance above it.
-  frameSetup_.terrainActive = false;
+  // Terrain.
+  decideTerrain(is3D);
+  setTerrainActive(frameSetup_.terrainActive);
+  // A terrain frame's clearance above the ground comes with its tile selection.
   frameView_.elevationOffset = 0.0f;
-  frameSetup_.shading = terrainShading(frameView_.zoom, false, is3D);
+  frameSetup_.shading = terrainShading(frameView_.zoom, terrainRenderer_ != nullptr, is3D);
+  TerrainRenderer::shadingStrength().store(frameSetup_.shading.strength, std::memory_order_relaxed);
   if (is3D) {
     const int index = frameView_.orientation == 1 ? 1 : 0;
     const float defaultTilt =
@@ -139,11 +145,13 @@ void MapRenderer::beginFrame() {
     adjustCameraForZoom(frameView_.camera[index], frameView_.zoom, defaultTilt);
     growTiltedFirstArea(frameView_);
   }
-  if (view3DChanged_.exchange(false)) {
+  if (view3DChanged_.exchange(false) || frameSetup_.terrainActive != previousFrameTerrain_) {
     // Labels laid out for the other projection are dropped with the place tiles.
     onScreenMarks_.clear();
   }
-  frameSetup_.popupStreetNames = is3D && streetNamesAsPopups();
+  // Street names of a terrain frame stand as pop-ups, for that frame only: the host's
+  // setting is left as it was.
+  frameSetup_.popupStreetNames = is3D && (streetNamesAsPopups() || frameSetup_.terrainActive);
   routeLayer_.setNavigationDrawing(routeLayer_.navigationStyle() && getNavigationMode() != 0);
   frameSetup_.viewQuad = viewQuadrilateral(frameView_, is3D);
   frameSetup_.labelStep = labelStepVector(frameView_.visibleAreas[0], frameView_.angle);
@@ -152,7 +160,8 @@ void MapRenderer::beginFrame() {
 void MapRenderer::applyProjection() {
   VXViewState& view = frameView_;
   glViewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
-  view.updateFrustum(false);
+  // Terrain frames take the camera's nearer far plane for terrain.
+  view.updateFrustum(frameSetup_.terrainActive);
   const CameraParameters& p = view.currentCamera();
   MatrixStack& matrices = ShaderLibrary::instance().matrices();
   matrices.matrixMode(kMatrixProjection);
@@ -191,7 +200,13 @@ void MapRenderer::collectVisibleTiles() {
   }
   // The view's own first area, before a tilted frame grew it.
   trafficRenderer_->requestVisibleTraffic(frameStartView_.visibleAreas[0], frameStartView_.zoom);
-  visibleTiles_->update(frameView_, visibleRoads_, visibleShapes_, visiblePlaces_);
+  // The selector takes the view as it was before its clearance above the terrain was set.
+  const VXViewState selection = frameView_;
+  if (frameSetup_.terrainActive) {
+    sampleTerrainClearance(frameView_);
+    collectTerrainTiles();
+  }
+  visibleTiles_->update(selection, visibleRoads_, visibleShapes_, visiblePlaces_);
 }
 
 void MapRenderer::drawMap() {
@@ -206,15 +221,20 @@ void MapRenderer::drawMap() {
   }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  framebuffer3DPass(0);
-  drawShapeLayers(frameView_, frame3D_, false);
-  passEnded(FramePassObserver::kAreas);
-  routeLayer_.countVisibleRoutePoints(frameView_, frame3D_);
-  drawTileLayers();
-  passEnded(FramePassObserver::kRoadsAndArrows);
-  // A tilted frame's picture is put on the screen here, before the join.
-  framebuffer3DPass(1);
-  passEnded(FramePassObserver::kComposite3D);
+  if (frameSetup_.terrainActive) {
+    // Terrain.
+    drawTerrain();
+  } else {
+    framebuffer3DPass(0);
+    drawShapeLayers(frameView_, frame3D_, false);
+    passEnded(FramePassObserver::kAreas);
+    routeLayer_.countVisibleRoutePoints(frameView_, frame3D_);
+    drawTileLayers();
+    passEnded(FramePassObserver::kRoadsAndArrows);
+    // A tilted frame's picture is put on the screen here, before the join.
+    framebuffer3DPass(1);
+    passEnded(FramePassObserver::kComposite3D);
+  }
   // The frame's one join: what the label jobs wrote is read by the steps below.
   workQueue_.waitUntilDrained();
   passEnded(FramePassObserver::kJoinWait);

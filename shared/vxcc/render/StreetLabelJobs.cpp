@@ -174,8 +174,8 @@ void MapLabelPasses::prepareCurvedLabels() {
   }
   const uint16_t zoom = zoomLevel(view.zoom);
   RoadLabels* popups = framePopups_ ? &popupLabels_ : nullptr;
-  // No terrain is drawn yet, so names lie on the ground.
-  const TerrainHeightSource* terrain = nullptr;
+  // In a terrain frame names are lifted onto the terrain.
+  const TerrainHeightSource* terrain = frameTerrainHeights();
   const MercatorBox& queryBox = view.visibleAreas[0];
   const vec2<float>* screenQuad = context_.frameSetup.viewQuad.data();
   const uint32_t markerTexture = context_.styleImages.styleTextureIds().poiPopup;
@@ -265,5 +265,5 @@ void MapLabelPasses::preparePopupRoadLabels() {
   if (content != nullptr) {
     codes = roadCodesOf(*content, zoomLevel(view.zoom), frameNavigationMode_);
   }
-  popupLabels_.reviveRememberedLabels(view, nullptr, codes);
+  popupLabels_.reviveRememberedLabels(view, frameTerrainHeights(), codes);
 }

@@ -1,6 +1,48 @@
 #include "shared/vxcc/render/TerrainRenderer.h"
 
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/interface/state/GLObjectList.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/ScreenSky.h"
+#include "shared/vxcc/render/VisibleTiles.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/StyleContent.h"
+#include "shared/vxcc/style/gl/GLContextCurrent.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
+
+namespace {
+
+// Ancestors this coarse are too blurred to stand in for a tile.
+constexpr int kLowestAncestorLevel = 10;
+// Ancestors are looked for from this tile level on.
+constexpr int kAncestorMinTileLevel = 11;
+// Coarser tiles lie this much lower per level step, so finer ones win the depth test.
+constexpr float kLevelDepthStep = 0.02f;
+// Tiles more than this many levels above the zoom are too fine to draw.
+constexpr int kFinestLevelStep = 2;
+constexpr float kTileClear[4] = {0.92157f, 0.90196f, 0.86275f, 0.0f};
+constexpr uint32_t kSlot = 0;
+
+int frameZoom(const VXViewState& view) {
+  return std::clamp(saturatingTruncate(view.zoom), 0, TerrainRenderer::kZoomCount - 1);
+}
+
+std::shared_ptr<const StyleContent> styleContent(StyleCollectionSlot* slot) {
+  StyleCollection* style = slot != nullptr ? slot->load() : nullptr;
+  return style != nullptr ? style->snapshot() : nullptr;
+}
+
+}  // namespace
 
 TerrainRenderer::TerrainRenderer(MapRenderer* renderer, MapAccess* mapAccess,
                                  MatcherDebugSource* matcher, StyleCollectionSlot* style,
@@ -12,29 +54,431 @@ TerrainRenderer::TerrainRenderer(MapRenderer* renderer, MapAccess* mapAccess,
       tileCache_(cacheCapacity),
       elevationManager_(mapAccess != nullptr ? &mapAccess->elevationManager() : nullptr) {}
 
-TerrainRenderer::~TerrainRenderer() = default;
+TerrainRenderer::~TerrainRenderer() {
+  releaseLayer(nearLayer_);
+  releaseLayer(farLayer_);
+  releaseLayer(markerLayer_);
+}
 
 std::atomic<float>& TerrainRenderer::shadingStrength() {
   static std::atomic<float> strength{2.0f};
   return strength;
 }
 
-void TerrainRenderer::draw() {}
+void TerrainRenderer::setViewTerrain(bool on) {
+  enabled_.store(on, std::memory_order_relaxed);
+  if (renderer_ != nullptr) {
+    renderer_->tileRenderBuilder().terrain.store(on);
+  }
+}
 
-void TerrainRenderer::reset() {}
-
-void TerrainRenderer::setViewTerrain(bool on) { enabled_.store(on, std::memory_order_relaxed); }
-
-int TerrainRenderer::elevationAt(double, double, int, float& height, int32_t*) {
+int TerrainRenderer::elevationAt(double x, double y, int setting, float& height, int32_t* tileId) {
   height = 0.0f;
+  if (elevationManager_ == nullptr) {
+    if (tileId != nullptr) {
+      *tileId = -1;
+    }
+    return tileId != nullptr ? ElevationManager::kTerrainNoData : 0;
+  }
+  if (tileId != nullptr) {
+    uint32_t id = 0;
+    const int status = elevationManager_->getTerrainElevation(x, y, ElevationManager::kQueryLevel,
+                                                              setting != 0, height, id);
+    *tileId = static_cast<int32_t>(id);
+    return status;
+  }
+  height = elevationManager_->getElevation(std::trunc(x), std::trunc(y),
+                                           ElevationManager::kQueryLevel,
+                                           ElevationManager::kAllComponents, true);
   return 0;
 }
 
-bool TerrainRenderer::isMarkerHeld() { return false; }
+void TerrainRenderer::releaseLayer(Layer& layer) {
+  if (layer.texture != 0) {
+    // Style switches run on the GL thread; from elsewhere the next frame deletes it.
+    if (isGLContextCurrent()) {
+      glDeleteTextures(1, &layer.texture);
+    } else if (GLObjectList* list = VXEngineState::instance().glObjects) {
+      list->queueTexture(layer.texture);
+    }
+    layer.texture = 0;
+  }
+  layer.queue.clear();
+  layer.queue.releaseGLBuffers();
+  layer.box = MercatorBox{};
+  layer.cellCount = 0;
+}
 
-bool TerrainRenderer::updateMarkerHold() { return false; }
+void TerrainRenderer::reset() {
+  tileCache_.clear();
+  releaseLayer(nearLayer_);
+  releaseLayer(farLayer_);
+  releaseLayer(markerLayer_);
+  pendingTextures_.clear();
+  unchangedFrames_ = 0;
+  VXRedrawFlags::instance().raise();
+}
 
-void TerrainRenderer::collectVisibleTiles(const VXViewState&, const Matrix4*, const Matrix4*,
-                                          std::vector<TerrainTileRef>&,
-                                          std::vector<TerrainTileRef>&) {}
+void TerrainRenderer::draw() {
+  ShaderLibrary& library = ShaderLibrary::instance();
+  library.useProgram(FixedPipeline);
+  updateLayers();
+  updateAndDrawTiles();
+  library.useProgram(FixedPipelineAlpha);
+  drawRoadGroup(4);
+  library.useProgram(FixedPipeline);
+  drawLayers();
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  glDisable(GL_DEPTH_TEST);
+  library.setColor(1.0f, 1.0f, 1.0f, 0.2f);
+  library.useProgram(FixedPipelineAlpha);
+  drawRoadGroup(5);
+  library.useProgram(FixedPipeline);
+  library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+  glEnable(GL_DEPTH_TEST);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
 
+void TerrainRenderer::updateAndDrawTiles() {
+  const VXViewState& view = renderer_->frameView();
+  const int zoom = frameZoom(view);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ScreenSky::draw(renderer_->styleTextureIds().sky, view.viewportHeight, view.viewportWidth,
+                  view.angle, view.currentCamera().horizon, true);
+
+  std::array<std::vector<TerrainTileKey>, kZoomCount> drawLists;
+  std::unordered_set<TerrainTileKey> drawn;
+  const auto addToDraw = [&](TerrainTileKey key) {
+    const int level = terrainTileLevel(key);
+    if (level < kZoomCount && drawn.insert(key).second) {
+      drawLists[static_cast<std::size_t>(level)].push_back(key);
+    }
+  };
+  // The parent, else the grandparent, when it has a picture to stand in with.
+  const auto addAncestor = [&](const TerrainTileRef& ref) {
+    if (terrainTileLevel(ref.key) < kAncestorMinTileLevel) {
+      return;
+    }
+    TerrainTileRef ancestor = ref;
+    for (int step = 0; step < 2 && ancestor.parent(ancestor); ++step) {
+      if (terrainTileLevel(ancestor.key) < kLowestAncestorLevel) {
+        return;
+      }
+      if (const auto tile = tileCache_.get(ancestor.key, false)) {
+        std::lock_guard guard(tile->lock);
+        if (tile->texture != 0) {
+          addToDraw(ancestor.key);
+          return;
+        }
+      }
+    }
+  };
+
+  std::vector<TerrainTileRef> needed;
+  for (const TerrainTileRef& ref : visibleTiles_) {
+    auto tile = tileCache_.get(ref.key, true);
+    if (tile == nullptr) {
+      tileCache_.put(ref.key, std::make_shared<TerrainRenderTile>(ref.box, terrainTileLevel(ref.key)));
+      needed.push_back(ref);
+      addAncestor(ref);
+      continue;
+    }
+    int builtZoom = -1;
+    {
+      std::lock_guard guard(tile->lock);
+      builtZoom = tile->builtZoom;
+    }
+    addToDraw(ref.key);
+    if (builtZoom != zoom) {
+      needed.push_back(ref);
+      addAncestor(ref);
+    }
+  }
+
+  mergePendingTextures(needed);
+  if (!needed.empty() && !pendingTextures_.empty()) {
+    std::rotate(pendingTextures_.begin(), pendingTextures_.begin() + 1, pendingTextures_.end());
+    if (const auto tile = tileCache_.get(pendingTextures_.back().key, true)) {
+      renderTileTexture(*tile);
+    }
+    if (unchangedFrames_ <= pendingTextures_.size()) {
+      VXRedrawFlags::instance().raise();
+    }
+  }
+
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_DEPTH_TEST);
+  const bool view3D = view.view3D != 0;
+  for (const auto& keys : drawLists) {
+    for (const TerrainTileKey key : keys) {
+      const auto tile = tileCache_.get(key, true);
+      if (tile == nullptr) {
+        continue;
+      }
+      std::lock_guard guard(tile->lock);
+      if (tile->texture == 0 || tile->level + kFinestLevelStep < zoom) {
+        continue;
+      }
+      ensureMesh(*tile, zoom);
+      drawTile(view, view3D, *tile->meshes[static_cast<std::size_t>(zoom)], tile->originX,
+               tile->originY, false, static_cast<float>(zoom - tile->level) * kLevelDepthStep);
+    }
+  }
+}
+
+void TerrainRenderer::ensureMesh(TerrainRenderTile& tile, int zoom) {
+  auto& mesh = tile.meshes[static_cast<std::size_t>(zoom)];
+  if (mesh != nullptr) {
+    return;
+  }
+  mesh = std::make_unique<RenderQueue>();
+  buildBoxMesh(elevationManager_, *mesh, tile.box, tile.texture, true, meshCells(tile.level, zoom),
+               std::nullopt, tile.minElevation, tile.maxElevation, std::nullopt, false);
+}
+
+void TerrainRenderer::mergePendingTextures(const std::vector<TerrainTileRef>& needed) {
+  std::unordered_set<TerrainTileKey> neededKeys;
+  for (const TerrainTileRef& ref : needed) {
+    neededKeys.insert(ref.key);
+  }
+  const std::size_t before = pendingTextures_.size();
+  pendingTextures_.erase(std::remove_if(pendingTextures_.begin(), pendingTextures_.end(),
+                                        [&](const TerrainTileRef& ref) {
+                                          return neededKeys.count(ref.key) == 0;
+                                        }),
+                         pendingTextures_.end());
+  bool changed = pendingTextures_.size() != before;
+  std::unordered_set<TerrainTileKey> pendingKeys;
+  for (const TerrainTileRef& ref : pendingTextures_) {
+    pendingKeys.insert(ref.key);
+  }
+  for (auto ref = needed.rbegin(); ref != needed.rend(); ++ref) {
+    if (pendingKeys.insert(ref->key).second) {
+      pendingTextures_.insert(pendingTextures_.begin(), *ref);
+      changed = true;
+    }
+  }
+  unchangedFrames_ = changed ? 0 : unchangedFrames_ + 1;
+}
+
+VXViewState TerrainRenderer::boxView(const VXViewState& current, const MercatorBox& box, int width,
+                                     int height) {
+  VXViewState view = current;
+  view.centerX = static_cast<double>((static_cast<int64_t>(box.minX) + box.maxX) / 2);
+  view.centerY = static_cast<double>((static_cast<int64_t>(box.minY) + box.maxY) / 2);
+  view.orientation = width > height ? 1 : 0;
+  view.viewportX = 0;
+  view.viewportY = 0;
+  view.viewportWidth = width;
+  view.viewportHeight = height;
+  std::fill(view.visibleAreas.begin(), view.visibleAreas.begin() + 6, box);
+  const float zoom =
+      std::clamp(std::trunc(current.zoom * 10000.0f) / 10000.0f, current.minZoom, current.maxZoom);
+  view.zoom = std::isnan(zoom) ? current.minZoom : zoom;
+  view.scale = std::exp2(view.zoom - 17.0f);
+  view.angle = 0.0f;
+  view.angleSin = 0.0f;
+  view.angleCos = 1.0f;
+  view.view3D = 0;
+  view.elevationOffset = 0.0f;
+  return view;
+}
+
+void TerrainRenderer::beginPictureDraw(const VXViewState& boxView, const MercatorBox& box, int side,
+                                       const float clear[4]) {
+  MatrixStack& matrices = ShaderLibrary::instance().matrices();
+  // The model-view of the box's draws scales by density × scale, so the picture spans the
+  // box at the same factor.
+  const float factor = boxView.density * boxView.scale;
+  const float halfWidth = factor * static_cast<float>(static_cast<int64_t>(box.maxX) - box.minX) / 2;
+  const float halfHeight = factor * static_cast<float>(static_cast<int64_t>(box.maxY) - box.minY) / 2;
+  matrices.matrixMode(kMatrixProjection);
+  matrices.push();
+  matrices.loadIdentity();
+  matrices.ortho(-halfWidth, halfWidth, -halfHeight, halfHeight, -1.0f, 1.0f);
+  matrices.matrixMode(kMatrixModelView);
+  matrices.push();
+  matrices.loadIdentity();
+  glViewport(0, 0, side, side);
+  glClearColor(clear[0], clear[1], clear[2], clear[3]);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_DEPTH_TEST);
+}
+
+void TerrainRenderer::endPictureDraw(const VXViewState& view) {
+  ShaderLibrary& library = ShaderLibrary::instance();
+  MatrixStack& matrices = library.matrices();
+  matrices.matrixMode(kMatrixProjection);
+  matrices.pop();
+  matrices.matrixMode(kMatrixModelView);
+  matrices.pop();
+  library.setClientState(kClientColorArray, 0);
+  library.setClientState(kClientTexCoordArray, 0);
+  glViewport(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight);
+  glEnable(GL_DEPTH_TEST);
+}
+
+void TerrainRenderer::renderTileTexture(TerrainRenderTile& tile) {
+  const VXViewState& view = renderer_->frameView();
+  MercatorBox box;
+  GLuint texture = 0;
+  {
+    std::lock_guard guard(tile.lock);
+    box = tile.box;
+    texture = tile.texture;
+  }
+  unsigned name = texture;
+  renderer_->pushRenderToTexture(kTileTextureSide, kTileTextureSide, name, false, false, false);
+  {
+    std::lock_guard guard(tile.lock);
+    tile.texture = name;
+    // The size is counted again with the texture.
+    tile.memorySize = 0;
+  }
+  const VXViewState tileView = boxView(view, box, kTileTextureSide, kTileTextureSide);
+  beginPictureDraw(tileView, box, kTileTextureSide, kTileClear);
+  const bool areas = drawAreasIntoTexture(tileView);
+  const bool roads = drawRoadsIntoTexture(tileView);
+  if (areas && roads) {
+    std::lock_guard guard(tile.lock);
+    tile.builtZoom = saturatingTruncate(tileView.zoom);
+  }
+  renderer_->popFramebuffer();
+  endPictureDraw(view);
+  std::lock_guard guard(tile.lock);
+  ensureMesh(tile, frameZoom(view));
+}
+
+bool TerrainRenderer::drawAreasIntoTexture(const VXViewState& tileView) {
+  if (mapAccess_ == nullptr) {
+    return false;
+  }
+  StyleCollection* style = style_ != nullptr ? style_->load() : nullptr;
+  const auto content = style != nullptr ? style->snapshot() : nullptr;
+  if (content == nullptr) {
+    return false;
+  }
+  const int zoom = frameZoom(tileView);
+  const VisibleTiles::QueryLevels levels = VisibleTiles::queryLevels(tileView.zoom, style);
+  const MercatorBox& box = tileView.visibleAreas[0];
+  std::vector<uint32_t> ids;
+  std::vector<TileBox> boxes;
+  std::vector<uint8_t> tileLevels;
+  mapAccess_->getShapesTree(kSlot).queryWithBoxes(TileBox{box.minX, box.minY, box.maxX, box.maxY},
+                                                 levels.shapes, ids, boxes, tileLevels);
+  bool complete = true;
+  std::vector<std::unique_lock<std::mutex>> locks;
+  lockedAreaTiles_.clear();
+  for (const uint32_t id : ids) {
+    auto tile = renderer_->shapeTiles().get(id << 3 | kSlot, true);
+    if (tile == nullptr) {
+      complete = false;
+      continue;
+    }
+    std::unique_lock lock(tile->tileLock, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      complete = false;
+      continue;
+    }
+    if (tile->styleZoom != zoom) {
+      complete = false;
+    }
+    locks.push_back(std::move(lock));
+    lockedAreaTiles_.push_back(std::move(tile));
+  }
+  const std::vector<int32_t>& codes = content->shapeCodes[static_cast<std::size_t>(
+      std::clamp(zoom, 0, StyleContent::kZoomCount - 1))];
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+    for (const auto& tile : lockedAreaTiles_) {
+      tile->drawCode(tileView, static_cast<uint16_t>(*code), false);
+    }
+  }
+  locks.clear();
+  lockedAreaTiles_.clear();
+  return complete;
+}
+
+bool TerrainRenderer::drawRoadsIntoTexture(const VXViewState& tileView) {
+  if (mapAccess_ == nullptr) {
+    return false;
+  }
+  StyleCollection* style = style_ != nullptr ? style_->load() : nullptr;
+  const auto content = style != nullptr ? style->snapshot() : nullptr;
+  if (content == nullptr) {
+    return false;
+  }
+  const int zoom = frameZoom(tileView);
+  const VisibleTiles::QueryLevels levels = VisibleTiles::queryLevels(tileView.zoom, style);
+  const MercatorBox& box = tileView.visibleAreas[0];
+  std::vector<uint32_t> ids;
+  std::vector<TileBox> boxes;
+  std::vector<uint8_t> tileLevels;
+  mapAccess_->getRoadsTree(kSlot).queryWithBoxes(TileBox{box.minX, box.minY, box.maxX, box.maxY},
+                                                levels.roads, ids, boxes, tileLevels);
+  bool complete = true;
+  std::vector<std::shared_ptr<RoadRenderTile>> tiles;
+  for (const uint32_t id : ids) {
+    auto tile = renderer_->roadTiles().get(id << 3 | kSlot, true);
+    if (tile == nullptr) {
+      complete = false;
+      ++renderer_->lastFrame_.missingTiles;
+      continue;
+    }
+    tiles.push_back(std::move(tile));
+  }
+  // Each group draw takes its tile's lock itself.
+  const std::vector<int32_t>& codes = content->roadCodes[static_cast<std::size_t>(
+      std::clamp(zoom, 0, StyleContent::kZoomCount - 1))];
+  const auto eachCode = [&](auto&& drawCode) {
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+      for (const auto& tile : tiles) {
+        drawCode(*tile, static_cast<uint16_t>(*code));
+      }
+    }
+  };
+  eachCode([&](RoadRenderTile& t, uint16_t c) { t.drawGroup1Pass0(tileView, c, false); });
+  eachCode([&](RoadRenderTile& t, uint16_t c) { t.drawGroup1Pass1(tileView, c, false); });
+  eachCode([&](RoadRenderTile& t, uint16_t c) { t.drawGroup3Pass1(tileView, c, false); });
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  return complete;
+}
+
+void TerrainRenderer::drawRoadGroup(int group) {
+  const auto content = styleContent(style_);
+  if (content == nullptr) {
+    return;
+  }
+  const VXViewState& view = renderer_->frameView();
+  const bool view3D = view.view3D != 0;
+  std::vector<std::shared_ptr<RoadRenderTile>> tiles;
+  for (const int32_t id : renderer_->visibleRoadTileIds()) {
+    auto tile = renderer_->roadTiles().get(static_cast<uint32_t>(id), true);
+    if (tile == nullptr) {
+      ++renderer_->lastFrame_.missingTiles;
+      continue;
+    }
+    tiles.push_back(std::move(tile));
+  }
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+  const std::vector<int32_t>& codes =
+      content->roadCodes[static_cast<std::size_t>(std::clamp(frameZoom(view), 0, StyleContent::kZoomCount - 1))];
+  const void* terrain = elevationManager_;
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+    const auto c = static_cast<uint16_t>(*code);
+    for (const auto& tile : tiles) {
+      if (group == 4) {
+        tile->drawGroup4Pass0(view, c, view3D, terrain);
+        tile->drawGroup4Pass1(view, c, view3D);
+      } else {
+        tile->drawGroup5Pass0(view, c, view3D, terrain);
+        tile->drawGroup5Pass1(view, c, view3D);
+      }
+    }
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}

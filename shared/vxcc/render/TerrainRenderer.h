@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,7 @@
 
 #include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/labels/LabelObstacles.h"
 #include "shared/vxcc/render/TerrainTile.h"
 #include "shared/vxcc/render/TerrainTileCache.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
@@ -94,6 +96,9 @@ class TerrainRenderer {
   const Layer& farLayer() const { return farLayer_; }
   const Layer& markerLayer() const { return markerLayer_; }
   std::size_t elevationBoundsCount() const { return elevationBounds_.size(); }
+  // The position marker's square on screen (label pixels about the viewport's centre, y
+  // down) when the last draw showed it: labels placed after the terrain keep clear of it.
+  const std::optional<ScreenBox>& markerScreenBox() const { return markerScreenBox_; }
   // Tiles counted as culled by the last collectVisibleTiles.
   int culledTiles() const { return culledTiles_; }
 
@@ -158,6 +163,15 @@ class TerrainRenderer {
   void renderLayer(Layer& layer, const MercatorBox& box, int cellCount,
                    const std::optional<MercatorBox>& exclusion);
   void releaseLayer(Layer& layer);
+  // The view that draws `box` into a width × height picture: centred on the box, its six
+  // first visible areas the box, not turned, flat.
+  static VXViewState boxView(const VXViewState& current, const MercatorBox& box, int width,
+                             int height);
+  // Projection and model-view for drawing a box view into its picture; undone by
+  // endPictureDraw.
+  static void beginPictureDraw(const VXViewState& boxView, const MercatorBox& box, int side,
+                               const float clear[4]);
+  static void endPictureDraw(const VXViewState& view);
   // The cached or sampled height range of a tile for the visibility test.
   std::pair<float, float> tileBounds(const TerrainTileRef& ref);
 
@@ -181,8 +195,10 @@ class TerrainRenderer {
   std::atomic<uint8_t> flatnessCheck_{1};
   bool held_ = false;
   float heldHeight_ = 0.0f;
-  double lastHeldX_ = 0.0;
-  double lastHeldY_ = 0.0;
+  // Nowhere until the marker is first held.
+  double lastHeldX_ = std::numeric_limits<double>::quiet_NaN();
+  double lastHeldY_ = std::numeric_limits<double>::quiet_NaN();
   bool rebuildLayers_ = false;
   int culledTiles_ = 0;
+  std::optional<ScreenBox> markerScreenBox_;
 };

@@ -46,7 +46,7 @@ void growByFactor(MercatorBox& box, double k) {
 
 }  // namespace
 
-void computeViewAreas(VXViewState& view, bool is3D, const ViewAreaFactors& factors) {
+void computeViewAreas(VXViewState& view, bool is3D, const ViewAreaFactors& factors, bool terrain) {
   const ViewDiagonals diagonals = viewDiagonals(view);
   const float r = diagonals.r;
   const float e = diagonals.e;
@@ -59,7 +59,7 @@ void computeViewAreas(VXViewState& view, bool is3D, const ViewAreaFactors& facto
     return toMercatorBox(wedgeBounds(cx, cy, front, back, e, g));
   };
   auto& areas = view.visibleAreas;
-  areas[0] = area(0.5f * r, (is3D ? 2.7f : 0.5f) * r);
+  areas[0] = area(0.5f * r, (is3D && !terrain ? 2.7f : 0.5f) * r);
   areas[1] = areas[0];
   if (factors[0] != 1.0f) {
     scaleByFactor(areas[0], factors[0]);
@@ -95,7 +95,7 @@ void computeViewAreas(VXViewState& view, bool is3D, const ViewAreaFactors& facto
     k = std::max(k, static_cast<double>(camera.distance) / 144.0);
   }
   k = std::min(k, 2.0);
-  if (k > 1.0) {
+  if (k > 1.0 && !terrain) {
     growByFactor(areas[0], k);
     for (std::size_t index = 2; index < areas.size(); ++index) {
       growByFactor(areas[index], k);

@@ -10,8 +10,10 @@ using ViewAreaFactors = std::array<float, 2>;
 
 // Fills the ten visible areas of a view from its centre, bearing, viewport, density, scale,
 // zoom and camera: the boxes that tile selection, labels and traffic requests query. A tilted
-// view without terrain reaches further ahead than behind.
-void computeViewAreas(VXViewState& view, bool is3D, const ViewAreaFactors& factors = {1.0f, 1.0f});
+// view without terrain reaches further ahead than behind; with terrain (drawn over its own
+// tiles) the first area reaches as far ahead as behind and no area grows with the tilt.
+void computeViewAreas(VXViewState& view, bool is3D, const ViewAreaFactors& factors = {1.0f, 1.0f},
+                      bool terrain = false);
 
 // The first area of a tilted frame grown on every side by k times its width, k = zoom − 12
 // (at most 6), so tiles towards the horizon are found.

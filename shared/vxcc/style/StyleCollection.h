@@ -73,6 +73,12 @@ class StyleCollection {
   // Held by users that read the texture maps of the content across several steps.
   std::mutex& styleMutex() const { return styleMutex_; }
 
+  // Terrain.
+  // Tilted frames draw terrain above this zoom level, for every texture level index: the
+  // style file has no key for it, and 12 starts terrain at 13, where 3D is fully tilted.
+  static constexpr int32_t kTerrainLevel = 12;
+  int32_t terrainLevel(uint32_t /*textureLevelIndex*/) const { return kTerrainLevel; }
+
  private:
   class LoadThread;
 

@@ -25,6 +25,12 @@ MonacoFrameEngine::MonacoFrameEngine(const MonacoFrameOptions& options)
   std::filesystem::create_directories(scratch_ + "/data/v1", error);
   std::filesystem::copy(YPK_MONACO_VERSION, versionPath(), std::filesystem::copy_options::recursive,
                         error);
+  const std::filesystem::path world =
+      std::filesystem::path(YPK_MONACO_VERSION).parent_path() / "world";
+  if (options.terrain && !error && std::filesystem::is_directory(world)) {
+    std::filesystem::copy(world, scratch_ + "/data/v1/world",
+                          std::filesystem::copy_options::recursive, error);
+  }
   const std::string styles = YPK_BUILT_STYLES;
   VXInitParameters parameters;
   parameters.dataPaths[0] = scratch_ + "/data";
@@ -50,10 +56,11 @@ MonacoFrameEngine::MonacoFrameEngine(const MonacoFrameOptions& options)
   gl_ = std::move(started.value());
   const int width = options.width;
   const int height = options.height;
+  const bool depth = options.terrain;
   target_ = std::make_unique<FrameTarget>(
-      gl_->run([width, height] {
+      gl_->run([width, height, depth] {
            return platform::OffscreenFramebuffer::create(
-               {width, height, platform::ColourAttachment::Texture, false});
+               {width, height, platform::ColourAttachment::Texture, depth});
          })
           .value());
   ready_ = *target_ && gl_->run([] { return VX_InitializeGL(0, 0, 0); }).value() == 0;

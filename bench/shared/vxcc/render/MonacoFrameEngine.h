@@ -28,6 +28,8 @@ struct MonacoFrameOptions {
   unsigned cacheSize = 0;
   // Whether "frames N", the frames drawn, goes to stderr when the engine stops.
   bool reportFrames = false;
+  // Terrain: a depth buffer, and the data folder's elevation tiles copied with the version.
+  bool terrain = false;
 };
 
 class MonacoFrameEngine {

@@ -18,6 +18,7 @@
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
@@ -314,10 +315,22 @@ TEST_F(CameraInterfaceTest, ViewPositionRoundTripsAndRefusesNaN) {
 
 TEST_F(CameraInterfaceTest, TerrainIsNotDrawnYet) {
   start();
-  EXPECT_FALSE(VX_SetViewTerrain(1));
   int elevation = 0;
   int key = 0;
   EXPECT_EQ(VX_GetElevationAtPosition(VXCoordinate{43.7, 7.4}, 1, &elevation, &key), -1);
+}
+
+// Terrain.
+TEST_F(CameraInterfaceTest, TheTerrainSwitchNeedsARendererButNoGLSetUp) {
+  EXPECT_FALSE(VX_SetViewTerrain(1));
+  start();
+  ASSERT_NE(VXEngineState::instance().renderer->terrainRenderer(), nullptr);
+  clearRedraw();
+  EXPECT_TRUE(VX_SetViewTerrain(1));
+  EXPECT_TRUE(VXEngineState::instance().renderer->terrainRenderer()->viewTerrain());
+  EXPECT_TRUE(redraw().needsRedraw.load());
+  EXPECT_TRUE(VX_SetViewTerrain(0));
+  EXPECT_FALSE(VXEngineState::instance().renderer->terrainRenderer()->viewTerrain());
 }
 
 }  // namespace

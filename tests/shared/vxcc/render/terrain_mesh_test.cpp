@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -292,6 +293,102 @@ TEST(TerrainMeshTest, AQuadMeshIsOneStripPerColumnWithJoiningRepeats) {
   EXPECT_FLOAT_EQ(end[4], 0.0f);
   EXPECT_FLOAT_EQ(minimum, 12.0f);
   EXPECT_FLOAT_EQ(maximum, 12.0f);
+}
+
+}  // namespace
+
+// The tile choice of a frame, with projections that see everything or nothing.
+namespace {
+
+Matrix4 projectionSeeing(bool everything) {
+  Matrix4 projection;
+  projection.m[15] = everything ? 1.0f : -1.0f;
+  return projection;
+}
+
+VXViewState tileView(float zoom, const MercatorBox& detailed, const MercatorBox& own) {
+  VXViewState view;
+  view.zoom = zoom;
+  view.centerX = 16777216.0;
+  view.centerY = 16777216.0;
+  view.visibleAreas[3] = detailed;
+  view.visibleAreas[0] = own;
+  return view;
+}
+
+std::set<int> levelsOf(const std::vector<TerrainTileRef>& tiles) {
+  std::set<int> levels;
+  for (const TerrainTileRef& ref : tiles) {
+    levels.insert(terrainTileLevel(ref.key));
+  }
+  return levels;
+}
+
+// A box whose 1.2-times growth stays inside [x0, x0 + width) and [y0, y0 + width).
+MercatorBox innerBox(int32_t x0, int32_t y0, int32_t width) {
+  const int32_t margin = width / 10;
+  return makeBox(x0 + margin, y0 + margin, x0 + width - margin - 1, y0 + width - margin - 1);
+}
+
+TEST(TerrainVisibleTilesTest, TheTwoListsTakeTheirLevelsAndParentsOnce) {
+  TerrainRenderer terrain(nullptr, nullptr, nullptr, nullptr, 1 << 20);
+  const Matrix4 all = projectionSeeing(true);
+  std::vector<TerrainTileRef> out;
+  std::vector<TerrainTileRef> visible;
+
+  // Zoom 12: the view's own list is of level 13; two level-13 neighbours (8192 units each)
+  // in one level-12 parent add that parent once.
+  const int32_t base = 16777216;
+  terrain.collectVisibleTiles(tileView(12.5f, MercatorBox{}, innerBox(base, base, 16384)), &all,
+                              &all, out, visible);
+  EXPECT_TRUE(out.empty());
+  ASSERT_EQ(visible.size(), 1u);
+  EXPECT_EQ(visible[0].key, terrainTileKey(12, base / 16384, base / 16384));
+
+  // Zoom 16: the detailed list is of level 16 and the own list adds nothing already listed.
+  const MercatorBox box = innerBox(base, base, 2048);
+  terrain.collectVisibleTiles(tileView(16.0f, box, box), &all, &all, out, visible);
+  EXPECT_EQ(levelsOf(out), std::set<int>{16});
+  EXPECT_EQ(out.size(), 4u);
+  EXPECT_EQ(visible.size(), out.size());
+
+  // Zoom 13: detailed tiles of level 14; the own list's level-13 tiles add their level-12
+  // parent once, however many share it.
+  terrain.collectVisibleTiles(tileView(13.9f, box, innerBox(base, base, 16384)), &all, &all, out,
+                              visible);
+  EXPECT_EQ(levelsOf(out), std::set<int>{14});
+  EXPECT_EQ(levelsOf(visible), (std::set<int>{12, 14}));
+  EXPECT_EQ(visible.size(), out.size() + 1);
+  EXPECT_EQ(terrain.culledTiles(), 0);
+
+  // A projection that sees nothing culls every tile; a view without a zoom lists nothing.
+  const Matrix4 none = projectionSeeing(false);
+  terrain.collectVisibleTiles(tileView(16.0f, box, box), &none, &none, out, visible);
+  EXPECT_TRUE(visible.empty());
+  EXPECT_EQ(terrain.culledTiles(), 8);
+  terrain.collectVisibleTiles(tileView(std::nanf(""), box, box), &all, &all, out, visible);
+  EXPECT_TRUE(visible.empty());
+  VXViewState lost = tileView(16.0f, box, box);
+  lost.centerX = std::numeric_limits<double>::infinity();
+  terrain.collectVisibleTiles(lost, &all, &all, out, visible);
+  EXPECT_TRUE(visible.empty());
+}
+
+TEST(TerrainVisibleTilesTest, TheBoundsCacheIsEmptiedPastItsLimit) {
+  TerrainRenderer terrain(nullptr, nullptr, nullptr, nullptr, 1 << 20);
+  const Matrix4 all = projectionSeeing(true);
+  std::vector<TerrainTileRef> out;
+  std::vector<TerrainTileRef> visible;
+  // 96 × 96 tiles of level 19 (128 units): below the limit, all kept.
+  const int32_t base = 16777216;
+  terrain.collectVisibleTiles(tileView(19.0f, innerBox(base, base, 12800), MercatorBox{}), &all,
+                              &all, out, visible);
+  ASSERT_EQ(out.size(), 9216u);
+  EXPECT_EQ(terrain.elevationBoundsCount(), 9216u);
+  // As many others: the cache is emptied when it holds 10,001 and refilled by the rest.
+  terrain.collectVisibleTiles(tileView(19.0f, innerBox(base + 12800, base, 12800), MercatorBox{}),
+                              &all, &all, out, visible);
+  EXPECT_EQ(terrain.elevationBoundsCount(), 9216u - 785u);
 }
 
 }  // namespace

@@ -89,4 +89,22 @@ TEST(ViewAreas, TiltFactorGrowsTheAreasUpToTwice) {
   }
 }
 
+// Terrain.
+TEST(ViewAreas, TerrainViewsReachAsFarAheadAsBehindAndDoNotGrowWithTheTilt) {
+  VXViewState flat = northUpView(16.0f);
+  computeViewAreas(flat, false);
+  VXViewState terrain = northUpView(16.0f);
+  terrain.camera[0].distance = 288.0f;
+  computeViewAreas(terrain, true, {1.0f, 1.0f}, true);
+  const MercatorBox& first = terrain.visibleAreas[0];
+  const MercatorBox& flatFirst = flat.visibleAreas[0];
+  EXPECT_EQ(first.minX, flatFirst.minX);
+  EXPECT_EQ(first.minY, flatFirst.minY);
+  EXPECT_EQ(first.maxX, flatFirst.maxX);
+  EXPECT_EQ(first.maxY, flatFirst.maxY);
+  // Area 6 keeps its 4.1 screen heights ahead, ungrown by the camera's distance.
+  const double screenHeight = 480.0 / terrain.scale;
+  EXPECT_NEAR((terrain.centerY - terrain.visibleAreas[6].minY) / screenHeight, 4.1, 0.01);
+}
+
 }  // namespace

@@ -1,0 +1,467 @@
+// Tilted frames of Monaco over the terrain: when the ground about the view is too flat to draw
+// as terrain, the view's clearance above it, the frame's pop-up street names, the terrain view
+// switch and the style switches. Heights come from hand-made elevation tiles over Monaco's two
+// tiles. Each test is a process of its own.
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gl/OffscreenFramebuffer.h"
+#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/Projection.h"
+#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/data/ElevationManager.h"
+#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/VXStyleInterface.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/StyleContent.h"
+#include "shared/vxcc/style/TextureRecord.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
+#include "tests/shared/vxcc/data/ElevationTileFixture.h"
+#include "tests/shared/vxcc/interface/MonacoEngineGL.h"
+
+namespace {
+
+namespace fixture = elevation_fixture;
+
+// Monaco lies on these two level-1 tiles; their shared edge runs through the extract.
+constexpr int kWestTile = 532;
+constexpr int kEastTile = 533;
+constexpr int kTileRow = 373;
+constexpr double kTileSide = 32768.0;
+constexpr float kZoom = 15.0f;
+// Over the water south of the harbour.
+constexpr double kSeaLongitude = 7.4300;
+constexpr double kSeaLatitude = 43.7300;
+
+// The tiles' shared edge, half-way down their row.
+vec2<double> tileEdge() {
+  return {kEastTile * kTileSide, (kTileRow + 0.5) * kTileSide};
+}
+
+class TerrainFramesTest : public MonacoEngineGLTest {
+ protected:
+  // Frames compared pixel by pixel draw without labels, which may differ from frame to frame.
+  TerrainFramesTest()
+      : MonacoEngineGLTest(
+            MonacoEngineOptions{.log = false, .worldTextures = false, .labels = false}) {}
+  explicit TerrainFramesTest(MonacoEngineOptions options)
+      : MonacoEngineGLTest(std::move(options)) {}
+
+  // The heights of the west and east tile, written before the engine starts.
+  virtual std::pair<fixture::Deltas, fixture::Deltas> heights() {
+    return {fixture::flat(), fixture::flat()};
+  }
+  // False keeps the compiled tiles, interpolated from the extract's spot heights.
+  virtual bool handTiles() { return true; }
+
+  void SetUp() override {
+    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
+    // The tiles' folder holds "world/"; the compiled tiles there are replaced.
+    const std::string data = monaco.scratch() / "data/v1";
+    if (handTiles()) {
+      const auto [west, east] = heights();
+      ASSERT_TRUE(fixture::writeTile(data, kWestTile, kTileRow, west));
+      ASSERT_TRUE(fixture::writeTile(data, kEastTile, kTileRow, east));
+      ASSERT_TRUE(fixture::writeIndex(monaco.versionFolder() + "meta/elevations",
+                                      {{kWestTile, kTileRow}, {kEastTile, kTileRow}}));
+    }
+    MonacoEngineGLTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    // Terrain depth-tests: the host's framebuffer gets a depth buffer.
+    gl->run([this] {
+      target = platform::OffscreenFramebuffer::create(
+          {kSide, kSide, platform::ColourAttachment::Texture, true});
+    });
+    ASSERT_TRUE(target);
+    // The frame timer would take the redraw requests the tests look for.
+    renderer().frameTimer().stop();
+  }
+
+  platform::RGBAImage frame() {
+    return gl->run([this] { return target.value().readPixels().value(); }).value();
+  }
+
+  static ElevationManager& elevations() {
+    return VXEngineState::instance().mapAccess->elevationManager();
+  }
+
+  // A tilted view at zoom 15 over the Mercator point.
+  static void tiltedViewAt(vec2<double> at) {
+    const vec2<double> gps = mercatorToGPS(at.x, at.y);
+    VX_SetViewPosition(gps.x, gps.y, 0, 0);
+    VX_SetZoom(kZoom, 0, 0);
+    VX_SetView3D(1);
+  }
+
+  static const MapRenderer::FrameSetup& setup() { return renderer().frameSetup(); }
+
+  // The window point (x right, y up) of the view centre at `metres`, as the terrain's meshes
+  // are placed: the frame's camera, map units and metres alike scaled to pixels, lowered by
+  // the view's clearance.
+  std::pair<float, float> groundWindow(const VXViewState& view, float metres) {
+    return gl
+        ->run([&view, metres] {
+          MatrixStack& matrices = ShaderLibrary::instance().matrices();
+          matrices.matrixMode(kMatrixModelView);
+          matrices.push();
+          view.loadModelView(true);
+          matrices.scaleUniform(view.density * view.scale);
+          matrices.translate(0.0f, 0.0f, -view.elevationOffset);
+          const float object[3] = {0.0f, 0.0f, metres};
+          const int viewport[4] = {0, 0, view.viewportWidth, view.viewportHeight};
+          float window[3] = {0.0f, 0.0f, 0.0f};
+          projectToScreen(object, matrices.top(kMatrixModelView).data(),
+                          matrices.top(kMatrixProjection).data(), viewport, window);
+          matrices.pop();
+          return std::pair<float, float>{window[0], window[1]};
+        })
+        .value();
+  }
+};
+
+// The west tile at 400 m, the east one `span` metres higher.
+class TerrainFlatnessTest : public TerrainFramesTest,
+                            public ::testing::WithParamInterface<std::pair<int16_t, bool>> {
+ protected:
+  std::pair<fixture::Deltas, fixture::Deltas> heights() override {
+    return {fixture::plateau(), fixture::level(static_cast<int16_t>(100 + GetParam().first / 4))};
+  }
+};
+
+TEST_P(TerrainFlatnessTest, GroundSpanningLessThan40MetresAboutTheViewDrawsNoTerrain) {
+  tiltedViewAt(tileEdge());
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  render();
+  EXPECT_TRUE(renderer().frameIs3D());
+  EXPECT_EQ(setup().terrainActive, GetParam().second) << GetParam().first << " m";
+  // The check can be switched off: the ground is then drawn as terrain however flat.
+  renderer().terrainRenderer()->setFlatnessCheck(false);
+  VX_SetViewPosition(mercatorToGPS(tileEdge().x + 100000.0, tileEdge().y).x,
+                     mercatorToGPS(tileEdge().x, tileEdge().y).y, 0, 0);
+  render();
+  EXPECT_TRUE(setup().terrainActive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spans, TerrainFlatnessTest,
+                         ::testing::Values(std::pair<int16_t, bool>{36, false},
+                                           std::pair<int16_t, bool>{40, true}));
+
+TEST_F(TerrainFramesTest, OverFlatSeaTheTerrainFrameIsThePlainTiltedFrame) {
+  VX_SetViewPosition(kSeaLongitude, kSeaLatitude, 0, 0);
+  VX_SetZoom(kZoom, 0, 0);
+  VX_SetView3D(1);
+  renderUntilComplete();
+  render();
+  const platform::RGBAImage plain = frame();
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  render();
+  EXPECT_FALSE(setup().terrainActive);
+  EXPECT_EQ(renderer().frameView().elevationOffset, 0.0f);
+  const platform::RGBAImage terrainOn = frame();
+  EXPECT_TRUE(terrainOn.pixels == plain.pixels);
+}
+
+// Both tiles at 400 m.
+class TerrainPlateauTest : public TerrainFramesTest {
+ protected:
+  std::pair<fixture::Deltas, fixture::Deltas> heights() override {
+    return {fixture::plateau(), fixture::plateau()};
+  }
+};
+
+TEST_F(TerrainPlateauTest, TheSeaIsDrawnWhereTheMeshPlacesItAt400Metres) {
+  VX_SetViewPosition(kSeaLongitude, kSeaLatitude, 0, 0);
+  VX_SetZoom(kZoom, 0, 0);
+  VX_SetView3D(1);
+  renderUntilComplete();
+  // Flat ground drawn as terrain anyway, in the map's own colours.
+  renderer().terrainRenderer()->setFlatnessCheck(false);
+  MapRenderer::gradient().clear();
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  TerrainRenderer& terrain = *renderer().terrainRenderer();
+  render();
+  for (int frame = 0; frame < 300 && !terrain.pendingTextures().empty(); ++frame) {
+    render();
+  }
+  ASSERT_TRUE(terrain.pendingTextures().empty());
+  render();
+  ASSERT_TRUE(setup().terrainActive);
+  const VXViewState& view = renderer().frameView();
+  EXPECT_FLOAT_EQ(view.elevationOffset, 410.0f);
+  const auto record = VXEngineState::instance().currentStyle.load()->findStyle(
+      StyleCollection::StyleMap::Styles, 1012, static_cast<uint16_t>(kZoom));
+  ASSERT_NE(record, nullptr);
+  const GLColor fill = record->polygon.fillColor.value;
+  // The view centre at 400 m, through the frame's camera as the mesh is placed.
+  const auto [windowX, windowY] = groundWindow(view, 400.0f);
+  const platform::RGBAImage image = frame();
+  const int x = static_cast<int>(windowX);
+  const int y = kSide - 1 - static_cast<int>(windowY);
+  ASSERT_TRUE(x >= 0 && x < kSide && y >= 0 && y < kSide) << x << "," << y;
+  const auto pixel = image.pixel(x, y);
+  const float channels[3] = {fill.r, fill.g, fill.b};
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_NEAR(pixel[static_cast<std::size_t>(c)], std::lround(channels[c] * 255.0f), 6) << c;
+  }
+}
+
+// A 400 m plateau with the frame's labels and places.
+class TerrainPlacesTest : public TerrainFramesTest {
+ protected:
+  TerrainPlacesTest()
+      : TerrainFramesTest(MonacoEngineOptions{.log = false, .worldTextures = false}) {}
+  std::pair<fixture::Deltas, fixture::Deltas> heights() override {
+    return {fixture::plateau(), fixture::plateau()};
+  }
+};
+
+TEST_F(TerrainPlacesTest, APlaceStandsOnTheTerrainAboveItsPosition) {
+  VX_SetViewPosition(kSeaLongitude, kSeaLatitude, 0, 0);
+  VX_SetZoom(kZoom, 0, 0);
+  VX_SetView3D(1);
+  renderer().terrainRenderer()->setFlatnessCheck(false);
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  renderUntilComplete();
+  const VXViewState& view = renderer().frameView();
+  // A red square of 32 points standing on its bottom middle, at the view centre.
+  VXCustomPOIInfo place;
+  place.id = 1;
+  place.x = view.centerX;
+  place.y = view.centerY;
+  place.clusterLayer = 7;
+  TextureRecord record;
+  ASSERT_TRUE(gl->run([&record] {
+                  const std::vector<uint8_t> red{255, 0, 0, 255, 255, 0, 0, 255,
+                                                 255, 0, 0, 255, 255, 0, 0, 255};
+                  return VXEngineState::instance().customPoiLayer->iconStore().storeIcon(
+                      1, red.data(), 2, 2, record);
+                }).value());
+  place.ownTexture = 1;
+  place.texture = record.name;
+  place.textureWidth = place.textureHeight = 32;
+  place.anchorX = 16;
+  place.anchorY = 32;
+  VXEngineState::instance().customPoiLayer->addCustomPOI(place);
+  render();
+  render();
+  ASSERT_TRUE(setup().terrainActive);
+  // The ground under the place, at 400 m as the mesh stands.
+  const auto [windowX, windowY] = groundWindow(view, 400.0f);
+  const platform::RGBAImage image = frame();
+  const int x = static_cast<int>(windowX);
+  const int foot = kSide - 1 - static_cast<int>(windowY);
+  ASSERT_TRUE(x >= 0 && x < kSide && foot >= 16 && foot + 12 < kSide) << x << "," << foot;
+  // Above the foot the icon, below it the map.
+  const auto above = image.pixel(x, foot - 16);
+  EXPECT_GT(above[0], 200);
+  EXPECT_LT(above[1], 60);
+  const auto below = image.pixel(x, foot + 12);
+  EXPECT_FALSE(below[0] > 200 && below[1] < 60);
+}
+
+// Heights rising eastwards by 4 m a sample over both tiles.
+class TerrainRampTest : public TerrainFramesTest {
+ protected:
+  std::pair<fixture::Deltas, fixture::Deltas> heights() override {
+    fixture::Deltas east = fixture::ramp();
+    east[0] = 128;  // the west tile's last column, 512 × 4 m, carried on
+    return {fixture::ramp(), east};
+  }
+};
+
+TEST_F(TerrainRampTest, TheClearanceIsTheHighestOfFiveSamplesAboutTheCentrePlusTen) {
+  const vec2<double> at{kWestTile * kTileSide + 20000.5, (kTileRow + 0.5) * kTileSide};
+  tiltedViewAt(at);
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  render();
+  ASSERT_TRUE(setup().terrainActive);
+  const VXViewState& view = renderer().frameView();
+  const double d = 100.0 / view.density / view.scale;
+  float highest = -1.0f;
+  for (const auto& [dx, dy] :
+       std::vector<std::pair<double, double>>{{0.0, 0.0}, {-d, -d}, {d, -d}, {-d, d}, {d, d}}) {
+    highest = std::max(highest, elevations().getElevation(std::trunc(view.centerX + dx),
+                                                          std::trunc(view.centerY + dy),
+                                                          ElevationManager::kQueryLevel,
+                                                          ElevationManager::kAllComponents, false));
+  }
+  // East of the centre the ground is higher than at the centre.
+  EXPECT_GT(highest, elevations().getElevation(view.centerX, view.centerY, 1, 255, false));
+  EXPECT_FLOAT_EQ(view.elevationOffset, highest + 10.0f);
+  // The frame differs from the same view drawn flat.
+  const platform::RGBAImage terrain = frame();
+  ASSERT_TRUE(VX_SetViewTerrain(0));
+  render();
+  EXPECT_FALSE(setup().terrainActive);
+  EXPECT_EQ(renderer().frameView().elevationOffset, 0.0f);
+  EXPECT_FALSE(frame().pixels == terrain.pixels);
+}
+
+TEST_F(TerrainRampTest, ATerrainFrameShowsPopupStreetNamesWithoutChangingTheSetting) {
+  const vec2<double> at{kWestTile * kTileSide + 20000.5, (kTileRow + 0.5) * kTileSide};
+  tiltedViewAt(at);
+  ASSERT_FALSE(renderer().streetNamesAsPopups());
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  render();
+  ASSERT_TRUE(setup().terrainActive);
+  EXPECT_TRUE(setup().popupStreetNames);
+  EXPECT_FALSE(renderer().streetNamesAsPopups());
+  ASSERT_TRUE(VX_SetViewTerrain(0));
+  render();
+  EXPECT_FALSE(setup().popupStreetNames);
+  EXPECT_FALSE(renderer().streetNamesAsPopups());
+}
+
+// The compiled heights of the extract.
+class TerrainMonacoHeightsTest : public TerrainFramesTest {
+ protected:
+  bool handTiles() override { return false; }
+};
+
+TEST_F(TerrainMonacoHeightsTest, OverTeteDeChienTheViewClearsTheHighestGroundAndTheSkyShows) {
+  constexpr double kTeteDeChienLongitude = 7.402549;
+  constexpr double kTeteDeChienLatitude = 43.730657;
+  VX_SetViewPosition(kTeteDeChienLongitude, kTeteDeChienLatitude, 0, 0);
+  VX_SetZoom(kZoom, 0, 0);
+  VX_SetView3D(1);
+  renderUntilComplete();
+  const platform::RGBAImage flat = frame();
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  render();
+  render();
+  ASSERT_TRUE(setup().terrainActive);
+  const VXViewState& view = renderer().frameView();
+  const double d = 100.0 / view.density / view.scale;
+  float highest = -1.0f;
+  for (const auto& [dx, dy] :
+       std::vector<std::pair<double, double>>{{0.0, 0.0}, {-d, -d}, {d, -d}, {-d, d}, {d, d}}) {
+    highest = std::max(highest, elevations().getElevation(std::trunc(view.centerX + dx),
+                                                          std::trunc(view.centerY + dy),
+                                                          ElevationManager::kQueryLevel,
+                                                          ElevationManager::kAllComponents, false));
+  }
+  EXPECT_GT(highest, 100.0f);
+  EXPECT_FLOAT_EQ(view.elevationOffset, highest + 10.0f);
+  const platform::RGBAImage terrain = frame();
+  EXPECT_FALSE(terrain.pixels == flat.pixels);
+  // Above the horizon the sky, not the clear colour.
+  const uint32_t water =
+      VXEngineState::instance().currentStyle.load()->snapshot()->world.waterColor;
+  for (int x = 0; x < kSide; x += 64) {
+    const auto top = terrain.pixel(x, 2);
+    EXPECT_FALSE(top[0] == ((water >> 16) & 0xFF) && top[1] == ((water >> 8) & 0xFF) &&
+                 top[2] == (water & 0xFF))
+        << x;
+  }
+}
+
+// The visible terrain tiles that have a picture for the zoom.
+int tilesBuiltFor(int zoom) {
+  TerrainRenderer& terrain = *VXEngineState::instance().renderer->terrainRenderer();
+  int built = 0;
+  for (const TerrainTileRef& ref : terrain.visibleTiles()) {
+    const auto tile = terrain.tileCache().get(ref.key, false);
+    if (tile != nullptr) {
+      std::lock_guard lock(tile->lock);
+      built += tile->builtZoom == zoom && tile->texture != 0 ? 1 : 0;
+    }
+  }
+  return built;
+}
+
+TEST_F(TerrainRampTest, TilePicturesComeOneAFrameUntilTheTerrainIsComplete) {
+  const vec2<double> at{kWestTile * kTileSide + 20000.5, (kTileRow + 0.5) * kTileSide};
+  tiltedViewAt(at);
+  // The map's own tiles first: the terrain's pictures are drawn from them.
+  renderUntilComplete();
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  TerrainRenderer& terrain = *renderer().terrainRenderer();
+  render();
+  ASSERT_TRUE(setup().terrainActive);
+  const auto visible = static_cast<int>(terrain.visibleTiles().size());
+  ASSERT_GT(visible, 0);
+  EXPECT_LE(tilesBuiltFor(15), 1);
+  int frames = 1;
+  while (!terrain.pendingTextures().empty() && frames <= visible + 2) {
+    VXRedrawFlags::instance().needsRedraw.store(false);
+    const int before = tilesBuiltFor(15);
+    render();
+    ++frames;
+    // One picture a frame, and another frame asked for while any is missing.
+    EXPECT_LE(tilesBuiltFor(15), before + 1);
+    if (!terrain.pendingTextures().empty()) {
+      EXPECT_TRUE(VXRedrawFlags::instance().needsRedraw.load()) << frames;
+    }
+  }
+  EXPECT_TRUE(terrain.pendingTextures().empty());
+  EXPECT_LE(frames, visible + 2);
+  EXPECT_EQ(tilesBuiltFor(15), static_cast<int>(terrain.visibleTiles().size()));
+
+  // One level closer, the tiles' old pictures are drawn meanwhile and queued again.
+  VX_SetZoom(16.0f, 0, 0);
+  render();
+  EXPECT_TRUE(setup().terrainActive);
+  EXPECT_FALSE(terrain.pendingTextures().empty());
+}
+
+TEST_F(TerrainRampTest, SwitchingTheTerrainOffKeepsItsTilesAndAStyleSwitchDropsThem) {
+  const vec2<double> at{kWestTile * kTileSide + 20000.5, (kTileRow + 0.5) * kTileSide};
+  tiltedViewAt(at);
+  renderUntilComplete();
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  TerrainRenderer& terrain = *renderer().terrainRenderer();
+  for (int frame = 0; frame < 8; ++frame) {
+    render();
+  }
+  ASSERT_GT(terrain.tileCache().size(), 0u);
+  const std::size_t tiles = terrain.tileCache().size();
+  ASSERT_TRUE(VX_SetViewTerrain(0));
+  render();
+  EXPECT_FALSE(setup().terrainActive);
+  EXPECT_EQ(terrain.tileCache().size(), tiles);
+
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  render();
+  const GLuint nearTexture = terrain.nearLayer().texture;
+  const GLuint farTexture = terrain.farLayer().texture;
+  ASSERT_NE(nearTexture, 0u);
+  ASSERT_NE(farTexture, 0u);
+  VXRedrawFlags::instance().needsRedraw.store(false);
+  const std::string styles = YPK_BUILT_STYLES;
+  ASSERT_EQ(gl->run([&styles] {
+                return VX_SwitchStyle((styles + "DayStyle/").c_str(),
+                                      (styles + "DayStyle/daystyle.json").c_str(), 1, 1);
+              }).value(),
+            1);
+  EXPECT_EQ(terrain.tileCache().size(), 0u);
+  EXPECT_TRUE(terrain.pendingTextures().empty());
+  EXPECT_EQ(terrain.nearLayer().texture, 0u);
+  EXPECT_EQ(terrain.farLayer().texture, 0u);
+  EXPECT_EQ(terrain.markerLayer().texture, 0u);
+  EXPECT_TRUE(VXRedrawFlags::instance().needsRedraw.load());
+  // The names are deleted on the GL thread by the next frame.
+  render();
+  const bool deleted =
+      gl->run([nearTexture, farTexture] {
+          return glIsTexture(nearTexture) == GL_FALSE && glIsTexture(farTexture) == GL_FALSE;
+        }).value();
+  EXPECT_TRUE(deleted);
+}
+
+}  // namespace
