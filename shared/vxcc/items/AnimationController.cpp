@@ -68,13 +68,23 @@ std::size_t AnimationController::animationCount() {
 }
 
 void AnimationController::setVisibleArea(const MercatorBox& area) {
-  std::lock_guard guard(areaLock_);
+  std::lock_guard guard(settingsLock_);
   visibleArea_ = area;
 }
 
 MercatorBox AnimationController::visibleArea() {
-  std::lock_guard guard(areaLock_);
+  std::lock_guard guard(settingsLock_);
   return visibleArea_;
+}
+
+void AnimationController::setClock(Clock clock) {
+  std::lock_guard guard(settingsLock_);
+  clock_ = clock ? std::move(clock) : Clock(&systemMicroseconds);
+}
+
+double AnimationController::now() {
+  std::lock_guard guard(settingsLock_);
+  return clock_();
 }
 
 void AnimationController::markerPosition(int32_t& x, int32_t& y) const {
@@ -91,7 +101,7 @@ bool AnimationController::add(const std::shared_ptr<AnimationObject>& object) {
   if (object == nullptr || object->isListed()) {
     return false;
   }
-  const double now = clock_();
+  const double startTime = now();
   std::unique_lock guard(lock_);
   std::unique_lock objectGuard(object->lock_);
   if (object->listed_ || !object->listable()) {
@@ -99,12 +109,12 @@ bool AnimationController::add(const std::shared_ptr<AnimationObject>& object) {
   }
   animations_.push_back(object);
   object->listed_ = true;
-  object->startLocked(now);
+  object->startLocked(startTime);
   return true;
 }
 
 bool AnimationController::tick() {
-  const double now = clock_();
+  const double time = now();
   const MercatorBox area = visibleArea();
   if (area.maxX < area.minX || area.maxY < area.minY) {
     return false;
@@ -127,7 +137,7 @@ bool AnimationController::tick() {
         idleSeen = true;
         continue;
       }
-      if (object->advance(now) != 1) {
+      if (object->advance(time) != 1) {
         continue;
       }
       std::unique_lock objectGuard(object->lock_);

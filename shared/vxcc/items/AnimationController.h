@@ -62,6 +62,8 @@ class AnimationController {
   // The first visible area of the latest frame (Mercator); the tick advances nothing while
   // it is empty (maximum below minimum), as it is before the first frame.
   void setVisibleArea(const MercatorBox& area);
+  // Replaces the clock (tests and measurements); none restores the system clock.
+  void setClock(Clock clock);
 
   // Lists and starts an object: refused for none, one listed already, key-frames of unequal
   // value counts and a looping animation of no length.
@@ -91,16 +93,17 @@ class AnimationController {
 
  private:
   MercatorBox visibleArea();
+  double now();
   void markerPosition(int32_t& x, int32_t& y) const;
 
   void* owner_;
   Callbacks callbacks_;
-  Clock clock_;
+  std::mutex settingsLock_;
+  Clock clock_;  // under settingsLock_
   std::mutex markerLock_;
   std::shared_ptr<AnimationObject> markerPulse_;  // under markerLock_
   std::shared_mutex lock_;
   std::vector<std::shared_ptr<AnimationObject>> animations_;  // under lock_
-  std::mutex areaLock_;
-  MercatorBox visibleArea_;  // under areaLock_
+  MercatorBox visibleArea_;  // under settingsLock_
   PeriodicThread timer_;
 };

@@ -67,7 +67,7 @@ void MapRenderer::render(int mode) {
   renderFrame(1);
 }
 
-void MapRenderer::renderFrame(int /*drawAnimations*/) {
+void MapRenderer::renderFrame(int drawAnimations) {
   if (stopping() || viewState_ == nullptr || viewState_->viewportWidth <= 0 ||
       viewState_->viewportHeight <= 0) {
     return;
@@ -87,6 +87,10 @@ void MapRenderer::renderFrame(int /*drawAnimations*/) {
   collectVisibleTiles();
   drawMap();
   drawCompass();
+  // Animations.
+  if (drawAnimations == 1) {
+    animations_.drawAll();
+  }
   passEnded(FramePassObserver::kOverlay);
   finishOffportFrame();
   // A font's atlas emptied during this frame took glyphs the frame drew with.
@@ -128,6 +132,10 @@ void MapRenderer::beginFrame() {
   // The areas follow the host's camera; the tilt of this frame's zoom comes after.
   computeViewAreas(frameView_, is3D);
   frameStartView_ = frameView_;
+  // Animations: the timer asks for frames only for animations near the host's view.
+  if (!offport) {
+    animations_.setVisibleArea(frameStartView_.visibleAreas[0]);
+  }
   // No terrain renderer exists, so terrain stays off and the view needs no clearance above it.
   frameSetup_.terrainActive = false;
   frameView_.elevationOffset = 0.0f;
