@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "app/CcpPulseDemo.h"
 #include "app/CrossingPicturesDemo.h"
 #include "app/LinesAndTextDemo.h"
 #include "app/MapLabelsDemo.h"
@@ -230,6 +231,11 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     status = 1;
   }
   if (status == 0 && !writeMapLabels(gl, target.value(), kWidth, kHeight, output, out, err)) {
+    status = 1;
+  }
+  // Animations.
+  if (status == 0 && !writeCcpPulse(gl, target.value(), kWidth, kHeight,
+                                    output / "map-monaco-ccp-pulse.png", out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {
