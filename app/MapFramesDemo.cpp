@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "app/CcpPulseDemo.h"
 #include "app/CrossingPicturesDemo.h"
 #include "app/LinesAndTextDemo.h"
 #include "app/MapLabelsDemo.h"
@@ -242,6 +243,11 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   // Terrain.
   if (status == 0 &&
       !writeTerrainView(gl, kWidth, kHeight, output / "map-monaco-terrain-3d.png", out, err)) {
+    status = 1;
+  }
+  // Animations.
+  if (status == 0 && !writeCcpPulse(gl, target.value(), kWidth, kHeight,
+                                    output / "map-monaco-ccp-pulse.png", out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {

@@ -134,14 +134,16 @@ bool VX_IsCCPAtPosition(double x, double y, double tolerance) {
   return renderer != nullptr && renderer->isCCPAtScreenPoint(x, y, tolerance);
 }
 
-int VX_SetCCPAnimation(const VXCCPAnimationInfo& /*animation*/) {
+int VX_SetCCPAnimation(const VXCCPAnimationInfo& animation) {
   vxApiLog("VX_SetCCPAnimation");
-  return 0;
+  MapRenderer* renderer = liveRenderer();
+  return renderer != nullptr ? renderer->animations().startCcpAnimation(animation) : 0;
 }
 
 int VX_StopCCPAnimation() {
   vxApiLog("VX_StopCCPAnimation");
-  return 0;
+  MapRenderer* renderer = liveRenderer();
+  return renderer != nullptr ? renderer->animations().stopCcpAnimation() : 0;
 }
 
 void VX_ShowAccuracyCircle(int show) {

@@ -37,7 +37,7 @@ void VX_ShowPosition(int show);
 void VX_SetCCPIcon(int icon);
 int VX_SetCustomCCPIconFromArray(const unsigned char* pixels, int width, int height);
 bool VX_IsCCPAtPosition(double x, double y, double tolerance);
-// The marker's pulse. The animation controller that runs it is not built yet: both answer
-// 0 and change nothing.
+// The marker's pulse: 1 when started (type 3 only) or, for the stop, whenever a pulse was
+// started, also an ended one; 0 otherwise and while the engine is not initialised.
 int VX_SetCCPAnimation(const VXCCPAnimationInfo& animation);
 int VX_StopCCPAnimation();

@@ -205,6 +205,9 @@ bool VX_Initialize(const VXInitParameters& parameters) {
   buildRenderer(state, parameters);
   if (state.customPoiLayer != nullptr) {
     state.customPoiLayer->setRenderer(state.renderer);
+    // Animations.
+    state.customPoiLayer->setAnimations(state.renderer != nullptr ? &state.renderer->animations()
+                                                                  : nullptr);
   }
   state.initialized.store(state.currentStyle.load() != nullptr && state.mapAccess != nullptr &&
                           state.matcher != nullptr && state.renderer != nullptr &&

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "shared/vxcc/base/GLColorString.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
@@ -102,7 +105,26 @@ void CustomPoiLayer::addCustomPOI(VXCustomPOIInfo& place) {
     place.color = {color.r, color.g, color.b, color.a};
   }
   readLabelMetrics(place);
+  // Animations: an arriving place enters the layer when its animation ends.
+  AnimationController* animations = animations_.load();
+  if (animations != nullptr && (place.animationType == AnimationController::kDropType ||
+                                place.animationType == AnimationController::kPopType)) {
+    animations->startCustomPoiAnimation(std::make_unique<AnimatedPlace>(place), place.animationType,
+                                        place.animationEasing, place.animationDuration, place.x,
+                                        place.y);
+    return;
+  }
   places_.emplace(static_cast<uint32_t>(place.id), place);
+}
+
+bool CustomPoiLayer::insertIfAbsent(const VXCustomPOIInfo& place) {
+  std::lock_guard lock(placeLock_);
+  return places_.emplace(static_cast<uint32_t>(place.id), place).second;
+}
+
+void CustomPoiLayer::discardAnimatedPOI(const VXCustomPOIInfo& place) {
+  std::lock_guard lock(placeLock_);
+  releaseOwnTexture(place);
 }
 
 void CustomPoiLayer::releaseOwnTexture(const VXCustomPOIInfo& place) {
@@ -121,6 +143,10 @@ void CustomPoiLayer::deleteCustomPOI(int32_t id) {
   std::lock_guard lock(placeLock_);
   const auto found = places_.find(static_cast<uint32_t>(id));
   if (found == places_.end()) {
+    // Animations: a place deleted while it arrives is never shown.
+    if (AnimationController* animations = animations_.load()) {
+      animations->stopCustomPoiAnimation(id);
+    }
     return;
   }
   const VXCustomPOIInfo removed = std::move(found->second);

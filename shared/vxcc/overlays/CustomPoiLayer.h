@@ -15,6 +15,7 @@
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 #include "shared/vxcc/view/VXViewState.h"
 
+class AnimationController;
 class ClusterGrid;
 class MapAccess;
 class MapRenderer;
@@ -37,15 +38,25 @@ class CustomPoiLayer {
 
   void setRenderer(MapRenderer* renderer) { renderer_.store(renderer); }
   MapRenderer* renderer() const { return renderer_.load(); }
+  // Animations: the renderer's controller, which places of animation type 1 or 2 arrive
+  // through while a renderer exists.
+  void setAnimations(AnimationController* animations) { animations_.store(animations); }
+  // An arriving place's end: a copy stored when its id is absent (true).
+  bool insertIfAbsent(const VXCustomPOIInfo& place);
+  // An arriving place that is not stored: its own texture is released unless a stored place
+  // shows it (a GL thread deletes it later when this one has no context).
+  void discardAnimatedPOI(const VXCustomPOIInfo& place);
   MapAccess* mapAccess() const { return mapAccess_; }
   VXViewState* viewState() const { return viewState_; }
   StyleCollection* currentStyle() const { return currentStyle_->load(); }
 
   // Stores a copy of the place unless its id is held already, which leaves the record
   // as it came. Otherwise the record's colour is parsed from its colour text and a
-  // labelled place's label metrics are read from the style before the copy is stored.
+  // labelled place's label metrics are read from the style before the copy is stored; a
+  // place of animation type 1 or 2 is stored only when its arrival ends.
   void addCustomPOI(VXCustomPOIInfo& place);
-  // Removes the place and releases its own texture once no other place shows it.
+  // Removes the place and releases its own texture once no other place shows it; a place
+  // still arriving is never shown.
   void deleteCustomPOI(int32_t id);
   bool copyCustomPOI(int32_t id, VXCustomPOIInfo& out) const;
   // Sets the place's front flag and clears it on every other place; false, changing
@@ -91,6 +102,7 @@ class CustomPoiLayer {
   VXViewState* viewState_;
   StyleCollectionSlot* currentStyle_;
   std::atomic<MapRenderer*> renderer_{nullptr};
+  std::atomic<AnimationController*> animations_{nullptr};
   mutable std::mutex placeLock_;
   mutable std::mutex incidentLock_;
   std::atomic<bool> incidentMarkersEnabled_{false};

@@ -345,7 +345,10 @@ void MapLabelPasses::drawPlace(const VXCustomPOIInfo& place, int32_t groupId, bo
                        positionX, positionY, view, view3D);
   }
   if (!clustered) {
-    addPlaceLabel(place, belowPosition, view);
+    // Animations: an arriving place has no label until it stands in its layer.
+    if (placeAnimation_ == nullptr) {
+      addPlaceLabel(place, belowPosition, view);
+    }
     return;
   }
   if (cluster != nullptr && style != nullptr) {
@@ -521,7 +524,18 @@ void MapLabelPasses::drawIconQuad(double x, double y, uint32_t texture, float wi
                                 texRect[1], texRect[3], texRect[0], texRect[3]};
   float corners[8];
   matrices.matrixMode(kMatrixModelView);
-  if (!view3D) {
+  // Animations: an arriving icon is placed on the screen, where its lift is measured.
+  const bool onScreen = view3D || placeAnimation_ != nullptr;
+  if (placeAnimation_ != nullptr) {
+    if (!(placeAnimation_->scale > 0.0f) || !std::isfinite(placeAnimation_->scale) ||
+        !std::isfinite(placeAnimation_->verticalFactor)) {
+      return;
+    }
+    width *= placeAnimation_->scale;
+    height *= placeAnimation_->scale;
+    anchor = {anchor.x * placeAnimation_->scale, anchor.y * placeAnimation_->scale};
+  }
+  if (!onScreen) {
     // In the map plane, scaled back to device pixels and turned to stay upright; y grows
     // downwards as in the image.
     const float left = -anchor.x;
@@ -554,7 +568,11 @@ void MapLabelPasses::drawIconQuad(double x, double y, uint32_t texture, float wi
     // Window pixels from the viewport's lower left, y upwards: the anchor's image row lies
     // below the image's top.
     const float wx = window[0] - static_cast<float>(view.viewportX);
-    const float wy = window[1] - static_cast<float>(view.viewportY);
+    float wy = window[1] - static_cast<float>(view.viewportY);
+    if (placeAnimation_ != nullptr) {
+      const auto top = static_cast<float>(view.viewportHeight);
+      wy = top - (top - wy) * placeAnimation_->verticalFactor;
+    }
     const float left = wx - anchor.x;
     const float top = wy + anchor.y;
     const float right = left + width;
@@ -581,7 +599,7 @@ void MapLabelPasses::drawIconQuad(double x, double y, uint32_t texture, float wi
   glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
   library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
   matrices.pop();
-  if (view3D) {
+  if (onScreen) {
     matrices.matrixMode(kMatrixProjection);
     matrices.pop();
     matrices.matrixMode(kMatrixModelView);

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -276,6 +277,45 @@ void CCPMarker::drawArrow(const VXViewState& view, bool view3D) {
   } else if (textures_[static_cast<std::size_t>(type)] != 0) {
     drawSquare(type, bindTexture(view, view3D));
   }
+  matrices.pop();
+  library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+  library.setClientState(kClientTexCoordArray, 0);
+}
+
+void CCPMarker::drawPulse(const VXViewState& view, bool view3D, uint32_t texture, float scale,
+                          const GLColor& colour) {
+  const int type = iconType();
+  if (!visible_.load(std::memory_order_relaxed) || type == kHidden || type == kAutomatic ||
+      texture == 0 || !(view.scale > 0.0f) || !(view.density > 0.0f) || !std::isfinite(scale) ||
+      !(scale > 0.0f)) {
+    return;
+  }
+  // The arrow model has no image: the pulse takes the standard icon's size.
+  const int sized = sizes_[static_cast<std::size_t>(type)].first > 0 ? type : kStandardIcon;
+  float half = static_cast<float>(sizes_[static_cast<std::size_t>(sized)].first) /
+               (2.0f * view.density);
+  if (view3D) {
+    half = half * size3D_[view.orientation == 1 ? 1 : 0] / k3DBaseSize;
+  }
+  half = scale * scale_ * half / view.scale;
+  ShaderLibrary& library = ShaderLibrary::instance();
+  MatrixStack& matrices = library.matrices();
+  pushMapPosition(matrices, view, view3D, x_, y_);
+  matrices.rotateZ(view.angle);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  library.setColor(colour.r, colour.g, colour.b, colour.a);
+  const float corners[8] = {-half, -half, half, -half, half, half, -half, half};
+  const float coordinates[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  library.setClientState(kClientPositionArray, 1);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
+  library.setClientState(kClientTexCoordArray, 1);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+  library.setClientState(kClientColorArray, 0);
+  library.prepareDraw();
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
   matrices.pop();
   library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
   library.setClientState(kClientTexCoordArray, 0);

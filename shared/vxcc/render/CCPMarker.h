@@ -71,6 +71,12 @@ class CCPMarker {
   // GL thread: the marker at its position in the map's projection, turned by the heading (the
   // standard and custom icons face the reader); type 0 draws the arrow model.
   void drawArrow(const VXViewState& view, bool view3D);
+  // Animations.
+  // GL thread: `texture` as a square about the marker, `scale` times the drawn icon's half
+  // size, tinted by `colour`, through the program that is current; nothing while the marker
+  // is hidden.
+  void drawPulse(const VXViewState& view, bool view3D, uint32_t texture, float scale,
+                 const GLColor& colour);
   // GL thread: the icon of half size `half` at a position over terrain, turned by `angle`
   // for the standard and custom icons and by the heading otherwise. Never the arrow model.
   void drawOnTerrain(const VXViewState& view, bool view3D, double x, double y, float half,

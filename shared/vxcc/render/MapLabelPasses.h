@@ -9,6 +9,7 @@
 
 #include "shared/vxcc/base/GLColor.h"
 #include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/items/AnimationValue.h"
 #include "shared/vxcc/items/LabelGeometry.h"
 #include "shared/vxcc/items/MapLabel.h"
 #include "shared/vxcc/items/labels/BadgeBatch.h"
@@ -79,6 +80,10 @@ class MapLabelPasses : public FrameLabelPasses {
   void drawPOIIconsAndBadges(VXCustomPOIInfo& place, ClusterGrid& grid,
                              std::vector<MapLabel>& labelTexts, const VXViewState& view,
                              bool view3D);
+  // Animations.
+  // An arriving place, not yet in its layer, at the animation's scale and lift; no label.
+  void drawAnimatedPlace(const VXCustomPOIInfo& place, const AnimationValue& value,
+                         ClusterGrid& grid, const VXViewState& view, bool view3D);
   void drawIconQuad(double x, double y, uint32_t texture, float width, float height,
                     const GLColor& colour, const LabelGeometry::TextureRect& texRect,
                     vec2<float> anchor, const VXViewState& view, bool view3D);
@@ -196,6 +201,8 @@ class MapLabelPasses : public FrameLabelPasses {
   void layOutCountLabels(std::vector<MapLabel>& labelTexts, const VXViewState& view, bool view3D);
   ClusterLayerNode* layerNode(const ClusterGrid& grid);
   // The clustered flags of the places and incident markers, by id, from their last walk.
+  // Animations: set while drawAnimatedPlace draws; the icon quads take its scale and lift.
+  const AnimationValue* placeAnimation_ = nullptr;
   std::unordered_set<int32_t> clusteredPlaces_;
   std::unordered_set<int32_t> clusteredIncidents_;
 

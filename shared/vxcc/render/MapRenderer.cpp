@@ -12,6 +12,7 @@
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/render/AnimationCallbacks.h"
 #include "shared/vxcc/render/ElevationHeightSource.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
@@ -113,6 +114,7 @@ MapRenderer::MapRenderer(const VXInitParameters& parameters, MapAccess* mapAcces
       roadTiles_(parameters.roadCacheSize),
       shapeTiles_(parameters.shapeCacheSize),
       poiTiles_(parameters.poiCacheSize),
+      animations_(this, rendererAnimationCallbacks()),
       clusterLayer_(customPoiLayer, currentStyle) {
   releaseFramebuffer(false);
   createVisibleTiles();

@@ -63,6 +63,9 @@ class TerrainHeightSource;
 class TerrainRenderer;
 struct VXInitParameters;
 struct VXViewState;
+// Animations.
+struct AnimationValue;
+struct VXCustomPOIInfo;
 
 // Draws the map. Built once by engine start-up with references to the engine's
 // objects; its threads are stopped by stopThreads before destroy frees it.
@@ -116,6 +119,13 @@ class MapRenderer {
   RenderTileCache<POIRenderTile>& poiTiles() { return poiTiles_; }
   BuiltTileMarks& onScreenMarks() { return onScreenMarks_; }
   AnimationController& animations() { return animations_; }
+  // Animations.
+  // GL thread, inside the frame: the pulse of the current values about the marker, then the
+  // plain marker on top.
+  void drawMarkerPulse(const AnimationValue& value);
+  // GL thread, inside the frame: an arriving place at its current scale and lift.
+  void drawArrivingPlace(const VXCustomPOIInfo& place, const AnimationValue& value);
+  CustomPoiLayer* customPlaces() const { return customPoiLayer_; }
 
   // The selector's question: 1 when the tile of `key` must be built or rebuilt. A mark is
   // confirmed by a cache lookup, so an evicted tile, or another tile sharing the mark, is

@@ -68,7 +68,7 @@ void MapRenderer::render(int mode) {
   renderFrame(1);
 }
 
-void MapRenderer::renderFrame(int /*drawAnimations*/) {
+void MapRenderer::renderFrame(int drawAnimations) {
   if (stopping() || viewState_ == nullptr || viewState_->viewportWidth <= 0 ||
       viewState_->viewportHeight <= 0) {
     return;
@@ -88,6 +88,10 @@ void MapRenderer::renderFrame(int /*drawAnimations*/) {
   collectVisibleTiles();
   drawMap();
   drawCompass();
+  // Animations.
+  if (drawAnimations == 1) {
+    animations_.drawAll();
+  }
   passEnded(FramePassObserver::kOverlay);
   finishOffportFrame();
   // A font's atlas emptied during this frame took glyphs the frame drew with.
@@ -131,6 +135,10 @@ void MapRenderer::beginFrame() {
   // Terrain: decided below from these areas, so the last frame's terrain state shapes them.
   computeViewAreas(frameView_, is3D, {1.0f, 1.0f}, is3D && previousFrameTerrain_);
   frameStartView_ = frameView_;
+  // Animations: the timer asks for frames only for animations near the host's view.
+  if (!offport) {
+    animations_.setVisibleArea(frameStartView_.visibleAreas[0]);
+  }
   // Terrain.
   decideTerrain(is3D);
   setTerrainActive(frameSetup_.terrainActive);

@@ -140,7 +140,8 @@ void MapRenderer::drawOrderedLayers(const VXViewState& view, bool view3D) {
   }
   drawCrossingPicture(view);
   drawMatcherDebug(view, view3D);
-  if (!terrain) {
+  // Animations: while the pulse runs it draws the marker itself.
+  if (!terrain && !animations_.ccpAnimationRunning()) {
     drawPositionMarker(view, view3D);
   }
   driveHull_.draw(view, view3D);

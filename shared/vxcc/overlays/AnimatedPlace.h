@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+#include "shared/vxcc/items/AnimationObject.h"
+#include "shared/vxcc/overlays/VXCustomPOIInfo.h"
+
+// An arriving custom place's own copy of its record, carried by its animation until the
+// end puts it into the layer or discards it.
+struct AnimatedPlace : AnimationPayload {
+  explicit AnimatedPlace(const VXCustomPOIInfo& record) : place(record) {}
+  int32_t subjectId() const override { return place.id; }
+
+  VXCustomPOIInfo place;
+};
