@@ -44,16 +44,18 @@ double samplePosition(double origin, int index, double step) {
   return std::trunc(origin + static_cast<double>(index) * step);
 }
 
-void appendVertex(std::vector<float>& out, float x, float y, float z, const float* colour,
-                  float u, float v) {
-  out.push_back(x);
-  out.push_back(y);
-  out.push_back(z);
+// Writes one vertex at `out`: position, the colour of shaded meshes, texture coordinates.
+// Answers the position past it.
+float* writeVertex(float* out, float x, float y, float z, const float* colour, float u, float v) {
+  *out++ = x;
+  *out++ = y;
+  *out++ = z;
   if (colour != nullptr) {
-    out.insert(out.end(), colour, colour + 4);
+    out = std::copy(colour, colour + 4, out);
   }
-  out.push_back(u);
-  out.push_back(v);
+  *out++ = u;
+  *out++ = v;
+  return out;
 }
 
 // One textured item over the vertices appended since `firstFloat`; the mesh is committed by
@@ -129,9 +131,13 @@ void TerrainRenderer::buildBoxMesh(ElevationManager* elevations, RenderQueue& qu
            y >= exclusion->minY && y <= exclusion->maxY;
   };
 
+  const int floats = shaded ? kShadedFloats : kPlainFloats;
+  const auto vertexCount = static_cast<std::size_t>((n + 1) * (n + 1));
+  queue.vertices.resize(firstFloat + vertexCount * static_cast<std::size_t>(floats));
+  queue.indices.reserve(firstIndex + static_cast<std::size_t>(n * n * 6));
+  float* out = queue.vertices.data() + firstFloat;
   std::vector<float> previous(static_cast<std::size_t>(rowLength), 0.0f);
   std::vector<float> current(static_cast<std::size_t>(rowLength), 0.0f);
-  // Whether the cell starting at each vertex of the row below was emitted, for the range.
   for (int j = -lead; j <= n; ++j) {
     const double y = samplePosition(box.minY, j, stepY);
     for (int i = -lead; i <= n; ++i) {
@@ -149,8 +155,8 @@ void TerrainRenderer::buildBoxMesh(ElevationManager* elevations, RenderQueue& qu
           colour = shadeVertex(previous.data(), current.data(), i + lead,
                                static_cast<float>(stepX), mode);
         }
-        appendVertex(queue.vertices, offsetX, offsetY, z, shaded ? colour.data() : nullptr,
-                     offsetX / static_cast<float>(width), offsetY / static_cast<float>(height));
+        out = writeVertex(out, offsetX, offsetY, z, shaded ? colour.data() : nullptr,
+                          offsetX / static_cast<float>(width), offsetY / static_cast<float>(height));
         if (i == n || j == n) {
           continue;
         }
@@ -213,16 +219,14 @@ void TerrainRenderer::buildQuadMesh(ElevationManager* elevations, RenderQueue& q
           colour = shadeVertex(previous.data(), current.data(), i + lead,
                                static_cast<float>(cellSize), mode);
         }
-        std::vector<float> vertex;
-        appendVertex(vertex, static_cast<float>(fi * edge1.x + fj * edge2.x),
-                     static_cast<float>(fi * edge1.y + fj * edge2.y), z,
-                     shaded ? colour.data() : nullptr,
-                     texCoords[0].x + static_cast<float>(fi) * uvEdge1.x +
-                         static_cast<float>(fj) * uvEdge2.x,
-                     texCoords[0].y + static_cast<float>(fi) * uvEdge1.y +
-                         static_cast<float>(fj) * uvEdge2.y);
-        std::copy(vertex.begin(), vertex.end(),
-                  grid.begin() + static_cast<std::ptrdiff_t>((j * (n + 1) + i) * floats));
+        writeVertex(grid.data() + (j * (n + 1) + i) * floats,
+                    static_cast<float>(fi * edge1.x + fj * edge2.x),
+                    static_cast<float>(fi * edge1.y + fj * edge2.y), z,
+                    shaded ? colour.data() : nullptr,
+                    texCoords[0].x + static_cast<float>(fi) * uvEdge1.x +
+                        static_cast<float>(fj) * uvEdge2.x,
+                    texCoords[0].y + static_cast<float>(fi) * uvEdge1.y +
+                        static_cast<float>(fj) * uvEdge2.y);
       }
     }
     std::swap(previous, current);
@@ -231,6 +235,8 @@ void TerrainRenderer::buildQuadMesh(ElevationManager* elevations, RenderQueue& q
   // One strip per column pair; the repeated first and last vertices join the strips with
   // degenerate triangles, so the whole mesh is one draw.
   const std::size_t firstFloat = queue.vertices.size();
+  queue.vertices.reserve(firstFloat +
+                         static_cast<std::size_t>(n * (2 * (n + 1) + 2) * floats));
   const auto copyVertex = [&](int i, int j) {
     const auto at = grid.begin() + static_cast<std::ptrdiff_t>((j * (n + 1) + i) * floats);
     queue.vertices.insert(queue.vertices.end(), at, at + floats);
