@@ -62,7 +62,8 @@ class TerrainRenderer {
   // The terrain pass of a frame, instead of the flat map passes.
   void draw();
   // Drops the tiles, the layer textures and meshes and the pending textures, and asks for a
-  // frame: the map style changed. Any thread; the GL names go to the engine's deletion list.
+  // frame: the map style changed. Any thread holding the renderer's mutex (frames hold it);
+  // away from the GL thread the GL names go to the engine's deletion list.
   void reset();
   // The terrain view switch; also tells the tile builder to build for terrain.
   void setViewTerrain(bool on);
