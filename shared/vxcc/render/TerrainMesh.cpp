@@ -80,7 +80,9 @@ void addMeshItem(RenderQueue& queue, GLenum primitive, bool shaded, GLuint textu
   queue.dirty = 1;
 }
 
-int clampCells(int cells) { return std::clamp(cells, 1, kMaxCells); }
+int clampCells(int cells) {
+  return std::clamp(cells, 1, kMaxCells);
+}
 
 }  // namespace
 
@@ -152,11 +154,12 @@ void TerrainRenderer::buildBoxMesh(ElevationManager* elevations, RenderQueue& qu
         const auto offsetY = static_cast<float>(j * stepY);
         std::array<float, 4> colour{};
         if (shaded) {
-          colour = shadeVertex(previous.data(), current.data(), i + lead,
-                               static_cast<float>(stepX), mode);
+          colour = shadeVertex(previous.data(), current.data(), i + lead, static_cast<float>(stepX),
+                               mode);
         }
-        out = writeVertex(out, offsetX, offsetY, z, shaded ? colour.data() : nullptr,
-                          offsetX / static_cast<float>(width), offsetY / static_cast<float>(height));
+        out =
+            writeVertex(out, offsetX, offsetY, z, shaded ? colour.data() : nullptr,
+                        offsetX / static_cast<float>(width), offsetY / static_cast<float>(height));
         if (i == n || j == n) {
           continue;
         }
@@ -235,8 +238,7 @@ void TerrainRenderer::buildQuadMesh(ElevationManager* elevations, RenderQueue& q
   // One strip per column pair; the repeated first and last vertices join the strips with
   // degenerate triangles, so the whole mesh is one draw.
   const std::size_t firstFloat = queue.vertices.size();
-  queue.vertices.reserve(firstFloat +
-                         static_cast<std::size_t>(n * (2 * (n + 1) + 2) * floats));
+  queue.vertices.reserve(firstFloat + static_cast<std::size_t>(n * (2 * (n + 1) + 2) * floats));
   const auto copyVertex = [&](int i, int j) {
     const auto at = grid.begin() + static_cast<std::ptrdiff_t>((j * (n + 1) + i) * floats);
     queue.vertices.insert(queue.vertices.end(), at, at + floats);
@@ -249,8 +251,8 @@ void TerrainRenderer::buildQuadMesh(ElevationManager* elevations, RenderQueue& q
     }
     copyVertex(i + 1, n);
   }
-  const auto count = static_cast<int32_t>((queue.vertices.size() - firstFloat) /
-                                          static_cast<std::size_t>(floats));
+  const auto count =
+      static_cast<int32_t>((queue.vertices.size() - firstFloat) / static_cast<std::size_t>(floats));
   addMeshItem(queue, GL_TRIANGLE_STRIP, shaded, texture, firstFloat, queue.indices.size(), count,
               false);
 }
@@ -292,8 +294,8 @@ int TerrainRenderer::drawTile(const VXViewState& view, bool view3D, RenderQueue&
   return 1;
 }
 
-bool TerrainRenderer::elevationRange(ElevationManager* elevations, const MercatorBox& box, int count,
-                                     float& minimum, float& maximum) {
+bool TerrainRenderer::elevationRange(ElevationManager* elevations, const MercatorBox& box,
+                                     int count, float& minimum, float& maximum) {
   if (count <= 0 || box.maxX - static_cast<int64_t>(box.minX) < 1 ||
       box.maxY - static_cast<int64_t>(box.minY) < 1) {
     return false;
@@ -352,8 +354,8 @@ bool TerrainRenderer::projectedExtent(const VXViewState& view, const std::array<
   const CurrentMatrices current = currentMatrices(view);
   float dx = 0.0f;
   float dy = 0.0f;
-  if (!projectedSegmentExtent(current.modelView.data(), current.projection.data(),
-                              current.viewport, first.data(), second.data(), margin, dx, dy)) {
+  if (!projectedSegmentExtent(current.modelView.data(), current.projection.data(), current.viewport,
+                              first.data(), second.data(), margin, dx, dy)) {
     return false;
   }
   width = dx;

@@ -124,8 +124,8 @@ class TerrainRenderer {
   // per column.
   static void buildQuadMesh(ElevationManager* elevations, RenderQueue& queue,
                             const std::array<vec2<double>, 4>& corners,
-                            const std::array<vec2<float>, 4>& texCoords, GLuint texture, bool shaded,
-                            int cells, float& minimum, float& maximum,
+                            const std::array<vec2<float>, 4>& texCoords, GLuint texture,
+                            bool shaded, int cells, float& minimum, float& maximum,
                             std::optional<float> fixedHeight, bool mode);
   // RGBA of a shaded vertex at column i of `current` (i ≥ 2), from the slope over the two
   // rows and the gradient colour of its height.

@@ -81,7 +81,8 @@ VXViewState topView() {
 
 // 2 × 2 texels: red, green in the first row; blue, white in the second.
 unsigned quadrantTexture() {
-  const std::vector<uint8_t> pixels{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  const std::vector<uint8_t> pixels{255, 0, 0,   255, 0,   255, 0,   255,
+                                    0,   0, 255, 255, 255, 255, 255, 255};
   GLuint texture = 0;
   glGenTextures(1, &texture);
   uploadTexture(texture, 2, 2, TextureFormat{GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE}, pixels.data(), 1,
@@ -160,8 +161,7 @@ TEST_F(TerrainMeshGLTest, AShadedMeshTintsItsPictureByTheGradient) {
                                   maximum, 6.0f, false);
     TerrainRenderer::drawTile(view, false, mesh, box.minX, box.minY, false, 0.0f);
     const platform::RGBAImage image = target.read();
-    EXPECT_TRUE(near(at(image, 32, 32), RGBA{128, 128, 128, 255}, 2))
-        << int(at(image, 32, 32)[0]);
+    EXPECT_TRUE(near(at(image, 32, 32), RGBA{128, 128, 128, 255}, 2)) << int(at(image, 32, 32)[0]);
     MapRenderer::gradient() = saved;
     glDeleteTextures(1, &texture);
   });

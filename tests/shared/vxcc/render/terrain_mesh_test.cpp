@@ -74,7 +74,8 @@ TEST(TerrainTileTest, SidesKeysAndParents) {
 
   // Columns and rows have 29 bits each: column 1,024 keeps its own key.
   std::set<TerrainTileKey> keys;
-  for (const int64_t column : {int64_t{0}, int64_t{1}, int64_t{1023}, int64_t{1024}, int64_t{2048}, (int64_t{1} << 25) - 1}) {
+  for (const int64_t column : {int64_t{0}, int64_t{1}, int64_t{1023}, int64_t{1024}, int64_t{2048},
+                               (int64_t{1} << 25) - 1}) {
     const TerrainTileKey key = terrainTileKey(16, column, 3);
     EXPECT_EQ(terrainTileColumn(key), column);
     EXPECT_EQ(terrainTileRow(key), 3);
@@ -122,7 +123,8 @@ TEST(TerrainTileTest, ACacheLimitBelowOneTileKeepsTheNewestTile) {
   for (int column = 0; column < 3; ++column) {
     TerrainTileRef ref;
     ref.key = terrainTileKey(15, column, 0);
-    auto tile = std::make_shared<TerrainRenderTile>(makeBox(column * 2048, 0, column * 2048 + 2048, 2048), 15);
+    auto tile = std::make_shared<TerrainRenderTile>(
+        makeBox(column * 2048, 0, column * 2048 + 2048, 2048), 15);
     EXPECT_EQ(tile->key, ref.key);
     cache.put(ref.key, tile);
     EXPECT_EQ(cache.size(), 1u);
@@ -255,9 +257,9 @@ TEST(ElevationGradientTest, HeightsIndexTheTableWithinItsRange) {
     float metres;
     uint8_t first;
   };
-  for (const Case& c : {Case{0.0f, 1}, Case{1.9f, 1}, Case{2.0f, 5}, Case{5.0f, 9},
-                        Case{32767.0f, 9}, Case{-32767.0f, 1}, Case{1e30f, 9}, Case{-1e30f, 1},
-                        Case{std::nanf(""), 1}}) {
+  for (const Case& c :
+       {Case{0.0f, 1}, Case{1.9f, 1}, Case{2.0f, 5}, Case{5.0f, 9}, Case{32767.0f, 9},
+        Case{-32767.0f, 1}, Case{1e30f, 9}, Case{-1e30f, 1}, Case{std::nanf(""), 1}}) {
     EXPECT_EQ(gradient.entryForHeight(c.metres)[0], c.first) << c.metres;
   }
 }
@@ -400,11 +402,14 @@ namespace {
 TEST(TerrainMeshTest, ElevationRangesNeedABoxAndSamples) {
   float minimum = 5.0f;
   float maximum = 5.0f;
-  EXPECT_FALSE(TerrainRenderer::elevationRange(nullptr, makeBox(0, 0, 4096, 4096), 0, minimum, maximum));
-  EXPECT_FALSE(TerrainRenderer::elevationRange(nullptr, makeBox(10, 0, 10, 4096), 16, minimum, maximum));
+  EXPECT_FALSE(
+      TerrainRenderer::elevationRange(nullptr, makeBox(0, 0, 4096, 4096), 0, minimum, maximum));
+  EXPECT_FALSE(
+      TerrainRenderer::elevationRange(nullptr, makeBox(10, 0, 10, 4096), 16, minimum, maximum));
   EXPECT_FLOAT_EQ(minimum, 5.0f);
   // Without elevation data the ground is at sea level.
-  EXPECT_TRUE(TerrainRenderer::elevationRange(nullptr, makeBox(0, 0, 4096, 4096), 16, minimum, maximum));
+  EXPECT_TRUE(
+      TerrainRenderer::elevationRange(nullptr, makeBox(0, 0, 4096, 4096), 16, minimum, maximum));
   EXPECT_FLOAT_EQ(minimum, 0.0f);
   EXPECT_FLOAT_EQ(maximum, 0.0f);
 }
