@@ -4,7 +4,9 @@
 
 #include "shared/vxcc/render/MapRenderer.h"
 
-ElevationGradient ElevationGradient::current() { return ElevationGradient(MapRenderer::gradient()); }
+ElevationGradient ElevationGradient::current() {
+  return ElevationGradient(MapRenderer::gradient());
+}
 
 ElevationGradient::Entry ElevationGradient::entryForHeight(float metres) const {
   const std::size_t count = size();
@@ -16,5 +18,6 @@ ElevationGradient::Entry ElevationGradient::entryForHeight(float metres) const {
   const double last = static_cast<double>(count - 1);
   const auto slot = static_cast<std::size_t>(index < 0.0 ? 0.0 : index > last ? last : index);
   const std::vector<uint8_t>& channels = *channels_;
-  return {channels[slot * 4], channels[slot * 4 + 1], channels[slot * 4 + 2], channels[slot * 4 + 3]};
+  return {channels[slot * 4], channels[slot * 4 + 1], channels[slot * 4 + 2],
+          channels[slot * 4 + 3]};
 }

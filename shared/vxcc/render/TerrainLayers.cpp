@@ -88,8 +88,8 @@ void TerrainRenderer::updateLayers() {
   const int64_t side = terrainTileSide(zoom);
   const int64_t cell = side / 16;
   CCPMarker& marker = renderer_->ccpMarker();
-  const bool markerShown = renderer_->ccpPositionSet() && marker.shown() &&
-                           marker.iconType() != CCPMarker::kHidden;
+  const bool markerShown =
+      renderer_->ccpPositionSet() && marker.shown() && marker.iconType() != CCPMarker::kHidden;
   if (markerShown) {
     const bool held = updateMarkerHold();
     const auto textureSide = std::max(1, saturatingTruncate(view.density * 256.0f));
@@ -188,7 +188,8 @@ bool TerrainRenderer::updateMarkerHold() {
   if (matcher_ != nullptr) {
     segment = matcher_->matchedSegment();
   }
-  const int32_t key = (segment.segmentIndex & 0xFFF) | static_cast<int32_t>(static_cast<uint32_t>(segment.tileId) << 12);
+  const int32_t key = (segment.segmentIndex & 0xFFF) |
+                      static_cast<int32_t>(static_cast<uint32_t>(segment.tileId) << 12);
   if (segment.tileId >= 0 && segment.segmentIndex >= 0 && key != lastSegmentKey_ &&
       mapAccess_ != nullptr) {
     const auto tile =

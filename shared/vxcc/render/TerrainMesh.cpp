@@ -44,16 +44,18 @@ double samplePosition(double origin, int index, double step) {
   return std::trunc(origin + static_cast<double>(index) * step);
 }
 
-void appendVertex(std::vector<float>& out, float x, float y, float z, const float* colour,
-                  float u, float v) {
-  out.push_back(x);
-  out.push_back(y);
-  out.push_back(z);
+// Writes one vertex at `out`: position, the colour of shaded meshes, texture coordinates.
+// Answers the position past it.
+float* writeVertex(float* out, float x, float y, float z, const float* colour, float u, float v) {
+  *out++ = x;
+  *out++ = y;
+  *out++ = z;
   if (colour != nullptr) {
-    out.insert(out.end(), colour, colour + 4);
+    out = std::copy(colour, colour + 4, out);
   }
-  out.push_back(u);
-  out.push_back(v);
+  *out++ = u;
+  *out++ = v;
+  return out;
 }
 
 // One textured item over the vertices appended since `firstFloat`; the mesh is committed by
@@ -78,7 +80,9 @@ void addMeshItem(RenderQueue& queue, GLenum primitive, bool shaded, GLuint textu
   queue.dirty = 1;
 }
 
-int clampCells(int cells) { return std::clamp(cells, 1, kMaxCells); }
+int clampCells(int cells) {
+  return std::clamp(cells, 1, kMaxCells);
+}
 
 }  // namespace
 
@@ -129,9 +133,13 @@ void TerrainRenderer::buildBoxMesh(ElevationManager* elevations, RenderQueue& qu
            y >= exclusion->minY && y <= exclusion->maxY;
   };
 
+  const int floats = shaded ? kShadedFloats : kPlainFloats;
+  const auto vertexCount = static_cast<std::size_t>((n + 1) * (n + 1));
+  queue.vertices.resize(firstFloat + vertexCount * static_cast<std::size_t>(floats));
+  queue.indices.reserve(firstIndex + static_cast<std::size_t>(n * n * 6));
+  float* out = queue.vertices.data() + firstFloat;
   std::vector<float> previous(static_cast<std::size_t>(rowLength), 0.0f);
   std::vector<float> current(static_cast<std::size_t>(rowLength), 0.0f);
-  // Whether the cell starting at each vertex of the row below was emitted, for the range.
   for (int j = -lead; j <= n; ++j) {
     const double y = samplePosition(box.minY, j, stepY);
     for (int i = -lead; i <= n; ++i) {
@@ -146,11 +154,12 @@ void TerrainRenderer::buildBoxMesh(ElevationManager* elevations, RenderQueue& qu
         const auto offsetY = static_cast<float>(j * stepY);
         std::array<float, 4> colour{};
         if (shaded) {
-          colour = shadeVertex(previous.data(), current.data(), i + lead,
-                               static_cast<float>(stepX), mode);
+          colour = shadeVertex(previous.data(), current.data(), i + lead, static_cast<float>(stepX),
+                               mode);
         }
-        appendVertex(queue.vertices, offsetX, offsetY, z, shaded ? colour.data() : nullptr,
-                     offsetX / static_cast<float>(width), offsetY / static_cast<float>(height));
+        out =
+            writeVertex(out, offsetX, offsetY, z, shaded ? colour.data() : nullptr,
+                        offsetX / static_cast<float>(width), offsetY / static_cast<float>(height));
         if (i == n || j == n) {
           continue;
         }
@@ -213,16 +222,14 @@ void TerrainRenderer::buildQuadMesh(ElevationManager* elevations, RenderQueue& q
           colour = shadeVertex(previous.data(), current.data(), i + lead,
                                static_cast<float>(cellSize), mode);
         }
-        std::vector<float> vertex;
-        appendVertex(vertex, static_cast<float>(fi * edge1.x + fj * edge2.x),
-                     static_cast<float>(fi * edge1.y + fj * edge2.y), z,
-                     shaded ? colour.data() : nullptr,
-                     texCoords[0].x + static_cast<float>(fi) * uvEdge1.x +
-                         static_cast<float>(fj) * uvEdge2.x,
-                     texCoords[0].y + static_cast<float>(fi) * uvEdge1.y +
-                         static_cast<float>(fj) * uvEdge2.y);
-        std::copy(vertex.begin(), vertex.end(),
-                  grid.begin() + static_cast<std::ptrdiff_t>((j * (n + 1) + i) * floats));
+        writeVertex(grid.data() + (j * (n + 1) + i) * floats,
+                    static_cast<float>(fi * edge1.x + fj * edge2.x),
+                    static_cast<float>(fi * edge1.y + fj * edge2.y), z,
+                    shaded ? colour.data() : nullptr,
+                    texCoords[0].x + static_cast<float>(fi) * uvEdge1.x +
+                        static_cast<float>(fj) * uvEdge2.x,
+                    texCoords[0].y + static_cast<float>(fi) * uvEdge1.y +
+                        static_cast<float>(fj) * uvEdge2.y);
       }
     }
     std::swap(previous, current);
@@ -231,6 +238,7 @@ void TerrainRenderer::buildQuadMesh(ElevationManager* elevations, RenderQueue& q
   // One strip per column pair; the repeated first and last vertices join the strips with
   // degenerate triangles, so the whole mesh is one draw.
   const std::size_t firstFloat = queue.vertices.size();
+  queue.vertices.reserve(firstFloat + static_cast<std::size_t>(n * (2 * (n + 1) + 2) * floats));
   const auto copyVertex = [&](int i, int j) {
     const auto at = grid.begin() + static_cast<std::ptrdiff_t>((j * (n + 1) + i) * floats);
     queue.vertices.insert(queue.vertices.end(), at, at + floats);
@@ -243,8 +251,8 @@ void TerrainRenderer::buildQuadMesh(ElevationManager* elevations, RenderQueue& q
     }
     copyVertex(i + 1, n);
   }
-  const auto count = static_cast<int32_t>((queue.vertices.size() - firstFloat) /
-                                          static_cast<std::size_t>(floats));
+  const auto count =
+      static_cast<int32_t>((queue.vertices.size() - firstFloat) / static_cast<std::size_t>(floats));
   addMeshItem(queue, GL_TRIANGLE_STRIP, shaded, texture, firstFloat, queue.indices.size(), count,
               false);
 }
@@ -286,8 +294,8 @@ int TerrainRenderer::drawTile(const VXViewState& view, bool view3D, RenderQueue&
   return 1;
 }
 
-bool TerrainRenderer::elevationRange(ElevationManager* elevations, const MercatorBox& box, int count,
-                                     float& minimum, float& maximum) {
+bool TerrainRenderer::elevationRange(ElevationManager* elevations, const MercatorBox& box,
+                                     int count, float& minimum, float& maximum) {
   if (count <= 0 || box.maxX - static_cast<int64_t>(box.minX) < 1 ||
       box.maxY - static_cast<int64_t>(box.minY) < 1) {
     return false;
@@ -346,8 +354,8 @@ bool TerrainRenderer::projectedExtent(const VXViewState& view, const std::array<
   const CurrentMatrices current = currentMatrices(view);
   float dx = 0.0f;
   float dy = 0.0f;
-  if (!projectedSegmentExtent(current.modelView.data(), current.projection.data(),
-                              current.viewport, first.data(), second.data(), margin, dx, dy)) {
+  if (!projectedSegmentExtent(current.modelView.data(), current.projection.data(), current.viewport,
+                              first.data(), second.data(), margin, dx, dy)) {
     return false;
   }
   width = dx;

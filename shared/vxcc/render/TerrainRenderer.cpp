@@ -87,9 +87,9 @@ int TerrainRenderer::elevationAt(double x, double y, int setting, float& height,
     *tileId = static_cast<int32_t>(id);
     return status;
   }
-  height = elevationManager_->getElevation(std::trunc(x), std::trunc(y),
-                                           ElevationManager::kQueryLevel,
-                                           ElevationManager::kAllComponents, true);
+  height =
+      elevationManager_->getElevation(std::trunc(x), std::trunc(y), ElevationManager::kQueryLevel,
+                                      ElevationManager::kAllComponents, true);
   return 0;
 }
 
@@ -180,7 +180,8 @@ void TerrainRenderer::updateAndDrawTiles() {
   for (const TerrainTileRef& ref : visibleTiles_) {
     auto tile = tileCache_.get(ref.key, true);
     if (tile == nullptr) {
-      tileCache_.put(ref.key, std::make_shared<TerrainRenderTile>(ref.box, terrainTileLevel(ref.key)));
+      tileCache_.put(ref.key,
+                     std::make_shared<TerrainRenderTile>(ref.box, terrainTileLevel(ref.key)));
       needed.push_back(ref);
       addAncestor(ref);
       continue;
@@ -244,11 +245,10 @@ void TerrainRenderer::mergePendingTextures(const std::vector<TerrainTileRef>& ne
     neededKeys.insert(ref.key);
   }
   const std::size_t before = pendingTextures_.size();
-  pendingTextures_.erase(std::remove_if(pendingTextures_.begin(), pendingTextures_.end(),
-                                        [&](const TerrainTileRef& ref) {
-                                          return neededKeys.count(ref.key) == 0;
-                                        }),
-                         pendingTextures_.end());
+  pendingTextures_.erase(
+      std::remove_if(pendingTextures_.begin(), pendingTextures_.end(),
+                     [&](const TerrainTileRef& ref) { return neededKeys.count(ref.key) == 0; }),
+      pendingTextures_.end());
   bool changed = pendingTextures_.size() != before;
   std::unordered_set<TerrainTileKey> pendingKeys;
   for (const TerrainTileRef& ref : pendingTextures_) {
@@ -292,8 +292,10 @@ void TerrainRenderer::beginPictureDraw(const VXViewState& boxView, const Mercato
   // The model-view of the box's draws scales by density × scale, so the picture spans the
   // box at the same factor.
   const float factor = boxView.density * boxView.scale;
-  const float halfWidth = factor * static_cast<float>(static_cast<int64_t>(box.maxX) - box.minX) / 2;
-  const float halfHeight = factor * static_cast<float>(static_cast<int64_t>(box.maxY) - box.minY) / 2;
+  const float halfWidth =
+      factor * static_cast<float>(static_cast<int64_t>(box.maxX) - box.minX) / 2;
+  const float halfHeight =
+      factor * static_cast<float>(static_cast<int64_t>(box.maxY) - box.minY) / 2;
   matrices.matrixMode(kMatrixProjection);
   matrices.push();
   matrices.loadIdentity();
@@ -367,7 +369,7 @@ bool TerrainRenderer::drawAreasIntoTexture(const VXViewState& tileView) {
   std::vector<TileBox> boxes;
   std::vector<uint8_t> tileLevels;
   mapAccess_->getShapesTree(kSlot).queryWithBoxes(TileBox{box.minX, box.minY, box.maxX, box.maxY},
-                                                 levels.shapes, ids, boxes, tileLevels);
+                                                  levels.shapes, ids, boxes, tileLevels);
   bool complete = true;
   std::vector<std::unique_lock<std::mutex>> locks;
   lockedAreaTiles_.clear();
@@ -388,8 +390,9 @@ bool TerrainRenderer::drawAreasIntoTexture(const VXViewState& tileView) {
     locks.push_back(std::move(lock));
     lockedAreaTiles_.push_back(std::move(tile));
   }
-  const std::vector<int32_t>& codes = content->shapeCodes[static_cast<std::size_t>(
-      std::clamp(zoom, 0, StyleContent::kZoomCount - 1))];
+  const std::vector<int32_t>& codes =
+      content
+          ->shapeCodes[static_cast<std::size_t>(std::clamp(zoom, 0, StyleContent::kZoomCount - 1))];
   for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
     for (const auto& tile : lockedAreaTiles_) {
       tile->drawCode(tileView, static_cast<uint16_t>(*code), false);
@@ -416,7 +419,7 @@ bool TerrainRenderer::drawRoadsIntoTexture(const VXViewState& tileView) {
   std::vector<TileBox> boxes;
   std::vector<uint8_t> tileLevels;
   mapAccess_->getRoadsTree(kSlot).queryWithBoxes(TileBox{box.minX, box.minY, box.maxX, box.maxY},
-                                                levels.roads, ids, boxes, tileLevels);
+                                                 levels.roads, ids, boxes, tileLevels);
   bool complete = true;
   std::vector<std::shared_ptr<RoadRenderTile>> tiles;
   for (const uint32_t id : ids) {
@@ -429,8 +432,9 @@ bool TerrainRenderer::drawRoadsIntoTexture(const VXViewState& tileView) {
     tiles.push_back(std::move(tile));
   }
   // Each group draw takes its tile's lock itself.
-  const std::vector<int32_t>& codes = content->roadCodes[static_cast<std::size_t>(
-      std::clamp(zoom, 0, StyleContent::kZoomCount - 1))];
+  const std::vector<int32_t>& codes =
+      content
+          ->roadCodes[static_cast<std::size_t>(std::clamp(zoom, 0, StyleContent::kZoomCount - 1))];
   const auto eachCode = [&](auto&& drawCode) {
     for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
       for (const auto& tile : tiles) {
@@ -464,8 +468,8 @@ void TerrainRenderer::drawRoadGroup(int group) {
   }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-  const std::vector<int32_t>& codes =
-      content->roadCodes[static_cast<std::size_t>(std::clamp(frameZoom(view), 0, StyleContent::kZoomCount - 1))];
+  const std::vector<int32_t>& codes = content->roadCodes[static_cast<std::size_t>(
+      std::clamp(frameZoom(view), 0, StyleContent::kZoomCount - 1))];
   const void* terrain = elevationManager_;
   for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
     const auto c = static_cast<uint16_t>(*code);

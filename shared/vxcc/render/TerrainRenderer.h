@@ -62,7 +62,8 @@ class TerrainRenderer {
   // The terrain pass of a frame, instead of the flat map passes.
   void draw();
   // Drops the tiles, the layer textures and meshes and the pending textures, and asks for a
-  // frame: the map style changed. Any thread; the GL names go to the engine's deletion list.
+  // frame: the map style changed. Any thread holding the renderer's mutex (frames hold it);
+  // away from the GL thread the GL names go to the engine's deletion list.
   void reset();
   // The terrain view switch; also tells the tile builder to build for terrain.
   void setViewTerrain(bool on);
@@ -123,8 +124,8 @@ class TerrainRenderer {
   // per column.
   static void buildQuadMesh(ElevationManager* elevations, RenderQueue& queue,
                             const std::array<vec2<double>, 4>& corners,
-                            const std::array<vec2<float>, 4>& texCoords, GLuint texture, bool shaded,
-                            int cells, float& minimum, float& maximum,
+                            const std::array<vec2<float>, 4>& texCoords, GLuint texture,
+                            bool shaded, int cells, float& minimum, float& maximum,
                             std::optional<float> fixedHeight, bool mode);
   // RGBA of a shaded vertex at column i of `current` (i ≥ 2), from the slope over the two
   // rows and the gradient colour of its height.

@@ -44,7 +44,9 @@ TerrainTileKey terrainTileKey(int level, int64_t column, int64_t row) {
          ((static_cast<uint64_t>(row) & kIndexMask) << kRowShift);
 }
 
-int terrainTileLevel(TerrainTileKey key) { return static_cast<int>(key & kLevelMask); }
+int terrainTileLevel(TerrainTileKey key) {
+  return static_cast<int>(key & kLevelMask);
+}
 int64_t terrainTileColumn(TerrainTileKey key) {
   return static_cast<int64_t>((key >> kColumnShift) & kIndexMask);
 }

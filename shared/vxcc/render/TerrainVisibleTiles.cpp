@@ -38,8 +38,9 @@ std::optional<MercatorBox> grownBox(const MercatorBox& box) {
 Frustum makeFrustum(const Matrix4& modelView, const Matrix4* projection) {
   Frustum frustum;
   frustum.modelView = modelView;
-  frustum.projection =
-      projection != nullptr ? *projection : ShaderLibrary::instance().matrices().top(kMatrixProjection);
+  frustum.projection = projection != nullptr
+                           ? *projection
+                           : ShaderLibrary::instance().matrices().top(kMatrixProjection);
   frustum.extractPlanes();
   return frustum;
 }
@@ -91,7 +92,8 @@ std::pair<float, float> TerrainRenderer::tileBounds(const TerrainTileRef& ref) {
     const auto toBound = [](float height) {
       return static_cast<uint32_t>(std::clamp(saturatingTruncate(height), 0, INT32_MAX));
     };
-    cached = elevationBounds_.emplace(ref.key, std::make_pair(toBound(highest), toBound(lowest))).first;
+    cached =
+        elevationBounds_.emplace(ref.key, std::make_pair(toBound(highest), toBound(lowest))).first;
   }
   return {static_cast<float>(cached->second.second), static_cast<float>(cached->second.first)};
 }

@@ -16,6 +16,7 @@
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/render/TerrainTile.h"
 #include "shared/vxcc/render/TerrainTileCache.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 // Terrain tile addressing, the mesh builders and their shading, without GL: meshes are
 // uploaded by their first draw.
@@ -73,7 +74,8 @@ TEST(TerrainTileTest, SidesKeysAndParents) {
 
   // Columns and rows have 29 bits each: column 1,024 keeps its own key.
   std::set<TerrainTileKey> keys;
-  for (const int64_t column : {int64_t{0}, int64_t{1}, int64_t{1023}, int64_t{1024}, int64_t{2048}, (int64_t{1} << 25) - 1}) {
+  for (const int64_t column : {int64_t{0}, int64_t{1}, int64_t{1023}, int64_t{1024}, int64_t{2048},
+                               (int64_t{1} << 25) - 1}) {
     const TerrainTileKey key = terrainTileKey(16, column, 3);
     EXPECT_EQ(terrainTileColumn(key), column);
     EXPECT_EQ(terrainTileRow(key), 3);
@@ -121,7 +123,8 @@ TEST(TerrainTileTest, ACacheLimitBelowOneTileKeepsTheNewestTile) {
   for (int column = 0; column < 3; ++column) {
     TerrainTileRef ref;
     ref.key = terrainTileKey(15, column, 0);
-    auto tile = std::make_shared<TerrainRenderTile>(makeBox(column * 2048, 0, column * 2048 + 2048, 2048), 15);
+    auto tile = std::make_shared<TerrainRenderTile>(
+        makeBox(column * 2048, 0, column * 2048 + 2048, 2048), 15);
     EXPECT_EQ(tile->key, ref.key);
     cache.put(ref.key, tile);
     EXPECT_EQ(cache.size(), 1u);
@@ -254,9 +257,9 @@ TEST(ElevationGradientTest, HeightsIndexTheTableWithinItsRange) {
     float metres;
     uint8_t first;
   };
-  for (const Case& c : {Case{0.0f, 1}, Case{1.9f, 1}, Case{2.0f, 5}, Case{5.0f, 9},
-                        Case{32767.0f, 9}, Case{-32767.0f, 1}, Case{1e30f, 9}, Case{-1e30f, 1},
-                        Case{std::nanf(""), 1}}) {
+  for (const Case& c :
+       {Case{0.0f, 1}, Case{1.9f, 1}, Case{2.0f, 5}, Case{5.0f, 9}, Case{32767.0f, 9},
+        Case{-32767.0f, 1}, Case{1e30f, 9}, Case{-1e30f, 1}, Case{std::nanf(""), 1}}) {
     EXPECT_EQ(gradient.entryForHeight(c.metres)[0], c.first) << c.metres;
   }
 }
@@ -389,6 +392,57 @@ TEST(TerrainVisibleTilesTest, TheBoundsCacheIsEmptiedPastItsLimit) {
   terrain.collectVisibleTiles(tileView(19.0f, innerBox(base + 12800, base, 12800), MercatorBox{}),
                               &all, &all, out, visible);
   EXPECT_EQ(terrain.elevationBoundsCount(), 9216u - 785u);
+}
+
+}  // namespace
+
+// Ranges and projections of points standing on the terrain.
+namespace {
+
+TEST(TerrainMeshTest, ElevationRangesNeedABoxAndSamples) {
+  float minimum = 5.0f;
+  float maximum = 5.0f;
+  EXPECT_FALSE(
+      TerrainRenderer::elevationRange(nullptr, makeBox(0, 0, 4096, 4096), 0, minimum, maximum));
+  EXPECT_FALSE(
+      TerrainRenderer::elevationRange(nullptr, makeBox(10, 0, 10, 4096), 16, minimum, maximum));
+  EXPECT_FLOAT_EQ(minimum, 5.0f);
+  // Without elevation data the ground is at sea level.
+  EXPECT_TRUE(
+      TerrainRenderer::elevationRange(nullptr, makeBox(0, 0, 4096, 4096), 16, minimum, maximum));
+  EXPECT_FLOAT_EQ(minimum, 0.0f);
+  EXPECT_FLOAT_EQ(maximum, 0.0f);
+}
+
+TEST(TerrainMeshTest, ProjectionsAnswerWhetherPointsLieWithinTheWidenedViewport) {
+  // Identity matrices: window x = (x + 1) × 50 over a viewport of 100.
+  MatrixStack& matrices = ShaderLibrary::instance().matrices();
+  matrices.reset();
+  VXViewState view;
+  view.viewportWidth = 100;
+  view.viewportHeight = 100;
+  vec2<float> screen;
+  EXPECT_TRUE(TerrainRenderer::projectWithElevation(view, 0.0f, 0.0f, 0.0f, screen, 0.0f));
+  EXPECT_FLOAT_EQ(screen.x, 50.0f);
+  EXPECT_FLOAT_EQ(screen.y, 50.0f);
+  // A margin of 5 reaches window 105 and −5: NDC 1.1 and −1.1.
+  EXPECT_TRUE(TerrainRenderer::projectWithElevation(view, 1.09f, 0.0f, 0.0f, screen, 5.0f));
+  EXPECT_FALSE(TerrainRenderer::projectWithElevation(view, 1.11f, 0.0f, 0.0f, screen, 5.0f));
+  EXPECT_TRUE(TerrainRenderer::projectWithElevation(view, 0.0f, -1.09f, 0.0f, screen, 5.0f));
+  EXPECT_FALSE(TerrainRenderer::projectWithElevation(view, 0.0f, -1.11f, 0.0f, screen, 5.0f));
+
+  float width = 0.0f;
+  float height = 0.0f;
+  EXPECT_TRUE(TerrainRenderer::projectedExtent(view, {-0.5f, 0.5f, 0.0f}, {0.5f, -0.1f, 0.0f},
+                                               width, height, 5.0f));
+  EXPECT_FLOAT_EQ(width, 50.0f);
+  EXPECT_FLOAT_EQ(height, 30.0f);
+  EXPECT_TRUE(TerrainRenderer::projectedExtent(view, {-1.09f, 0.0f, 0.0f}, {1.09f, 0.0f, 0.0f},
+                                               width, height, 5.0f));
+  EXPECT_FALSE(TerrainRenderer::projectedExtent(view, {-1.11f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f},
+                                                width, height, 5.0f));
+  EXPECT_FALSE(TerrainRenderer::projectedExtent(view, {0.0f, 0.0f, 0.0f}, {0.0f, 1.11f, 0.0f},
+                                                width, height, 5.0f));
 }
 
 }  // namespace
