@@ -102,9 +102,7 @@ TEST_F(HillShadingMonacoTest, TheSeaKeepsItsFillAndHighGroundIsShadedUntilZoom16
   ASSERT_FALSE(high.empty());
   const vec2<double> sea = gpsToMercator(7.43, 43.725);
   const platform::RGBAImage overview = show(high.front(), 13.0f);
-  if (!renderer().frameSetup().shading.visible) {
-    GTEST_SKIP() << "no terrain renderer in this build: flat frames are not shaded";
-  }
+  ASSERT_TRUE(renderer().frameSetup().shading.visible);
   EXPECT_TRUE(near(pixelAt(overview, sea), fillOf(kSeaCode, 13), 1));
 
   // A high point whose ground is a shaded area at zoom 16: its plain fill there, and none of
