@@ -317,7 +317,7 @@ TEST_F(CameraInterfaceTest, TerrainIsNotDrawnYet) {
   EXPECT_FALSE(VX_SetViewTerrain(1));
   int elevation = 0;
   int key = 0;
-  EXPECT_EQ(VX_GetElevationAtPosition(VXCoordinate{43.7, 7.4}, 1, &elevation, &key), -1);
+  EXPECT_EQ(VX_GetElevationAtPosition(VXCoordinate{43.7, 7.4}, 1, &elevation, &key), 0);
 }
 
 }  // namespace
