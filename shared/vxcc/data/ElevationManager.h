@@ -18,8 +18,14 @@ class MapAccess;
 // access owns it and initialises it at every reload of its map versions, so tiles of an
 // earlier version are never used after a version change.
 //
-// One mutex serialises the initialisation, the clearing and every read of the index; the
-// tile cache has its own mutex, taken inside it.
+// Tiles come from the files "world/x%04dy%04dl%d.hgt" under the current data folder, shared
+// by the versions, downloaded on demand where the index has them (or, without an index of a
+// newer version, wherever they are asked for).
+//
+// One mutex serialises the initialisation, the clearing, every read of the index and the
+// tile lookups; the tile cache's mutex and then the tile downloader's locks are taken
+// inside it. Queries run on any thread: a height read keeps its tile's samples through
+// their shared handle, so a reload or an eviction meanwhile cannot free them.
 class ElevationManager {
  public:
   static constexpr uint32_t kTileCacheCapacity = 100;
@@ -82,8 +88,8 @@ class ElevationManager {
   void listTilesInBox(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t firstLevel,
                       int32_t lastLevel, std::vector<uint32_t>& tileIds);
 
-  // Heights at a Mercator point. Points outside the world (negative, at or beyond 2^25, not
-  // finite) have no data and request nothing.
+  // Heights at a Mercator point, bilinear between the four samples around it. Points outside
+  // the world (negative, at or beyond 2^25, not finite) have no data and request nothing.
   //
   // Metres; 0 where there is no data or the tile is not on the device yet. With `download`
   // a missing tile is requested with the component bits.
