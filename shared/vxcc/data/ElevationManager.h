@@ -132,14 +132,28 @@ class ElevationManager {
   // Reads the tile file into the cache, making it current. A file that does not decode is
   // deleted, so that a download can replace it; anything else in its place is left.
   ElevationTile::Read readTileLocked(const TileAddress& tile, uint32_t key, TileSamples& samples);
+  // A download a lookup decided on, started once the mutex is released: asking the
+  // downloader may call the host (slot 1), whose handler may ask for a height at once.
+  struct TileDownload {
+    MapAccess* mapAccess = nullptr;  // null: nothing to start
+    TileAddress tile;
+    uint8_t componentBits = 0;
+    int priority = 0;
+    bool reportArrival = false;
+  };
+  static void startDownload(const TileDownload& download);
   // The height queries' lookup: ready with the samples held, or why not; a missing tile is
   // requested with the component bits at priority 0 when `download` is set.
   Lookup fetchTile(const TileAddress& tile, uint8_t componentBits, bool download,
                    TileSamples& samples);
+  // The lookups' work under the mutex; the download they want is handed back.
+  Lookup findTile(const TileAddress& tile, uint8_t componentBits, bool download,
+                  TileSamples& samples, TileDownload& wanted);
   // The terrain query's lookup: a tile file on the device counts as ready (the height read
   // that follows loads it); a missing one is requested for every component at priority 10,
   // with its arrival reported.
   Lookup prepareTile(const TileAddress& tile, bool download);
+  Lookup findTerrainTile(const TileAddress& tile, bool download, TileDownload& wanted);
 
   std::mutex mutex_;
   std::unique_ptr<ElevationIndex> index_;
