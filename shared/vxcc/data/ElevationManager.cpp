@@ -176,19 +176,28 @@ bool ElevationManager::isTileAvailable(uint32_t tileId) {
 
 bool ElevationManager::requestTile(uint32_t tileId, uint8_t componentBits, int priority) {
   const TileAddress tile = addressOf(tileId);
-  std::lock_guard lock(mutex_);
-  if (mapAccess_ != nullptr &&
-      mapAccess_->tileDownloader().isPending(tileName(tile), kAnyComponent)) {
-    return false;
+  TileDownload download;
+  {
+    std::lock_guard lock(mutex_);
+    if (mapAccess_ != nullptr &&
+        mapAccess_->tileDownloader().isPending(tileName(tile), kAnyComponent)) {
+      return false;
+    }
+    if (isTileAvailableLocked(tile)) {
+      return true;
+    }
+    download = {mapAccess_, tile, componentBits, priority, false};
   }
-  if (isTileAvailableLocked(tile)) {
-    return true;
-  }
-  if (mapAccess_ != nullptr) {
-    mapAccess_->tileDownloader().downloadTerrain(tile.x, tile.y, tile.level, componentBits,
-                                                 priority, false);
-  }
+  startDownload(download);
   return false;
+}
+
+void ElevationManager::startDownload(const TileDownload& download) {
+  if (download.mapAccess != nullptr) {
+    download.mapAccess->tileDownloader().downloadTerrain(
+        download.tile.x, download.tile.y, download.tile.level, download.componentBits,
+        download.priority, download.reportArrival);
+  }
 }
 
 void ElevationManager::listTilesInBox(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY,
@@ -263,6 +272,15 @@ ElevationTile::Read ElevationManager::readTileLocked(const TileAddress& tile, ui
 
 ElevationManager::Lookup ElevationManager::fetchTile(const TileAddress& tile, uint8_t componentBits,
                                                      bool download, TileSamples& samples) {
+  TileDownload wanted;
+  const Lookup lookup = findTile(tile, componentBits, download, samples, wanted);
+  startDownload(wanted);
+  return lookup;
+}
+
+ElevationManager::Lookup ElevationManager::findTile(const TileAddress& tile, uint8_t componentBits,
+                                                    bool download, TileSamples& samples,
+                                                    TileDownload& wanted) {
   std::lock_guard lock(mutex_);
   if (!initialized_ || !tileCache_) {
     return Lookup::kNoData;
@@ -286,14 +304,21 @@ ElevationManager::Lookup ElevationManager::fetchTile(const TileAddress& tile, ui
     return Lookup::kReady;
   }
   // Whatever else stands in the tile's place is left alone: no download could replace it.
-  if (read != ElevationTile::Read::kUnreadable && download && mapAccess_ != nullptr) {
-    mapAccess_->tileDownloader().downloadTerrain(tile.x, tile.y, tile.level, componentBits,
-                                                 kQueryPriority, false);
+  if (read != ElevationTile::Read::kUnreadable && download) {
+    wanted = {mapAccess_, tile, componentBits, kQueryPriority, false};
   }
   return Lookup::kMissing;
 }
 
 ElevationManager::Lookup ElevationManager::prepareTile(const TileAddress& tile, bool download) {
+  TileDownload wanted;
+  const Lookup lookup = findTerrainTile(tile, download, wanted);
+  startDownload(wanted);
+  return lookup;
+}
+
+ElevationManager::Lookup ElevationManager::findTerrainTile(const TileAddress& tile, bool download,
+                                                           TileDownload& wanted) {
   std::lock_guard lock(mutex_);
   if (!initialized_ || !tileCache_) {
     return Lookup::kNoData;
@@ -315,9 +340,8 @@ ElevationManager::Lookup ElevationManager::prepareTile(const TileAddress& tile, 
   if (isRegularFile(path)) {
     return Lookup::kReady;
   }
-  if (download && mapAccess_ != nullptr && !isDirectory(path)) {
-    mapAccess_->tileDownloader().downloadTerrain(tile.x, tile.y, tile.level, kAllComponents,
-                                                 kTerrainPriority, true);
+  if (download && !isDirectory(path)) {
+    wanted = {mapAccess_, tile, kAllComponents, kTerrainPriority, true};
   }
   return Lookup::kMissing;
 }

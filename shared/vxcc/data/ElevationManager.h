@@ -18,8 +18,14 @@ class MapAccess;
 // access owns it and initialises it at every reload of its map versions, so tiles of an
 // earlier version are never used after a version change.
 //
-// One mutex serialises the initialisation, the clearing and every read of the index; the
-// tile cache has its own mutex, taken inside it.
+// Tiles come from the files "world/x%04dy%04dl%d.hgt" under the current data folder, shared
+// by the versions, downloaded on demand where the index has them (or, without an index of a
+// newer version, wherever they are asked for).
+//
+// One mutex serialises the initialisation, the clearing, every read of the index and the
+// tile lookups; the tile cache's mutex and then the tile downloader's locks are taken
+// inside it. Queries run on any thread: a height read keeps its tile's samples through
+// their shared handle, so a reload or an eviction meanwhile cannot free them.
 class ElevationManager {
  public:
   static constexpr uint32_t kTileCacheCapacity = 100;
@@ -82,8 +88,8 @@ class ElevationManager {
   void listTilesInBox(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t firstLevel,
                       int32_t lastLevel, std::vector<uint32_t>& tileIds);
 
-  // Heights at a Mercator point. Points outside the world (negative, at or beyond 2^25, not
-  // finite) have no data and request nothing.
+  // Heights at a Mercator point, bilinear between the four samples around it. Points outside
+  // the world (negative, at or beyond 2^25, not finite) have no data and request nothing.
   //
   // Metres; 0 where there is no data or the tile is not on the device yet. With `download`
   // a missing tile is requested with the component bits.
@@ -126,14 +132,28 @@ class ElevationManager {
   // Reads the tile file into the cache, making it current. A file that does not decode is
   // deleted, so that a download can replace it; anything else in its place is left.
   ElevationTile::Read readTileLocked(const TileAddress& tile, uint32_t key, TileSamples& samples);
+  // A download a lookup decided on, started once the mutex is released: asking the
+  // downloader may call the host (slot 1), whose handler may ask for a height at once.
+  struct TileDownload {
+    MapAccess* mapAccess = nullptr;  // null: nothing to start
+    TileAddress tile;
+    uint8_t componentBits = 0;
+    int priority = 0;
+    bool reportArrival = false;
+  };
+  static void startDownload(const TileDownload& download);
   // The height queries' lookup: ready with the samples held, or why not; a missing tile is
   // requested with the component bits at priority 0 when `download` is set.
   Lookup fetchTile(const TileAddress& tile, uint8_t componentBits, bool download,
                    TileSamples& samples);
+  // The lookups' work under the mutex; the download they want is handed back.
+  Lookup findTile(const TileAddress& tile, uint8_t componentBits, bool download,
+                  TileSamples& samples, TileDownload& wanted);
   // The terrain query's lookup: a tile file on the device counts as ready (the height read
   // that follows loads it); a missing one is requested for every component at priority 10,
   // with its arrival reported.
   Lookup prepareTile(const TileAddress& tile, bool download);
+  Lookup findTerrainTile(const TileAddress& tile, bool download, TileDownload& wanted);
 
   std::mutex mutex_;
   std::unique_ptr<ElevationIndex> index_;

@@ -51,3 +51,8 @@ void VX_SetParseStyleCompleteCallback(VXParseStyleCompleteCallback callback) {
 void VX_SetUpdateMapVersionCallback(VXNotifyCallback callback) {
   setInterfaceCallback("VX_SetUpdateMapVersionCallback", kUpdateMapVersionSlot, callback);
 }
+
+void VX_SetTerrainTileForPositionDownloadedCallback(VXTerrainTileDownloadedCallback callback) {
+  setInterfaceCallback("VX_SetTerrainTileForPositionDownloadedCallback",
+                       kTerrainTileForPositionDownloadedSlot, callback);
+}

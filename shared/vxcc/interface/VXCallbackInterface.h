@@ -20,3 +20,6 @@ void VX_SetNeedOnlineConnectionCallback(VXNotifyCallback callback);
 void VX_SetAnimationsFinishedCallback(VXAnimationsFinishedCallback callback);
 void VX_SetParseStyleCompleteCallback(VXParseStyleCompleteCallback callback);
 void VX_SetUpdateMapVersionCallback(VXNotifyCallback callback);
+// Slot 29: an elevation tile asked for by VX_GetElevationAtPosition arrived (success 1) or
+// failed (0), called on a download thread with the tile's id.
+void VX_SetTerrainTileForPositionDownloadedCallback(VXTerrainTileDownloadedCallback callback);

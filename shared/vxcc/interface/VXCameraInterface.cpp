@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/positioning/ViewSmoother.h"
@@ -184,10 +186,37 @@ bool VX_SetViewTerrain(int on) {
   return true;
 }
 
-int VX_GetElevationAtPosition(VXCoordinate position, int /*download*/, int* /*elevation*/,
-                              int* /*requestKey*/) {
+int VX_GetElevationAtPosition(VXCoordinate position, int download, int* elevation,
+                              int* requestKey) {
   vxApiLog("VX_GetElevationAtPosition %g %g", position.longitude, position.latitude);
-  return -1;
+  MapAccess* mapAccess = VXEngineState::instance().mapAccess;
+  if (liveRenderer() == nullptr || mapAccess == nullptr) {
+    return -1;
+  }
+  const vec2<double> mercator = gpsToMercator(position.longitude, position.latitude);
+  ElevationManager& heights = mapAccess->elevationManager();
+  if (requestKey == nullptr) {
+    const float metres =
+        heights.getElevation(std::trunc(mercator.x), std::trunc(mercator.y),
+                             ElevationManager::kQueryLevel, ElevationManager::kAllComponents, true);
+    if (elevation != nullptr) {
+      *elevation = saturatingTruncate(metres);
+    }
+    return 0;
+  }
+  float metres = 0.0f;
+  uint32_t tileId = 0;
+  const int status = heights.getTerrainElevation(
+      mercator.x, mercator.y, ElevationManager::kQueryLevel, download == 1, metres, tileId);
+  // Where no tile exists the height is known: sea level, nothing to wait for.
+  if (status == ElevationManager::kTerrainReady || status == ElevationManager::kTerrainNoData) {
+    if (elevation != nullptr) {
+      *elevation = saturatingTruncate(metres);
+    }
+    return 0;
+  }
+  *requestKey = static_cast<int>(tileId);
+  return status;
 }
 
 bool VX_FreeCameraSetCenterPosition(float value) {

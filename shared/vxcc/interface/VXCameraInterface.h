@@ -30,8 +30,11 @@ bool VX_GetView3D();
 // The terrain of tilted frames above the style's terrain level, on or off; false while the
 // engine has no renderer.
 bool VX_SetViewTerrain(int on);
-int VX_GetElevationAtPosition(VXCoordinate position, int download, int* elevation,
-                              int* requestKey);
+// Metres above sea level at the position, through the saturating truncation. With a request
+// key: 0 with the height, or non-zero (2 missing, 3 queued) with the elevation tile's id
+// while its tile is not on the device; with download 1 a missing tile is fetched and its
+// arrival reported through slot 29. -1 without an initialised engine.
+int VX_GetElevationAtPosition(VXCoordinate position, int download, int* elevation, int* requestKey);
 bool VX_FreeCameraSetCenterPosition(float value);
 bool VX_FreeCameraSetRotationAngle(float degrees);
 bool VX_FreeCameraSetDistance(float distance);

@@ -99,6 +99,11 @@ MapRenderer* MapMatcher::renderer() {
   return renderer_;
 }
 
+void MapMatcher::copyMatchedSegment(SegmentForMatching& segment) {
+  std::lock_guard guard(segmentMatcher_.mutex());
+  segment = segmentMatcher_.matchedSegment;
+}
+
 void MapMatcher::setNavigationMode(int32_t mode) {
   std::lock_guard guard(matcherLock_);
   navigationMode_.store(mode);

@@ -69,6 +69,9 @@ class MapMatcher : public MatcherDebugSource {
   int32_t getNavigationMode() const { return navigationMode_.load(); }
   GpsFixFilter& fixFilter() { return fixFilter_; }
   SegmentMatcher& segmentMatcher() { return segmentMatcher_; }
+  // The segment of the last successful matching (empty, tile id -1, before any), copied
+  // under the segment matcher's lock.
+  void copyMatchedSegment(SegmentForMatching& segment);
   bool workerRunning() const { return worker_.isRunning(); }
   // Switches position smoothing; switching it on creates the animation record over the
   // view, once. Answers the record, or null while there is none.

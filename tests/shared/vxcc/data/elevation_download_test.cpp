@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -247,6 +248,31 @@ TEST_F(ElevationDownloadTest, TheLoadedIndexDecidesWhichTilesExist) {
                                listed);
     EXPECT_EQ(listed, box.tiles) << box.x0 << " " << box.y0;
   }
+}
+
+// The host's need-online handler runs on the querying thread and may ask for a height itself.
+ElevationManager* askedManager = nullptr;
+std::atomic<int> heightsAskedOffline{0};
+void askForAHeightWhileNeedingOnline() {
+  askedManager->getElevation(xOf(kEast), yOf(kEast), 1, kRenderer, true);
+  ++heightsAskedOffline;
+}
+
+TEST_F(ElevationDownloadTest, AHostAskingForAHeightFromTheNeedOnlineCallDoesNotDeadlock) {
+  start(20130920);
+  tessara::HTTP::HttpManager::getInstance().setOnline(false);
+  access->tileDownloader().setNeedOnlineDelay(1);
+  askedManager = &elevation();
+  VXCallbackRegistry::instance().set(kNeedOnlineConnectionSlot, &askForAHeightWhileNeedingOnline);
+  // The first refusal starts the delay; a request after it asks the host.
+  EXPECT_EQ(elevation().getElevation(xOf(kEast), yOf(kEast), 1, kRenderer, true), 0.0f);
+  std::this_thread::sleep_for(1100ms);
+  float height = -1.0f;
+  uint32_t tileId = 0;
+  EXPECT_EQ(elevation().getTerrainElevation(xOf(kEast), yOf(kEast), 1, true, height, tileId),
+            ElevationManager::kTerrainMissing);
+  EXPECT_EQ(heightsAskedOffline.load(), 1);
+  EXPECT_EQ(gets(kEast), 0u);
 }
 
 }  // namespace

@@ -42,42 +42,71 @@ TEST(ElevationTileFixtureTest, HandTilesExpandToTheirDeltas) {
   }
 }
 
-float metresAt(const fixture::Deltas& deltas, int32_t column, int32_t row, int32_t fx = 0,
-               int32_t fy = 0) {
+ElevationTile::Samples decoded(const fixture::Deltas& deltas) {
   const std::vector<uint8_t> packed = fixture::pack(deltas);
   ElevationTile::Samples samples;
-  if (!ElevationTile::decode(packed.data(), packed.size(), samples)) {
-    return std::numeric_limits<float>::quiet_NaN();
-  }
-  return ElevationTile::heightAt(samples, column, row, fx, fy);
+  EXPECT_TRUE(ElevationTile::decode(packed.data(), packed.size(), samples));
+  return samples;
 }
 
-TEST(ElevationTileTest, ThePredictionRebuildsTheHandTiles) {
-  struct Case {
+// d[r][0] = 1 for r >= 1: 4r metres at row r, in every column.
+fixture::Deltas southwardRamp() {
+  fixture::Deltas deltas = fixture::flat();
+  for (int r = 1; r < fixture::kSide; ++r) {
+    deltas[static_cast<std::size_t>(r) * fixture::kSide] = 1;
+  }
+  return deltas;
+}
+
+TEST(ElevationTileTest, ThePredictionRebuildsTheHandTilesAtEverySample) {
+  struct Tile {
     const char* name;
     fixture::Deltas deltas;
+    int (*metres)(int row, int column);
+  };
+  const Tile tiles[] = {
+      {"flat", fixture::flat(), [](int, int) { return 0; }},
+      {"one delta", fixture::oneDelta(), [](int, int) { return 4; }},
+      {"plateau", fixture::plateau(), [](int, int) { return 400; }},
+      {"ramp", fixture::ramp(), [](int, int column) { return 4 * column; }},
+      {"southward ramp", southwardRamp(), [](int row, int) { return 4 * row; }},
+  };
+  for (const Tile& tile : tiles) {
+    const ElevationTile::Samples samples = decoded(tile.deltas);
+    ASSERT_EQ(samples.size(), ElevationTile::kSampleCount) << tile.name;
+    int wrong = 0;
+    for (int r = 0; r < fixture::kSide; ++r) {
+      for (int c = 0; c < fixture::kSide; ++c) {
+        wrong += samples[static_cast<std::size_t>(r) * fixture::kSide + c] != tile.metres(r, c);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << tile.name;
+  }
+}
+
+TEST(ElevationTileTest, HeightsBetweenSamplesAreWeighedIn64ths) {
+  const ElevationTile::Samples east = decoded(fixture::ramp());
+  const ElevationTile::Samples south = decoded(southwardRamp());
+  const ElevationTile::Samples level = decoded(fixture::oneDelta());
+  struct Case {
+    const char* name;
+    const ElevationTile::Samples& samples;
     int32_t column, row, fx, fy;
     float metres;
   };
   const Case cases[] = {
-      {"flat", fixture::flat(), 200, 300, 0, 0, 0.0f},
-      {"one delta, first sample", fixture::oneDelta(), 0, 0, 0, 0, 4.0f},
-      {"one delta, last sample", fixture::oneDelta(), 511, 511, 63, 63, 4.0f},
-      {"plateau", fixture::plateau(), 17, 400, 5, 9, 400.0f},
-      {"ramp on a sample", fixture::ramp(), 100, 250, 0, 0, 400.0f},
-      {"ramp in another row", fixture::ramp(), 7, 511, 0, 0, 28.0f},
-      {"ramp halfway: the mean", fixture::ramp(), 100, 3, 32, 0, 402.0f},
-      {"ramp a quarter", fixture::ramp(), 100, 3, 16, 40, 401.0f},
+      {"on a sample", east, 100, 250, 0, 0, 400.0f},
+      {"halfway along a row: the mean", east, 100, 3, 32, 0, 402.0f},
+      {"a quarter along a row", east, 100, 3, 16, 40, 401.0f},
+      {"the last cell toward the east edge", east, 511, 7, 63, 0, 2044.0f + 4.0f * 63 / 64},
+      {"halfway down a column: the mean", south, 9, 100, 0, 32, 402.0f},
+      {"three quarters down", south, 9, 100, 50, 48, 403.0f},
+      {"the last cell of a level tile", level, 511, 511, 63, 63, 4.0f},
   };
   for (const Case& c : cases) {
-    EXPECT_FLOAT_EQ(metresAt(c.deltas, c.column, c.row, c.fx, c.fy), c.metres) << c.name;
+    EXPECT_FLOAT_EQ(ElevationTile::heightAt(c.samples, c.column, c.row, c.fx, c.fy), c.metres)
+        << c.name;
   }
-  // The last column through the fraction toward the shared edge.
-  ElevationTile::Samples samples;
-  const std::vector<uint8_t> ramp = fixture::pack(fixture::ramp());
-  ASSERT_TRUE(ElevationTile::decode(ramp.data(), ramp.size(), samples));
-  EXPECT_EQ(samples[512], 4 * 512);
-  EXPECT_EQ(samples[512 * 513 + 512], 4 * 512);
 }
 
 // A tile whose deltas vary, so its file is long enough to be cut in many places.
@@ -228,7 +257,7 @@ TEST_F(ElevationFilesTest, PositionsOutsideTheWorldHaveNoData) {
   EXPECT_FLOAT_EQ(manager.getElevation(0.0, 0.0, 1, kRenderer, false), 400.0f);
 }
 
-TEST_F(ElevationFilesTest, AQueryOnTheCurrentTileSurvivesItsEviction) {
+TEST_F(ElevationFilesTest, AfterOneHundredAndOneTilesEightyStayCached) {
   ASSERT_TRUE(fixture::writeTile(folder(), 0, 0, fixture::plateau()));
   // 101 tiles loaded: the least recently used go until 80 remain.
   const std::vector<uint8_t> fourMetres = fixture::pack(fixture::oneDelta());

@@ -313,11 +313,11 @@ TEST_F(CameraInterfaceTest, ViewPositionRoundTripsAndRefusesNaN) {
   EXPECT_NEAR(latitude, 43.7384, 1e-6);
 }
 
-TEST_F(CameraInterfaceTest, TerrainIsNotDrawnYet) {
+TEST_F(CameraInterfaceTest, AHeightWithoutMapDataIsSeaLevel) {
   start();
   int elevation = 0;
   int key = 0;
-  EXPECT_EQ(VX_GetElevationAtPosition(VXCoordinate{43.7, 7.4}, 1, &elevation, &key), -1);
+  EXPECT_EQ(VX_GetElevationAtPosition(VXCoordinate{43.7, 7.4}, 1, &elevation, &key), 0);
 }
 
 // Terrain.

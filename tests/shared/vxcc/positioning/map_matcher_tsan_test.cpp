@@ -131,4 +131,29 @@ TEST(MapMatcherTest, CurrentSpeedIsReadUnderTheFilterMutexOnly) {
   EXPECT_EQ(matcher.getCurrentSpeed(), 50.0);
 }
 
+// The renderer copies the matched segment while matching may replace it.
+TEST(MapMatcherTest, TheMatchedSegmentIsCopiedUnderTheSegmentMatchersLock) {
+  MapMatcher matcher(nullptr, nullptr, VxRouterInitParameters{}, true);
+  SegmentForMatching copy;
+  copy.tileId = 9;
+  matcher.copyMatchedSegment(copy);
+  EXPECT_EQ(copy.tileId, -1) << "empty before any matching";
+  EXPECT_EQ(copy.segmentIndex, -1);
+
+  std::thread matching([&matcher] {
+    for (int32_t i = 0; i < 200; ++i) {
+      std::lock_guard guard(matcher.segmentMatcher().mutex());
+      matcher.segmentMatcher().matchedSegment.tileId = 4100 + i;
+      matcher.segmentMatcher().matchedSegment.segmentIndex = i;
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    matcher.copyMatchedSegment(copy);
+    EXPECT_EQ(copy.tileId == -1 ? -1 : copy.tileId - 4100, copy.segmentIndex);
+  }
+  matching.join();
+  matcher.copyMatchedSegment(copy);
+  EXPECT_EQ(copy.tileId, 4299);
+}
+
 }  // namespace
