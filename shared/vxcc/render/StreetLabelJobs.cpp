@@ -197,9 +197,9 @@ void MapLabelPasses::prepareCurvedLabels() {
       }
       collectCurvedTexts(tile->curvedTextLists, code, queryBox, curvedCandidates_);
       if (!curvedCandidates_.empty()) {
-        CurvedLabels::layoutTile(view, screenQuad, background, popupSize, marker,
-                                 curvedCandidates_, style, &context_.labelIndex, context_.fonts,
-                                 origin.x, origin.y, frame3D_, popupTarget, terrain);
+        CurvedLabels::layoutTile(view, screenQuad, background, popupSize, marker, curvedCandidates_,
+                                 style, &context_.labelIndex, context_.fonts, origin.x, origin.y,
+                                 frame3D_, popupTarget, terrain);
         curvedCandidates_.clear();
       }
     }
@@ -240,8 +240,8 @@ void MapLabelPasses::prepareCurvedLabels() {
     if (style == nullptr || !style->text.title.enabled) {
       continue;
     }
-    layOutCode(context_.shapeTiles, context_.visibleShapes, true, code, *style, TextureRecord{},
-               0, 0, nullptr);
+    layOutCode(context_.shapeTiles, context_.visibleShapes, true, code, *style, TextureRecord{}, 0,
+               0, nullptr);
   }
 }
 

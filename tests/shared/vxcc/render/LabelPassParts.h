@@ -21,8 +21,8 @@
 // What a renderer lends its label passes, owned by a test without a renderer: the frame's
 // lock, the collision index, the three tile caches of `cacheBytes` each with their visible
 // lists, the frame's set-up, the style images, an empty route layer, the place switches (on)
-// and the small passes' share, which the label jobs leave unused. The style, fonts, clusters, custom places and
-// tile builder each test makes its own way.
+// and the small passes' share, which the label jobs leave unused. The style, fonts, clusters,
+// custom places and tile builder each test makes its own way.
 struct LabelPassParts {
   explicit LabelPassParts(std::size_t cacheBytes)
       : roadTiles(cacheBytes), poiTiles(cacheBytes), shapeTiles(cacheBytes) {}

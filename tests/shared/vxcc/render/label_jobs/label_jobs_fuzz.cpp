@@ -369,7 +369,8 @@ void buildTiles(Rig& r, const VXViewState& view, const std::shared_ptr<POITile>&
     auto tile = std::make_shared<RoadRenderTile>();
     tile->build(0, road, *r.builder, view);
     r.parts.roadTiles.put(kTileKey, tile);
-    r.parts.visibleRoads.append(kTileId, {road->box.x0, road->box.y0, road->box.x1, road->box.y1}, 0);
+    r.parts.visibleRoads.append(kTileId, {road->box.x0, road->box.y0, road->box.x1, road->box.y1},
+                                0);
   }
 }
 
