@@ -39,6 +39,7 @@
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/render/NamedRoads.h"
+#include "tests/shared/vxcc/render/ScreenDistance.h"
 
 namespace {
 
@@ -46,20 +47,6 @@ namespace {
 constexpr int32_t kPrimaryRoad = 13;
 constexpr int32_t kSecondaryRoad = 17;
 constexpr double kPanPixels = 15.0;
-
-struct ScreenPoint {
-  double x = 0.0;
-  double y = 0.0;
-};
-
-double distanceToSegment(ScreenPoint p, ScreenPoint a, ScreenPoint b) {
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  const double squared = dx * dx + dy * dy;
-  const double t =
-      squared > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / squared, 0.0, 1.0) : 0.0;
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
 
 double distanceToPolyline(ScreenPoint p, const std::vector<ScreenPoint>& line) {
   double best = INFINITY;
