@@ -10,9 +10,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "platform/image/PNGWriter.h"
@@ -22,7 +22,6 @@
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
-#include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/VXTrailInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/RenderQueue.h"
@@ -39,8 +38,6 @@ namespace fs = std::filesystem;
 constexpr double kLongitude = 7.4215;
 constexpr double kLatitude = 43.7365;
 constexpr float kZoom = 16.0f;
-constexpr int kFrameLimit = 50;
-constexpr auto kFramePause = std::chrono::milliseconds(40);
 // Road codes of the map data.
 constexpr int kPrimary = 13;
 constexpr int kSecondary = 17;
@@ -281,20 +278,7 @@ bool writeLinesAndText(platform::GLThread& gl, platform::OffscreenFramebuffer& t
   VX_SetLogTrail(0);
 
   const auto start = std::chrono::steady_clock::now();
-  int frames = 0;
-  bool complete = false;
-  while (frames < kFrameLimit && !complete) {
-    gl.run([&target, width, height] {
-      target.bind();
-      VX_SetViewport(0, 0, width, height);
-      VX_Render(1);
-    });
-    ++frames;
-    complete = renderer.lastFrame().missingTiles == 0;
-    if (!complete) {
-      std::this_thread::sleep_for(kFramePause);
-    }
-  }
+  const DemoFrames warm = renderUntilComplete(gl, target, width, height);
 
   Drawing dashed{track->points, {}};
   const VXViewState view = gl.run([&renderer] { return renderer.frameView(); }).value();
@@ -348,8 +332,8 @@ bool writeLinesAndText(platform::GLThread& gl, platform::OffscreenFramebuffer& t
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - start)
                                 .count();
-  out << "Map " << file.filename().string() << ": " << frames
-      << (frames == 1 ? " frame, " : " frames, ") << milliseconds << " ms"
-      << (complete ? "" : " (incomplete)") << ", written to " << file.string() << '\n';
+  out << "Map " << file.filename().string() << ": " << warm.frames
+      << (warm.frames == 1 ? " frame, " : " frames, ") << milliseconds << " ms"
+      << (warm.complete ? "" : " (incomplete)") << ", written to " << file.string() << '\n';
   return built;
 }

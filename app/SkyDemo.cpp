@@ -4,16 +4,15 @@
 #include <cmath>
 #include <numbers>
 #include <ostream>
-#include <thread>
 #include <vector>
 
+#include "app/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
-#include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/shared/vxcc/render/LongestRoad.h"
@@ -26,8 +25,6 @@ constexpr int kPrimary = 13;
 constexpr int kStandardMarker = 3;
 constexpr int kHiddenMarker = 11;
 constexpr int kConeHeading = 1;
-constexpr int kFrameLimit = 50;
-constexpr auto kFramePause = std::chrono::milliseconds(40);
 
 }  // namespace
 
@@ -57,20 +54,7 @@ bool writeSkyView(platform::GLThread& gl, platform::OffscreenFramebuffer& target
   renderer.setCCPPositionMercator(at.x, at.y, 0);
   renderer.setCCPHeading(static_cast<float>(heading), 0);
   const auto start = std::chrono::steady_clock::now();
-  int frames = 0;
-  bool complete = false;
-  while (frames < kFrameLimit && !complete) {
-    gl.run([&target, width, height] {
-      target.bind();
-      VX_SetViewport(0, 0, width, height);
-      VX_Render(1);
-    });
-    ++frames;
-    complete = renderer.lastFrame().missingTiles == 0;
-    if (!complete) {
-      std::this_thread::sleep_for(kFramePause);
-    }
-  }
+  const DemoFrames warm = renderUntilComplete(gl, target, width, height);
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - start)
                                 .count();
@@ -85,9 +69,9 @@ bool writeSkyView(platform::GLThread& gl, platform::OffscreenFramebuffer& target
   }
   VX_SetCCPIcon(kHiddenMarker);
   VX_SetView3D(0);
-  out << "Map " << file.filename().string() << ": " << frames
-      << (frames == 1 ? " frame, " : " frames, ") << milliseconds << " ms"
-      << (complete ? "" : " (incomplete)") << ", sky and heading cone, written to " << file.string()
-      << '\n';
+  out << "Map " << file.filename().string() << ": " << warm.frames
+      << (warm.frames == 1 ? " frame, " : " frames, ") << milliseconds << " ms"
+      << (warm.complete ? "" : " (incomplete)") << ", sky and heading cone, written to "
+      << file.string() << '\n';
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/render/AccuracyCircle.h"
+#include "shared/vxcc/render/TexturedQuad.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderProgram.h"
 #include "shared/vxcc/view/VXViewState.h"
@@ -101,19 +102,6 @@ void HeadingIndicator::drawImage(const Frame& frame) {
                      static_cast<float>(frame.y - view.centerY), -view.elevationOffset);
   matrices.rotateZ(frame.heading);
   library.useProgram(FixedPipeline);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  library.setClientState(kClientPositionArray, 1);
-  glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, corners);
-  library.setClientState(kClientTexCoordArray, 1);
-  glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, 0, kWholeImage);
-  library.setClientState(kClientColorArray, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, frame.imageTexture);
-  library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-  library.prepareDraw();
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-  library.setClientState(kClientTexCoordArray, 0);
+  drawTexturedQuad(frame.imageTexture, corners, kWholeImage);
   matrices.pop();
 }

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/TexturedQuad.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
@@ -68,13 +69,13 @@ void MapRenderer::framebuffer3DPass(int phase) {
 
 void MapRenderer::drawTextureQuad(unsigned texture, int width, int height, float scale, float x,
                                   float y, bool flipY, int viewportWidth, int viewportHeight) {
-  static const float kUnitSquare[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+  static const float kUnitSquare[8] = {0, 0, 0, 1, 1, 1, 1, 0};
   // The smoothing program has no model-view: the corners are placed here, in screen units
   // about the viewport's centre, for either program.
   const float right = x + scale * static_cast<float>(width);
   const float bottom = y + scale * static_cast<float>(height);
   const float sign = flipY ? -1.0f : 1.0f;
-  const float corners[8] = {x, sign * y, x, sign * bottom, right, sign * y, right, sign * bottom};
+  const float corners[8] = {x, sign * y, x, sign * bottom, right, sign * bottom, right, sign * y};
   ShaderLibrary& library = ShaderLibrary::instance();
   MatrixStack& matrices = library.matrices();
   matrices.matrixMode(kMatrixProjection);
@@ -86,20 +87,7 @@ void MapRenderer::drawTextureQuad(unsigned texture, int width, int height, float
   matrices.matrixMode(kMatrixModelView);
   matrices.push();
   matrices.loadIdentity();
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  library.setClientState(kClientPositionArray, 1);
-  glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, corners);
-  library.setClientState(kClientTexCoordArray, 1);
-  glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, 0, kUnitSquare);
-  library.setClientState(kClientColorArray, 0);
-  library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  library.prepareDraw();
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  library.setClientState(kClientTexCoordArray, 0);
+  drawTexturedQuad(texture, corners, kUnitSquare);
   matrices.pop();
   matrices.matrixMode(kMatrixProjection);
   matrices.pop();

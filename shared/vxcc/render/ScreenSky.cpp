@@ -1,9 +1,8 @@
 #include "shared/vxcc/render/ScreenSky.h"
 
-#include <GLES2/gl2.h>
-
 #include <cmath>
 
+#include "shared/vxcc/render/TexturedQuad.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderProgram.h"
 
@@ -67,22 +66,9 @@ void ScreenSky::draw(unsigned texture, int height, int width, float angle, float
   matrices.push();
   matrices.loadIdentity();
   library.useProgram(FixedPipeline);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  library.setClientState(kClientPositionArray, 1);
-  glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, 0, sky->corners.data());
-  library.setClientState(kClientTexCoordArray, 1);
-  glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, 0, sky->coordinates.data());
-  library.setClientState(kClientColorArray, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
-  library.prepareDraw();
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  drawTexturedQuad(texture, sky->corners, sky->coordinates);
   matrices.pop();
   matrices.matrixMode(kMatrixProjection);
   matrices.pop();
   matrices.matrixMode(kMatrixModelView);
-  library.setClientState(kClientTexCoordArray, 0);
 }

@@ -180,6 +180,30 @@ void MapLabelPasses::prepareCurvedLabels() {
   const vec2<float>* screenQuad = context_.frameSetup.viewQuad.data();
   const uint32_t markerTexture = context_.styleImages.styleTextureIds().poiPopup;
   curvedCandidates_.reserve(2000);
+  // One code's names over the visible tiles of one cache. A tile whose labels are being
+  // rebuilt is passed over for this frame rather than waited for.
+  const auto layOutCode = [&](auto& cache, const TileGroup& visible, bool touch, int32_t code,
+                              const VXStyle& style, const TextureRecord& background,
+                              int16_t popupSize, uint32_t marker, RoadLabels* popupTarget) {
+    for (const int32_t id : visible.ids) {
+      const auto tile = cache.get(static_cast<uint32_t>(id), touch);
+      if (tile == nullptr) {
+        continue;
+      }
+      const vec2<int32_t> origin = tileOrigin(*tile);
+      std::unique_lock lock(tile->labelLock, std::try_to_lock);
+      if (!lock.owns_lock()) {
+        continue;
+      }
+      collectCurvedTexts(tile->curvedTextLists, code, queryBox, curvedCandidates_);
+      if (!curvedCandidates_.empty()) {
+        CurvedLabels::layoutTile(view, screenQuad, background, popupSize, marker, curvedCandidates_,
+                                 style, &context_.labelIndex, context_.fonts, origin.x, origin.y,
+                                 frame3D_, popupTarget, terrain);
+        curvedCandidates_.clear();
+      }
+    }
+  };
 
   for (const int32_t code : roadCodesOf(*content, zoom, frameNavigationMode_)) {
     const auto style = styleOf(*content, code, zoom);
@@ -203,24 +227,8 @@ void MapLabelPasses::prepareCurvedLabels() {
     if (!style->text.title.enabled) {
       continue;
     }
-    for (const int32_t id : context_.visibleRoads.ids) {
-      const auto tile = context_.roadTiles.get(static_cast<uint32_t>(id), false);
-      if (tile == nullptr) {
-        continue;
-      }
-      const vec2<int32_t> origin = tileOrigin(*tile);
-      std::unique_lock lock(tile->labelLock, std::try_to_lock);
-      if (!lock.owns_lock()) {
-        continue;
-      }
-      collectCurvedTexts(tile->curvedTextLists, code, queryBox, curvedCandidates_);
-      if (!curvedCandidates_.empty()) {
-        CurvedLabels::layoutTile(view, screenQuad, background, popupSize, markerTexture,
-                                 curvedCandidates_, *style, &context_.labelIndex, context_.fonts,
-                                 origin.x, origin.y, frame3D_, popups, terrain);
-        curvedCandidates_.clear();
-      }
-    }
+    layOutCode(context_.roadTiles, context_.visibleRoads, false, code, *style, background,
+               popupSize, markerTexture, popups);
   }
 
   if (popups != nullptr) {
@@ -232,24 +240,8 @@ void MapLabelPasses::prepareCurvedLabels() {
     if (style == nullptr || !style->text.title.enabled) {
       continue;
     }
-    for (const int32_t id : context_.visibleShapes.ids) {
-      const auto tile = context_.shapeTiles.get(static_cast<uint32_t>(id));
-      if (tile == nullptr) {
-        continue;
-      }
-      const vec2<int32_t> origin = tileOrigin(*tile);
-      std::unique_lock lock(tile->labelLock, std::try_to_lock);
-      if (!lock.owns_lock()) {
-        continue;
-      }
-      collectCurvedTexts(tile->curvedTextLists, code, queryBox, curvedCandidates_);
-      if (!curvedCandidates_.empty()) {
-        CurvedLabels::layoutTile(view, screenQuad, TextureRecord{}, 0, 0, curvedCandidates_, *style,
-                                 &context_.labelIndex, context_.fonts, origin.x, origin.y, frame3D_,
-                                 nullptr, terrain);
-        curvedCandidates_.clear();
-      }
-    }
+    layOutCode(context_.shapeTiles, context_.visibleShapes, true, code, *style, TextureRecord{}, 0,
+               0, nullptr);
   }
 }
 

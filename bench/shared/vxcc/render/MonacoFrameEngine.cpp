@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -116,4 +118,13 @@ int MonacoFrameEngine::warmUp(int frameLimit, std::chrono::milliseconds pause) {
     }
   }
   return 0;
+}
+
+double MonacoFrameEngine::median(std::vector<double> times) {
+  if (times.empty()) {
+    return 0.0;
+  }
+  const auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+  std::nth_element(times.begin(), middle, times.end());
+  return *middle;
 }

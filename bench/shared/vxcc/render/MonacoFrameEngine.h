@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
@@ -53,6 +54,8 @@ class MonacoFrameEngine {
   // Frames until the view is complete, pausing between frames for the builds on the engine's
   // threads; answers the frames drawn, or 0 when the view was still incomplete at the limit.
   int warmUp(int frameLimit, std::chrono::milliseconds pause);
+  // The middle of a set of times (0 for none).
+  static double median(std::vector<double> times);
 
  private:
   using FrameTarget = platform::GLResult<platform::OffscreenFramebuffer>;

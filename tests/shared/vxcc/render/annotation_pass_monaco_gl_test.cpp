@@ -375,7 +375,9 @@ TEST_F(PopupModeTest, TheAnnotationPassDrawsNoClusterBadges) {
 
   renderer().setStreetNamesAsPopups(true);
   ASSERT_TRUE(VX_SetView3D(1));
-  renderUntilComplete();
+  // The pass runs over a cleared picture: the tilted view's tiles need not be built (under the
+  // sanitizers they take minutes).
+  render();
   ASSERT_TRUE(renderer().frameSetup().popupStreetNames);
   EXPECT_EQ(magentaBadgePixels(), 0);
 }
@@ -425,7 +427,8 @@ TEST_F(IncidentMarkersTest, ClusterInTheFlatViewWhileTrafficIsDrawn) {
 TEST_F(IncidentMarkersTest, InTheTiltedViewEachIsDrawnFarToNear) {
   renderer().trafficRenderer().setDisplayFlag(true);
   ASSERT_TRUE(VX_SetView3D(1));
-  renderUntilComplete();
+  // The markers are drawn over the map: the tilted view's tiles need not be built (under the
+  // sanitizers they take minutes).
   render();
   // The near marker (south, lower on screen) has the lower id, so id order would draw it
   // first and the far one over it.

@@ -24,6 +24,7 @@
 #include "shared/vxcc/style/StyleContent.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/render/DecodedPlaces.h"
+#include "tests/shared/vxcc/render/ForwardingLabelPasses.h"
 #include "tests/shared/vxcc/render/NamedRoads.h"
 
 namespace {
@@ -34,49 +35,24 @@ constexpr int kMargin = 5;
 
 // Forwards every step to the renderer's own label passes and keeps a copy of the icon
 // batches and cluster badges of the frame, which drawing empties.
-class CapturingPasses : public FrameLabelPasses {
+class CapturingPasses : public ForwardingLabelPasses {
  public:
   CapturingPasses(MapLabelPasses& labels, ClusterLayer& clusters)
-      : labels_(labels), clusters_(clusters) {}
+      : ForwardingLabelPasses(labels), clusters_(clusters) {}
 
-  void beginMapPass(const VXViewState& view, const Matrix4& projection, bool view3D,
-                    bool popups) override {
-    labels_.beginMapPass(view, projection, view3D, popups);
-  }
-  void postJobs(ThreadWorker& worker, bool popups) override { labels_.postJobs(worker, popups); }
   void drawBatches(const VXViewState& view) override {
-    icons = {labels_.mainIcons(), labels_.secondIcons()};
+    icons = {passes_.mainIcons(), passes_.secondIcons()};
     badges.clear();
     for (const ClusterLayerNode& node : clusters_.layers()) {
       badges.insert(badges.end(), node.badges.begin(), node.badges.end());
     }
-    labels_.drawBatches(view);
+    passes_.drawBatches(view);
   }
-  void drawAnnotations(const VXViewState& view, bool view3D) override {
-    labels_.drawAnnotations(view, view3D);
-  }
-  void drawSky(int height, int width, float angle) override {
-    labels_.drawSky(height, width, angle);
-  }
-  void endMapPass() override { labels_.endMapPass(); }
-  bool takeAtlasReset() override { return labels_.takeAtlasReset(); }
-  void drawGlobeBorders(const VXViewState& view) override { labels_.drawGlobeBorders(view); }
-  void drawHeadingIndicator(const VXViewState& view, bool view3D) override {
-    labels_.drawHeadingIndicator(view, view3D);
-  }
-  void drawPositionPoints(const std::vector<vec2<int32_t>>& points,
-                          const GLColor& colour) override {
-    labels_.drawPositionPoints(points, colour);
-  }
-  void drawTrackerDebug() override { labels_.drawTrackerDebug(); }
-  void drawCrossingPicture(const VXViewState& view) override { labels_.drawCrossingPicture(view); }
-  void dropLabelRecords() override { labels_.dropLabelRecords(); }
 
   std::vector<IconBatchMap> icons;
   std::vector<ClusterBadgeBatch> badges;
 
  private:
-  MapLabelPasses& labels_;
   ClusterLayer& clusters_;
 };
 

@@ -33,6 +33,7 @@
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/render/OneWayStreets.h"
+#include "tests/shared/vxcc/render/ScreenDistance.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 namespace {
@@ -45,25 +46,11 @@ constexpr int kChanged = 8;
 constexpr double kMargin = 3.0;
 constexpr double kLongRoad = 300.0;
 
-struct ScreenPoint {
-  double x = 0.0;
-  double y = 0.0;
-};
-
 // A one-way road of the view on screen, with its drawn half width in pixels.
 struct ScreenRoad {
   std::vector<ScreenPoint> points;
   double halfWidth = 0.0;
 };
-
-double distanceToSegment(ScreenPoint p, ScreenPoint a, ScreenPoint b) {
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  const double squared = dx * dx + dy * dy;
-  const double t =
-      squared > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / squared, 0.0, 1.0) : 0.0;
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
 
 bool nearRoad(const ScreenRoad& road, ScreenPoint p) {
   for (std::size_t i = 0; i + 1 < road.points.size(); ++i) {
@@ -96,8 +83,7 @@ class OneWayArrowsGLTest : public MonacoEngineGLTest {
  protected:
   // The images drawn for screens of density 1.
   OneWayArrowsGLTest()
-      : MonacoEngineGLTest(
-            MonacoEngineOptions{
+      : MonacoEngineGLTest(MonacoEngineOptions{
             .log = false, .worldTextures = false, .displayDensity = 0, .labels = false}) {}
 
   static std::shared_ptr<const StyleContent> content() {

@@ -3,7 +3,6 @@
 // filters and the tiles that are missing or busy.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,12 +16,8 @@
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
-#include "shared/vxcc/overlays/RouteLayer.h"
-#include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameSetupGeometry.h"
-#include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
-#include "shared/vxcc/render/StyleImages.h"
 #include "shared/vxcc/render/ViewAreas.h"
 #include "shared/vxcc/render/tiles/POILabelTree.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
@@ -32,6 +27,7 @@
 #include "shared/vxcc/style/gl/Matrix4.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/items/fonts/BundleFonts.h"
+#include "tests/shared/vxcc/render/LabelPassParts.h"
 
 namespace {
 
@@ -86,7 +82,7 @@ class PoiLayoutJobTest : public ::testing::Test {
     view.viewportWidth = 512;
     view.viewportHeight = 512;
     view.applyZoom(17.0f);
-    visiblePlaces.ids = {static_cast<int32_t>(kTileKey)};
+    parts.visiblePlaces.ids = {static_cast<int32_t>(kTileKey)};
   }
 
   void TearDown() override { CustomPoiLayer::release(places); }
@@ -103,7 +99,7 @@ class PoiLayoutJobTest : public ::testing::Test {
       tree->build(std::move(list));
       tile->labelTrees[code] = std::move(tree);
     }
-    poiTiles.put(kTileKey, std::move(tile));
+    parts.poiTiles.put(kTileKey, std::move(tile));
   }
 
   // One run of the pass over the frame's view.
@@ -111,8 +107,8 @@ class PoiLayoutJobTest : public ::testing::Test {
     VXViewState frame = view;
     frame.view3D = view3D ? 1 : 0;
     computeViewAreas(frame, view3D);
-    frameSetup.viewQuad = viewQuadrilateral(frame, view3D);
-    LabelRTree::clear(&labelIndex);
+    parts.frameSetup.viewQuad = viewQuadrilateral(frame, view3D);
+    LabelRTree::clear(&parts.labelIndex);
     passes.beginMapPass(frame, Matrix4::identity(), view3D, popups);
     passes.layoutLabels(pass);
     passes.endMapPass();
@@ -134,56 +130,11 @@ class PoiLayoutJobTest : public ::testing::Test {
   VXViewState placesView;
   CustomPoiLayer* places = CustomPoiLayer::create(nullptr, &placesView, &slot);
   ClusterLayer clusters{places, &slot};
-  std::mutex rendererMutex;
   MapRenderer::FontMap fonts;
-  LabelRTree labelIndex;
-  RenderTileCache<RoadRenderTile> roadTiles{1u << 20};
-  RenderTileCache<POIRenderTile> poiTiles{1u << 20};
-  TileGroup visibleRoads{kTileKindRoads};
-  TileGroup visiblePlaces{kTileKindPlaces};
-  RenderTileCache<ShapeRenderTile> shapeTiles{1u << 20};
-  TileGroup visibleShapes{kTileKindShapes};
-  MapRenderer::FrameSetup frameSetup;
-  StyleImages styleImages;
-  RouteLayer routes{nullptr};
   TileRenderBuilder builder{&slot, nullptr};
-  std::atomic<int32_t> navigationMode{0};
-  // The small passes' share of the context, unused by the label jobs.
-  std::unique_ptr<EarthSphere> noGlobe;
-  VXViewState markerView;
-  std::atomic<double> markerX{0.0};
-  std::atomic<double> markerY{0.0};
-  std::atomic<float> markerHeading{0.0f};
-  std::atomic<int> headingMode{0};
-  std::atomic<bool> houseNumbers{true};
-  std::atomic<bool> poiIcons{true};
+  LabelPassParts parts{1u << 20};
   VXViewState view;
-  MapLabelPasses passes{LabelPassContext{.rendererMutex = rendererMutex,
-                                         .currentStyle = &slot,
-                                         .fonts = fonts,
-                                         .labelIndex = labelIndex,
-                                         .roadTiles = roadTiles,
-                                         .poiTiles = poiTiles,
-                                         .visibleRoads = visibleRoads,
-                                         .visiblePlaces = visiblePlaces,
-                                         .frameSetup = frameSetup,
-                                         .styleImages = styleImages,
-                                         .clusterLayer = clusters,
-                                         .customPlaces = places,
-                                         .routeLayer = routes,
-                                         .tileBuilder = builder,
-                                         .navigationMode = navigationMode,
-                                         .labelAreaFactor = 1.3f,
-                                         .renderHouseNumbers = &houseNumbers,
-                                         .showPOIIcons = &poiIcons,
-                                         .shapeTiles = shapeTiles,
-                                         .visibleShapes = visibleShapes,
-                                         .earthSphere = noGlobe,
-                                         .frameView = markerView,
-                                         .markerX = markerX,
-                                         .markerY = markerY,
-                                         .markerHeading = markerHeading,
-                                         .headingMode = headingMode}};
+  MapLabelPasses passes{parts.context(slot, fonts, clusters, places, builder)};
 };
 
 TEST_F(PoiLayoutJobTest, AtMost800NamesTakePartInARun) {
@@ -242,7 +193,7 @@ TEST_F(PoiLayoutJobTest, In3DOnlyUnclusteredCodesAndHouseNumbersOnlyWhenDrawn) {
   EXPECT_EQ(passes.poiCandidateCount(kClusteredPass), 4u);
   layOut(kClusteredPass, true);
   EXPECT_EQ(passes.poiCandidateCount(kClusteredPass), 2u);  // 413 and 313
-  houseNumbers.store(false);
+  parts.houseNumbers.store(false);
   layOut(kClusteredPass, true);
   EXPECT_EQ(passes.poiCandidateCount(kClusteredPass), 1u);
   layOut(kClusteredPass);
@@ -270,11 +221,11 @@ TEST_F(PoiLayoutJobTest, AMissingOrBusyTileLeavesTheLayoutIncomplete) {
   layOut(kStablePass);
   EXPECT_FALSE(passes.layoutIncomplete());
   {
-    std::lock_guard busy(poiTiles.get(kTileKey)->lock);
+    std::lock_guard busy(parts.poiTiles.get(kTileKey)->lock);
     layOut(kStablePass);
     EXPECT_TRUE(passes.layoutIncomplete());
   }
-  poiTiles.erase(kTileKey);
+  parts.poiTiles.erase(kTileKey);
   layOut(kClusteredPass);
   EXPECT_TRUE(passes.layoutIncomplete());
   EXPECT_EQ(passes.poiCandidateCount(kClusteredPass), 0u);

@@ -83,7 +83,8 @@ TEST_F(SmallPassesMonacoTest, TheKitSkyFillsTheRowsAboveTheHorizonOfATiltedFrame
   renderUntilComplete();
   const platform::RGBAImage flat = frame();
   VX_SetView3D(1);
-  renderUntilComplete();
+  // The sky is drawn last, over the rows above the horizon: the tilted view's tiles need not
+  // be built (under the sanitizers they take minutes).
   render();
   const platform::RGBAImage tilted = frame();
   const auto sky = platform::readPNGFile(std::string(YPK_BUILT_STYLES) + "DayStyle/sky.png");

@@ -39,6 +39,7 @@
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/render/NamedRoads.h"
+#include "tests/shared/vxcc/render/ScreenDistance.h"
 
 namespace {
 
@@ -46,20 +47,6 @@ namespace {
 constexpr int32_t kPrimaryRoad = 13;
 constexpr int32_t kSecondaryRoad = 17;
 constexpr double kPanPixels = 15.0;
-
-struct ScreenPoint {
-  double x = 0.0;
-  double y = 0.0;
-};
-
-double distanceToSegment(ScreenPoint p, ScreenPoint a, ScreenPoint b) {
-  const double dx = b.x - a.x;
-  const double dy = b.y - a.y;
-  const double squared = dx * dx + dy * dy;
-  const double t =
-      squared > 0.0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / squared, 0.0, 1.0) : 0.0;
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
 
 double distanceToPolyline(ScreenPoint p, const std::vector<ScreenPoint>& line) {
   double best = INFINITY;
@@ -112,19 +99,31 @@ class StreetLabelsMonacoGLTest : public MonacoEngineGLTest {
     return namedRoads(*VXEngineState::instance().mapAccess, monaco.cacheFolder());
   }
 
-  // The view centred on a Mercator point at a zoom, every visible tile built.
-  void showAt(vec2<double> centre, float zoom) {
+  // The view centred on a Mercator point at a zoom, every visible tile built, or with
+  // `roadsOnly` every visible road tile: the names and badges come from the road tiles alone,
+  // and a tilted view reaches most shape tiles, whose builds under the sanitizers take minutes.
+  void showAt(vec2<double> centre, float zoom, bool roadsOnly = false) {
     VX_SetZoom(zoom, 0, 0);
     renderer().setViewCenterMercator(centre.x, centre.y);
+    const auto built = [roadsOnly] {
+      return roadsOnly ? visibleRoadTilesBuilt() : renderer().lastFrame().missingTiles == 0;
+    };
     // Frames at the display's pace until the selector's worker built every visible tile.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     do {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       render();
-    } while (renderer().lastFrame().missingTiles != 0 &&
-             std::chrono::steady_clock::now() < deadline);
-    ASSERT_EQ(renderer().lastFrame().missingTiles, 0);
+    } while (!built() && std::chrono::steady_clock::now() < deadline);
+    ASSERT_TRUE(built());
     render();
+  }
+
+  // Read between frames, as the last frame left them.
+  static bool visibleRoadTilesBuilt() {
+    const std::vector<int32_t>& ids = renderer().visibleRoadTileIds();
+    return !ids.empty() && std::all_of(ids.begin(), ids.end(), [](int32_t id) {
+      return renderer().roadTiles().get(static_cast<uint32_t>(id), false) != nullptr;
+    });
   }
 
   // On the GL thread, over the last frame's view: the label passes' frame start with the
@@ -465,7 +464,7 @@ TEST_F(StreetLabelsMonacoGLTest, PopupStreetNamesAvoidTheRouteAndThinOutWithSpee
   ASSERT_NE(boulevard, nullptr);
   renderer().setView3D(true);
   renderer().setStreetNamesAsPopups(true);
-  showAt(boulevard->middle(), 17.0f);
+  showAt(boulevard->middle(), 17.0f, true);
   ASSERT_TRUE(renderer().frameIs3D());
   ASSERT_TRUE(renderer().frameSetup().popupStreetNames);
   const uint32_t marker = renderer().styleTextureIds().poiPopup;

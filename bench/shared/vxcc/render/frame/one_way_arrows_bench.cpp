@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
@@ -26,6 +25,10 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 constexpr float kZoom = 17.0f;
+// The tiles are built on the engine's threads, which a loaded machine slows down: up to about
+// two minutes of pauses.
+constexpr int kWarmUpFrames = 3000;
+constexpr auto kWarmUpPause = std::chrono::milliseconds(40);
 
 MapRenderer& renderer() {
   return MonacoFrameEngine::renderer();
@@ -52,13 +55,7 @@ bool showOneWayView() {
       content->roadCodes[static_cast<std::size_t>(kZoom)], side);
   const vec2<double> gps = streets.gps();
   VX_SetViewPosition(gps.x, gps.y, 0, 0);
-  // The tiles are built on the engine's threads, which a loaded machine slows down.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  do {
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    engine().frame();
-  } while (!MonacoFrameEngine::complete() && std::chrono::steady_clock::now() < deadline);
-  return MonacoFrameEngine::complete();
+  return engine().warmUp(kWarmUpFrames, kWarmUpPause) != 0;
 }
 
 // Whether the engine runs on the one-way view, its tiles built.
@@ -79,14 +76,6 @@ double place() {
       .value();
 }
 
-double median(std::vector<double> times) {
-  if (times.empty()) {
-    return 0.0;
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
 // Arg 0: tile mode; 1: list mode (bicycle lanes drawn).
 void BM_PlaceOneWayArrows(benchmark::State& state) {
   if (!ready()) {
@@ -101,7 +90,7 @@ void BM_PlaceOneWayArrows(benchmark::State& state) {
     times.push_back(seconds);
     state.SetIterationTime(seconds);
   }
-  const double p50 = median(times);
+  const double p50 = MonacoFrameEngine::median(times);
   const auto tiles = static_cast<double>(renderer().visibleRoadTileIds().size());
   const auto arrows = static_cast<double>(renderer().oneWayArrows().placedArrows());
   state.counters["road_tiles"] = tiles;
@@ -126,8 +115,8 @@ void BM_OneWayFrame(benchmark::State& state) {
     placements.push_back(place());
     state.SetIterationTime(seconds);
   }
-  const double frame = median(frames);
-  const double placement = median(placements);
+  const double frame = MonacoFrameEngine::median(frames);
+  const double placement = MonacoFrameEngine::median(placements);
   state.counters["frame_p50_us"] = frame * 1e6;
   state.counters["placement_p50_us"] = placement * 1e6;
   state.counters["second_placement_share"] = frame > 0.0 ? placement / (frame + placement) : 0.0;
@@ -144,11 +133,7 @@ void BM_OneWayViewFrame(benchmark::State& state) {
   VX_ShowOneWays(state.range(0) == 1 ? 1 : 0);
   VX_SetView3D(state.range(1) == 1 ? 1 : 0);
   // A tilted view shows more tiles: frames until they are built.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  do {
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    engine().frame();
-  } while (!MonacoFrameEngine::complete() && std::chrono::steady_clock::now() < deadline);
+  engine().warmUp(kWarmUpFrames, kWarmUpPause);
   std::vector<double> frames;
   for (auto _ : state) {
     const double seconds = engine().frame();
@@ -156,7 +141,7 @@ void BM_OneWayViewFrame(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
   std::sort(frames.begin(), frames.end());
-  const double p50 = median(frames);
+  const double p50 = MonacoFrameEngine::median(frames);
   const double p99 = frames.empty() ? 0.0 : frames[frames.size() * 99 / 100];
   const auto& report = renderer().lastFrame();
   const double tiles = report.visibleRoadTiles + report.visibleShapeTiles;

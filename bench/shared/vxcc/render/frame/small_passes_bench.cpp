@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <vector>
 
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
@@ -28,6 +27,10 @@ constexpr float kAngle = 30.0f;
 constexpr int kPrimary = 13;
 constexpr int kStandardMarker = 3;
 constexpr int kHiddenMarker = 11;
+// The tiles are built on the engine's threads, which a loaded machine slows down: up to about
+// two minutes of pauses.
+constexpr int kWarmUpFrames = 3000;
+constexpr auto kWarmUpPause = std::chrono::milliseconds(40);
 
 MapRenderer& renderer() {
   return MonacoFrameEngine::renderer();
@@ -55,25 +58,12 @@ bool showTiltedView() {
   VX_SetAngle(kAngle, 0, 0);
   renderer().setCCPPositionMercator(at.x, at.y, 0);
   renderer().setCCPHeading(0.0f, 0);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  do {
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    engine().frame();
-  } while (!MonacoFrameEngine::complete() && std::chrono::steady_clock::now() < deadline);
-  return MonacoFrameEngine::complete();
+  return engine().warmUp(kWarmUpFrames, kWarmUpPause) != 0;
 }
 
 bool ready() {
   static const bool ready = engine().ready() && showTiltedView();
   return ready;
-}
-
-double median(std::vector<double> times) {
-  if (times.empty()) {
-    return 0.0;
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
 }
 
 // The sky alone over the last frame, finished; its time in seconds.
@@ -111,8 +101,8 @@ void BM_TiltedFrameSmallPasses(benchmark::State& state) {
     skies.push_back(drawSky());
     state.SetIterationTime(seconds);
   }
-  const double frame = median(frames);
-  const double sky = median(skies);
+  const double frame = MonacoFrameEngine::median(frames);
+  const double sky = MonacoFrameEngine::median(skies);
   state.counters["frame_p50_us"] = frame * 1e6;
   state.counters["sky_p50_us"] = sky * 1e6;
   state.counters["sky_share"] = frame > 0.0 ? sky / frame : 0.0;

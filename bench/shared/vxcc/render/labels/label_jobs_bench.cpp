@@ -32,6 +32,7 @@
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/gl/MatrixStack.h"
+#include "tests/shared/vxcc/render/ForwardingLabelPasses.h"
 
 namespace {
 
@@ -241,14 +242,10 @@ BENCHMARK(BM_LabelFrame)
     ->Unit(benchmark::kMicrosecond);
 
 // The renderer's passes with the time their jobs ended and their draws measured.
-class MeteredLabelPasses : public FrameLabelPasses {
+class MeteredLabelPasses : public ForwardingLabelPasses {
  public:
-  explicit MeteredLabelPasses(MapLabelPasses& passes) : passes_(passes) {}
+  using ForwardingLabelPasses::ForwardingLabelPasses;
 
-  void beginMapPass(const VXViewState& view, const Matrix4& projection, bool view3D,
-                    bool popupStreetNames) override {
-    passes_.beginMapPass(view, projection, view3D, popupStreetNames);
-  }
   void postJobs(ThreadWorker& worker, bool popupStreetNames) override {
     passes_.postJobs(worker, popupStreetNames);
     // The worker runs jobs in the order posted: this one ends after the frame's last.
@@ -269,30 +266,12 @@ class MeteredLabelPasses : public FrameLabelPasses {
     glFinish();
     annotationMicroseconds_ += microsecondsSince(start);
   }
-  void drawSky(int height, int width, float angle) override {
-    passes_.drawSky(height, width, angle);
-  }
-  void endMapPass() override { passes_.endMapPass(); }
-  bool takeAtlasReset() override { return passes_.takeAtlasReset(); }
-  void drawGlobeBorders(const VXViewState& view) override { passes_.drawGlobeBorders(view); }
-  void drawHeadingIndicator(const VXViewState& view, bool view3D) override {
-    passes_.drawHeadingIndicator(view, view3D);
-  }
-  void drawPositionPoints(const std::vector<vec2<int32_t>>& points,
-                          const GLColor& colour) override {
-    passes_.drawPositionPoints(points, colour);
-  }
-  void drawTrackerDebug() override { passes_.drawTrackerDebug(); }
-  void drawCrossingPicture(const VXViewState& view) override { passes_.drawCrossingPicture(view); }
-  void dropLabelRecords() override { passes_.dropLabelRecords(); }
-  void clearPopupRoadLabels() override { passes_.clearPopupRoadLabels(); }
 
   Clock::time_point jobsEnded() const { return jobsEnded_; }
   double drawMicroseconds() const { return drawMicroseconds_; }
   double annotationMicroseconds() const { return annotationMicroseconds_; }
 
  private:
-  MapLabelPasses& passes_;
   // Written by the last job, read after the join.
   Clock::time_point jobsEnded_;
   double drawMicroseconds_ = 0.0;

@@ -9,7 +9,6 @@
 // different placed labels collide.
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,18 +28,13 @@
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
-#include "shared/vxcc/overlays/RouteLayer.h"
-#include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/FrameSetupGeometry.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
-#include "shared/vxcc/render/StyleImages.h"
 #include "shared/vxcc/render/ViewAreas.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
-#include "shared/vxcc/render/tiles/RenderTileCache.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
-#include "shared/vxcc/render/tiles/ShapeRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
@@ -49,6 +42,7 @@
 #include "shared/vxcc/style/gl/GLDriverInfo.h"
 #include "shared/vxcc/style/gl/MatrixStack.h"
 #include "shared/vxcc/view/VXViewState.h"
+#include "tests/shared/vxcc/render/LabelPassParts.h"
 
 namespace {
 
@@ -166,26 +160,8 @@ struct Rig {
   std::vector<uint8_t> attributes;
   NoContextDriver driver;
   LabelFontMap fonts;
-  std::mutex rendererMutex;
-  LabelRTree labelIndex;
-  RenderTileCache<RoadRenderTile> roadTiles{kCacheBytes};
-  RenderTileCache<POIRenderTile> poiTiles{kCacheBytes};
-  RenderTileCache<ShapeRenderTile> shapeTiles{kCacheBytes};
-  TileGroup visibleRoads{kTileKindRoads};
-  TileGroup visibleShapes{kTileKindShapes};
-  TileGroup visiblePlaces{kTileKindPlaces};
-  MapRenderer::FrameSetup frameSetup;
-  StyleImages styleImages;
   ClusterLayer clusterLayer{nullptr, &slot};
-  RouteLayer routeLayer{nullptr};
-  std::atomic<int32_t> navigationMode{0};
-  // The small passes' share of the context, unused by the label jobs.
-  std::unique_ptr<EarthSphere> noGlobe;
-  VXViewState markerView;
-  std::atomic<double> markerX{0.0};
-  std::atomic<double> markerY{0.0};
-  std::atomic<float> markerHeading{0.0f};
-  std::atomic<int> headingMode{0};
+  LabelPassParts parts{kCacheBytes};
   std::unique_ptr<LabelPassContext> context;
   ThreadWorker worker{1};
 
@@ -221,31 +197,8 @@ struct Rig {
                                                   styleFont.id, styleFont.size, 1, driver));
     }
     clusterLayer.addInitialLayer(kDensity);
-    context = std::make_unique<LabelPassContext>(LabelPassContext{.rendererMutex = rendererMutex,
-                                                                  .currentStyle = &slot,
-                                                                  .fonts = fonts,
-                                                                  .labelIndex = labelIndex,
-                                                                  .roadTiles = roadTiles,
-                                                                  .poiTiles = poiTiles,
-                                                                  .visibleRoads = visibleRoads,
-                                                                  .visiblePlaces = visiblePlaces,
-                                                                  .frameSetup = frameSetup,
-                                                                  .styleImages = styleImages,
-                                                                  .clusterLayer = clusterLayer,
-                                                                  .customPlaces = nullptr,
-                                                                  .routeLayer = routeLayer,
-                                                                  .tileBuilder = *builder,
-                                                                  .navigationMode = navigationMode,
-                                                                  .matcher = nullptr,
-                                                                  .labelAreaFactor = 1.3f,
-                                                                  .shapeTiles = shapeTiles,
-                                                                  .visibleShapes = visibleShapes,
-                                                                  .earthSphere = noGlobe,
-                                                                  .frameView = markerView,
-                                                                  .markerX = markerX,
-                                                                  .markerY = markerY,
-                                                                  .markerHeading = markerHeading,
-                                                                  .headingMode = headingMode});
+    context = std::make_unique<LabelPassContext>(
+        parts.context(slot, fonts, clusterLayer, nullptr, *builder));
   }
 };
 
@@ -388,13 +341,13 @@ void checkNoCollisions(const std::vector<PlacedLabel>& labels) {
 // Badges kept from an earlier frame fade out where they now collide, so only a first frame's
 // badges take part in the check.
 void runFrame(Rig& r, MapLabelPasses& passes, const VXViewState& view, bool firstFrame) {
-  r.frameSetup.viewQuad = viewQuadrilateral(view, false);
-  r.frameSetup.labelStep = labelStepVector(view.visibleAreas[0], view.angle);
-  LabelRTree::clear(&r.labelIndex);
+  r.parts.frameSetup.viewQuad = viewQuadrilateral(view, false);
+  r.parts.frameSetup.labelStep = labelStepVector(view.visibleAreas[0], view.angle);
+  LabelRTree::clear(&r.parts.labelIndex);
   passes.beginMapPass(view, flatProjection(), false, false);
   passes.postJobs(r.worker, false);
   r.worker.waitUntilDrained();
-  const auto road = r.roadTiles.get(kTileKey, false);
+  const auto road = r.parts.roadTiles.get(kTileKey, false);
   checkNoCollisions(placedLabels(passes, road.get(), view, firstFrame));
   passes.endMapPass();
 }
@@ -402,21 +355,22 @@ void runFrame(Rig& r, MapLabelPasses& passes, const VXViewState& view, bool firs
 // The input's tiles built for the view's zoom into the caches, as the tile pass leaves them.
 void buildTiles(Rig& r, const VXViewState& view, const std::shared_ptr<POITile>& poi,
                 const std::shared_ptr<RoadTile>& road) {
-  r.visiblePlaces.clear();
-  r.visibleRoads.clear();
-  r.poiTiles.erase(kTileKey);
-  r.roadTiles.erase(kTileKey);
+  r.parts.visiblePlaces.clear();
+  r.parts.visibleRoads.clear();
+  r.parts.poiTiles.erase(kTileKey);
+  r.parts.roadTiles.erase(kTileKey);
   if (poi != nullptr) {
     auto tile = std::make_shared<POIRenderTile>();
     tile->build(*poi, *r.builder, view);
-    r.poiTiles.put(kTileKey, tile);
-    r.visiblePlaces.append(kTileId, {poi->box.x0, poi->box.y0, poi->box.x1, poi->box.y1}, 0);
+    r.parts.poiTiles.put(kTileKey, tile);
+    r.parts.visiblePlaces.append(kTileId, {poi->box.x0, poi->box.y0, poi->box.x1, poi->box.y1}, 0);
   }
   if (road != nullptr) {
     auto tile = std::make_shared<RoadRenderTile>();
     tile->build(0, road, *r.builder, view);
-    r.roadTiles.put(kTileKey, tile);
-    r.visibleRoads.append(kTileId, {road->box.x0, road->box.y0, road->box.x1, road->box.y1}, 0);
+    r.parts.roadTiles.put(kTileKey, tile);
+    r.parts.visibleRoads.append(kTileId, {road->box.x0, road->box.y0, road->box.x1, road->box.y1},
+                                0);
   }
 }
 

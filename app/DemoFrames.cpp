@@ -1,0 +1,37 @@
+#include "app/DemoFrames.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/gl/GLThread.h"
+#include "platform/gl/OffscreenFramebuffer.h"
+#include "shared/vxcc/interface/VXDisplayInterface.h"
+#include "shared/vxcc/interface/VXRenderLoopInterface.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
+
+namespace {
+
+constexpr int kFrameLimit = 50;
+constexpr auto kFramePause = std::chrono::milliseconds(40);
+
+}  // namespace
+
+DemoFrames renderUntilComplete(platform::GLThread& gl, platform::OffscreenFramebuffer& target,
+                               int width, int height) {
+  const MapRenderer& renderer = *VXEngineState::instance().renderer;
+  DemoFrames result;
+  while (result.frames < kFrameLimit && !result.complete) {
+    gl.run([&target, width, height] {
+      target.bind();
+      VX_SetViewport(0, 0, width, height);
+      VX_Render(1);
+    });
+    ++result.frames;
+    result.complete = renderer.lastFrame().missingTiles == 0;
+    if (!result.complete) {
+      std::this_thread::sleep_for(kFramePause);
+    }
+  }
+  return result;
+}
