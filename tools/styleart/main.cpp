@@ -2,9 +2,11 @@
 //   styleart images STYLE.json OUTPUT_FOLDER FONT_FOLDER
 //   styleart legend STYLE.json OUTPUT.png FONT_FOLDER
 //   styleart preview STYLE.json MAP_FOLDER OUTPUT.png FONT_FOLDER LON,LAT ZOOM WIDTHxHEIGHT
+//   styleart gradient --output FILE
 // MAP_FOLDER is mapc's compiled folder or one version folder of it.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "shared/vxcc/style/StyleCollection.h"
@@ -12,6 +14,7 @@
 #include "tools/styleart/StyleImages.h"
 #include "tools/styleart/StyleLegend.h"
 #include "tools/styleart/StylePreview.h"
+#include "tools/styleart/TerrainGradient.h"
 #include "tools/stylegen/StylePalette.h"
 
 namespace {
@@ -24,8 +27,21 @@ int usage() {
                "usage: styleart images STYLE.json OUTPUT_FOLDER FONT_FOLDER\n"
                "       styleart legend STYLE.json OUTPUT.png FONT_FOLDER\n"
                "       styleart preview STYLE.json MAP_FOLDER OUTPUT.png FONT_FOLDER LON,LAT ZOOM "
-               "WIDTHxHEIGHT\n");
+               "WIDTHxHEIGHT\n"
+               "       styleart gradient --output FILE\n");
   return 2;
+}
+
+int writeTerrainGradient(const char* path) {
+  const std::string text = terrainGradientText();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "styleart: cannot write %s\n", path);
+    return 1;
+  }
+  return 0;
 }
 
 // "LON,LAT", "ZOOM" and "WIDTHxHEIGHT", each wholly read and within range.
@@ -47,6 +63,10 @@ bool readView(const char* centre, const char* zoom, const char* size, PreviewVie
 
 int main(int argc, char** argv) {
   const std::string command = argc >= 2 ? argv[1] : "";
+  if (command == "gradient") {
+    return argc == 4 && std::string(argv[2]) == "--output" ? writeTerrainGradient(argv[3])
+                                                           : usage();
+  }
   const bool preview = command == "preview" && argc == 9;
   if (!preview && !(argc == 5 && (command == "images" || command == "legend"))) {
     return usage();

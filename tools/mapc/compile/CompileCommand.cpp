@@ -14,6 +14,7 @@
 
 #include "shared/vxcc/data/CountryCodeTable.h"
 #include "tools/mapc/compile/CompileOptions.h"
+#include "tools/mapc/compile/ElevationTileFiles.h"
 #include "tools/mapc/compile/EmptySearchIndex.h"
 #include "tools/mapc/compile/MapCompiler.h"
 #include "tools/mapc/compile/MapPackageExtract.h"
@@ -23,6 +24,7 @@
 #include "tools/mapc/compile/TextureTileFiles.h"
 #include "tools/mapc/compile/TileForms.h"
 #include "tools/mapc/compile/WorkerThreads.h"
+#include "tools/mapc/format/ElevationTileWriter.h"
 
 namespace mapc {
 
@@ -68,6 +70,38 @@ void addCounts(TileCounts& total, const TileCounts& counts) {
   total.linkRecords += counts.linkRecords;
 }
 
+// Elevation: each spot height with the sample that holds its height, and the tiles.
+Json::Value elevationJson(const CompiledMap& map) {
+  Json::Value value(Json::objectValue);
+  Json::Value& spots = value["spotHeights"] = Json::Value(Json::arrayValue);
+  for (const SpotHeight& spot : map.spotHeights) {
+    Json::Value entry(Json::objectValue);
+    entry["id"] = Json::Int64(spot.id);
+    entry["lon"] = spot.location.lon * 1e-7;
+    entry["lat"] = spot.location.lat * 1e-7;
+    const MercatorPoint position = toMercator(spot.location);
+    entry["x"] = position.x;
+    entry["y"] = position.y;
+    entry["ele"] = spot.metres;
+    entry["name"] = spot.name;
+    entry["sampleX"] = spot.sample.x;
+    entry["sampleY"] = spot.sample.y;
+    spots.append(entry);
+  }
+  Json::Value& tiles = value["tiles"] = Json::Value(Json::arrayValue);
+  for (const ElevationTileFile& tile : map.elevationTiles) {
+    Json::Value entry(Json::objectValue);
+    entry["file"] = std::string(kElevationFolder) + "/" + elevationTileFileName(tile.x, tile.y, 1);
+    entry["id"] = elevationTileId(tile.x, tile.y, 1);
+    entry["x"] = tile.x;
+    entry["y"] = tile.y;
+    entry["level"] = 1;
+    entry["bytes"] = Json::UInt64(tile.bytes.size());
+    tiles.append(entry);
+  }
+  return value;
+}
+
 std::string manifestOf(const CompiledMap& map, const CompileOptions& options) {
   Json::Value root(Json::objectValue);
   root["version"] = options.version;
@@ -91,6 +125,7 @@ std::string manifestOf(const CompiledMap& map, const CompileOptions& options) {
   for (const auto& [what, count] : map.dropped) {
     dropped[what] = Json::UInt64(count);
   }
+  root["elevation"] = elevationJson(map);
   Json::StreamWriterBuilder builder;
   builder["indentation"] = " ";
   return Json::writeString(builder, root) + "\n";
@@ -158,6 +193,10 @@ bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& 
   std::vector<std::string> containers;
   if (!writeVersionFolder(map, metaFiles, options.raw, WorkerThreads(options.jobs),
                           staged.stage(root / "v1" / options.version), containers, error)) {
+    return false;
+  }
+  if (!writeElevationTileFiles(staged.stage(root / "v1" / kElevationFolder), map.elevationTiles,
+                               error)) {
     return false;
   }
   const fs::path manifest = staged.stage(root / "mapc-manifest.json");
@@ -259,7 +298,9 @@ int runCompileCommand(int argc, char** argv) {
   }
   std::stable_sort(map.tiles.begin(), map.tiles.end(),
                    [](const CompiledTile& a, const CompiledTile& b) { return a.kind < b.kind; });
-  if (!publish(map, landBoxOf(features, map), options, error)) {
+  const TileBox land = landBoxOf(features, map);
+  if (!compileElevation(features, land, options.jobs, map, error) ||
+      !publish(map, land, options, error)) {
     std::fprintf(stderr, "mapc compile: %s\n", error.c_str());
     return 1;
   }

@@ -8,6 +8,7 @@
 
 #include "shared/vxcc/data/TileBox.h"
 #include "tools/mapc/compile/AreaIndex.h"
+#include "tools/mapc/compile/ElevationGrid.h"
 #include "tools/mapc/compile/MappingTable.h"
 #include "tools/mapc/osm/MapFeatures.h"
 
@@ -43,6 +44,14 @@ struct CompiledBucket {
   std::string blob;
 };
 
+// A level-1 elevation tile, written to the data folder's "world" folder that every
+// version shares.
+struct ElevationTileFile {
+  int32_t x = 0;
+  int32_t y = 0;
+  std::string bytes;
+};
+
 // Everything of one map version, before it is written to disk.
 struct CompiledMap {
   std::vector<CompiledTile> tiles;  // roads, then shapes, then POIs, each by id
@@ -52,6 +61,9 @@ struct CompiledMap {
   std::map<std::string, uint64_t> dropped;  // what the input held that could not be written
   // Road elements that no country boundary of the input holds.
   uint64_t roadElementsInDefaultCountry = 0;
+  // Elevation.
+  std::vector<SpotHeight> spotHeights;
+  std::vector<ElevationTileFile> elevationTiles;  // column by column
 };
 
 struct CompileSettings {
@@ -102,6 +114,11 @@ bool compilePOIs(const CompileContext& context, CompiledMap& map, ParentAreas& p
 bool compileRoads(const CompileContext& context, const ParentAreas& parents, CompiledMap& map,
                   std::string& error);
 bool compileShapes(const CompileContext& context, CompiledMap& map, std::string& error);
+
+// The elevation tiles of every level-1 square that `box` touches, from the extract's spot
+// heights (none without any).
+bool compileElevation(const MapFeatures& features, const TileBox& box, unsigned jobs,
+                      CompiledMap& map, std::string& error);
 
 // Reads the areas that set countries and urban classes.
 void indexAreas(CompileContext& context);

@@ -1,16 +1,18 @@
 #include "tools/mapc/compile/MetaFiles.h"
 
+#include "tools/mapc/format/ElevationIndexWriter.h"
 #include "tools/mapc/format/TileIndexTreeWriter.h"
 
 namespace mapc {
 
 namespace {
 
-// The elevation index without any level: the engine loads it and finds no tile.
-std::string emptyElevationIndex() {
-  std::string bytes(32, '\0');
-  bytes[8] = 32;  // the (empty) entry table starts after the head
-  return bytes;
+std::string elevationIndexOf(const CompiledMap& map) {
+  std::vector<std::pair<int32_t, int32_t>> tiles;
+  for (const ElevationTileFile& tile : map.elevationTiles) {
+    tiles.emplace_back(tile.x, tile.y);
+  }
+  return elevationIndexBytes(tiles);
 }
 
 std::string treeOf(const CompiledMap& map, TileKind kind) {
@@ -29,7 +31,7 @@ std::vector<MetaFile> metaFilesOf(const CompiledMap& map, const std::string& ver
   return {
       {"roads", treeOf(map, TileKind::Road)}, {"shapes", treeOf(map, TileKind::Shape)},
       {"pois", treeOf(map, TileKind::POI)},   {"attributes", map.attributes},
-      {"bikeAttributes", map.bikeAttributes}, {"elevations", emptyElevationIndex()},
+      {"bikeAttributes", map.bikeAttributes}, {"elevations", elevationIndexOf(map)},
       {"version.txt", version + "\n"},
   };
 }

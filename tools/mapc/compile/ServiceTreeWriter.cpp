@@ -3,6 +3,7 @@
 #include <ctime>
 #include <exception>
 
+#include "tools/mapc/compile/ElevationTileFiles.h"
 #include "tools/mapc/compile/EmptySearchIndex.h"
 #include "tools/mapc/compile/TextureTileFiles.h"
 #include "tools/mapc/compile/TileForms.h"
@@ -147,6 +148,10 @@ bool stageServiceTree(const fs::path& root, const ServiceTreeContents& contents,
   const fs::path textures = staged.stage(versions / "textures") / "v1";
   if (!createFolders({textures}, error) ||
       !writeTextureTileFiles(textures, contents.textures, error)) {
+    return false;
+  }
+  if (!writeElevationTileFiles(staged.stage(versions / kElevationFolder),
+                               contents.map->elevationTiles, error)) {
     return false;
   }
   const std::vector<std::string> lines = contents.versionListLines.empty()

@@ -48,6 +48,7 @@ std::string defaultVersionListLine(const std::string& version);
 //   v1/<version>/package/nb_files/NAME.zip           also as one archive
 //   v1/<version>/Maps.json              the package catalog (with a catalog layout)
 //   v1/textures/v1/L%d/row_%d/wtxtr_l%d_r%d_c%d.txp  world texture tiles
+//   v1/world/x%04dy%04dl1.hgt           elevation tiles
 // Only those entries of v1/ are replaced when `staged` commits.
 bool stageServiceTree(const std::filesystem::path& root, const ServiceTreeContents& contents,
                       StagedOutput& staged, std::string& error);

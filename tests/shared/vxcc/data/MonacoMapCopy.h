@@ -10,7 +10,8 @@
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 // A private copy of the compiled Monaco map version (20150413) as the only version of a
-// scratch data folder, so that tests may add, touch and delete cache files.
+// scratch data folder, so that tests may add, touch and delete cache files. The elevation
+// tiles, which the data folder's versions share, come along in its "world" folder.
 class MonacoMapCopy {
  public:
   static constexpr uint32_t kVersion = 20150413;
@@ -24,6 +25,11 @@ class MonacoMapCopy {
       std::filesystem::create_directories(scratch_ / "data/v1");
       std::filesystem::copy(source, scratch_ / "data/v1/20150413",
                             std::filesystem::copy_options::recursive);
+      // Elevation.
+      if (std::filesystem::is_directory(source.parent_path() / "world")) {
+        std::filesystem::copy(source.parent_path() / "world", scratch_ / "data/v1/world",
+                              std::filesystem::copy_options::recursive);
+      }
     }
     parameters.dataPaths[0] = scratch_ / "data";
     parameters.preinstalledMapsPath = scratch_ / "bundle";
@@ -32,6 +38,7 @@ class MonacoMapCopy {
   bool available() const { return available_; }
   std::string versionFolder() const { return scratch_ / "data/v1/20150413/"; }
   std::string cacheFolder() const { return versionFolder() + "cache/"; }
+  std::string elevationFolder() const { return scratch_ / "data/v1/world/"; }
   const ScratchFolder& scratch() const { return scratch_; }
 
   // The extract's box.

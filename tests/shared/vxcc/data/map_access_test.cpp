@@ -369,11 +369,13 @@ TEST_F(MapAccessTest, TheElevationIndexOfTheCurrentVersionIsLoadedWithEveryReloa
     EXPECT_FALSE(elevation.isIndexUsable()) << bytes.size();
     EXPECT_FALSE(elevation.indexHasTile(elevationTile(32, 3, 5)));
   }
-  // Mapc's index has no level: loaded and empty.
+  // Mapc's index: level 1 with Monaco's two tiles.
   fs::copy_file(compiledMeta() / "elevations", metaFile("elevations"),
                 fs::copy_options::overwrite_existing);
   access->reloadMapVersions();
   EXPECT_TRUE(elevation.isIndexUsable());
+  EXPECT_TRUE(elevation.indexHasTile(elevationTile(1, 533, 373)));
+  EXPECT_FALSE(elevation.indexHasTile(elevationTile(1, 534, 373)));
   elevation.clear();
   EXPECT_FALSE(elevation.isInitialized());
   EXPECT_FALSE(elevation.isIndexUsable());

@@ -64,6 +64,7 @@ TEST(ParallelCompileTest, MonacoIsTheSameOnOneThreadAndOnEight) {
   };
   EXPECT_TRUE(holds("/Maps.json"));
   EXPECT_TRUE(holds("/package/nb_files/east.zip"));
+  EXPECT_TRUE(holds("F/v1/world/x0533y0373l1.hgt"));
   ASSERT_EQ(one.size(), eight.size());
   for (const auto& [path, bytes] : one) {
     const auto twin = eight.find(path);

@@ -1,0 +1,28 @@
+#include "tools/mapc/compile/ElevationGrid.h"
+#include "tools/mapc/compile/MapCompiler.h"
+#include "tools/mapc/compile/WorkerThreads.h"
+#include "tools/mapc/format/ElevationTileWriter.h"
+
+namespace mapc {
+
+bool compileElevation(const MapFeatures& features, const TileBox& box, unsigned jobs,
+                      CompiledMap& map, std::string& error) {
+  const ElevationGrid grid(features, map.dropped);
+  map.spotHeights = grid.spotHeights();
+  map.elevationTiles.clear();
+  if (grid.empty()) {
+    return true;
+  }
+  const WorkerThreads workers(jobs);
+  for (const auto& [x, y] : elevationTilesOver(box)) {
+    std::string bytes = elevationTileBytes(grid.tileSteps(x, y, workers));
+    if (bytes.empty()) {
+      error = "cannot write the elevation tile " + elevationTileFileName(x, y, 1);
+      return false;
+    }
+    map.elevationTiles.push_back({x, y, std::move(bytes)});
+  }
+  return true;
+}
+
+}  // namespace mapc
