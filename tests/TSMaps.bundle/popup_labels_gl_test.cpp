@@ -46,9 +46,7 @@ Matrix4 overlayProjection() {
 
 class KitPopupLabelsGLTest : public ShaderProgramsGLTest {
  protected:
-  void releaseOnGLThread() override {
-    images.releaseImageTextures(StyleImages::setOf(style));
-  }
+  void releaseOnGLThread() override { images.releaseImageTextures(StyleImages::setOf(style)); }
 
   StyleCollection style;
   StyleImages images;
@@ -101,9 +99,7 @@ TEST_F(KitPopupLabelsGLTest, DayStyleDrawsOnePlateAndTheMarkerImage) {
     DrawTarget target(kSide, kSide, kClear);
     labels.draw();
     const platform::RGBAImage image = target.read();
-    const auto at = [&image](int x, int y) {
-      return pixelAt(image, kSide / 2 + x, kSide / 2 + y);
-    };
+    const auto at = [&image](int x, int y) { return pixelAt(image, kSide / 2 + x, kSide / 2 + y); };
 
     // The plate's body spans x −12.5 … 92.5 around y 24 (caps beyond): along its middle it
     // is one plate of the image's fill, not pieces of an atlas.

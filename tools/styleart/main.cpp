@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
   }
   PreviewView view;
   if (preview && !readView(argv[6], argv[7], argv[8], view)) {
-    std::fprintf(stderr, "styleart: the view is LON,LAT ZOOM WIDTHxHEIGHT, zoom 0 to 18 and "
-                         "sides up to 8192\n");
+    std::fprintf(stderr,
+                 "styleart: the view is LON,LAT ZOOM WIDTHxHEIGHT, zoom 0 to 18 and "
+                 "sides up to 8192\n");
     return 2;
   }
   const std::filesystem::path stylePath = argv[2];

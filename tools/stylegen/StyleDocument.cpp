@@ -671,8 +671,8 @@ class DocumentBuilder {
     for (std::size_t index = 0; index < std::size(pinIds); ++index) {
       const int column = static_cast<int>(index % 4);
       const int row = static_cast<int>(index / 4);
-      pins.append(texture(pinIds[index], column, row, 32, 32,
-                          "pin_" + std::to_string(pinIds[index])));
+      pins.append(
+          texture(pinIds[index], column, row, 32, 32, "pin_" + std::to_string(pinIds[index])));
     }
     atlases.append(atlas("custom_pins", 4, 4, true, false, pins));
     // The plate behind pop-up street names: 32 points wide, so that its end caps (cut at

@@ -194,7 +194,8 @@ int AnimationController::startCcpAnimation(const VXCCPAnimationInfo& info) {
   pulse->setCallbacks(callbacks_.drawCcpPulse, nullptr);
   const VXColor& c = info.color;
   pulse->addKeyFrame(keyFrame(1.0f, 0.0f, {c.red, c.green, c.blue, 1.0f}, info.duration));
-  pulse->addKeyFrame(keyFrame(info.span, 0.0f, {c.red, c.green, c.blue, c.alpha}, info.fadeOutTime));
+  pulse->addKeyFrame(
+      keyFrame(info.span, 0.0f, {c.red, c.green, c.blue, c.alpha}, info.fadeOutTime));
   // Refused before the running pulse is touched: a looping pulse of no length would wrap by
   // dividing by 0.
   if (!pulse->listable()) {
@@ -232,7 +233,8 @@ bool AnimationController::startCustomPoiAnimation(std::unique_ptr<AnimationPaylo
   if (payload == nullptr || (type != kDropType && type != kPopType)) {
     return false;
   }
-  auto arrival = std::make_shared<AnimationObject>(AnimationObject::kCustomPlace, type, easing, false);
+  auto arrival =
+      std::make_shared<AnimationObject>(AnimationObject::kCustomPlace, type, easing, false);
   arrival->setCallbacks(callbacks_.drawCustomPoiAnimation, callbacks_.finishCustomPoiAnimation);
   arrival->setPayload(std::move(payload));
   arrival->setPosition(saturatingTruncate(x), saturatingTruncate(y));

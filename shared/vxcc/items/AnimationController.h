@@ -104,6 +104,6 @@ class AnimationController {
   std::shared_ptr<AnimationObject> markerPulse_;  // under markerLock_
   std::shared_mutex lock_;
   std::vector<std::shared_ptr<AnimationObject>> animations_;  // under lock_
-  MercatorBox visibleArea_;  // under settingsLock_
+  MercatorBox visibleArea_;                                   // under settingsLock_
   PeriodicThread timer_;
 };

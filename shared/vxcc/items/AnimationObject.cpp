@@ -30,9 +30,8 @@ bool AnimationObject::addKeyFrame(const AnimationKeyFrame& keyFrame) {
   if (state_ == kRunning) {
     return false;
   }
-  total_ = static_cast<uint32_t>(
-      std::min<uint64_t>(static_cast<uint64_t>(total_) + keyFrame.duration,
-                         std::numeric_limits<uint32_t>::max()));
+  total_ = static_cast<uint32_t>(std::min<uint64_t>(
+      static_cast<uint64_t>(total_) + keyFrame.duration, std::numeric_limits<uint32_t>::max()));
   keyFrames_.push_back(keyFrame);
   if (keyFrames_.size() == 1) {
     current_ = keyFrame;

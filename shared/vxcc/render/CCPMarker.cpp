@@ -292,8 +292,8 @@ void CCPMarker::drawPulse(const VXViewState& view, bool view3D, uint32_t texture
   }
   // The arrow model has no image: the pulse takes the standard icon's size.
   const int sized = sizes_[static_cast<std::size_t>(type)].first > 0 ? type : kStandardIcon;
-  float half = static_cast<float>(sizes_[static_cast<std::size_t>(sized)].first) /
-               (2.0f * view.density);
+  float half =
+      static_cast<float>(sizes_[static_cast<std::size_t>(sized)].first) / (2.0f * view.density);
   if (view3D) {
     half = half * size3D_[view.orientation == 1 ? 1 : 0] / k3DBaseSize;
   }

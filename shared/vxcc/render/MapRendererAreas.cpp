@@ -53,8 +53,8 @@ void MapRenderer::drawShapeLayers(const VXViewState& view, bool view3D, bool fil
   }
   // Hill shading: the shaded areas are draped over the ground's relief, then the water and
   // the areas whose colours must stay as styled are drawn over them again.
-  lastFrame_.areaElements += drawTileLayerCodes(hillShadedCodes(codes, view.zoom), locked, view,
-                                                view3D);
+  lastFrame_.areaElements +=
+      drawTileLayerCodes(hillShadedCodes(codes, view.zoom), locked, view, view3D);
   hillShading_.draw(view, mapAccess_ != nullptr ? &mapAccess_->elevationManager() : nullptr);
   lastFrame_.areaElements += drawTileLayerCodes(
       hillShadingRedrawnCodes(zoomCodes, view.zoom, kCategoryFilter), locked, view, view3D);

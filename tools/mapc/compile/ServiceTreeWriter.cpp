@@ -121,9 +121,9 @@ bool writeVersionFolder(const fs::path& folder, const ServiceTreeContents& conte
                            request.south, request.east, request.north});
   }
   if (contents.catalogLayout) {
-    const std::string catalog = packageCatalogJson(
-        contents.version, catalogEntries(*contents.catalogLayout, compiled),
-        contents.catalogLayout->world);
+    const std::string catalog =
+        packageCatalogJson(contents.version, catalogEntries(*contents.catalogLayout, compiled),
+                           contents.catalogLayout->world);
     if (!writeOrFail(folder / "Maps.json", catalog, error)) {
       return false;
     }

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "shared/vxcc/data/TileBox.h"
+#include "tools/mapc/compile/CompileOptions.h"
 #include "tools/mapc/compile/MapCompiler.h"
 #include "tools/mapc/compile/MapPackageExtract.h"
 #include "tools/mapc/compile/MetaFiles.h"
 #include "tools/mapc/compile/PackageCatalog.h"
-#include "tools/mapc/compile/CompileOptions.h"
 #include "tools/mapc/compile/StagedOutput.h"
 
 namespace mapc {
@@ -24,7 +24,7 @@ struct ServiceTreeContents {
   const std::vector<std::string>* containers = nullptr;  // per tile of the map
   std::set<uint32_t> rawRoads;
   std::vector<std::string> versionListLines;
-  std::vector<std::string> versionFileNames;                             // empty: "version.txt"
+  std::vector<std::string> versionFileNames;  // empty: "version.txt"
   std::vector<std::pair<PackageRequest, const MapPackageFiles*>> packages;
   std::vector<TextureTile> textures;
   // Written as the version's "Maps.json" when set.

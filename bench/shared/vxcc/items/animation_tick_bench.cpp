@@ -25,7 +25,8 @@ void BM_AnimationTick(benchmark::State& state) {
     second.duration = 20;
     object->addKeyFrame(first);
     object->addKeyFrame(second);
-    object->setPosition(static_cast<int32_t>(1000 + i % 1000), static_cast<int32_t>(1000 + i / 1000));
+    object->setPosition(static_cast<int32_t>(1000 + i % 1000),
+                        static_cast<int32_t>(1000 + i / 1000));
     controller.add(object);
   }
   for (auto _ : state) {

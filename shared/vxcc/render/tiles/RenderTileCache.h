@@ -53,7 +53,8 @@ class RenderTileCache {
     }
     usedBytes_ = used;
     if (usedBytes_ > capacity_) {
-      const auto low = static_cast<uint64_t>(static_cast<double>(static_cast<float>(capacity_)) * 0.8);
+      const auto low =
+          static_cast<uint64_t>(static_cast<double>(static_cast<float>(capacity_)) * 0.8);
       while (entries_.size() > 1) {
         auto& last = entries_.back();
         usedBytes_ -= std::min<uint64_t>(usedBytes_, bytesOf(last.second));
@@ -108,10 +109,12 @@ class RenderTileCache {
  private:
   using Entry = std::pair<Key, Handle>;
 
-  static uint64_t bytesOf(const Handle& tile) { return tile != nullptr ? tile->estimatedBytes() : 0; }
+  static uint64_t bytesOf(const Handle& tile) {
+    return tile != nullptr ? tile->estimatedBytes() : 0;
+  }
 
   std::mutex mutex_;
-  std::list<Entry> entries_;  // under mutex_
+  std::list<Entry> entries_;                                            // under mutex_
   std::unordered_map<Key, typename std::list<Entry>::iterator> index_;  // under mutex_
   const uint32_t capacity_;
   uint64_t usedBytes_ = 0;  // under mutex_

@@ -12,13 +12,16 @@ struct EasingCase {
 
 TEST(Easing, KnownPoints) {
   const EasingCase cases[] = {
-      {kEaseInOutQuad, 0.25, 0.125}, {kEaseInOutExpo, 0.5, 0.5}, {kEaseInSine, 1.0, 1.0},
-      {kEaseInExpo, 1.0, 1.0},       {kEaseOutExpo, 1.0, 1.0},   {kEaseInOutExpo, 0.0, 0.0},
-      {kEaseInQuad, 0.5, 0.25},      {kEaseOutQuad, 0.5, 0.75},  {kEaseInOutQuad, 0.75, 0.875},
-      {kEaseInCubic, 0.5, 0.125},    {kEaseOutCubic, 0.5, 0.875}, {kEaseInOutCubic, 0.75, 0.9375},
-      {kEaseInQuart, 0.5, 0.0625},   {kEaseOutQuart, 0.5, 0.9375}, {kEaseInOutQuart, 0.25, 0.03125},
-      {kEaseInQuint, 0.5, 0.03125},  {kEaseOutQuint, 0.5, 0.96875},
-      {kEaseInOutQuint, 0.75, 0.984375}, {kEaseOutSine, 1.0, 1.0}, {kEaseInOutSine, 0.5, 0.5},
+      {kEaseInOutQuad, 0.25, 0.125},    {kEaseInOutExpo, 0.5, 0.5},
+      {kEaseInSine, 1.0, 1.0},          {kEaseInExpo, 1.0, 1.0},
+      {kEaseOutExpo, 1.0, 1.0},         {kEaseInOutExpo, 0.0, 0.0},
+      {kEaseInQuad, 0.5, 0.25},         {kEaseOutQuad, 0.5, 0.75},
+      {kEaseInOutQuad, 0.75, 0.875},    {kEaseInCubic, 0.5, 0.125},
+      {kEaseOutCubic, 0.5, 0.875},      {kEaseInOutCubic, 0.75, 0.9375},
+      {kEaseInQuart, 0.5, 0.0625},      {kEaseOutQuart, 0.5, 0.9375},
+      {kEaseInOutQuart, 0.25, 0.03125}, {kEaseInQuint, 0.5, 0.03125},
+      {kEaseOutQuint, 0.5, 0.96875},    {kEaseInOutQuint, 0.75, 0.984375},
+      {kEaseOutSine, 1.0, 1.0},         {kEaseInOutSine, 0.5, 0.5},
   };
   for (const EasingCase& c : cases) {
     EXPECT_NEAR(ease(c.kind, c.t), c.expected, 1e-12) << "kind " << c.kind << " at " << c.t;

@@ -77,7 +77,8 @@ TEST_F(MonacoElevationTest, EverySpotHeightIsReadAtItsSampleRoundedTo4Metres) {
   }
   for (const auto& [sample, heights] : samples) {
     const double mean = heights.first / heights.second;
-    EXPECT_EQ(heightAt(sample.first, sample.second), 4.0f * static_cast<float>(std::lround(mean / 4)))
+    EXPECT_EQ(heightAt(sample.first, sample.second),
+              4.0f * static_cast<float>(std::lround(mean / 4)))
         << sample.first << "," << sample.second << " of " << heights.second << " spot heights";
   }
 }

@@ -64,8 +64,8 @@ class MonacoElevationInterfaceTest : public ::testing::Test {
 };
 
 TEST_F(MonacoElevationInterfaceTest, TheFlatInterfaceAnswersMontGrosHeightAtItsSample) {
-  const auto montGros = std::find_if(spots.begin(), spots.end(),
-                                     [](const SpotHeight& spot) { return spot.name == "Mont Gros"; });
+  const auto montGros = std::find_if(
+      spots.begin(), spots.end(), [](const SpotHeight& spot) { return spot.name == "Mont Gros"; });
   ASSERT_NE(montGros, spots.end());
   // Half a unit inside the sample, so that the interface's truncation lands on it.
   const vec2<double> gps = mercatorToGPS(montGros->sample.x + 0.5, montGros->sample.y + 0.5);

@@ -155,8 +155,8 @@ TEST(AnimationController, RedrawOnlyNearTheView) {
     bool redraw;
   };
   // The box 0..2000 enlarged 1.25 times: -250..2250, bounds inclusive; (0, 0) is nowhere.
-  const Case cases[] = {{1000, 1000, true}, {2250, 1000, true}, {2251, 1000, false},
-                        {-250, -250, true}, {-251, 0, false},   {0, 0, false},
+  const Case cases[] = {{1000, 1000, true},   {2250, 1000, true}, {2251, 1000, false},
+                        {-250, -250, true},   {-251, 0, false},   {0, 0, false},
                         {50000, 50000, false}};
   for (const Case& c : cases) {
     ControllerFixture f;
@@ -281,8 +281,10 @@ TEST(AnimationController, CustomPlaceArrivals) {
     float firstScale;
     float firstVertical;
   };
-  const Case cases[] = {{1, 100, true, 1.0f, -0.2f}, {2, 100, true, 0.1f, 1.0f},
-                        {3, 100, false, 0.0f, 0.0f}, {-1, 100, false, 0.0f, 0.0f},
+  const Case cases[] = {{1, 100, true, 1.0f, -0.2f},
+                        {2, 100, true, 0.1f, 1.0f},
+                        {3, 100, false, 0.0f, 0.0f},
+                        {-1, 100, false, 0.0f, 0.0f},
                         {1, -50, true, 1.0f, -0.2f}};
   for (const Case& c : cases) {
     ControllerFixture f;
@@ -304,7 +306,8 @@ TEST(AnimationController, CustomPlaceArrivals) {
 
 TEST(AnimationController, StoppedArrivalIsMarkedDeleted) {
   ControllerFixture f;
-  ASSERT_TRUE(f.controller.startCustomPoiAnimation(std::make_unique<PlaceCopy>(7), 1, 0, 100, 0, 0));
+  ASSERT_TRUE(
+      f.controller.startCustomPoiAnimation(std::make_unique<PlaceCopy>(7), 1, 0, 100, 0, 0));
   EXPECT_FALSE(f.controller.stopCustomPoiAnimation(8));
   EXPECT_TRUE(f.controller.stopCustomPoiAnimation(7));
   auto object = f.controller.snapshot().at(0);

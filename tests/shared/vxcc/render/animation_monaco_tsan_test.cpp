@@ -23,8 +23,8 @@ constexpr double kLatitude = 43.7380;
 class AnimationThreadsTest : public MonacoEngineGLTest {
  protected:
   AnimationThreadsTest()
-      : MonacoEngineGLTest(MonacoEngineOptions{.log = false, .worldTextures = false,
-                                               .labels = false}) {}
+      : MonacoEngineGLTest(
+            MonacoEngineOptions{.log = false, .worldTextures = false, .labels = false}) {}
 };
 
 VXCustomPOIInfo arriving(int32_t id, int32_t duration, const vec2<double>& centre) {

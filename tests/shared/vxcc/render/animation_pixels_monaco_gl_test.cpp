@@ -52,8 +52,8 @@ int changedPixels(const platform::RGBAImage& a, const platform::RGBAImage& b, in
 class AnimationPixelsTest : public MonacoEngineGLTest {
  protected:
   explicit AnimationPixelsTest(bool labels = false)
-      : MonacoEngineGLTest(MonacoEngineOptions{.log = false, .worldTextures = false,
-                                               .labels = labels}) {}
+      : MonacoEngineGLTest(
+            MonacoEngineOptions{.log = false, .worldTextures = false, .labels = labels}) {}
 
   void SetUp() override {
     MonacoEngineGLTest::SetUp();

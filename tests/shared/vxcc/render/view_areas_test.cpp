@@ -82,8 +82,8 @@ TEST(ViewAreas, TiltFactorGrowsTheAreasUpToTwice) {
     view.camera[0].center = c.center;
     view.camera[0].distance = c.distance;
     computeViewAreas(view, true);
-    EXPECT_NEAR(static_cast<double>(width(view.visibleAreas[0])) / width(flat.visibleAreas[0]),
-                c.k, 0.01);
+    EXPECT_NEAR(static_cast<double>(width(view.visibleAreas[0])) / width(flat.visibleAreas[0]), c.k,
+                0.01);
     // Area 1 keeps the size before growing.
     EXPECT_EQ(width(view.visibleAreas[1]), width(flat.visibleAreas[1]));
   }

@@ -50,8 +50,8 @@ TEST(ParallelCompileTest, MonacoIsTheSameOnOneThreadAndOnEight) {
         (run / "F").string() + "' --service-tree '" + (run / "S").string() +
         "' --raw-roads 2 --package-dir '" + (run / "P").string() +
         "' --package monaco --box 7.349,43.71,7.491,43.77 --package east --box "
-        "7.42,43.71,7.491,43.77 --catalog-layout '" + MONACO_CATALOG_LAYOUT + "' --jobs " +
-        jobs + " > '" + (folder / "log").string() + "' 2>&1";
+        "7.42,43.71,7.491,43.77 --catalog-layout '" +
+        MONACO_CATALOG_LAYOUT + "' --jobs " + jobs + " > '" + (folder / "log").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "--jobs " << jobs;
   }
   const std::map<std::string, std::string> one = filesBelow(folder / "1");
