@@ -48,4 +48,12 @@ void applyCommonSettings(PipelineItem& item, const GLColor& colour, uint32_t ver
 void handOver(RenderQueue& queue, std::shared_ptr<PipelineItem> item, bool indexParts,
               bool front = true);
 
+// Splits per-zoom properties for a line whose outline is drawn as items of its own under the
+// bodies: `fill` becomes a private copy without outlines; `outline` a copy of it whose
+// levels draw the outline as a body of their own (width w + 2o in the outline colour; a level
+// without outline takes the next level's width when that one has an outline, else 0).
+// Answers whether any level has an outline. A null `fill` leaves both null.
+bool splitOutlineProperties(std::shared_ptr<const VXFeatureZoomTable>& fill,
+                            std::shared_ptr<const VXFeatureZoomTable>& outline);
+
 }  // namespace PipelineBuilder

@@ -80,6 +80,10 @@ class PipelineItem {
   bool textured = false;
   bool ownCulling = false;
   bool hasPartIndex = false;
+  // Of a polyline drawn in traffic runs: the first point of the item's run and the run's
+  // traffic tag.
+  int32_t firstPointIndex = 0;
+  int32_t tag = -1;
 
  protected:
   // Derived items copy themselves member-wise; the copy shares the part index.

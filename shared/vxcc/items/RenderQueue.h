@@ -114,4 +114,6 @@ class RenderQueue {
   std::vector<ItemBox> visibleBoxes;  // under boxLock
   int32_t builderKey = -1;
   GLenum bufferUsage = GL_STATIC_DRAW;
+  // The items were built in traffic runs, ordered by traffic level.
+  uint8_t trafficSplit = 0;
 };

@@ -179,16 +179,23 @@ std::shared_ptr<PolylineItem> buildPolylineItem(LineBuildParams& params, RenderQ
 }
 
 void buildOutlinedStrip(LineBuildParams& params, RenderQueue& queue, const Parts& parts) {
-  const auto copied = params.featureProperties;
+  const std::shared_ptr<const VXFeatureZoomTable> properties = params.featureProperties;
+  std::shared_ptr<const VXFeatureZoomTable> bodyProperties = properties;
+  std::shared_ptr<const VXFeatureZoomTable> outlineProperties;
+  const bool levelsOutlined = splitOutlineProperties(bodyProperties, outlineProperties);
   const float outlineWidth = params.outlineWidth;
   params.outlineWidth = 0.0f;
+  params.featureProperties = bodyProperties;
   std::shared_ptr<PolylineItem> body = buildPolylineItem(params, queue, parts);
   params.outlineWidth = outlineWidth;
-  if (body == nullptr || (outlineWidth == 0.0f && copied == nullptr)) {
+  params.featureProperties = properties;
+  if (body == nullptr || (!levelsOutlined && outlineWidth == 0.0f)) {
     return;
   }
-  auto outline = body->copyWithStyle(copied);
-  outline->colour = *params.outlineColour;
+  auto outline = body->copyWithStyle(std::move(outlineProperties));
+  const GLColor& colour = params.outlineColour != nullptr ? *params.outlineColour : body->colour;
+  outline->colour = colour;
+  outline->drawColour = colour;
   const float width = std::fmax(1.0f, params.width + 2.0f * outlineWidth);
   outline->lineWidth = width;
   outline->width = width;
