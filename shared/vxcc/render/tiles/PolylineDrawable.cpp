@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "shared/vxcc/base/GLColor.h"
@@ -10,6 +11,7 @@
 #include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/PipelineItemRecipe.h"
 #include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/render/tiles/PolylineTrafficRuns.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
@@ -63,13 +65,14 @@ bool PolylineDrawable::buildFromPoints(TileRenderBuilder& builder,
                                        const std::vector<vec2<float>>& points, RenderQueue& queue,
                                        const VXViewState& view, int type, int32_t value, bool front,
                                        std::mutex* queueLock) {
-  const std::vector<PolylineRange> whole{
-      PolylineRange{0, static_cast<int>(std::min<std::size_t>(points.size(), INT32_MAX)), -1}};
+  const std::vector<IndexRange> whole{
+      IndexRange{0, static_cast<int32_t>(std::min<std::size_t>(points.size(), INT32_MAX)),
+                 IndexRange::kNoTag}};
   return build(builder, points, whole, queue, view, type, value, front, queueLock);
 }
 
 bool PolylineDrawable::build(TileRenderBuilder& builder, const std::vector<vec2<float>>& points,
-                             const std::vector<PolylineRange>& ranges, RenderQueue& queue,
+                             const std::vector<IndexRange>& ranges, RenderQueue& queue,
                              const VXViewState& view, int type, int32_t value, bool front,
                              std::mutex* queueLock) {
   std::lock_guard switching(builder.switchLock);
@@ -139,8 +142,8 @@ bool PolylineDrawable::build(TileRenderBuilder& builder, const std::vector<vec2<
 bool PolylineDrawable::buildPipelineItems(TileRenderBuilder& builder, const VXStyle& record,
                                           PipelineItemSpec& spec,
                                           const std::vector<vec2<float>>& points,
-                                          const std::vector<PolylineRange>& ranges,
-                                          RenderQueue& queue, bool /*front*/) {
+                                          const std::vector<IndexRange>& ranges, RenderQueue& queue,
+                                          bool /*front*/) {
   spec.reset();
   StyleCollection* collection = builder.style();
   const std::shared_ptr<const StyleContent> content =
@@ -154,22 +157,32 @@ bool PolylineDrawable::buildPipelineItems(TileRenderBuilder& builder, const VXSt
     return false;
   }
   builder.filledArea = filled;
+  const bool trafficSplit = builder.featureValue != 0 && routeType(builder.featureType);
+  queue.trafficSplit = trafficSplit ? 1 : 0;
   const float scale = ZoomScaleTable::scale(static_cast<int>(builder.styleZoom));
   const float cellUnits = routeType(builder.featureType) ? 1.5f : 1.0f;
   const float gridCell = scale > 0.0f ? cellUnits / scale : 1.0f;
+  if (trafficSplit) {
+    // Runs draw in their own colours, which per-zoom colours would override.
+    spec.featureStyle = nullptr;
+    spec.scaledFeatureStyle = nullptr;
+    spec.lineParams.separateOutline = true;
+    const GLColor ownColour = spec.fillColour;
+    const std::map<int32_t, GLColor>* levelColours =
+        content != nullptr ? &content->navigation.routeTrafficColors : nullptr;
+    return buildTrafficRuns(spec, queue, points, ranges, gridCell, ownColour, levelColours);
+  }
   const auto pointCount = static_cast<int64_t>(points.size());
-  for (const PolylineRange& range : ranges) {
-    const int64_t end = static_cast<int64_t>(range.first) + range.count;
-    if (range.first < 0 || range.count <= 0 || end > pointCount) {
+  for (const IndexRange& range : ranges) {
+    if (!range.fits(pointCount)) {
       continue;
     }
-    spec.addPolylinePart(points, spec.lineWidth, 0.0f, range.first, static_cast<int>(end), nullptr,
-                         nullptr, 1, nullptr, 0.0f, 0.0f, gridCell);
+    spec.addPolylinePart(points, spec.lineWidth, 0.0f, range.first, range.end, nullptr, nullptr, 1,
+                         nullptr, 0.0f, 0.0f, gridCell);
   }
   if (spec.parts.empty()) {
     return false;
   }
-  spec.lineParams.separateOutline = builder.featureValue != 0 && routeType(builder.featureType);
   spec.build(queue);
   return true;
 }

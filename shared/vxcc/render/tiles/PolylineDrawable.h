@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/render/tiles/IndexRange.h"
 
 class RenderQueue;
 class TileRenderBuilder;
@@ -12,13 +13,8 @@ struct PipelineItemSpec;
 struct VXStyle;
 struct VXViewState;
 
-// One run of a polyline drawable's points: `count` points from `first`. A run that reaches
-// past the points is left out.
-struct PolylineRange {
-  int first = 0;
-  int count = 0;
-  int id = -1;
-};
+// The drawable's name for its runs.
+using PolylineRange = IndexRange;
 
 // A list of points drawn like the map's own roads of one feature type: routes, their pieces
 // and the walked trail. The geometry goes into a render queue through the tile render
@@ -40,15 +36,20 @@ class PolylineDrawable {
   // flag, build scale, the type's widths per zoom) and marks it dirty for the GL thread.
   // False, with the queue untouched, for no points, no runs, a style switch in progress or a
   // type without a style record; false after clearing it for a type that is not drawn this
-  // way or a style that draws nothing. `value` not 0 on a route type builds the outline
-  // apart under the bodies. `queueLock`, when given, is held around the queue's changes.
+  // way or a style that draws nothing. `value`, the traffic flag, not 0 on a route type
+  // splits the build into traffic runs (see buildPipelineItems). `queueLock`, when given, is
+  // held around the queue's changes.
   static bool build(TileRenderBuilder& builder, const std::vector<vec2<float>>& points,
-                    const std::vector<PolylineRange>& ranges, RenderQueue& queue,
+                    const std::vector<IndexRange>& ranges, RenderQueue& queue,
                     const VXViewState& view, int type, int32_t value, bool front,
                     std::mutex* queueLock);
   // The spec from the record, one part per run that lies within the points, one build.
+  // With the builder's traffic flag set on a route type instead: the spec without per-zoom
+  // properties, its outlines as items of their own under the bodies, one build per run of
+  // ranges with equal tags in the run's traffic colour, the items of traffic levels ordered
+  // so that level 0 is drawn last (buildTrafficRuns). False when no run fits the points.
   static bool buildPipelineItems(TileRenderBuilder& builder, const VXStyle& record,
                                  PipelineItemSpec& spec, const std::vector<vec2<float>>& points,
-                                 const std::vector<PolylineRange>& ranges, RenderQueue& queue,
+                                 const std::vector<IndexRange>& ranges, RenderQueue& queue,
                                  bool front);
 };
