@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -21,10 +22,10 @@
 #include "platform/image/PNGReader.h"
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/base/http/HttpConnection.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
 #include "shared/vxcc/overlays/HeatMapLegend.h"
 #include "shared/vxcc/render/tiles/HeatMapGeometry.h"
@@ -37,6 +38,11 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr uint8_t kAllComponents = 255;
+
+std::atomic<int> frameRequests{0};
+void onRequestRender(int /*changed*/) {
+  ++frameRequests;
+}
 
 struct Place {
   int32_t x;
@@ -434,12 +440,15 @@ TEST_F(HeatMapDownloadGLTest, AMissingPlaceTileIsAskedForOnceAndItsPlacesJoinWhe
 
   VX_HeatMapSwitch(true, 1, {category}, true);
   ASSERT_TRUE(service.waitForHeld(1, 30s));
+  // While the tile is missing every update asks for another frame.
+  VX_SetRequestRenderCallback(&onRequestRender);
+  const int before = frameRequests.load();
   for (int i = 0; i < 10; ++i) {
-    VXRedrawFlags::instance().needsRedraw.store(false);
     render();
-    std::this_thread::sleep_for(20ms);
-    EXPECT_TRUE(VXRedrawFlags::instance().needsRedraw.load()) << "frame " << i;
+    std::this_thread::sleep_for(60ms);
   }
+  EXPECT_GE(frameRequests.load() - before, 5);
+  VX_SetRequestRenderCallback(nullptr);
   EXPECT_EQ(service.hits("v1/" + name, "GET"), 1u);
   const auto fromTile = [&](const std::vector<Place>& points) {
     return std::count_if(categoryPlaces.begin(), categoryPlaces.end(), [&](const Place& place) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/HeatMapPoints.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
@@ -57,6 +59,50 @@ TEST(HeatMapBoxTest, TheBoxFollowsTheViewWithATenthOfMargin) {
   HeatMapBox reset = box;
   reset.minX = 0;
   EXPECT_TRUE(heatMapBoxChanged(reset, view, 11000.0, 20500.0));
+}
+
+TEST(HeatMapSwitchTest, TheHostsSwitchWaitsForTheNextUpdateWhichRebuildsAtOnce) {
+  DriveHullOverlay overlay;
+  VXViewState view;
+  view.zoom = 15.0f;
+  view.centerX = 11000.0;
+  view.centerY = 20500.0;
+  view.visibleAreas[0] = {10000, 20000, 12000, 21000};
+  overlay.setHeatMap(true, 1, {5, 9}, false);
+  EXPECT_TRUE(overlay.heatMapOn());
+  EXPECT_EQ(overlay.heatMapFilter(), (std::vector<int>{5, 9}));
+  EXPECT_FALSE(overlay.heatMapShown());
+
+  // The view has not moved since the box was last set, yet the first update rebuilds.
+  overlay.updateHeatMap(view);
+  EXPECT_TRUE(overlay.heatMapShown());
+  EXPECT_EQ(overlay.heatMapBox().minX, 9900);
+  EXPECT_EQ(overlay.heatMapBox().maxY, 21050);
+  const auto rebuilt = [&overlay] {
+    std::lock_guard guard(overlay.heatMapTile().lock);
+    return std::exchange(overlay.heatMapTile().dirty, false);
+  };
+  EXPECT_TRUE(rebuilt());
+  overlay.updateHeatMap(view);
+  EXPECT_FALSE(rebuilt());
+  // Switched again at zoom 10: applied, but nothing is built outside the zooms.
+  overlay.setHeatMap(true, 1, {5}, false);
+  view.zoom = 10.0f;
+  overlay.updateHeatMap(view);
+  EXPECT_TRUE(overlay.heatMapShown());
+  rebuilt();
+  overlay.updateHeatMap(view);
+  EXPECT_FALSE(rebuilt());
+  view.zoom = 12.0f;
+  overlay.updateHeatMap(view);
+  EXPECT_TRUE(rebuilt());
+
+  overlay.setHeatMap(false, 1, {5}, true);
+  EXPECT_TRUE(overlay.heatMapShown());
+  overlay.updateHeatMap(view);
+  EXPECT_FALSE(overlay.heatMapShown());
+  EXPECT_FALSE(overlay.heatMapOn());
+  EXPECT_EQ(overlay.legendFont(), nullptr);
 }
 
 class HeatPointsTest : public ::testing::Test {
