@@ -14,6 +14,7 @@
 
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/TileDownloadRequests.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/HeatMapPoints.h"
@@ -197,14 +198,19 @@ TEST_F(HeatPointsTest, NothingToMatchReadsNoTileAndAMissingTileIsQueued) {
     }
   }
   ASSERT_TRUE(std::filesystem::remove(monaco.cacheFolder() + removed));
-  const std::string name = std::to_string(MonacoMapCopy::kVersion) + "/cache/" + removed;
+  // Place tiles are keyed id << 2 | 0.
+  const uint32_t key = static_cast<uint32_t>(std::strtoul(removed.c_str(), nullptr, 10)) << 2;
+  const auto queued = [&] {
+    return isTileDownloadQueued(access->tileDownloader(), MonacoMapCopy::kVersion, key,
+                                kAllComponents);
+  };
   std::vector<HeatPoint> points;
   EXPECT_TRUE(collectHeatPoints(*access, 0, box, {}, kAllComponents, points));
   EXPECT_TRUE(collectHeatPoints(*access, 0, box, {-1, 65536, 70000}, kAllComponents, points));
   EXPECT_TRUE(points.empty());
-  EXPECT_FALSE(access->tileDownloader().isPending(name, kAllComponents));
+  EXPECT_FALSE(queued());
   EXPECT_FALSE(collectHeatPoints(*access, 0, box, {code}, kAllComponents, points));
-  EXPECT_TRUE(access->tileDownloader().isPending(name, kAllComponents));
+  EXPECT_TRUE(queued());
 }
 
 }  // namespace
