@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,9 +24,9 @@
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/http/HttpConnection.h"
-#include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
+#include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
 #include "shared/vxcc/overlays/HeatMapLegend.h"
 #include "shared/vxcc/render/tiles/HeatMapGeometry.h"
@@ -414,12 +415,12 @@ class HeatMapDownloadGLTest : public HeatMapGLTest {
     HeatMapGLTest::SetUp();
     // The fixture's own address stands in for the service's; put the service's back.
     VXEngineState::instance().mapAccess->setServerBase(service.mapServerUrl() + "v1/");
-    tessara::HTTP::HttpManager::getInstance().setOnline(true);
+    VX_SetOnLine(1);
   }
   void TearDown() override {
     service.releaseHeld();
+    VX_SetOnLine(0);
     HeatMapGLTest::TearDown();
-    tessara::HTTP::HttpManager::getInstance().setOnline(false);
     HttpConnection::setReceiveTimeoutForTesting(HttpConnection::kReceiveTimeout);
   }
 
@@ -439,7 +440,13 @@ TEST_F(HeatMapDownloadGLTest, AMissingPlaceTileIsAskedForOnceAndItsPlacesJoinWhe
   service.script("v1/*/cache/" + file, standin::MapDataScript().held());
 
   VX_HeatMapSwitch(true, 1, {category}, true);
-  ASSERT_TRUE(service.waitForHeld(1, 30s));
+  const bool held = service.waitForHeld(1, 30s);
+  for (const auto& request : service.requests()) {
+    if (!held) {
+      ADD_FAILURE() << standin::MapDataService::target(request);
+    }
+  }
+  ASSERT_TRUE(held);
   // While the tile is missing every update asks for another frame.
   VX_SetRequestRenderCallback(&onRequestRender);
   const int before = frameRequests.load();

@@ -14,7 +14,6 @@
 
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/data/TileDownloadRequests.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/HeatMapPoints.h"
@@ -184,12 +183,12 @@ TEST_F(HeatPointsTest, ThePlacesOfTheFilterInsideTheBoxEndsIncluded) {
   }));
 }
 
-TEST_F(HeatPointsTest, NothingToMatchReadsNoTileAndAMissingTileIsQueued) {
+TEST_F(HeatPointsTest, NothingToMatchIsCompleteAndAMissingTileIsNot) {
   const TileBox extent = MonacoMapCopy::box();
   const HeatMapBox box{extent.x0, extent.y0, extent.x1, extent.y1};
   const uint16_t code = places.begin()->first;
-  // Without a tile on disk the answer is incomplete and the tile's download is queued (no
-  // service answers it here); an empty filter or one of codes past 16 bits asks for nothing.
+  // Without a tile on disk the answer is incomplete (its download is the engine test's); an
+  // empty filter or one of codes past 16 bits reads no tile and is complete.
   std::string removed;
   for (const auto& entry : std::filesystem::directory_iterator(monaco.cacheFolder())) {
     if (entry.path().extension() == ".spt") {
@@ -198,19 +197,11 @@ TEST_F(HeatPointsTest, NothingToMatchReadsNoTileAndAMissingTileIsQueued) {
     }
   }
   ASSERT_TRUE(std::filesystem::remove(monaco.cacheFolder() + removed));
-  // Place tiles are keyed id << 2 | 0.
-  const uint32_t key = static_cast<uint32_t>(std::strtoul(removed.c_str(), nullptr, 10)) << 2;
-  const auto queued = [&] {
-    return isTileDownloadQueued(access->tileDownloader(), MonacoMapCopy::kVersion, key,
-                                kAllComponents);
-  };
   std::vector<HeatPoint> points;
   EXPECT_TRUE(collectHeatPoints(*access, 0, box, {}, kAllComponents, points));
   EXPECT_TRUE(collectHeatPoints(*access, 0, box, {-1, 65536, 70000}, kAllComponents, points));
   EXPECT_TRUE(points.empty());
-  EXPECT_FALSE(queued());
   EXPECT_FALSE(collectHeatPoints(*access, 0, box, {code}, kAllComponents, points));
-  EXPECT_TRUE(queued());
 }
 
 }  // namespace
