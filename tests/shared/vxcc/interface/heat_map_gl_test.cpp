@@ -24,6 +24,7 @@
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/http/HttpConnection.h"
+#include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
@@ -414,6 +415,7 @@ class HeatMapDownloadGLTest : public HeatMapGLTest {
     monaco.parameters.mapServerUrl = service.mapServerUrl();
     HeatMapGLTest::SetUp();
     // The fixture's own address stands in for the service's; put the service's back.
+    ServerSettings::setMapServerUrl(service.mapServerUrl());
     VXEngineState::instance().mapAccess->setServerBase(service.mapServerUrl() + "v1/");
     VX_SetOnLine(1);
   }
