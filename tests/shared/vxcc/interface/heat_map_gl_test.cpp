@@ -437,12 +437,19 @@ TEST_F(HeatMapDownloadGLTest, AMissingPlaceTileIsAskedForOnceAndItsPlacesJoinWhe
   uint32_t removed = centre.tileId;
   const std::string file = std::to_string(removed) + ".spt";
   const std::string name = std::to_string(MonacoMapCopy::kVersion) + "/cache/" + file;
-  service.putFile("v1/" + name, readWholeFile(monaco.cacheFolder() + file));
+  // The service's form of the tile (the cache keeps it with a flag byte before it).
+  const std::string served = std::string(std::getenv("YPK_DATA_DIR")) + "/mapservice/v1/" + name;
+  service.putFile("v1/" + name, readWholeFile(served));
   ASSERT_TRUE(fs::remove(monaco.cacheFolder() + file));
   service.script("v1/*/cache/" + file, standin::MapDataScript().held());
 
   VX_HeatMapSwitch(true, 1, {category}, true);
-  const bool held = service.waitForHeld(1, 30s);
+  // The next frame's layer update applies the switch and asks for the tile.
+  bool held = false;
+  for (int i = 0; i < 100 && !held; ++i) {
+    render();
+    held = service.waitForHeld(1, 200ms);
+  }
   for (const auto& request : service.requests()) {
     if (!held) {
       ADD_FAILURE() << standin::MapDataService::target(request);
