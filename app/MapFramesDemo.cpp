@@ -10,6 +10,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "app/CcpPulseDemo.h"
 #include "app/CrossingPicturesDemo.h"
+#include "app/HeatMapDemo.h"
 #include "app/LinesAndTextDemo.h"
 #include "app/MapLabelsDemo.h"
 #include "app/SkyDemo.h"
@@ -248,6 +249,12 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   // Animations.
   if (status == 0 && !writeCcpPulse(gl, target.value(), kWidth, kHeight,
                                     output / "map-monaco-ccp-pulse.png", out, err)) {
+    status = 1;
+  }
+  // The heat map of places.
+  if (status == 0 && !writeHeatMap(gl, target.value(), kWidth, kHeight,
+                                   scratch / "v1" / versionFolder.filename() / "cache",
+                                   output / "map-monaco-heatmap-z15.png", out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {

@@ -48,13 +48,6 @@ void DriveHullOverlay::updateDriveHull(TileRenderBuilder& builder, const VXViewS
   result->built = true;
 }
 
-void DriveHullOverlay::updateHeatMap(float zoom) {
-  if (!heatMapOn_.load() || !(zoom > kMinHeatMapZoom && zoom < kMaxHeatMapZoom)) {
-    return;
-  }
-  buildHeatMapGrid(heatGrid_, heatMapTile_);
-}
-
 void DriveHullOverlay::setEnabled(bool enabled) {
   enabled_.store(enabled);
   VXRedrawFlags::instance().raise();
@@ -113,27 +106,3 @@ int DriveHullOverlay::contourPosition(const DriveHullResult& result, double x, d
   }
   return inside ? 1 : 0;
 }
-
-void DriveHullOverlay::setHeatMap(bool on, int mode, const std::vector<int>& filter,
-                                  bool /*legend*/) {
-  heatMapOn_.store(on);
-  {
-    std::lock_guard guard(heatMapMutex_);
-    heatMapMode_ = mode;
-    heatMapFilter_ = filter;
-    heatMapBoxMinX_ = 0;
-  }
-  VXRedrawFlags::instance().raise();
-}
-
-int DriveHullOverlay::heatMapMode() {
-  std::lock_guard guard(heatMapMutex_);
-  return heatMapMode_;
-}
-
-std::vector<int> DriveHullOverlay::heatMapFilter() {
-  std::lock_guard guard(heatMapMutex_);
-  return heatMapFilter_;
-}
-
-void DriveHullOverlay::draw(const VXViewState& /*view*/, bool /*view3D*/) {}

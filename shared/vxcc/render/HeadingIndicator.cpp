@@ -8,7 +8,7 @@
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/render/AccuracyCircle.h"
-#include "shared/vxcc/render/TexturedQuad.h"
+#include "shared/vxcc/style/gl/TexturedQuad.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderProgram.h"
 #include "shared/vxcc/view/VXViewState.h"

@@ -118,6 +118,7 @@ MapRenderer::MapRenderer(const VXInitParameters& parameters, MapAccess* mapAcces
       clusterLayer_(customPoiLayer, currentStyle) {
   releaseFramebuffer(false);
   createVisibleTiles();
+  bindHeatMapSources();
   clusterLayer_.addInitialLayer(parameters.screenScale > 0.0f ? parameters.screenScale : 1.0f);
 }
 
@@ -163,6 +164,18 @@ LabelPassContext MapRenderer::labelPassContext() {
       // Terrain.
       .terrainHeights = terrainHeights_.get(),
   };
+}
+
+void MapRenderer::bindHeatMapSources() {
+  DriveHullOverlay::HeatMapSources sources;
+  sources.mapAccess = mapAccess_;
+  sources.style = currentStyle_;
+  sources.findFontFile = [this](const std::string& folder, const std::string& name,
+                                std::string& path) {
+    return styleImages_.findResourceFile(folder, name, path);
+  };
+  sources.rendererHasFont = [this](int32_t fontId) { return fonts_.count(fontId) != 0; };
+  driveHull_.setHeatMapSources(std::move(sources));
 }
 
 void MapRenderer::createTileRenderBuilder(const VXInitParameters& parameters) {
@@ -430,6 +443,8 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
   if (style != nullptr) {
     styleImages_.updateStyleTextureIds(*style);
     clusterLayer_.setBadgeTexture(styleTextureIds().clusterDigits);
+    driveHull_.setLegendTextures(styleTextureIds().reachableFirst,
+                                 styleTextureIds().reachableSecond);
     ccpMarker_.loadImages(*style);
   }
   if (fonts_.empty() || reloadFonts != 0) {
@@ -438,6 +453,7 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
     for (auto& entry : fonts_) {
       entry.second->createTextures();
     }
+    driveHull_.createTextures();
   }
   clusterLayer_.updateBadgeRects();
   // Trail drawings made in an older context or style are built again.
@@ -488,6 +504,8 @@ void MapRenderer::updateStyleTextureIds() {
   if (StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr) {
     styleImages_.updateStyleTextureIds(*style);
     clusterLayer_.setBadgeTexture(styleTextureIds().clusterDigits);
+    driveHull_.setLegendTextures(styleTextureIds().reachableFirst,
+                                 styleTextureIds().reachableSecond);
   }
 }
 

@@ -422,6 +422,8 @@ class MapRenderer {
               StyleCollectionSlot* currentStyle, VXViewState* viewState, RouteManager* routeManager,
               CustomPoiLayer* customPoiLayer);
   void createTileRenderBuilder(const VXInitParameters& parameters);
+  // The heat map's places, style and font lookups.
+  void bindHeatMapSources();
   void createBackgroundLayers(const VXInitParameters& parameters);
   ~MapRenderer();
   void afterLabelLanguageChange(bool changed);

@@ -3,7 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/TexturedQuad.h"
+#include "shared/vxcc/style/gl/TexturedQuad.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

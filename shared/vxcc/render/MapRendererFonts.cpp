@@ -84,4 +84,7 @@ void MapRenderer::setupFonts(int reloadFonts) {
     fonts_.emplace(fontId, loadFonts(std::move(files), styleFont.halo, textScale, fontId,
                                      styleFont.size, nearest));
   }
+  if (viewState_ != nullptr) {
+    driveHull_.buildLegendFont(reloadFonts, viewState_->viewportWidth, viewState_->viewportHeight);
+  }
 }

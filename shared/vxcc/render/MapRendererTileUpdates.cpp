@@ -40,7 +40,7 @@ void MapRenderer::onLayersUpdate(const std::vector<uint32_t>& keys, const VXView
   const bool threeD = effective3D_.load(std::memory_order_relaxed);
   routeLayer_.update(view, threeD);
   driveHull_.updateDriveHull(*tileRenderBuilder_, view);
-  driveHull_.updateHeatMap(view.zoom);
+  driveHull_.updateHeatMap(view);
   if (trafficRenderer_->buildIncidentTile(visibleRoadTiles(keys), view)) {
     // Rebuilt flow lines are new to show: the tile builds that follow are not cut short.
     abortTileUpdate_.store(false, std::memory_order_relaxed);

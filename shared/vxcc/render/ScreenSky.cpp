@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shared/vxcc/render/TexturedQuad.h"
+#include "shared/vxcc/style/gl/TexturedQuad.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderProgram.h"
 

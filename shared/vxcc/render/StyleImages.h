@@ -27,7 +27,8 @@ class StyleImages {
   // `resourceFolder` is searched for files the style's own folder lacks.
   void setResourceFolder(std::string folder) { resourceFolder_ = std::move(folder); }
   const std::string& resourceFolder() const { return resourceFolder_; }
-  // With heat-map resources off, the heat-map images are not loaded.
+  // With heat-map resources off, the heat-map images are not loaded. They are on unless a
+  // caller switches them off.
   void setHeatMapResources(bool enabled) { heatMapResources_ = enabled; }
 
   // Releases the set's textures, then loads the style's badges, custom textures, textures
@@ -55,7 +56,7 @@ class StyleImages {
                 bool repeat);
 
   std::string resourceFolder_;
-  bool heatMapResources_ = false;
+  bool heatMapResources_ = true;
   std::array<TextureIdMap, 2> sets_;
   std::array<TextureRecord, 2> skies_;
   std::array<TextureCache, 2> caches_;

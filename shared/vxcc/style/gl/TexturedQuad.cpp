@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/TexturedQuad.h"
+#include "shared/vxcc/style/gl/TexturedQuad.h"
 
 #include <GLES2/gl2.h>
 
