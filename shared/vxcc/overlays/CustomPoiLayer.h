@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -128,8 +129,9 @@ class CustomPoiLayer {
   };
   // The rectangle the place is drawn in on `view`: its own image of textureWidth ×
   // textureHeight points, or its style icon at the style's size, with the anchor pixel on the
-  // place's projected position. Takes no lock.
-  ScreenBox screenBox(const VXCustomPOIInfo& place, const VXViewState& view) const;
+  // place's projected position; nothing when the place projects to no pixel of any screen.
+  // Takes no lock of the layer.
+  std::optional<ScreenBox> screenBox(const VXCustomPOIInfo& place, const VXViewState& view) const;
   // The place whose box holds the tap (screen points) and whose box centre lies nearest to
   // it, accepted within `radius` points; its record copied to `out`.
   bool getCustomPOI(double screenX, double screenY, double radius, VXCustomPOIInfo& out) const;
