@@ -247,7 +247,7 @@ TEST_F(MapPlaceTapTest, APlaceWithArticlesAnswersItsArticleRecord) {
   ASSERT_TRUE(std::filesystem::is_regular_file(file));
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << mapc::storedTileBytes(mapc::writePOITile(source), true);
+    out << mapc::storedTileBytes(mapc::writePOITile(source), false);
   }
 
   centreOn(x, y, 17.0f);
@@ -276,7 +276,11 @@ TEST_F(MapPlaceTapTest, AMissingTileIsAskedForOnceAndAnsweredOnceServed) {
   // so only the taps ask for it.
   const std::string file = std::to_string(place->tileId) + ".spt";
   const std::string served = "v1/" + std::to_string(MonacoMapCopy::kVersion) + "/cache/" + file;
-  service.putFile(served, readWholeFile(monaco.cacheFolder() + file));
+  // POI tiles travel as the LZMA container that the stored file keeps after its flag byte.
+  const std::string stored = readWholeFile(monaco.cacheFolder() + file);
+  ASSERT_GT(stored.size(), 1u);
+  service.putFile(served,
+                  stored[0] == 1 ? stored.substr(1) : mapc::lzmaContainerBytes(stored.substr(1)));
   ASSERT_TRUE(std::filesystem::remove(monaco.cacheFolder() + file));
   service.script("v1/*/cache/" + file, standin::MapDataScript().held());
   tessara::HTTP::HttpManager::getInstance().setOnline(true);
