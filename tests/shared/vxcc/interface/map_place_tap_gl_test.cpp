@@ -67,6 +67,9 @@ class MapPlaceTapTest : public MonacoEngineGLTest {
     service.start(options);
     HttpConnection::setReceiveTimeoutForTesting(60s);
     MonacoEngineGLTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
     access().setServerBase(service.mapServerUrl() + "v1/");
   }
 
@@ -222,16 +225,20 @@ TEST_F(MapPlaceTapTest, AHouseNumberUnderTheTapIsNeverAnswered) {
 // A hand tile in place of one of Monaco's: one place of an article code, with its texts.
 TEST_F(MapPlaceTapTest, APlaceWithArticlesAnswersItsArticleRecord) {
   uint16_t code = 0;
-  for (const uint16_t candidate : {uint16_t{69}, uint16_t{197}}) {
-    if (code == 0 && shownAt(17, candidate)) {
-      code = candidate;
+  int zoom = 0;
+  for (const int level : {17, 18}) {
+    for (const uint16_t candidate : {uint16_t{69}, uint16_t{197}}) {
+      if (code == 0 && shownAt(level, candidate)) {
+        code = candidate;
+        zoom = level;
+      }
     }
   }
-  ASSERT_NE(code, 0) << "the style shows neither article code at zoom 17";
+  ASSERT_NE(code, 0) << "the style shows neither article code at zooms 17 and 18";
   std::vector<uint32_t> ids;
   std::vector<TileBox> boxes;
   std::vector<uint8_t> levels;
-  access().getPoisTree(0).queryWithBoxes({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 17, ids,
+  access().getPoisTree(0).queryWithBoxes({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, zoom, ids,
                                          boxes, levels);
   ASSERT_FALSE(ids.empty());
   const std::shared_ptr<POITile> original = access().getPOITile(0, ids.front(), kAllComponents, 0);
@@ -250,7 +257,7 @@ TEST_F(MapPlaceTapTest, APlaceWithArticlesAnswersItsArticleRecord) {
     out << mapc::storedTileBytes(mapc::writePOITile(source), false);
   }
 
-  centreOn(x, y, 17.0f);
+  centreOn(x, y, static_cast<float>(zoom));
   double sx = 0.0;
   double sy = 0.0;
   VX_MercatorToScreen(x, y, &sx, &sy);
