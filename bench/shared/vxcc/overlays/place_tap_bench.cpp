@@ -1,17 +1,14 @@
 // Taps: on custom places (100 to 10,000 of them in and around a 512 × 512 view) and on
 // Monaco's map places at zooms 15.5 and 17, from the tiles the frames keep decoded and from
-// the data's own files, with how long a map-place tap holds the custom place lock.
+// the data's own files. A map-place tap holds the custom place lock from its search's start
+// to its answer, so the time per tap is also the time the lock is held.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -143,23 +140,6 @@ void BM_GetPOIAt(benchmark::State& state, float zoom, bool warm) {
                            extent.y0 + (extent.y1 - extent.y0) * (0.25 + 0.5 * j / 7.0));
     }
   }
-  // A second thread takes the custom place lock over and over, as the frame's label pass
-  // does: its longest wait is how long a tap holds the lock.
-  std::atomic<bool> running{true};
-  std::atomic<double> longestWait{0.0};
-  std::thread contender([&] {
-    while (running.load(std::memory_order_relaxed)) {
-      const auto start = std::chrono::steady_clock::now();
-      { std::lock_guard lock(layer->placeLock()); }
-      const double waited =
-          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-              .count();
-      if (waited > longestWait.load(std::memory_order_relaxed)) {
-        longestWait.store(waited, std::memory_order_relaxed);
-      }
-      std::this_thread::yield();
-    }
-  });
   VXMapPOIInfo found;
   std::size_t next = 0;
   int64_t hits = 0;
@@ -170,11 +150,8 @@ void BM_GetPOIAt(benchmark::State& state, float zoom, bool warm) {
     hits += layer->getPOIAt(260.0, 250.0, found) ? 1 : 0;
     benchmark::DoNotOptimize(found.categoryCode);
   }
-  running.store(false);
-  contender.join();
   state.counters["hit_share"] =
       static_cast<double>(hits) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-  state.counters["lock_hold_max_us"] = longestWait.load();
   CustomPoiLayer::release(layer);
 }
 BENCHMARK_CAPTURE(BM_GetPOIAt, z15_5_warm, 15.5f, true)->Unit(benchmark::kMicrosecond);
