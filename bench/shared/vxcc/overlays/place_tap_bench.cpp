@@ -81,7 +81,8 @@ struct MonacoPlaces {
   std::unique_ptr<MapAccess> access;
   StyleCollection style;
   StyleCollectionSlot slot{&style};
-  TileBox extent{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  // The extract's box: its middle half is the town.
+  TileBox extent = MonacoMapCopy::box();
   bool loaded = false;
 
   static MonacoPlaces& instance() {
@@ -98,14 +99,7 @@ struct MonacoPlaces {
     }
     access = std::make_unique<MapAccess>(monaco.parameters, 0, registry);
     std::vector<uint32_t> ids;
-    std::vector<TileBox> boxes;
-    std::vector<uint8_t> levels;
-    access->getPoisTree(0).queryWithBoxes({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 18, ids,
-                                          boxes, levels);
-    for (const TileBox& box : boxes) {
-      extent = {std::min(extent.x0, box.x0), std::min(extent.y0, box.y0),
-                std::max(extent.x1, box.x1), std::max(extent.y1, box.y1)};
-    }
+    access->getPoisTree(0).queryMode1({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 18, ids);
     loaded = !ids.empty();
   }
 };
