@@ -2,6 +2,7 @@
 
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
@@ -63,4 +64,28 @@ int VX_GetAllLayersClustersPOIs(double x, double y, std::map<int, VXClusterPOIs>
     return 0;
   }
   return state.renderer->getClustersAtPoint(x, y, *clusters, radius);
+}
+
+int VX_GetCustomPOI(double x, double y, double radius, VXCustomPOIInfo* place) {
+  vxApiLog("VX_GetCustomPOI");
+  VXEngineState& state = VXEngineState::instance();
+  if (!state.initialized.load() || state.customPoiLayer == nullptr || place == nullptr) {
+    return 0;
+  }
+  return state.customPoiLayer->getCustomPOI(x, y, radius, *place) ? 1 : 0;
+}
+
+int VX_GetPOI(double x, double y, VXMapPOIInfo* place) {
+  vxApiLog("VX_GetPOI %g %g", x, y);
+  VXEngineState& state = VXEngineState::instance();
+  if (!state.initialized.load() || state.customPoiLayer == nullptr || place == nullptr) {
+    return 0;
+  }
+  if (!state.customPoiLayer->getPOIAt(x, y, *place)) {
+    return 0;
+  }
+  // The area the place lies in comes with reverse geocoding; until then a reused answer
+  // must not keep the parents of an earlier place.
+  place->parents.clear();
+  return 1;
 }

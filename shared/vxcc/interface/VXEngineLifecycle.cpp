@@ -208,6 +208,9 @@ bool VX_Initialize(const VXInitParameters& parameters) {
     // Animations.
     state.customPoiLayer->setAnimations(state.renderer != nullptr ? &state.renderer->animations()
                                                                   : nullptr);
+    // Taps on map places read the tiles the frames decoded.
+    state.customPoiLayer->setPlaceTiles(state.renderer != nullptr ? &state.renderer->poiTiles()
+                                                                  : nullptr);
   }
   state.initialized.store(state.currentStyle.load() != nullptr && state.mapAccess != nullptr &&
                           state.matcher != nullptr && state.renderer != nullptr &&

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_set>
 #include <utility>
@@ -11,7 +12,9 @@
 
 #include "shared/vxcc/overlays/CustomIconStore.h"
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
+#include "shared/vxcc/overlays/VXMapPOIInfo.h"
 #include "shared/vxcc/overlays/VXTrafficIncidentInfo.h"
+#include "shared/vxcc/render/tiles/RenderTileCache.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 #include "shared/vxcc/view/VXViewState.h"
 
@@ -19,6 +22,7 @@ class AnimationController;
 class ClusterGrid;
 class MapAccess;
 class MapRenderer;
+class POIRenderTile;
 class StyleCollection;
 
 // The host's own places, drawn over the map with the current style, and the traffic
@@ -113,4 +117,30 @@ class CustomPoiLayer {
   std::unordered_set<int32_t> routeIncidents_;  // under incidentLock_
   CustomIconStore iconStore_;                   // its release step under placeLock_
   std::atomic<bool> incidentClustering_{true};
+
+  // Taps.
+ public:
+  // A rectangle on the screen in pixels, bounds included.
+  struct ScreenBox {
+    int64_t left = 0;
+    int64_t top = 0;
+    int64_t right = 0;
+    int64_t bottom = 0;
+  };
+  // The rectangle the place is drawn in on `view`: its own image of textureWidth ×
+  // textureHeight points, or its style icon at the style's size, with the anchor pixel on the
+  // place's projected position; nothing when the place projects to no pixel of any screen.
+  // Takes no lock of the layer.
+  std::optional<ScreenBox> screenBox(const VXCustomPOIInfo& place, const VXViewState& view) const;
+  // The place whose box holds the tap (screen points) and whose box centre lies nearest to
+  // it, accepted within `radius` points; its record copied to `out`.
+  bool getCustomPOI(double screenX, double screenY, double radius, VXCustomPOIInfo& out) const;
+  // The map's own place under a tap (screen points), from the POI tiles of the view; a
+  // tile missing everywhere is requested and skipped. Holds the place lock meanwhile.
+  bool getPOIAt(double screenX, double screenY, VXMapPOIInfo& out) const;
+  // The renderer's decoded POI tiles, read before the disk cache and the packages.
+  void setPlaceTiles(RenderTileCache<POIRenderTile>* tiles) { placeTiles_.store(tiles); }
+
+ private:
+  std::atomic<RenderTileCache<POIRenderTile>*> placeTiles_{nullptr};
 };
