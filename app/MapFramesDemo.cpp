@@ -12,6 +12,7 @@
 #include "app/CrossingPicturesDemo.h"
 #include "app/LinesAndTextDemo.h"
 #include "app/MapLabelsDemo.h"
+#include "app/ShapesDemo.h"
 #include "app/SkyDemo.h"
 #include "app/TerrainDemo.h"
 #include "platform/appfolders/Bundle.h"
@@ -248,6 +249,11 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   // Animations.
   if (status == 0 && !writeCcpPulse(gl, target.value(), kWidth, kHeight,
                                     output / "map-monaco-ccp-pulse.png", out, err)) {
+    status = 1;
+  }
+  // The host's shapes.
+  if (status == 0 && !writeShapesView(gl, target.value(), kWidth, kHeight,
+                                      output / "map-monaco-shapes-z16.png", out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {
