@@ -471,12 +471,15 @@ void DrawableObjectsLayer::draw(const VXViewState& view, double /*x*/, double /*
       object.dotted.update(pattern, view.scale);
       drawQueue(object.dotted.queue());
     };
-    drawQueue(object.outlineQueue);
+    // A line lies on its background; a border on its fill, which would otherwise tint the
+    // border's inner half.
     if (object.kind == DrawableObject::kPolyline) {
+      drawQueue(object.outlineQueue);
       drawDotted();
       drawQueue(object.fillQueue);
     } else {
       drawQueue(object.fillQueue);
+      drawQueue(object.outlineQueue);
       drawDotted();
     }
   }
