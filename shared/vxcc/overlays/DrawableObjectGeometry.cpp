@@ -20,9 +20,7 @@ namespace {
 
 constexpr float kRimStep = 0.08975979f;
 constexpr float kTwoPi = 6.2831853f;
-// Lines are built for the zoom whose map scale is 1; being wide lines, they keep their screen
-// width at every other.
-constexpr uint32_t kLineBuildZoom = 17;
+constexpr std::size_t kLineWidthLevels = 20;
 
 // One item over the vertices appended from `first` (x, y pairs).
 void addFillItem(RenderQueue& queue, GLenum primitive, std::size_t first, const GLColor& colour) {
@@ -83,7 +81,7 @@ int clampedCount(std::size_t count) {
 }  // namespace
 
 DrawableObjectGeometry::DrawableObjectGeometry() : builder_(&noStyle_, nullptr) {
-  builder_.styleZoom = kLineBuildZoom;
+  builder_.styleZoom = static_cast<uint32_t>(kLineBuildZoom);
 }
 
 std::vector<vec2<float>> DrawableObjectGeometry::circleRim(float radius) {
@@ -172,6 +170,12 @@ bool DrawableObjectGeometry::buildLine(RenderQueue& queue, const std::vector<vec
   }
   queue.dirty = 1;
   return true;
+}
+
+void DrawableObjectGeometry::recordLineWidths(RenderQueue& queue, int width) {
+  queue.buildScale = kLineBuildScale;
+  queue.styleZoom = kLineBuildZoom;
+  queue.styleRecords.assign(kLineWidthLevels, 0.5f * static_cast<float>(width) / kLineBuildScale);
 }
 
 float DrawableObjectGeometry::firstItemWidth(const RenderQueue& queue) {

@@ -19,6 +19,10 @@ class DrawableObjectGeometry {
   // The fan's rim: this many points, the first kRimOutlinePoints of them the circle's outline.
   static constexpr int kRimPoints = 71;
   static constexpr int kRimOutlinePoints = 70;
+  // Lines are built for the zoom whose map scale is 1; being wide lines, they keep their screen
+  // width at every other.
+  static constexpr int kLineBuildZoom = 17;
+  static constexpr float kLineBuildScale = 1.0f;
 
   DrawableObjectGeometry();
   DrawableObjectGeometry(const DrawableObjectGeometry&) = delete;
@@ -44,6 +48,11 @@ class DrawableObjectGeometry {
   // line keeps that width at every zoom. False when the builder made nothing.
   bool buildLine(RenderQueue& queue, const std::vector<vec2<float>>& points, const GLColor& colour,
                  int width);
+
+  // Records in a line's queue what its widths were built for, as styled queues do: the build
+  // scale and its zoom, and the half width in Mercator units at that scale for each of twenty
+  // zoom levels.
+  static void recordLineWidths(RenderQueue& queue, int width);
 
   // The widest first item of the queue's lists, in screen points; 0 without items.
   static float firstItemWidth(const RenderQueue& queue);

@@ -9,7 +9,6 @@
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
-#include "shared/vxcc/overlays/DrawableObjectGeometry.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
@@ -20,11 +19,6 @@ namespace {
 constexpr float kRadiusFactor = 1.192f;
 // A polyline is hit within half of the widest of this and its lines' widths.
 constexpr double kMinHitWidth = 30.0;
-// A polyline's line queue records the map scale its widths are for and that scale's zoom, and
-// the half width per zoom (twenty levels), in Mercator units at that scale.
-constexpr float kLineBuildScale = 1.0f;
-constexpr int kLineBuildZoom = 17;
-constexpr std::size_t kLineWidthLevels = 20;
 
 bool visibleAlpha(const GLColor& colour) {
   return saturatingTruncate(static_cast<double>(colour.a) * 255.0) != 0;
@@ -338,12 +332,8 @@ bool DrawableObjectsLayer::addPolyline(int32_t id, const std::vector<VXCoordinat
   if (lineShown) {
     object->fillColour = line;
     object->lineWidth = lineWidth;
-    RenderQueue& queue = object->fillQueue;
-    geometry_.buildLine(queue, object->outlinePoints, line, lineWidth);
-    queue.buildScale = kLineBuildScale;
-    queue.styleZoom = kLineBuildZoom;
-    queue.styleRecords.assign(kLineWidthLevels,
-                              0.5f * static_cast<float>(lineWidth) / kLineBuildScale);
+    geometry_.buildLine(object->fillQueue, object->outlinePoints, line, lineWidth);
+    DrawableObjectGeometry::recordLineWidths(object->fillQueue, lineWidth);
   }
   object->outlineWidth = 0;
   if (backgroundShown) {
