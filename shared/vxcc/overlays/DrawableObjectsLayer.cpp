@@ -128,17 +128,18 @@ int insideRing(const std::vector<vec2<float>>& ring, double x, double y) {
                             static_cast<int>(std::min<std::size_t>(ring.size(), INT32_MAX)));
 }
 
-// Half the widest of a polyline's built lines, at least 15 points, in Mercator units; -1 when
-// the scale gives no distance.
-double polylineTolerance(const DrawableObject& object, double scaleProduct) {
+// Half the widest of a polyline's built lines in pixels, at least 15 pixels, in Mercator units;
+// -1 when the scale gives no distance.
+double polylineTolerance(const DrawableObject& object, double scaleProduct, double density) {
   if (!(scaleProduct > 0.0) || !std::isfinite(scaleProduct)) {
     return -1.0;
   }
-  const double width = std::max(kMinHitWidth, static_cast<double>(object.builtLineWidth));
+  const double pixels = static_cast<double>(object.builtLineWidth) * density;
+  const double width = std::isfinite(pixels) ? std::max(kMinHitWidth, pixels) : kMinHitWidth;
   return width * 0.5 / scaleProduct;
 }
 
-bool hits(const DrawableObject& object, int32_t x, int32_t y, double scaleProduct) {
+bool hits(const DrawableObject& object, int32_t x, int32_t y, double scaleProduct, double density) {
   const double px = x - static_cast<double>(object.originX);
   const double py = y - static_cast<double>(object.originY);
   if (object.kind != DrawableObject::kPolyline) {
@@ -149,7 +150,7 @@ bool hits(const DrawableObject& object, int32_t x, int32_t y, double scaleProduc
     return object.outerRing.empty() ? inner != 0
                                     : (inner ^ insideRing(object.outerRing, px, py)) != 0;
   }
-  const double tolerance = polylineTolerance(object, scaleProduct);
+  const double tolerance = polylineTolerance(object, scaleProduct, density);
   // A line's bounds have no width: a tap beside it counts within the tolerance.
   const double reach = std::ceil(tolerance);
   if (object.outlinePoints.size() < 2 || tolerance < 0.0 || x < object.minX - reach ||
@@ -394,7 +395,7 @@ void DrawableObjectsLayer::clear() {
 }
 
 int32_t DrawableObjectsLayer::objectAtLocation(double latitude, double longitude,
-                                               double scaleProduct) const {
+                                               double scaleProduct, double density) const {
   if (!std::isfinite(latitude) || !std::isfinite(longitude)) {
     return 0;
   }
@@ -405,7 +406,7 @@ int32_t DrawableObjectsLayer::objectAtLocation(double latitude, double longitude
   const std::vector<std::shared_ptr<const DrawableObject>> held = objects();
   for (auto object = held.rbegin(); object != held.rend(); ++object) {
     const DrawableObject& shape = **object;
-    if (shape.ready && hits(shape, x, y, scaleProduct)) {
+    if (shape.ready && hits(shape, x, y, scaleProduct, density)) {
       return shape.id;
     }
   }

@@ -51,8 +51,10 @@ class DrawableObjectsLayer {
   bool remove(int32_t id);
   void clear();
   // The identifier of the topmost object under the position, 0 when none; `scaleProduct` is
-  // the view's map scale times its screen density, which turns line widths into units.
-  int32_t objectAtLocation(double latitude, double longitude, double scaleProduct) const;
+  // the view's map scale times its screen density, which turns pixel widths into units. A
+  // polyline is hit within half its widest built line, in pixels at `density`, or 15 pixels.
+  int32_t objectAtLocation(double latitude, double longitude, double scaleProduct,
+                           double density = 1.0) const;
 
   std::size_t size() const;
   // The objects from the bottom to the top.

@@ -62,12 +62,14 @@ TEST_F(ObjectInterfaceTest, ShapesNeedARunningEngineAndMarkTheOverlaysChanged) {
   EXPECT_EQ(renderer().drawableObjects().size(), 0u);
 }
 
-TEST_F(ObjectInterfaceTest, APolylineOfWidth40IsHitWithinItsBuiltHalfWidth) {
+TEST_F(ObjectInterfaceTest, APolylineDrawn40PixelsWideIsHitWithinHalfThat) {
+  // Width 20 at density 2 is 40 pixels; zoom 16 at density 2 is a scale product of 1, so the
+  // tolerance is 20 units.
+  parameters.displayDensity = 2;
   start();
-  // Zoom 17 at density 1: a scale product of 1, so the tolerance is half the width in units.
-  VX_SetZoom(17.0f, 0, 0);
-  ASSERT_EQ(renderer().getScale(), 1.0f);
-  EXPECT_TRUE(VX_AddObjectPolyline(9, {at(1000000, 1000000), at(1002000, 1000000)}, kRed, 40,
+  VX_SetZoom(16.0f, 0, 0);
+  ASSERT_EQ(renderer().getScale() * VXEngineState::instance().viewState->density, 1.0f);
+  EXPECT_TRUE(VX_AddObjectPolyline(9, {at(1000000, 1000000), at(1002000, 1000000)}, kRed, 20,
                                    nullptr, 0, 0, 0, 1));
   EXPECT_EQ(VX_GetObjectAtLocation(at(1001000.5, 1000019.5)), 9);
   EXPECT_EQ(VX_GetObjectAtLocation(at(1001000.5, 1000021.5)), 0);

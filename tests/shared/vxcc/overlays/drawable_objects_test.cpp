@@ -346,17 +346,22 @@ TEST(DrawableObjectsTest, DottedOutlinesLayScreenSizedDashesPerScale) {
   EXPECT_EQ(outline.quadCount(), static_cast<std::size_t>(DrawableObjectsLayer::kMaxSegments));
 }
 
-TEST(DrawableObjectsTest, APolylinesHitWidthIsItsWidestBuiltLine) {
+TEST(DrawableObjectsTest, APolylinesHitWidthIsItsWidestBuiltLineInPixels) {
   DrawableObjectsLayer layer;
-  layer.addPolyline(3, {at(kBase, kBase), at(kBase + 1000, kBase)}, kRed, 4, kRed, 40, 0, 0, 1);
+  layer.addPolyline(3, {at(kBase, kBase), at(kBase + 1000, kBase)}, kRed, 4, kRed, 20, 0, 0, 1);
   ASSERT_EQ(layer.size(), 1u);
-  EXPECT_EQ(layer.objects().front()->builtLineWidth, 40.0f);
-  EXPECT_EQ(tap(layer, kBase + 500.5, kBase + 19.5), 3);
-  EXPECT_EQ(tap(layer, kBase + 500.5, kBase + 21.5), 0);
-  // A dotted background is not built with the shape: the minimum width of 30 holds.
-  layer.addPolyline(3, {at(kBase, kBase), at(kBase + 1000, kBase)}, kRed, 4, kRed, 40, 6, 6, 1);
+  EXPECT_EQ(layer.objects().front()->builtLineWidth, 20.0f);
+  // 20 points at density 2 are 40 pixels: 20 units each side at a scale product of 1.
+  const vec2<double> near = mercatorToGPS(kBase + 500.5, kBase + 19.5);
+  const vec2<double> far = mercatorToGPS(kBase + 500.5, kBase + 21.5);
+  EXPECT_EQ(layer.objectAtLocation(near.y, near.x, 1.0, 2.0), 3);
+  EXPECT_EQ(layer.objectAtLocation(far.y, far.x, 1.0, 2.0), 0);
+  // At density 1 the 20 pixels fall below the minimum of 30.
   EXPECT_EQ(tap(layer, kBase + 500.5, kBase + 14.5), 3);
   EXPECT_EQ(tap(layer, kBase + 500.5, kBase + 16.5), 0);
+  // A dotted background is not built with the shape: only the line's 4 points count.
+  layer.addPolyline(3, {at(kBase, kBase), at(kBase + 1000, kBase)}, kRed, 4, kRed, 20, 6, 6, 1);
+  EXPECT_EQ(layer.objects().front()->builtLineWidth, 4.0f);
 }
 
 }  // namespace
