@@ -63,9 +63,9 @@ TEST_F(ObjectInterfaceTest, ShapesNeedARunningEngineAndMarkTheOverlaysChanged) {
 }
 
 TEST_F(ObjectInterfaceTest, APolylineDrawn40PixelsWideIsHitWithinHalfThat) {
-  // Width 20 at density 2 is 40 pixels; zoom 16 at density 2 is a scale product of 1, so the
+  // Width 20 at screen scale 2 is 40 pixels; zoom 16 at scale 2 is a scale product of 1, so the
   // tolerance is 20 units.
-  parameters.displayDensity = 2;
+  parameters.screenScale = 2.0f;
   start();
   VX_SetZoom(16.0f, 0, 0);
   ASSERT_EQ(renderer().getScale() * VXEngineState::instance().viewState->density, 1.0f);
