@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/image/RGBAImage.h"
@@ -71,7 +73,16 @@ class ShapesGLTest : public MonacoEngineGLTest {
       VX_SetZoom(kZoom, 0, 0);
       VX_SetViewPosition(kHarbourLongitude, kHarbourLatitude, 0, 0);
     });
-    renderUntilComplete();
+    // Frames compared pixel by pixel need every tile: on a loaded machine the builds on the
+    // engine's threads may take longer than a burst of frames.
+    for (int attempt = 0; attempt < 40; ++attempt) {
+      renderUntilComplete();
+      const MapRenderer::FrameReport& report = renderer().lastFrame();
+      if (report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
   }
 
   platform::RGBAImage frame() {
