@@ -13,6 +13,7 @@
 #include "app/HeatMapDemo.h"
 #include "app/LinesAndTextDemo.h"
 #include "app/MapLabelsDemo.h"
+#include "app/ShapesDemo.h"
 #include "app/SkyDemo.h"
 #include "app/TerrainDemo.h"
 #include "platform/appfolders/Bundle.h"
@@ -255,6 +256,11 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   if (status == 0 && !writeHeatMap(gl, target.value(), kWidth, kHeight,
                                    scratch / "v1" / versionFolder.filename() / "cache",
                                    output / "map-monaco-heatmap-z15.png", out, err)) {
+    status = 1;
+  }
+  // The host's shapes.
+  if (status == 0 && !writeShapesView(gl, target.value(), kWidth, kHeight,
+                                      output / "map-monaco-shapes-z16.png", out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {

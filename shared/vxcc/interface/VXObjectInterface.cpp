@@ -144,7 +144,8 @@ int VX_GetObjectAtLocation(const VXCoordinate& position) {
   const VXViewState* view = VXEngineState::instance().viewState;
   const double density = view != nullptr ? static_cast<double>(view->density) : 1.0;
   return renderer->drawableObjects().objectAtLocation(
-      position.latitude, position.longitude, static_cast<double>(renderer->getScale()) * density);
+      position.latitude, position.longitude, static_cast<double>(renderer->getScale()) * density,
+      density);
 }
 
 bool VX_SetDriveHull(int transportMode, int unit, int connectionMode, float range, const double* x,

@@ -5,9 +5,12 @@
 
 #include "shared/vxcc/base/GLColor.h"
 #include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/overlays/DottedOutline.h"
 
-// One shape the host put on the map: its place, its outline relative to its origin and what
-// the hit test reads. Built completely before the layer links it, never changed after.
+// One shape the host put on the map: its place, its outline relative to its origin, what the
+// hit test reads and what draws it. Built completely before the layer links it; after that
+// only the GL thread touches its drawing, under the layer's mutex.
 struct DrawableObject {
   enum Kind : int32_t { kPolygon = 0, kCircle = 1, kPolyline = 2 };
 
@@ -35,10 +38,19 @@ struct DrawableObject {
   // The closed ring (and a mask's closed outer ring) the dots are laid along.
   std::vector<vec2<float>> dottedPath;
   std::vector<vec2<float>> secondDottedPath;
+  // The widest line built, in screen points (0 without lines): a polyline's hit tolerance.
+  float builtLineWidth = 0.0f;
   bool ready = false;
+  // The fill (a polyline's line) and the solid outline (a polyline's background line), filled
+  // before linking; committed and drawn by the GL thread.
+  mutable RenderQueue fillQueue;
+  mutable RenderQueue outlineQueue;
+  // Empty unless the outline is dotted; rebuilt per map scale while drawing.
+  mutable DottedOutline dotted;
 
   void growBounds(double x, double y);
   void coverWorld();
+  bool hasDottedOutline() const { return dottedPath.size() >= 2; }
   bool boundsContain(int32_t x, int32_t y) const {
     return x >= minX && x <= maxX && y >= minY && y <= maxY;
   }

@@ -1,5 +1,7 @@
 #include "shared/vxcc/overlays/DrawableObjectsLayer.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -7,16 +9,14 @@
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
+#include "shared/vxcc/style/gl/ProgramDescription.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
+#include "shared/vxcc/view/VXViewState.h"
 
 namespace {
 
 // World units of one unit of a circle's radius.
 constexpr float kRadiusFactor = 1.192f;
-// The fill fan's rim: 71 points at this step, the first 70 of them the outline.
-constexpr float kRimStep = 0.08975979f;
-constexpr int kRimPoints = 71;
-constexpr int kRimOutlinePoints = 70;
-constexpr float kTwoPi = 6.2831853f;
 // A polyline is hit within half of the widest of this and its lines' widths.
 constexpr double kMinHitWidth = 30.0;
 
@@ -66,43 +66,24 @@ void placePoints(DrawableObject& object, const std::vector<VXCoordinate>& points
   }
 }
 
+// Dashes need a length and a gap; anything else draws the outline solid.
+bool dottedOutline(int dotLength, int dotSpacing) {
+  return dotLength > 0 && dotSpacing > 0;
+}
+
 void setOutline(DrawableObject& object, const GLColor& colour, int width, int dotLength,
                 int dotSpacing) {
   object.outlineColour = colour;
   object.outlineWidth = width;
-  if (dotSpacing != 0) {
+  if (dottedOutline(dotLength, dotSpacing)) {
     object.dotLength = static_cast<float>(dotLength);
     object.dotSpacing = static_cast<float>(dotSpacing);
   }
 }
 
-// n points of a circle of radius r about the origin, at angles k × 2π / n.
-std::vector<vec2<float>> circleRing(float radius, int segments, bool closeIt) {
-  std::vector<vec2<float>> ring;
-  const int count = closeIt ? segments + 1 : segments;
-  ring.reserve(static_cast<std::size_t>(count));
-  for (int k = 0; k < count; ++k) {
-    const double angle = static_cast<double>(k) * 2.0 * M_PI / segments;
-    ring.push_back({static_cast<float>(radius * std::cos(angle)),
-                    static_cast<float>(radius * std::sin(angle))});
-  }
-  return ring;
-}
-
-// The fill fan's rim, stepped in single precision and starting again past a full turn.
-std::vector<vec2<float>> rimOutline(float radius) {
-  std::vector<vec2<float>> rim;
-  float angle = 0.0f;
-  for (int k = 0; k < kRimPoints; ++k) {
-    if (k < kRimOutlinePoints) {
-      rim.push_back({radius * std::cos(angle), radius * std::sin(angle)});
-    }
-    angle += kRimStep;
-    if (angle > kTwoPi) {
-      angle = 0.0f;
-    }
-  }
-  return rim;
+// A mask scale that is not a number counts as none: the mask reaches the world's edges.
+float finiteOrNone(float maskScale) {
+  return std::isfinite(maskScale) ? maskScale : 0.0f;
 }
 
 // A circle object placed at its world centre; its rings are relative to that origin.
@@ -147,18 +128,18 @@ int insideRing(const std::vector<vec2<float>>& ring, double x, double y) {
                             static_cast<int>(std::min<std::size_t>(ring.size(), INT32_MAX)));
 }
 
-// Half the widest of a polyline's lines, at least 15 points, in Mercator units; -1 when the
-// scale gives no distance.
-double polylineTolerance(const DrawableObject& object, double scaleProduct) {
+// Half the widest of a polyline's built lines in pixels, at least 15 pixels, in Mercator units;
+// -1 when the scale gives no distance.
+double polylineTolerance(const DrawableObject& object, double scaleProduct, double density) {
   if (!(scaleProduct > 0.0) || !std::isfinite(scaleProduct)) {
     return -1.0;
   }
-  const double width = std::max({kMinHitWidth, static_cast<double>(object.lineWidth),
-                                 static_cast<double>(object.outlineWidth)});
+  const double pixels = static_cast<double>(object.builtLineWidth) * density;
+  const double width = std::isfinite(pixels) ? std::max(kMinHitWidth, pixels) : kMinHitWidth;
   return width * 0.5 / scaleProduct;
 }
 
-bool hits(const DrawableObject& object, int32_t x, int32_t y, double scaleProduct) {
+bool hits(const DrawableObject& object, int32_t x, int32_t y, double scaleProduct, double density) {
   const double px = x - static_cast<double>(object.originX);
   const double py = y - static_cast<double>(object.originY);
   if (object.kind != DrawableObject::kPolyline) {
@@ -169,7 +150,7 @@ bool hits(const DrawableObject& object, int32_t x, int32_t y, double scaleProduc
     return object.outerRing.empty() ? inner != 0
                                     : (inner ^ insideRing(object.outerRing, px, py)) != 0;
   }
-  const double tolerance = polylineTolerance(object, scaleProduct);
+  const double tolerance = polylineTolerance(object, scaleProduct, density);
   // A line's bounds have no width: a tap beside it counts within the tolerance.
   const double reach = std::ceil(tolerance);
   if (object.outlinePoints.size() < 2 || tolerance < 0.0 || x < object.minX - reach ||
@@ -204,10 +185,16 @@ bool DrawableObjectsLayer::addPolygon(int32_t id, const std::vector<VXCoordinate
   object->kind = DrawableObject::kPolygon;
   object->fillColour = fillShown ? fill : GLColor{0.0f, 0.0f, 0.0f, 0.0f};
   placePoints(*object, points, true);
+  if (fillShown) {
+    DrawableObjectGeometry::fillPolygon(object->fillQueue, object->outlinePoints, fill);
+  }
   if (outlineShown) {
     setOutline(*object, outline, outlineWidth, dotLength, dotSpacing);
-    if (dotSpacing != 0) {
+    if (dottedOutline(dotLength, dotSpacing)) {
       object->dottedPath = closed(object->outlinePoints);
+    } else {
+      geometry_.buildLine(object->outlineQueue, closed(object->outlinePoints), outline,
+                          outlineWidth);
     }
   }
   return link(std::move(object));
@@ -219,21 +206,21 @@ bool DrawableObjectsLayer::addMaskPolygon(int32_t id, const std::vector<VXCoordi
                                           int dotSpacing, int /*lineStyle*/) {
   const bool fillShown = visibleAlpha(fill);
   const bool outlineShown = visibleLine(outline, outlineWidth);
-  if ((!fillShown && !outlineShown) || points.size() < 2 || !allFinite(points) ||
-      !std::isfinite(maskScale)) {
+  if ((!fillShown && !outlineShown) || points.size() < 2 || !allFinite(points)) {
     return false;
   }
+  const float scale = finiteOrNone(maskScale);
   auto object = std::make_shared<DrawableObject>();
   object->id = id;
   object->kind = DrawableObject::kPolygon;
   object->fillColour = fillShown ? fill : GLColor{0.0f, 0.0f, 0.0f, 0.0f};
   // A visible mask without a scale shades the whole world outside the polygon.
-  const bool worldMask = fillShown && maskScale == 0.0f;
+  const bool worldMask = fillShown && scale == 0.0f;
   placePoints(*object, points, !worldMask);
   if (worldMask) {
     object->coverWorld();
   }
-  if (maskScale != 0.0f) {
+  if (scale != 0.0f) {
     double meanX = 0.0;
     double meanY = 0.0;
     for (const vec2<float>& p : object->outlinePoints) {
@@ -244,18 +231,18 @@ bool DrawableObjectsLayer::addMaskPolygon(int32_t id, const std::vector<VXCoordi
     meanY /= static_cast<double>(object->outlinePoints.size());
     object->outerRing.reserve(object->outlinePoints.size());
     for (const vec2<float>& p : object->outlinePoints) {
-      const double x = meanX + maskScale * (p.x - meanX);
-      const double y = meanY + maskScale * (p.y - meanY);
+      const double x = meanX + scale * (p.x - meanX);
+      const double y = meanY + scale * (p.y - meanY);
       object->outerRing.push_back({static_cast<float>(x), static_cast<float>(y)});
       object->growBounds(x + object->originX, y + object->originY);
     }
   }
+  if (fillShown) {
+    DrawableObjectGeometry::fillMask(object->fillQueue, object->outlinePoints, object->outerRing,
+                                     object->originX, object->originY, true, fill);
+  }
   if (outlineShown) {
-    setOutline(*object, outline, outlineWidth, dotLength, dotSpacing);
-    if (dotSpacing != 0) {
-      object->dottedPath = closed(object->outlinePoints);
-      object->secondDottedPath = closed(object->outerRing);
-    }
+    outlineRings(*object, outline, outlineWidth, dotLength, dotSpacing);
   }
   return link(std::move(object));
 }
@@ -275,11 +262,20 @@ bool DrawableObjectsLayer::addCircle(int32_t id, const VXCoordinate& centre, flo
   const float r = radius * kRadiusFactor;
   boundCircle(*object, c.x, c.y, r);
   // The hit test takes the fan's rim, whether or not the fill is drawn.
-  object->outlinePoints = rimOutline(r);
+  std::vector<vec2<float>> rim = DrawableObjectGeometry::circleRim(r);
+  rim.resize(DrawableObjectGeometry::kRimOutlinePoints);
+  object->outlinePoints = std::move(rim);
+  if (fillShown) {
+    DrawableObjectGeometry::fillCircle(object->fillQueue, r, fill);
+  }
   if (outlineShown) {
     setOutline(*object, outline, outlineWidth, dotLength, dotSpacing);
-    if (dotSpacing != 0) {
-      object->dottedPath = circleRing(r, outlineSegments(segments), true);
+    std::vector<vec2<float>> ring =
+        DrawableObjectGeometry::circleRing(r, outlineSegments(segments), true);
+    if (dottedOutline(dotLength, dotSpacing)) {
+      object->dottedPath = std::move(ring);
+    } else {
+      geometry_.buildLine(object->outlineQueue, ring, outline, outlineWidth);
     }
   }
   return link(std::move(object));
@@ -292,27 +288,31 @@ bool DrawableObjectsLayer::addMaskCircle(int32_t id, const VXCoordinate& centre,
   const bool fillShown = visibleAlpha(fill);
   const bool outlineShown = visibleLine(outline, outlineWidth);
   if ((!fillShown && !outlineShown) || !(radius > 0.0f) || !std::isfinite(radius) ||
-      !finite(centre) || !std::isfinite(maskScale)) {
+      !finite(centre)) {
     return false;
   }
   const vec2<double> c = world(centre);
   auto object = newCircle(id, c, fillShown ? fill : GLColor{0.0f, 0.0f, 0.0f, 0.0f});
   const float r = radius * kRadiusFactor;
-  const float outer = std::abs(maskScale * r);
+  // An outer radius past the float range counts as none, like a scale of 0.
+  float outer = std::abs(finiteOrNone(maskScale) * r);
+  if (!std::isfinite(outer)) {
+    outer = 0.0f;
+  }
   const int n = outlineSegments(segments);
-  object->outlinePoints = circleRing(r, n, false);
+  object->outlinePoints = DrawableObjectGeometry::circleRing(r, n, false);
   if (outer == 0.0f) {
     object->coverWorld();
   } else {
     boundCircle(*object, c.x, c.y, std::max(r, outer));
-    object->outerRing = circleRing(outer, n, false);
+    object->outerRing = DrawableObjectGeometry::circleRing(outer, n, false);
+  }
+  if (fillShown) {
+    DrawableObjectGeometry::fillMask(object->fillQueue, object->outlinePoints, object->outerRing,
+                                     object->originX, object->originY, false, fill);
   }
   if (outlineShown) {
-    setOutline(*object, outline, outlineWidth, dotLength, dotSpacing);
-    if (dotSpacing != 0) {
-      object->dottedPath = closed(object->outlinePoints);
-      object->secondDottedPath = closed(object->outerRing);
-    }
+    outlineRings(*object, outline, outlineWidth, dotLength, dotSpacing);
   }
   return link(std::move(object));
 }
@@ -333,15 +333,35 @@ bool DrawableObjectsLayer::addPolyline(int32_t id, const std::vector<VXCoordinat
   if (lineShown) {
     object->fillColour = line;
     object->lineWidth = lineWidth;
+    geometry_.buildLine(object->fillQueue, object->outlinePoints, line, lineWidth);
+    DrawableObjectGeometry::recordLineWidths(object->fillQueue, lineWidth);
   }
   object->outlineWidth = 0;
   if (backgroundShown) {
     setOutline(*object, background, backgroundWidth, dotLength, dotSpacing);
-    if (dotSpacing != 0) {
+    if (dottedOutline(dotLength, dotSpacing)) {
       object->dottedPath = object->outlinePoints;
+    } else {
+      geometry_.buildLine(object->outlineQueue, object->outlinePoints, background, backgroundWidth);
     }
   }
+  object->builtLineWidth = std::max(DrawableObjectGeometry::firstItemWidth(object->fillQueue),
+                                    DrawableObjectGeometry::firstItemWidth(object->outlineQueue));
   return link(std::move(object));
+}
+
+void DrawableObjectsLayer::outlineRings(DrawableObject& object, const GLColor& colour, int width,
+                                        int dotLength, int dotSpacing) {
+  setOutline(object, colour, width, dotLength, dotSpacing);
+  if (dottedOutline(dotLength, dotSpacing)) {
+    object.dottedPath = closed(object.outlinePoints);
+    object.secondDottedPath = closed(object.outerRing);
+    return;
+  }
+  geometry_.buildLine(object.outlineQueue, closed(object.outlinePoints), colour, width);
+  if (!object.outerRing.empty()) {
+    geometry_.buildLine(object.outlineQueue, closed(object.outerRing), colour, width);
+  }
 }
 
 bool DrawableObjectsLayer::link(std::shared_ptr<DrawableObject> object) {
@@ -375,7 +395,7 @@ void DrawableObjectsLayer::clear() {
 }
 
 int32_t DrawableObjectsLayer::objectAtLocation(double latitude, double longitude,
-                                               double scaleProduct) const {
+                                               double scaleProduct, double density) const {
   if (!std::isfinite(latitude) || !std::isfinite(longitude)) {
     return 0;
   }
@@ -386,7 +406,7 @@ int32_t DrawableObjectsLayer::objectAtLocation(double latitude, double longitude
   const std::vector<std::shared_ptr<const DrawableObject>> held = objects();
   for (auto object = held.rbegin(); object != held.rend(); ++object) {
     const DrawableObject& shape = **object;
-    if (shape.ready && hits(shape, x, y, scaleProduct)) {
+    if (shape.ready && hits(shape, x, y, scaleProduct, density)) {
       return shape.id;
     }
   }
@@ -403,5 +423,56 @@ std::vector<std::shared_ptr<const DrawableObject>> DrawableObjectsLayer::objects
   return objects_;
 }
 
-void DrawableObjectsLayer::draw(const VXViewState& /*view*/, double /*x*/, double /*y*/,
-                                bool /*view3D*/) const {}
+void DrawableObjectsLayer::draw(const VXViewState& view, double /*x*/, double /*y*/,
+                                bool view3D) const {
+  std::lock_guard guard(mutex_);
+  if (objects_.empty()) {
+    return;
+  }
+  ShaderLibrary& library = ShaderLibrary::instance();
+  library.useProgram(FixedPipeline);
+  library.setClientState(kClientTexCoordArray, 0);
+  library.setClientState(kClientColorArray, 0);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  // Bounds have no line widths: the widest line may reach this far past them.
+  const double margin =
+      view.scale > 0.0f ? static_cast<double>(kMaxWidth) / static_cast<double>(view.scale) : 0.0;
+  const MercatorBox& area = view.visibleAreas[0];
+  for (const auto& held : objects_) {
+    const DrawableObject& object = *held;
+    if (!object.ready || object.maxX + margin < area.minX || object.minX - margin > area.maxX ||
+        object.maxY + margin < area.minY || object.minY - margin > area.maxY) {
+      continue;
+    }
+    const auto drawQueue = [&](RenderQueue& queue) {
+      queue.draw(view, view3D, object.originX, object.originY, true, nullptr, true, true);
+    };
+    const auto drawDotted = [&] {
+      if (!object.hasDottedOutline()) {
+        return;
+      }
+      DottedOutline::Pattern pattern;
+      pattern.paths[0] = &object.dottedPath;
+      pattern.paths[1] = &object.secondDottedPath;
+      pattern.dashLength = object.dotLength;
+      pattern.gapLength = object.dotSpacing;
+      pattern.width = static_cast<float>(object.outlineWidth);
+      pattern.colour = object.outlineColour;
+      object.dotted.update(pattern, view.scale);
+      drawQueue(object.dotted.queue());
+    };
+    // A line lies on its background; a border on its fill, which would otherwise tint the
+    // border's inner half.
+    if (object.kind == DrawableObject::kPolyline) {
+      drawQueue(object.outlineQueue);
+      drawDotted();
+      drawQueue(object.fillQueue);
+    } else {
+      drawQueue(object.fillQueue);
+      drawQueue(object.outlineQueue);
+      drawDotted();
+    }
+  }
+  library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
+}

@@ -8,12 +8,14 @@
 #include "shared/vxcc/base/GLColor.h"
 #include "shared/vxcc/interface/VXCoordinate.h"
 #include "shared/vxcc/overlays/DrawableObject.h"
+#include "shared/vxcc/overlays/DrawableObjectGeometry.h"
 
 struct VXViewState;
 
-// The host's own shapes on the map by identifier, the newest on top, and which of them lies
-// under a tap. Adds, removals and hit tests come from the host's thread; each holds the
-// layer's mutex only to link, unlink or walk the list.
+// The host's own shapes on the map by identifier, the newest on top, drawn in the frame's
+// user-object group, and which of them lies under a tap. Adds, removals and hit tests come
+// from the host's thread: an add builds its shape's geometry first, and each holds the layer's
+// mutex only to link, unlink or walk the list. Drawing holds it for the whole pass.
 class DrawableObjectsLayer {
  public:
   // Segment counts of circle outlines: 0 asks for the default.
@@ -49,16 +51,18 @@ class DrawableObjectsLayer {
   bool remove(int32_t id);
   void clear();
   // The identifier of the topmost object under the position, 0 when none; `scaleProduct` is
-  // the view's map scale times its screen density, which turns line widths into units.
-  int32_t objectAtLocation(double latitude, double longitude, double scaleProduct) const;
+  // the view's map scale times its screen density, which turns pixel widths into units. A
+  // polyline is hit within half its widest built line, in pixels at `density`, or 15 pixels.
+  int32_t objectAtLocation(double latitude, double longitude, double scaleProduct,
+                           double density = 1.0) const;
 
   std::size_t size() const;
   // The objects from the bottom to the top.
   std::vector<std::shared_ptr<const DrawableObject>> objects() const;
 
-  // GL thread, the user-object group of the ordered layers at the frame's position (x, y).
-  // Objects keep their outline and hit-test data only, no geometry to draw, so nothing is
-  // drawn.
+  // GL thread, the user-object group of the ordered layers (x, y: the frame's position, which
+  // the shapes do not need): every shape meeting the view, bottom to top, blended; dotted
+  // outlines are rebuilt for a new map scale first.
   void draw(const VXViewState& view, double x, double y, bool view3D) const;
 
   // A circle outline's segments for the count asked.
@@ -66,6 +70,11 @@ class DrawableObjectsLayer {
 
  private:
   bool link(std::shared_ptr<DrawableObject> object);
+  // A mask's outline: its ring and its outer ring, both dotted or both solid.
+  void outlineRings(DrawableObject& object, const GLColor& colour, int width, int dotLength,
+                    int dotSpacing);
+
+  DrawableObjectGeometry geometry_;
 
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<const DrawableObject>> objects_;  // under mutex_

@@ -8,6 +8,7 @@
 
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
+#include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
@@ -59,6 +60,19 @@ TEST_F(ObjectInterfaceTest, ShapesNeedARunningEngineAndMarkTheOverlaysChanged) {
   EXPECT_FALSE(VX_RemoveObject(42));
   VX_RemoveAllObjects();
   EXPECT_EQ(renderer().drawableObjects().size(), 0u);
+}
+
+TEST_F(ObjectInterfaceTest, APolylineDrawn40PixelsWideIsHitWithinHalfThat) {
+  // Width 20 at screen scale 2 is 40 pixels; zoom 16 at scale 2 is a scale product of 1, so the
+  // tolerance is 20 units.
+  parameters.screenScale = 2.0f;
+  start();
+  VX_SetZoom(16.0f, 0, 0);
+  ASSERT_EQ(renderer().getScale() * VXEngineState::instance().viewState->density, 1.0f);
+  EXPECT_TRUE(VX_AddObjectPolyline(9, {at(1000000, 1000000), at(1002000, 1000000)}, kRed, 20,
+                                   nullptr, 0, 0, 0, 1));
+  EXPECT_EQ(VX_GetObjectAtLocation(at(1001000.5, 1000019.5)), 9);
+  EXPECT_EQ(VX_GetObjectAtLocation(at(1001000.5, 1000021.5)), 0);
 }
 
 TEST_F(ObjectInterfaceTest, DriveHullRequestsAreCheckedAndPosted) {

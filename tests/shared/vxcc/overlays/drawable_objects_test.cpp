@@ -1,4 +1,5 @@
-// The host's shapes: which are taken, their bounds and rings, their order and the hit test.
+// The host's shapes: which are taken, their bounds and rings, their order, the drawing they
+// build and the hit test.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,9 @@
 #include <vector>
 
 #include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/items/PipelineItem.h"
+#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/overlays/DottedOutline.h"
 #include "shared/vxcc/overlays/DrawableObjectsLayer.h"
 
 namespace {
@@ -178,6 +182,186 @@ TEST(DrawableObjectsTest, AMillionPointsAreTakenAndTested) {
   ASSERT_EQ(layer.size(), 1u);
   EXPECT_EQ(tap(layer, kBase + 0.5, kBase + 0.5), 6);
   EXPECT_EQ(tap(layer, kBase + 4990.5, kBase + 4990.5), 0);
+}
+
+// Whether a pending triangle strip of the queue covers (x, y), relative to the origin.
+bool fillCovers(const RenderQueue& queue, double x, double y) {
+  const auto side = [](const float* a, const float* b, double px, double py) {
+    return (b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0]);
+  };
+  for (const auto& item : queue.pendingFrontItems) {
+    if (item->primitive != GL_TRIANGLE_STRIP) {
+      continue;
+    }
+    for (int32_t i = item->firstVertex; i + 2 < item->firstVertex + item->count; ++i) {
+      const float* a = &queue.vertices[2 * static_cast<std::size_t>(i)];
+      const float* b = a + 2;
+      const float* c = a + 4;
+      const double d1 = side(a, b, x, y);
+      const double d2 = side(b, c, x, y);
+      const double d3 = side(c, a, x, y);
+      const bool negative = d1 < 0 || d2 < 0 || d3 < 0;
+      const bool positive = d1 > 0 || d2 > 0 || d3 > 0;
+      if (!(negative && positive) && (d1 != 0 || d2 != 0 || d3 != 0)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::size_t pendingItems(const RenderQueue& queue) {
+  return queue.pendingFrontItems.size() + queue.pendingBackItems.size();
+}
+
+TEST(DrawableObjectsTest, ShapesBuildTheirFillsAndLinesWhenAdded) {
+  DrawableObjectsLayer layer;
+  const GLColor half{1.0f, 0.0f, 0.0f, 0.5f};
+  layer.addPolygon(1, square(kBase, kBase, 100), half, kRed, 4, 0, 0, 0);
+  layer.addCircle(2, at(kBase, kBase), 100.0f, 0, half, kClear, 1, 0, 0, 0);
+  layer.addPolyline(3, {at(kBase, kBase), at(kBase + 500, kBase)}, kRed, 6, half, 10, 0, 0, 0);
+  const auto shapes = layer.objects();
+  ASSERT_EQ(shapes.size(), 3u);
+
+  const DrawableObject& polygon = *shapes[0];
+  ASSERT_EQ(polygon.fillQueue.pendingFrontItems.size(), 1u);
+  const PipelineItem& fill = *polygon.fillQueue.pendingFrontItems.front();
+  EXPECT_EQ(fill.primitive, static_cast<GLenum>(GL_TRIANGLE_STRIP));
+  EXPECT_EQ(fill.colour.a, 0.5f);
+  EXPECT_TRUE(fillCovers(polygon.fillQueue, 50.5, 50.5));
+  EXPECT_FALSE(fillCovers(polygon.fillQueue, 150.5, 50.5));
+  // The border is a wide line of its own width in screen points.
+  ASSERT_EQ(pendingItems(polygon.outlineQueue), 1u);
+  EXPECT_EQ(DrawableObjectGeometry::firstItemWidth(polygon.outlineQueue), 4.0f);
+
+  // The circle's fan: its centre and 71 rim points; no outline was asked for.
+  const DrawableObject& circle = *shapes[1];
+  ASSERT_EQ(circle.fillQueue.pendingFrontItems.size(), 1u);
+  EXPECT_EQ(circle.fillQueue.pendingFrontItems.front()->primitive,
+            static_cast<GLenum>(GL_TRIANGLE_FAN));
+  EXPECT_EQ(circle.fillQueue.pendingFrontItems.front()->count, 72);
+  EXPECT_EQ(pendingItems(circle.outlineQueue), 0u);
+
+  // The line and its background, and what the line queue records of its widths.
+  const DrawableObject& polyline = *shapes[2];
+  EXPECT_EQ(DrawableObjectGeometry::firstItemWidth(polyline.fillQueue), 6.0f);
+  EXPECT_EQ(DrawableObjectGeometry::firstItemWidth(polyline.outlineQueue), 10.0f);
+  EXPECT_EQ(polyline.fillQueue.buildScale, 1.0f);
+  EXPECT_EQ(polyline.fillQueue.styleZoom, 17);
+  EXPECT_EQ(polyline.fillQueue.styleRecords, std::vector<float>(20, 3.0f));
+  EXPECT_FALSE(polyline.hasDottedOutline());
+}
+
+TEST(DrawableObjectsTest, MasksFillBetweenTheirRingsOrToTheWorldsEdge) {
+  DrawableObjectsLayer layer;
+  const GLColor shade{0.0f, 0.0f, 0.0f, 0.5f};
+  layer.addMaskPolygon(1, square(kBase, kBase, 100), shade, kClear, 0, 2.0f, 0, 0, 0);
+  layer.addMaskPolygon(2, square(kBase, kBase, 100), shade, kClear, 0, 0.0f, 0, 0, 0);
+  layer.addMaskCircle(3, at(kBase, kBase), 100.0f, 0, shade, kClear, 0, 2.0f, 0, 0, 0);
+  layer.addMaskCircle(4, at(kBase, kBase), 100.0f, 0, shade, kClear, 0, 0.0f, 0, 0, 0);
+  const auto masks = layer.objects();
+  ASSERT_EQ(masks.size(), 4u);
+  // Scale 2 about the square's centre: the band from -50 to 150.
+  EXPECT_FALSE(fillCovers(masks[0]->fillQueue, 50.5, 50.5));
+  EXPECT_TRUE(fillCovers(masks[0]->fillQueue, -25.5, 50.5));
+  EXPECT_FALSE(fillCovers(masks[0]->fillQueue, -75.5, 50.5));
+  EXPECT_FALSE(fillCovers(masks[1]->fillQueue, 50.5, 50.5));
+  EXPECT_TRUE(fillCovers(masks[1]->fillQueue, -500000.5, 7000000.5));
+  // Radius 100 is 119.2 units; the outer circle twice that.
+  EXPECT_FALSE(fillCovers(masks[2]->fillQueue, 0.5, 0.5));
+  EXPECT_TRUE(fillCovers(masks[2]->fillQueue, 180.5, 0.5));
+  EXPECT_FALSE(fillCovers(masks[2]->fillQueue, 300.5, 0.5));
+  EXPECT_FALSE(fillCovers(masks[3]->fillQueue, 0.5, 0.5));
+  EXPECT_TRUE(fillCovers(masks[3]->fillQueue, 3000000.5, -900000.5));
+}
+
+TEST(DrawableObjectsTest, BadDashesAndMaskScalesAreTakenSafely) {
+  const float inf = std::numeric_limits<float>::infinity();
+  // Outlines: dotted only with a positive dash and gap, else solid.
+  const struct {
+    int length;
+    int spacing;
+    bool dotted;
+  } dashes[] = {{6, 6, true}, {-6, 6, false}, {6, -6, false}, {0, 1, false}, {1, 0, false}};
+  for (const auto& d : dashes) {
+    DrawableObjectsLayer layer;
+    layer.addPolygon(1, square(kBase, kBase, 100), kClear, kRed, 2, d.length, d.spacing, 0);
+    ASSERT_EQ(layer.size(), 1u);
+    const DrawableObject& shape = *layer.objects().front();
+    EXPECT_EQ(shape.hasDottedOutline(), d.dotted) << d.length << " " << d.spacing;
+    EXPECT_EQ(pendingItems(shape.outlineQueue), d.dotted ? 0u : 1u) << d.length << " " << d.spacing;
+  }
+  // Mask scales: not finite counts as 0 (the world); the rest build finite geometry.
+  const struct {
+    float scale;
+    bool world;
+  } scales[] = {{std::nanf(""), true}, {inf, true}, {-inf, true}, {-2.0f, false}, {1e30f, false}};
+  for (const auto& m : scales) {
+    DrawableObjectsLayer layer;
+    layer.addMaskPolygon(1, square(kBase, kBase, 100), kRed, kRed, 2, m.scale, 0, 0, 0);
+    layer.addMaskCircle(2, at(kBase, kBase), 1e10f, 0, kRed, kRed, 2, m.scale, 3, 3, 0);
+    ASSERT_EQ(layer.size(), 2u) << m.scale;
+    const auto shapes = layer.objects();
+    EXPECT_EQ(shapes[0]->outerRing.empty(), m.world) << m.scale;
+    for (const auto& shape : shapes) {
+      for (const float v : shape->fillQueue.vertices) {
+        ASSERT_TRUE(std::isfinite(v)) << m.scale;
+      }
+    }
+  }
+}
+
+TEST(DrawableObjectsTest, DottedOutlinesLayScreenSizedDashesPerScale) {
+  const std::vector<vec2<float>> path{{0.0f, 0.0f}, {120.0f, 0.0f}};
+  DottedOutline outline;
+  DottedOutline::Pattern pattern;
+  pattern.paths[0] = &path;
+  pattern.dashLength = 6.0f;
+  pattern.gapLength = 6.0f;
+  pattern.width = 4.0f;
+  pattern.colour = kRed;
+  // At map scale 0.5 a dash and a gap are 12 units each and the quads 8 wide.
+  outline.update(pattern, 0.5f);
+  EXPECT_EQ(outline.quadCount(), 5u);
+  const std::vector<float>& quads = outline.queue().vertices;
+  ASSERT_EQ(quads.size(), 5u * 12u);
+  EXPECT_FLOAT_EQ(quads[0], 0.0f);
+  EXPECT_FLOAT_EQ(quads[1], 4.0f);
+  EXPECT_FLOAT_EQ(quads[3], -4.0f);
+  EXPECT_FLOAT_EQ(quads[4], 12.0f);
+  EXPECT_FLOAT_EQ(quads[12], 24.0f);
+  // Twice the scale, twice the dashes, each half as long.
+  outline.update(pattern, 1.0f);
+  EXPECT_EQ(outline.quadCount(), 10u);
+  // A scale that is no number leaves nothing to draw.
+  outline.update(pattern, std::nanf(""));
+  EXPECT_EQ(outline.quadCount(), 0u);
+  EXPECT_TRUE(outline.queue().vertices.empty());
+
+  // More than a million dashes: the path is laid whole, one quad per piece.
+  const std::vector<vec2<float>> ring =
+      DrawableObjectGeometry::circleRing(4.0e6f, DrawableObjectsLayer::kMaxSegments, true);
+  pattern.paths[0] = &ring;
+  outline.update(pattern, 2.0f);
+  EXPECT_EQ(outline.quadCount(), static_cast<std::size_t>(DrawableObjectsLayer::kMaxSegments));
+}
+
+TEST(DrawableObjectsTest, APolylinesHitWidthIsItsWidestBuiltLineInPixels) {
+  DrawableObjectsLayer layer;
+  layer.addPolyline(3, {at(kBase, kBase), at(kBase + 1000, kBase)}, kRed, 4, kRed, 20, 0, 0, 1);
+  ASSERT_EQ(layer.size(), 1u);
+  EXPECT_EQ(layer.objects().front()->builtLineWidth, 20.0f);
+  // 20 points at density 2 are 40 pixels: 20 units each side at a scale product of 1.
+  const vec2<double> near = mercatorToGPS(kBase + 500.5, kBase + 19.5);
+  const vec2<double> far = mercatorToGPS(kBase + 500.5, kBase + 21.5);
+  EXPECT_EQ(layer.objectAtLocation(near.y, near.x, 1.0, 2.0), 3);
+  EXPECT_EQ(layer.objectAtLocation(far.y, far.x, 1.0, 2.0), 0);
+  // At density 1 the 20 pixels fall below the minimum of 30.
+  EXPECT_EQ(tap(layer, kBase + 500.5, kBase + 14.5), 3);
+  EXPECT_EQ(tap(layer, kBase + 500.5, kBase + 16.5), 0);
+  // A dotted background is not built with the shape: only the line's 4 points count.
+  layer.addPolyline(3, {at(kBase, kBase), at(kBase + 1000, kBase)}, kRed, 4, kRed, 20, 6, 6, 1);
+  EXPECT_EQ(layer.objects().front()->builtLineWidth, 4.0f);
 }
 
 }  // namespace
