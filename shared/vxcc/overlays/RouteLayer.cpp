@@ -1,6 +1,28 @@
 #include "shared/vxcc/overlays/RouteLayer.h"
 
+#include <memory>
+
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/VXStyle.h"
+
+namespace {
+
+constexpr uint16_t kRouteCode = 0;
+constexpr uint16_t kFlagStyleZoom = 18;
+constexpr uint16_t kFlagMinZoomWithoutStyle = 4;
+
+}  // namespace
+
 RouteLayer::RouteLayer(RouteManager* routeManager) : routeManager_(routeManager) {}
+
+uint16_t RouteLayer::customPoiStyleValue(const StyleCollection* style) {
+  if (style == nullptr) {
+    return kFlagMinZoomWithoutStyle;
+  }
+  const std::shared_ptr<const VXStyle> record =
+      style->findStyle(StyleCollection::StyleMap::Styles, kRouteCode, kFlagStyleZoom);
+  return record != nullptr ? record->firstZoom : kFlagMinZoomWithoutStyle;
+}
 
 void RouteLayer::update(const VXViewState& /*view*/, bool /*view3D*/) {
   std::lock_guard guard(mutex_);

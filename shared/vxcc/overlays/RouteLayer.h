@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "shared/vxcc/base/Vec2.h"
 
 class RouteManager;
+class StyleCollection;
 struct VXViewState;
 
 // The routes the map shows, each prepared for drawing once and kept until its data or the
@@ -18,6 +20,10 @@ class RouteLayer {
   explicit RouteLayer(RouteManager* routeManager);
   RouteLayer(const RouteLayer&) = delete;
   RouteLayer& operator=(const RouteLayer&) = delete;
+
+  // The minimum zoom of the route's start and destination flags (custom places 0 and 1): that
+  // of the style's record of the route code at zoom 18, 4 without a style or such a record.
+  static uint16_t customPoiStyleValue(const StyleCollection* style);
 
   // Brings the layer's routes in line with the route manager's. Without a route manager the
   // layer holds no route and the update does nothing.
