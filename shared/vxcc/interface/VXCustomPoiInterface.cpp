@@ -189,9 +189,9 @@ int VX_AddSearchResultPOI(int kind, int categoryId, double x, double y, int id, 
   place.minZoom = kStyleIconMinZoom;
   place.colorText = "FFFFFF";
   if (kind == kStyleColourKind) {
-    const std::string& text = style->snapshot()->cluster.customRecentsIconColor.text;
-    if (!text.empty()) {
-      place.colorText = text;
+    const std::shared_ptr<const StyleContent> content = style->snapshot();
+    if (!content->cluster.customRecentsIconColor.text.empty()) {
+      place.colorText = content->cluster.customRecentsIconColor.text;
     }
   }
   if (clusterClass != nullptr) {
