@@ -268,6 +268,32 @@ bool AnimationController::stopCustomPoiAnimation(int32_t id) {
   return false;
 }
 
+std::size_t AnimationController::stopAllCustomPoiAnimations() {
+  std::shared_lock guard(lock_);
+  std::size_t stopped = 0;
+  for (const auto& object : animations_) {
+    {
+      std::unique_lock objectGuard(object->lock_);
+      if (object->kind_ != AnimationObject::kCustomPlace || object->payload_ == nullptr) {
+        continue;
+      }
+      object->payload_->deleted.store(true);
+    }
+    object->stop();
+    ++stopped;
+  }
+  return stopped;
+}
+
+bool AnimationController::customPoiAnimationRuns(int32_t id) {
+  std::shared_lock guard(lock_);
+  return std::any_of(animations_.begin(), animations_.end(), [id](const auto& object) {
+    std::shared_lock objectGuard(object->lock_);
+    return object->kind_ == AnimationObject::kCustomPlace && object->payload_ != nullptr &&
+           object->payload_->subjectId() == id && !object->payload_->deleted.load();
+  });
+}
+
 std::vector<std::shared_ptr<AnimationObject>> AnimationController::snapshot() {
   std::shared_lock guard(lock_);
   return animations_;

@@ -87,6 +87,10 @@ class AnimationController {
                                int32_t easing, int32_t duration, double x, double y);
   // Marks the place's arrival as deleted and stops it; false when none is listed.
   bool stopCustomPoiAnimation(int32_t id);
+  // Every arrival of a custom place marked deleted and stopped; answers how many were.
+  std::size_t stopAllCustomPoiAnimations();
+  // Whether an arrival of the place is listed and not deleted.
+  bool customPoiAnimationRuns(int32_t id);
 
   // The objects in list order, for tests and measurements.
   std::vector<std::shared_ptr<AnimationObject>> snapshot();

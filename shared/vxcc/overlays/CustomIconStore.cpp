@@ -9,54 +9,100 @@
 #include "shared/vxcc/interface/state/GLObjectList.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
+#include "shared/vxcc/style/gl/GLDriverInfo.h"
 #include "shared/vxcc/style/gl/TextureImage.h"
 
 namespace {
 
 // Textures are made only with sides that are powers of two, and none this large exists.
-constexpr uint32_t kLargestSide = 1u << 14;
+constexpr int64_t kLargestSide = int64_t{1} << 14;
 
-bool usableSide(uint32_t side) {
-  return side > 0 && side <= kLargestSide && (side & (side - 1)) == 0;
+bool usableSide(int64_t side, int64_t driverLimit) {
+  return side > 0 && side <= kLargestSide && (driverLimit <= 0 || side <= driverLimit) &&
+         (side & (side - 1)) == 0;
 }
 
 }  // namespace
 
-bool CustomIconStore::storeIcon(uint32_t id, const uint8_t* pixels, uint32_t width, uint32_t height,
-                                TextureRecord& texture) {
-  // Sides checked before the copy, so a bad size never copies the host's buffer.
-  if (pixels == nullptr || !usableSide(width) || !usableSide(height)) {
+bool CustomIconStore::uploadPixels(uint32_t id, const uint8_t* pixels, int64_t width,
+                                   int64_t height, OwnIcon& out) {
+  // Sides checked before the copy, so a bad size never copies the host's buffer; without a
+  // context no texture can be made.
+  if (pixels == nullptr || !isGLContextCurrent()) {
+    return false;
+  }
+  const int64_t driverLimit = GLDriverInfo::real().maxTextureSize();
+  if (!usableSide(width, driverLimit) || !usableSide(height, driverLimit)) {
     return false;
   }
   DecodedImage image;
   image.width = static_cast<int32_t>(width);
   image.height = static_cast<int32_t>(height);
   image.bitsPerPixel = 32;
-  image.pixels.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-  TextureRecord record;
-  if (!createTextureFromImage(image, record, true, false, true)) {
+  image.pixels.assign(pixels, pixels + static_cast<std::size_t>(width * height * 4));
+  return uploadImage(id, std::move(image), out);
+}
+
+bool CustomIconStore::uploadImage(uint32_t id, DecodedImage image, OwnIcon& out) {
+  if (!isGLContextCurrent()) {
     return false;
   }
-  texture = record;
-  textures[id] = record;
-  images[id] = std::move(image);
+  const int64_t driverLimit = GLDriverInfo::real().maxTextureSize();
+  if (!usableSide(image.width, driverLimit) || !usableSide(image.height, driverLimit)) {
+    return false;
+  }
+  TextureRecord record;
+  if (!createTextureFromImage(image, record, true, false, true) || record.name == 0) {
+    return false;
+  }
+  out.id = id;
+  out.texture = record;
+  out.image = std::move(image);
   return true;
 }
 
-void CustomIconStore::releaseTexture(uint32_t name, uint32_t id) {
+void CustomIconStore::deleteTexture(uint32_t name) {
+  if (name == 0) {
+    return;
+  }
+  // The host deletes places on its own thread and the animation timer on its own; the GL
+  // thread deletes the texture at its next frame then.
+  if (isGLContextCurrent()) {
+    glDeleteTextures(1, &name);
+  } else if (GLObjectList* list = VXEngineState::instance().glObjects) {
+    list->queueTexture(name);
+  }
+}
+
+bool CustomIconStore::storeIcon(uint32_t id, const uint8_t* pixels, uint32_t width, uint32_t height,
+                                TextureRecord& texture) {
+  OwnIcon icon;
+  if (!uploadPixels(id, pixels, width, height, icon)) {
+    return false;
+  }
+  texture = icon.texture;
+  textures[id] = icon.texture;
+  images[id] = std::move(icon.image);
+  return true;
+}
+
+bool CustomIconStore::releaseTexture(uint32_t name) {
   const auto entry = std::find_if(textures.begin(), textures.end(), [name](const auto& stored) {
     return stored.second.name == name;
   });
-  if (entry != textures.end()) {
-    textures.erase(entry);
+  if (entry == textures.end()) {
+    return false;
   }
-  if (name != 0) {
-    // The host deletes places on its own thread; the GL thread deletes the texture then.
-    if (isGLContextCurrent()) {
-      glDeleteTextures(1, &name);
-    } else if (GLObjectList* list = VXEngineState::instance().glObjects) {
-      list->queueTexture(name);
-    }
+  images.erase(entry->first);
+  textures.erase(entry);
+  deleteTexture(name);
+  return true;
+}
+
+void CustomIconStore::releaseAll() {
+  for (const auto& entry : textures) {
+    deleteTexture(entry.second.name);
   }
-  images.erase(id);
+  textures.clear();
+  images.clear();
 }

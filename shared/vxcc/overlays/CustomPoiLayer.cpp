@@ -7,6 +7,7 @@
 
 #include "shared/vxcc/base/GLColorString.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/items/AnimationController.h"
 #include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"
@@ -74,6 +75,11 @@ CustomPoiLayer::CustomPoiLayer(MapAccess* mapAccess, VXViewState* viewState,
                                StyleCollectionSlot* currentStyle)
     : mapAccess_(mapAccess), viewState_(viewState), currentStyle_(currentStyle) {}
 
+CustomPoiLayer::~CustomPoiLayer() {
+  std::lock_guard lock(placeLock_);
+  iconStore_.releaseAll();
+}
+
 void CustomPoiLayer::readLabelMetrics(VXCustomPOIInfo& place) const {
   if (place.labelText.empty() || place.labelStyleCode == 0) {
     return;
@@ -93,10 +99,14 @@ void CustomPoiLayer::readLabelMetrics(VXCustomPOIInfo& place) const {
   place.labelIconHeight = static_cast<uint32_t>(std::max(0, found->second->heightFor(density)));
 }
 
-void CustomPoiLayer::addCustomPOI(VXCustomPOIInfo& place) {
+bool CustomPoiLayer::addCustomPOI(VXCustomPOIInfo& place) {
   std::lock_guard lock(placeLock_);
-  if (places_.count(static_cast<uint32_t>(place.id)) != 0) {
-    return;
+  return addLocked(place);
+}
+
+bool CustomPoiLayer::addLocked(VXCustomPOIInfo& place) {
+  if (places_.count(static_cast<uint32_t>(place.id)) != 0 || arrivalRuns(place.id)) {
+    return false;
   }
   // An empty text would keep the colour anyway, only with a complaint in the log.
   if (!place.colorText.empty()) {
@@ -105,16 +115,29 @@ void CustomPoiLayer::addCustomPOI(VXCustomPOIInfo& place) {
     place.color = {color.r, color.g, color.b, color.a};
   }
   readLabelMetrics(place);
+  VXRedrawFlags::instance().raise();
   // Animations: an arriving place enters the layer when its animation ends.
   AnimationController* animations = animations_.load();
-  if (animations != nullptr && (place.animationType == AnimationController::kDropType ||
-                                place.animationType == AnimationController::kPopType)) {
-    animations->startCustomPoiAnimation(std::make_unique<AnimatedPlace>(place), place.animationType,
-                                        place.animationEasing, place.animationDuration, place.x,
-                                        place.y);
-    return;
+  if (animations != nullptr &&
+      (place.animationType == AnimationController::kDropType ||
+       place.animationType == AnimationController::kPopType) &&
+      animations->startCustomPoiAnimation(std::make_unique<AnimatedPlace>(place),
+                                          place.animationType, place.animationEasing,
+                                          place.animationDuration, place.x, place.y)) {
+    return true;
   }
   places_.emplace(static_cast<uint32_t>(place.id), place);
+  return true;
+}
+
+bool CustomPoiLayer::arrivalRuns(int32_t id) const {
+  AnimationController* animations = animations_.load();
+  return animations != nullptr && animations->customPoiAnimationRuns(id);
+}
+
+bool CustomPoiLayer::holdsOrAwaits(int32_t id) const {
+  std::lock_guard lock(placeLock_);
+  return places_.count(static_cast<uint32_t>(id)) != 0 || arrivalRuns(id);
 }
 
 bool CustomPoiLayer::insertIfAbsent(const VXCustomPOIInfo& place) {
@@ -127,31 +150,21 @@ void CustomPoiLayer::discardAnimatedPOI(const VXCustomPOIInfo& place) {
   releaseOwnTexture(place);
 }
 
-void CustomPoiLayer::releaseOwnTexture(const VXCustomPOIInfo& place) {
-  if (place.ownTexture != 1) {
-    return;
-  }
-  const bool stillShown = std::any_of(places_.begin(), places_.end(), [&](const auto& entry) {
-    return entry.second.ownTexture == 1 && entry.second.texture == place.texture;
-  });
-  if (!stillShown) {
-    iconStore_.releaseTexture(place.texture, static_cast<uint32_t>(place.id));
-  }
-}
-
 void CustomPoiLayer::deleteCustomPOI(int32_t id) {
   std::lock_guard lock(placeLock_);
   const auto found = places_.find(static_cast<uint32_t>(id));
   if (found == places_.end()) {
     // Animations: a place deleted while it arrives is never shown.
-    if (AnimationController* animations = animations_.load()) {
-      animations->stopCustomPoiAnimation(id);
+    AnimationController* animations = animations_.load();
+    if (animations != nullptr && animations->stopCustomPoiAnimation(id)) {
+      VXRedrawFlags::instance().raise();
     }
     return;
   }
   const VXCustomPOIInfo removed = std::move(found->second);
   places_.erase(found);
   releaseOwnTexture(removed);
+  VXRedrawFlags::instance().raise();
 }
 
 bool CustomPoiLayer::copyCustomPOI(int32_t id, VXCustomPOIInfo& out) const {
@@ -174,6 +187,7 @@ bool CustomPoiLayer::bringToFront(int32_t id, bool front) {
     entry.second.inFront = false;
   }
   found->second.inFront = front;
+  VXRedrawFlags::instance().raise();
   return true;
 }
 

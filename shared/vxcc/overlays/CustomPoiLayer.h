@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -54,11 +55,12 @@ class CustomPoiLayer {
   VXViewState* viewState() const { return viewState_; }
   StyleCollection* currentStyle() const { return currentStyle_->load(); }
 
-  // Stores a copy of the place unless its id is held already, which leaves the record
-  // as it came. Otherwise the record's colour is parsed from its colour text and a
-  // labelled place's label metrics are read from the style before the copy is stored; a
-  // place of animation type 1 or 2 is stored only when its arrival ends.
-  void addCustomPOI(VXCustomPOIInfo& place);
+  // Stores a copy of the place unless its id is held already or its place still arrives,
+  // which leaves the record as it came (false). Otherwise the record's colour is parsed from
+  // its colour text and a labelled place's label metrics are read from the style before the
+  // copy is stored; a place of animation type 1 or 2 is stored only when its arrival ends.
+  // True when stored or handed to its arrival.
+  bool addCustomPOI(VXCustomPOIInfo& place);
   // Removes the place and releases its own texture once no other place shows it; a place
   // still arriving is never shown.
   void deleteCustomPOI(int32_t id);
@@ -66,6 +68,36 @@ class CustomPoiLayer {
   // Sets the place's front flag and clears it on every other place; false, changing
   // nothing, when the id is not held.
   bool bringToFront(int32_t id, bool front);
+
+  // Record updates and positions. Each change raises the redraw flags.
+  // Replaces the stored place of `id` with `place`, stored with `id` as its id. The own
+  // texture the old record showed is released once no place shows it; `icon`, made for the
+  // new record, is kept under the id. False, changing nothing and deleting the icon's
+  // texture, when the id is not held.
+  bool updateCustomPOIRecord(int32_t id, const VXCustomPOIInfo& place,
+                             std::optional<OwnIcon> icon = std::nullopt);
+  // Shows a place of an own texture with the icon instead, anchored at the pixel (anchorX,
+  // anchorY); its old texture is released once no place shows it. False, deleting the icon's
+  // texture, when the id is not held or its place has no own texture.
+  bool updateFromArray(int32_t id, OwnIcon icon, int32_t anchorX, int32_t anchorY);
+  // False, changing nothing, when the id is not held or the position is not finite.
+  bool setCustomPOIPosition(int32_t id, double x, double y);
+  // Every place goes with its own texture, and the places still arriving never show.
+  void deleteAll();
+
+  // Own textures, made on the GL thread without the place lock and kept by the operations
+  // that show them. False, with nothing made, for pixels or files no texture is made of.
+  static bool setIconFromArray(int32_t id, const uint8_t* pixels, int32_t width, int32_t height,
+                               OwnIcon& out);
+  // Only a regular file is read, so a pipe or a device never blocks the caller.
+  static bool setIconFromFile(int32_t id, const std::string& path, OwnIcon& out);
+  // As addCustomPOI, the place shown with the icon, kept under the place's id. False, deleting
+  // the icon's texture, when the id is held or its place still arrives.
+  bool addOwnIconPOI(VXCustomPOIInfo& place, OwnIcon icon);
+  // Whether the id is held or its place still arrives: an add on it would store nothing.
+  bool holdsOrAwaits(int32_t id) const;
+  // A size in pixels in points of the view's screen scale, truncated.
+  uint32_t pointsOf(int32_t pixels) const;
   // The cluster layers the places and incident markers use.
   void collectClusterLayerIds(std::set<int32_t>& out) const;
   // Feeds the grid the places of its layer that may cluster, lie in the box (bounds
@@ -80,7 +112,7 @@ class CustomPoiLayer {
   PlaceMap& places() { return places_; }
   std::mutex& incidentLock() const { return incidentLock_; }
   IncidentMap& incidentMarkers() { return incidentMarkers_; }
-  // Textures and images of the places' own icons.
+  // Textures and images of the places' own icons, under placeLock().
   CustomIconStore& iconStore() { return iconStore_; }
 
   // The incident markers' switches.
@@ -97,9 +129,16 @@ class CustomPoiLayer {
 
  private:
   CustomPoiLayer(MapAccess* mapAccess, VXViewState* viewState, StyleCollectionSlot* currentStyle);
+  // The own textures left go to the GL thread (or die with its context).
+  ~CustomPoiLayer();
 
   // Called with the place lock held.
   void releaseOwnTexture(const VXCustomPOIInfo& place);
+  bool addLocked(VXCustomPOIInfo& place);
+  bool arrivalRuns(int32_t id) const;
+  // The icon under its id; an entry the id held moves to a place that still shows its
+  // texture, or goes when none does.
+  void keepIcon(OwnIcon icon);
   void readLabelMetrics(VXCustomPOIInfo& place) const;
 
   MapAccess* mapAccess_;
@@ -115,7 +154,7 @@ class CustomPoiLayer {
   PlaceMap places_;              // under placeLock_
   std::atomic<bool> routeIncidentsStale_{false};
   std::unordered_set<int32_t> routeIncidents_;  // under incidentLock_
-  CustomIconStore iconStore_;                   // its release step under placeLock_
+  CustomIconStore iconStore_;                   // under placeLock_
   std::atomic<bool> incidentClustering_{true};
 
   // Taps.

@@ -36,7 +36,8 @@ void drawCustomPoiAnimation(const std::shared_ptr<AnimationObject>& object, void
     return;
   }
   const auto* arrival = dynamic_cast<const AnimatedPlace*>(object->payload());
-  if (arrival == nullptr) {
+  // A deleted place's arrival stays listed until the next tick, and is never shown.
+  if (arrival == nullptr || arrival->deleted.load()) {
     return;
   }
   renderer->drawArrivingPlace(arrival->place, object->current().values.front());

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -106,19 +107,26 @@ bool decode(FILE* file, DecodedImage& image, std::vector<uint8_t>& rows,
 
 bool loadPNG(const std::string& path, DecodedImage& image) {
   const std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (file == nullptr || !loadPNG(file.get(), image)) {
+    return false;
+  }
+  image.path = path;
+  return true;
+}
+
+bool loadPNG(std::FILE* file, DecodedImage& image) {
   if (file == nullptr) {
     return false;
   }
   png_byte signature[kSignatureBytes];
-  if (std::fread(signature, 1, kSignatureBytes, file.get()) != kSignatureBytes ||
+  if (std::fread(signature, 1, kSignatureBytes, file) != kSignatureBytes ||
       png_sig_cmp(signature, 0, kSignatureBytes) != 0) {
     return false;
   }
   DecodedImage decoded;
-  decoded.path = path;
   std::vector<uint8_t> rows;
   std::vector<png_bytep> rowPointers;
-  if (!decode(file.get(), decoded, rows, rowPointers)) {
+  if (!decode(file, decoded, rows, rowPointers)) {
     return false;
   }
   image = std::move(decoded);

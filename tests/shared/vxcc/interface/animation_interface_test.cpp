@@ -99,6 +99,8 @@ TEST_F(AnimationInterfaceTest, PlaceDeletedWhileArrivingIsNeverShownAndItsTextur
   GLObjectList& objects = *VXEngineState::instance().glObjects;
   const std::size_t queued = objects.pendingTextures();
   VXCustomPOIInfo place = arriving(6, 2, 77);
+  // A texture the layer made: it holds the entry naming it.
+  layer().iconStore().textures[6] = TextureRecord{77, 32, 32};
   layer().addCustomPOI(place);
   layer().deleteCustomPOI(6);
   tickAfter(1);
@@ -108,19 +110,18 @@ TEST_F(AnimationInterfaceTest, PlaceDeletedWhileArrivingIsNeverShownAndItsTextur
   EXPECT_EQ(objects.pendingTextures(), queued + 1);
 }
 
-TEST_F(AnimationInterfaceTest, PlaceReAddedWhileArrivingKeepsTheNewRecord) {
+TEST_F(AnimationInterfaceTest, PlaceAddedAgainWhileArrivingIsRefused) {
   startTicking();
   VXCustomPOIInfo place = arriving(7, 1, 78);
-  layer().addCustomPOI(place);
+  EXPECT_TRUE(layer().addCustomPOI(place));
   VXCustomPOIInfo again = arriving(7, 0, 78);
   again.x = 1500.0;
-  layer().addCustomPOI(again);
+  EXPECT_FALSE(layer().addCustomPOI(again));
   tickAfter(200);
   tickAfter(1);
   VXCustomPOIInfo kept;
   ASSERT_TRUE(stored(7, &kept));
-  EXPECT_DOUBLE_EQ(kept.x, 1500.0);
-  // The layer's record still shows the shared texture, so the copy releases nothing.
+  EXPECT_DOUBLE_EQ(kept.x, 1000.0);
   EXPECT_EQ(VXEngineState::instance().glObjects->pendingTextures(), 0u);
 }
 

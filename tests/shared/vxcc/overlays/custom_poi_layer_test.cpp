@@ -2,12 +2,18 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/interface/state/GLObjectList.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/style/StyleCollection.h"
@@ -28,8 +34,13 @@ class CustomPoiLayerTest : public ::testing::Test {
     style.loadFromText(R"({"textures": [{"class": "custom", "columns": 1, "filename": "c.png",
         "rows": 1, "textureatlas": [{"textureid": 33, "texturelocation": [0, 0],
         "texturewidth": [40, 40, 40, 40, 40, 40], "textureheight": [20, 20, 20, 20, 20, 20]}]}]})");
+    // No context on this thread: the layer's deletions queue here.
+    VXEngineState::instance().glObjects = &deleted;
   }
-  void TearDown() override { CustomPoiLayer::release(layer); }
+  void TearDown() override {
+    CustomPoiLayer::release(layer);
+    VXEngineState::instance().glObjects = nullptr;
+  }
 
   VXCustomPOIInfo stored(int32_t id) {
     VXCustomPOIInfo out;
@@ -37,11 +48,39 @@ class CustomPoiLayerTest : public ::testing::Test {
     return out;
   }
 
+  // The texture-table entries, id -> texture name.
+  std::map<uint32_t, uint32_t> textureTable() const {
+    std::map<uint32_t, uint32_t> names;
+    for (const auto& [id, record] : layer->iconStore().textures) {
+      names.emplace(id, record.name);
+    }
+    return names;
+  }
+  std::set<uint32_t> imageIds() const {
+    std::set<uint32_t> ids;
+    for (const auto& entry : layer->iconStore().images) {
+      ids.insert(entry.first);
+    }
+    return ids;
+  }
+
   StyleCollection style;
   StyleCollectionSlot current{&style};
   VXViewState view;
+  GLObjectList deleted;
   CustomPoiLayer* layer = CustomPoiLayer::create(nullptr, &view, &current);
 };
+
+// An icon as the GL thread would have made it, under a texture name of the test's choosing.
+OwnIcon madeIcon(uint32_t name, uint8_t fill = 0) {
+  OwnIcon icon;
+  icon.texture = TextureRecord{name, 32, 32};
+  icon.image.width = 32;
+  icon.image.height = 32;
+  icon.image.bitsPerPixel = 32;
+  icon.image.pixels.assign(32 * 32 * 4, fill);
+  return icon;
+}
 
 TEST_F(CustomPoiLayerTest, AddingParsesTheColourReadsLabelMetricsAndKeepsAnExistingId) {
   VXCustomPOIInfo place = placeAt(4, 100.5, 200.5);
@@ -96,11 +135,12 @@ TEST_F(CustomPoiLayerTest, AnOwnTextureIsReleasedWithTheLastPlaceShowingIt) {
   EXPECT_EQ(layer->iconStore().textures.count(1), 1u);
   EXPECT_EQ(layer->iconStore().images.size(), 2u);
 
+  // The entry naming the texture goes with the image under that entry's id, no other.
   layer->deleteCustomPOI(2);
   EXPECT_EQ(layer->iconStore().textures.count(1), 0u);
   EXPECT_EQ(layer->iconStore().textures.count(3), 1u);
-  EXPECT_EQ(layer->iconStore().images.count(2), 0u);
-  EXPECT_EQ(layer->iconStore().images.count(1), 1u);
+  EXPECT_EQ(layer->iconStore().images.count(1), 0u);
+  EXPECT_EQ(layer->iconStore().images.count(2), 1u);
   layer->deleteCustomPOI(2);  // absent: nothing happens
 }
 
@@ -222,6 +262,228 @@ TEST_F(CustomPoiLayerTest, PositionsInABoxIncludeItsBounds) {
   layer->customPOIPositionsInBox(MercatorBox{10, 10, 100, 100}, found);
   EXPECT_EQ(found,
             (std::vector<std::pair<double, double>>{{1.0, 1.0}, {10.7, 10.2}, {100.9, 100.0}}));
+}
+
+TEST_F(CustomPoiLayerTest, ChangesOfIdsNotHeldAnswerFalseAndChangeNothing) {
+  VXCustomPOIInfo held = placeAt(7, 10.0, 20.0);
+  layer->addCustomPOI(held);
+  const VXCustomPOIInfo before = stored(7);
+  VXRedrawFlags::instance().changeFlags.store(0);
+  EXPECT_FALSE(layer->updateCustomPOIRecord(8, placeAt(8, 1.0, 1.0)));
+  EXPECT_FALSE(layer->setCustomPOIPosition(8, 1.0, 1.0));
+  EXPECT_FALSE(layer->bringToFront(8, true));
+  EXPECT_FALSE(layer->updateFromArray(8, madeIcon(501), 0, 0));
+  VXCustomPOIInfo none;
+  EXPECT_FALSE(layer->copyCustomPOI(8, none));
+  // A position that is not finite is refused too.
+  for (const auto& [x, y] :
+       std::vector<std::pair<double, double>>{{NAN, 1.0}, {1.0, INFINITY}, {-INFINITY, 0.0}}) {
+    EXPECT_FALSE(layer->setCustomPOIPosition(7, x, y)) << x << " " << y;
+  }
+  EXPECT_DOUBLE_EQ(stored(7).x, before.x);
+  EXPECT_DOUBLE_EQ(stored(7).y, before.y);
+  EXPECT_EQ(VXRedrawFlags::instance().changeFlags.load(), 0);
+  // The refused icon's texture is deleted at once and names no entry.
+  EXPECT_EQ(deleted.pendingTextures(), 1u);
+  EXPECT_TRUE(textureTable().empty());
+}
+
+TEST_F(CustomPoiLayerTest, AnUpdatedRecordKeepsItsKeyAsItsIdAndPositionsMove) {
+  VXCustomPOIInfo held = placeAt(7, 10.0, 20.0);
+  layer->addCustomPOI(held);
+  VXRedrawFlags::instance().changeFlags.store(0);
+  VXCustomPOIInfo replacement = placeAt(9, 30.0, 40.0);
+  replacement.labelText = "Quay";
+  ASSERT_TRUE(layer->updateCustomPOIRecord(7, replacement));
+  const VXCustomPOIInfo kept = stored(7);
+  EXPECT_EQ(kept.id, 7);
+  EXPECT_EQ(kept.labelText, "Quay");
+  EXPECT_DOUBLE_EQ(kept.x, 30.0);
+  VXCustomPOIInfo none;
+  EXPECT_FALSE(layer->copyCustomPOI(9, none));
+  EXPECT_EQ(VXRedrawFlags::instance().changeFlags.load() & VXRedrawFlags::kStateChanged,
+            VXRedrawFlags::kStateChanged);
+
+  // Far positions are stored; every later conversion saturates.
+  ASSERT_TRUE(layer->setCustomPOIPosition(7, 1e30, -1e30));
+  EXPECT_DOUBLE_EQ(stored(7).x, 1e30);
+  ClusterGrid grid{0, 100, 1.0f};
+  layer->addClusterCandidates(grid, MercatorBox{0, 0, 1000, 1000}, 15);
+  EXPECT_TRUE(grid.candidates().empty());
+}
+
+// Every path that replaces or drops a place's texture: it goes only when no place shows it and
+// only when the layer made it, taking its own entries and no other.
+TEST_F(CustomPoiLayerTest, OwnTexturesGoOnlyWhenNoPlaceShowsThemAndTheLayerMadeThem) {
+  VXCustomPOIInfo first = placeAt(2, 0, 0);
+  ASSERT_TRUE(layer->addOwnIconPOI(first, madeIcon(201)));
+  VXCustomPOIInfo second = placeAt(3, 0, 0);
+  ASSERT_TRUE(layer->addOwnIconPOI(second, madeIcon(202)));
+  EXPECT_EQ(stored(2).texture, 201u);
+  EXPECT_EQ(textureTable(), (std::map<uint32_t, uint32_t>{{2, 201}, {3, 202}}));
+
+  // An add on a held id stores nothing and deletes its new texture.
+  VXCustomPOIInfo again = placeAt(2, 5, 5);
+  EXPECT_FALSE(layer->addOwnIconPOI(again, madeIcon(299)));
+  EXPECT_EQ(stored(2).texture, 201u);
+  EXPECT_EQ(deleted.pendingTextures(), 1u);
+
+  // The second place shows the first's texture: its own goes.
+  VXCustomPOIInfo sharing = stored(3);
+  sharing.texture = 201;
+  ASSERT_TRUE(layer->updateCustomPOIRecord(3, sharing));
+  EXPECT_EQ(textureTable(), (std::map<uint32_t, uint32_t>{{2, 201}}));
+  EXPECT_EQ(deleted.pendingTextures(), 2u);
+
+  // The first gets new pixels: the texture it showed stays for the second, its entry moving
+  // under the second's id.
+  ASSERT_TRUE(layer->updateFromArray(2, madeIcon(203, 1), 16, 31));
+  EXPECT_EQ(textureTable(), (std::map<uint32_t, uint32_t>{{2, 203}, {3, 201}}));
+  EXPECT_EQ(imageIds(), (std::set<uint32_t>{2, 3}));
+  EXPECT_EQ(deleted.pendingTextures(), 2u);
+  const VXCustomPOIInfo updated = stored(2);
+  EXPECT_EQ(updated.anchorX, 16);
+  EXPECT_EQ(updated.textureWidth, 32u);
+  EXPECT_TRUE(updated.imagePath.empty());
+
+  // The second goes, and with it the last place showing that texture.
+  layer->deleteCustomPOI(3);
+  EXPECT_EQ(textureTable(), (std::map<uint32_t, uint32_t>{{2, 203}}));
+  EXPECT_EQ(deleted.pendingTextures(), 3u);
+
+  // New pixels again and again: each old texture goes, one entry stays, holding the last image.
+  for (uint32_t name = 204; name < 304; ++name) {
+    ASSERT_TRUE(layer->updateFromArray(2, madeIcon(name, static_cast<uint8_t>(name)), 0, 0));
+  }
+  EXPECT_EQ(textureTable(), (std::map<uint32_t, uint32_t>{{2, 303}}));
+  EXPECT_EQ(layer->iconStore().images.at(2).pixels.front(), static_cast<uint8_t>(303));
+  EXPECT_EQ(deleted.pendingTextures(), 103u);
+
+  // A place without a texture of its own takes no pixels.
+  VXCustomPOIInfo styled = placeAt(4, 0, 0);
+  layer->addCustomPOI(styled);
+  EXPECT_FALSE(layer->updateFromArray(4, madeIcon(305), 0, 0));
+  EXPECT_EQ(deleted.pendingTextures(), 104u);
+
+  // A texture the host named (a style's) is never deleted by the layer.
+  VXCustomPOIInfo named = placeAt(5, 0, 0);
+  named.ownTexture = 1;
+  named.texture = 999;
+  layer->addCustomPOI(named);
+  layer->deleteCustomPOI(5);
+  EXPECT_EQ(deleted.pendingTextures(), 104u);
+
+  // A record drawn with a style icon replaces the own texture, which goes.
+  ASSERT_TRUE(layer->updateCustomPOIRecord(2, placeAt(2, 0, 0)));
+  EXPECT_TRUE(textureTable().empty());
+  EXPECT_TRUE(imageIds().empty());
+  EXPECT_EQ(deleted.pendingTextures(), 105u);
+
+  // A record that loaded a file keeps its icon under the key; a refused one deletes it.
+  VXCustomPOIInfo fromFile = placeAt(2, 0, 0);
+  fromFile.ownTexture = 1;
+  fromFile.texture = 306;
+  ASSERT_TRUE(layer->updateCustomPOIRecord(2, fromFile, madeIcon(306)));
+  EXPECT_FALSE(layer->updateCustomPOIRecord(8, fromFile, madeIcon(307)));
+  EXPECT_EQ(textureTable(), (std::map<uint32_t, uint32_t>{{2, 306}}));
+  EXPECT_EQ(deleted.pendingTextures(), 106u);
+}
+
+TEST_F(CustomPoiLayerTest, TheLayersLastTexturesGoToTheGLThreadWhenItIsReleased) {
+  for (const int32_t id : {2, 3}) {
+    VXCustomPOIInfo place = placeAt(id, 0, 0);
+    ASSERT_TRUE(layer->addOwnIconPOI(place, madeIcon(400 + static_cast<uint32_t>(id))));
+  }
+  CustomPoiLayer::release(layer);
+  layer = nullptr;
+  EXPECT_EQ(deleted.pendingTextures(), 2u);
+}
+
+// Arrivals on a controller of a hand clock, with the renderer's end: stored when absent,
+// otherwise their texture released.
+class CustomPoiLayerArrivalTest : public CustomPoiLayerTest {
+ protected:
+  static void finishArrival(AnimationObject& object, void* owner) {
+    const std::unique_ptr<AnimationPayload> payload = object.takePayload();
+    const auto* arrival = dynamic_cast<const AnimatedPlace*>(payload.get());
+    auto* places = static_cast<CustomPoiLayer*>(owner);
+    if (arrival->deleted.load() || !places->insertIfAbsent(arrival->place)) {
+      places->discardAnimatedPOI(arrival->place);
+    }
+  }
+
+  void SetUp() override {
+    CustomPoiLayerTest::SetUp();
+    AnimationCallbackRecord callbacks;
+    callbacks.finishCustomPoiAnimation = &finishArrival;
+    animations = std::make_unique<AnimationController>(layer, callbacks, [this] { return now; });
+    animations->setVisibleArea(MercatorBox{0, 0, 2000, 2000});
+    layer->setAnimations(animations.get());
+  }
+
+  void tickAfter(double ms) {
+    now += ms * 1000.0;
+    animations->tick();
+  }
+
+  static VXCustomPOIInfo arriving(int32_t id) {
+    VXCustomPOIInfo place = placeAt(id, 1000.0, 1000.0);
+    place.animationType = AnimationController::kPopType;
+    place.animationDuration = 100;
+    return place;
+  }
+
+  double now = 1'000'000.0;
+  std::unique_ptr<AnimationController> animations;
+};
+
+TEST_F(CustomPoiLayerArrivalTest, AnIdStillArrivingTakesNoSecondAdd) {
+  VXCustomPOIInfo place = arriving(5);
+  ASSERT_TRUE(layer->addOwnIconPOI(place, madeIcon(601)));
+  EXPECT_TRUE(layer->holdsOrAwaits(5));
+  VXCustomPOIInfo plain = placeAt(5, 7.0, 7.0);
+  EXPECT_FALSE(layer->addCustomPOI(plain));
+  VXCustomPOIInfo withIcon = placeAt(5, 7.0, 7.0);
+  EXPECT_FALSE(layer->addOwnIconPOI(withIcon, madeIcon(602)));
+  EXPECT_EQ(textureTable(), (std::map<uint32_t, uint32_t>{{5, 601}}));
+  tickAfter(200);
+  tickAfter(1);
+  VXCustomPOIInfo landed = stored(5);
+  EXPECT_DOUBLE_EQ(landed.x, 1000.0);
+  EXPECT_EQ(landed.texture, 601u);
+  EXPECT_EQ(deleted.pendingTextures(), 1u);
+}
+
+TEST_F(CustomPoiLayerArrivalTest, DeletingAllStopsTheArrivalsSoTheirPlacesNeverShow) {
+  VXCustomPOIInfo arrivingPlace = arriving(5);
+  ASSERT_TRUE(layer->addOwnIconPOI(arrivingPlace, madeIcon(701)));
+  VXCustomPOIInfo other = arriving(6);
+  ASSERT_TRUE(layer->addCustomPOI(other));
+  for (const int32_t id : {2, 3}) {
+    VXCustomPOIInfo place = placeAt(id, 0, 0);
+    ASSERT_TRUE(layer->addOwnIconPOI(place, madeIcon(700 + static_cast<uint32_t>(id))));
+  }
+  VXCustomPOIInfo sharing = stored(3);
+  sharing.texture = 702;
+  ASSERT_TRUE(layer->updateCustomPOIRecord(3, sharing));
+  const std::size_t before = deleted.pendingTextures();
+
+  layer->deleteAll();
+  VXCustomPOIInfo none;
+  for (const int32_t id : {2, 3}) {
+    EXPECT_FALSE(layer->copyCustomPOI(id, none)) << id;
+  }
+  EXPECT_FALSE(layer->holdsOrAwaits(5));
+  EXPECT_EQ(deleted.pendingTextures(), before + 1);  // the shared texture, once
+  tickAfter(1);
+  tickAfter(300);
+  for (const int32_t id : {5, 6}) {
+    EXPECT_FALSE(layer->copyCustomPOI(id, none)) << id;
+  }
+  EXPECT_EQ(animations->animationCount(), 0u);
+  EXPECT_TRUE(textureTable().empty());
+  EXPECT_TRUE(imageIds().empty());
+  EXPECT_EQ(deleted.pendingTextures(), before + 2);
 }
 
 }  // namespace
