@@ -270,6 +270,11 @@ ElevationTile::Read ElevationManager::readTileLocked(const TileAddress& tile, ui
   return read;
 }
 
+bool ElevationManager::mayHoldDataLocked(const TileAddress& tile) const {
+  return initialized_ && tileCache_ != nullptr &&
+         !(isIndexConsultedLocked() && !indexHasTileLocked(tile));
+}
+
 ElevationManager::Lookup ElevationManager::fetchTile(const TileAddress& tile, uint8_t componentBits,
                                                      bool download, TileSamples& samples) {
   TileDownload wanted;
@@ -282,10 +287,7 @@ ElevationManager::Lookup ElevationManager::findTile(const TileAddress& tile, uin
                                                     bool download, TileSamples& samples,
                                                     TileDownload& wanted) {
   std::lock_guard lock(mutex_);
-  if (!initialized_ || !tileCache_) {
-    return Lookup::kNoData;
-  }
-  if (isIndexConsultedLocked() && !indexHasTileLocked(tile)) {
+  if (!mayHoldDataLocked(tile)) {
     return Lookup::kNoData;
   }
   const uint32_t key = cacheKey(tile.x, tile.y);
@@ -320,10 +322,7 @@ ElevationManager::Lookup ElevationManager::prepareTile(const TileAddress& tile, 
 ElevationManager::Lookup ElevationManager::findTerrainTile(const TileAddress& tile, bool download,
                                                            TileDownload& wanted) {
   std::lock_guard lock(mutex_);
-  if (!initialized_ || !tileCache_) {
-    return Lookup::kNoData;
-  }
-  if (isIndexConsultedLocked() && !indexHasTileLocked(tile)) {
+  if (!mayHoldDataLocked(tile)) {
     return Lookup::kNoData;
   }
   const uint32_t key = cacheKey(tile.x, tile.y);

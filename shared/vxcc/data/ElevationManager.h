@@ -127,6 +127,8 @@ class ElevationManager {
   bool isIndexConsultedLocked() const;
   bool indexHasTileLocked(const TileAddress& tile) const;
   bool isTileAvailableLocked(const TileAddress& tile) const;
+  // The manager is set up and, when its index is consulted, the index lists the tile.
+  bool mayHoldDataLocked(const TileAddress& tile) const;
   // The cached samples of the tile: the current one or a cache hit, which becomes current.
   TileSamples cachedTileLocked(uint32_t key);
   // Reads the tile file into the cache, making it current. A file that does not decode is

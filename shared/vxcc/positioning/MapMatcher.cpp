@@ -104,6 +104,16 @@ void MapMatcher::copyMatchedSegment(SegmentForMatching& segment) {
   segment = segmentMatcher_.matchedSegment;
 }
 
+SBriefSegment MapMatcher::matchedSegment() {
+  SegmentForMatching matched;
+  copyMatchedSegment(matched);
+  SBriefSegment brief;
+  brief.tileId = matched.tileId;
+  brief.segmentIndex = matched.segmentIndex;
+  brief.pointIndex = matched.pointIndex;
+  return brief;
+}
+
 void MapMatcher::setNavigationMode(int32_t mode) {
   std::lock_guard guard(matcherLock_);
   navigationMode_.store(mode);

@@ -72,6 +72,8 @@ class MapMatcher : public MatcherDebugSource {
   // The segment of the last successful matching (empty, tile id -1, before any), copied
   // under the segment matcher's lock.
   void copyMatchedSegment(SegmentForMatching& segment);
+  // The tile id and segment index of that copy, for the renderer's terrain.
+  SBriefSegment matchedSegment() override;
   bool workerRunning() const { return worker_.isRunning(); }
   // Switches position smoothing; switching it on creates the animation record over the
   // view, once. Answers the record, or null while there is none.

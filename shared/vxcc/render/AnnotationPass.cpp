@@ -123,16 +123,7 @@ void MapLabelPasses::drawAnnotationLayers(const VXViewState& view, bool view3D) 
   roadLabels_.clearAll();
 }
 
-int MapLabelPasses::drawLayerPlaces(ClusterGrid& grid, const VXViewState& view, bool view3D) {
-  // Places standing on the terrain come with terrain frames, drawn by their own pass.
-  if (context_.frameSetup.terrainActive) {
-    drawTerrainPlaces(grid, view);
-    return 0;
-  }
-  CustomPoiLayer* places = context_.customPlaces;
-  if (places == nullptr || !usableView(view)) {
-    return 0;
-  }
+void MapLabelPasses::pushPlaceIconState(const VXViewState& view, bool view3D) {
   ShaderLibrary& library = ShaderLibrary::instance();
   MatrixStack& matrices = library.matrices();
   matrices.matrixMode(kMatrixModelView);
@@ -143,6 +134,20 @@ int MapLabelPasses::drawLayerPlaces(ClusterGrid& grid, const VXViewState& view, 
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
   view.loadModelView(view3D);
   matrices.scale(view.density * view.scale, view.density * view.scale, 1.0f);
+}
+
+int MapLabelPasses::drawLayerPlaces(ClusterGrid& grid, const VXViewState& view, bool view3D) {
+  // Places standing on the terrain come with terrain frames, drawn by their own pass.
+  if (context_.frameSetup.terrainActive) {
+    drawTerrainPlaces(grid, view);
+    return 0;
+  }
+  CustomPoiLayer* places = context_.customPlaces;
+  if (places == nullptr || !usableView(view)) {
+    return 0;
+  }
+  pushPlaceIconState(view, view3D);
+  MatrixStack& matrices = ShaderLibrary::instance().matrices();
   std::vector<MapLabel> labelTexts;
   drawLayerCustomPlaces(*places, grid, labelTexts, view, view3D);
   drawLayerIncidents(*places, grid, labelTexts, view, view3D);

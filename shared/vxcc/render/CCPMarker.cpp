@@ -37,6 +37,23 @@ constexpr std::array<float, 4> kWholeImage{0.0f, 1.0f, 0.0f, 1.0f};
 // The 3D marker size at which the icons keep their image size.
 constexpr float k3DBaseSize = 70.0f;
 
+// The bound texture's cell (u0, u1, v0, v1) as a square of half size `half` about the current
+// origin, through the program that is current.
+void drawSquare(float half, const std::array<float, 4>& cell) {
+  const float corners[8] = {-half, -half, half, -half, half, half, -half, half};
+  const float coordinates[8] = {cell[0], cell[2], cell[1], cell[2],
+                                cell[1], cell[3], cell[0], cell[3]};
+  ShaderLibrary& library = ShaderLibrary::instance();
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  library.setClientState(kClientPositionArray, 1);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
+  library.setClientState(kClientTexCoordArray, 1);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+  library.setClientState(kClientColorArray, 0);
+  library.prepareDraw();
+  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
 // A heading below 0 turns the other way round the circle.
 float positiveDegrees(float angle) {
   return angle < 0.0f ? angle + 360.0f : angle;
@@ -241,22 +258,6 @@ float CCPMarker::bindTexture(const VXViewState& view, bool view3D) {
   return scale_ * half / view.scale;
 }
 
-void CCPMarker::drawSquare(int type, float half) {
-  const std::array<float, 4>& cell = cells_[static_cast<std::size_t>(type)];
-  const float corners[8] = {-half, -half, half, -half, half, half, -half, half};
-  const float coordinates[8] = {cell[0], cell[2], cell[1], cell[2],
-                                cell[1], cell[3], cell[0], cell[3]};
-  ShaderLibrary& library = ShaderLibrary::instance();
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  library.setClientState(kClientPositionArray, 1);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
-  library.setClientState(kClientTexCoordArray, 1);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
-  library.setClientState(kClientColorArray, 0);
-  library.prepareDraw();
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-}
-
 void CCPMarker::drawArrow(const VXViewState& view, bool view3D) {
   const int type = iconType();
   if (!visible_.load(std::memory_order_relaxed) || type == kHidden || type == kAutomatic ||
@@ -275,7 +276,7 @@ void CCPMarker::drawArrow(const VXViewState& view, bool view3D) {
   if (type == kArrowModel) {
     draw3DArrow(view);
   } else if (textures_[static_cast<std::size_t>(type)] != 0) {
-    drawSquare(type, bindTexture(view, view3D));
+    drawSquare(bindTexture(view, view3D), cells_[static_cast<std::size_t>(type)]);
   }
   matrices.pop();
   library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
@@ -306,16 +307,7 @@ void CCPMarker::drawPulse(const VXViewState& view, bool view3D, uint32_t texture
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
   glBindTexture(GL_TEXTURE_2D, texture);
   library.setColor(colour.r, colour.g, colour.b, colour.a);
-  const float corners[8] = {-half, -half, half, -half, half, half, -half, half};
-  const float coordinates[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  library.setClientState(kClientPositionArray, 1);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, corners);
-  library.setClientState(kClientTexCoordArray, 1);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
-  library.setClientState(kClientColorArray, 0);
-  library.prepareDraw();
-  glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+  drawSquare(half, kWholeImage);
   matrices.pop();
   library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
   library.setClientState(kClientTexCoordArray, 0);
@@ -337,7 +329,7 @@ void CCPMarker::drawOnTerrain(const VXViewState& view, bool view3D, double x, do
                                            : positiveDegrees(heading_);
   matrices.rotateZ(turn);
   bindTexture(view, view3D);
-  drawSquare(type, half);
+  drawSquare(half, cells_[static_cast<std::size_t>(type)]);
   matrices.pop();
   library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
   library.setClientState(kClientTexCoordArray, 0);

@@ -99,7 +99,5 @@ class CCPMarker {
   std::array<float, 2> size3D_{144.0f, 144.0f};
   RenderQueue arrowQueue_;
 
-  // The bound icon as a square of half size `half` about the current origin.
-  void drawSquare(int type, float half);
   void draw3DArrow(const VXViewState& view);
 };

@@ -186,6 +186,9 @@ class MapLabelPasses : public FrameLabelPasses {
   void drawLayerIncidents(CustomPoiLayer& places, ClusterGrid& grid,
                           std::vector<MapLabel>& labelTexts, const VXViewState& view, bool view3D);
   static void sortFarthestFirst(std::vector<VXCustomPOIInfo*>& markers, const VXViewState& view);
+  // Pushes the model-view and sets what place icons are drawn with: the first program,
+  // texture coordinates, blending and the map's scale about the view centre.
+  static void pushPlaceIconState(const VXViewState& view, bool view3D);
   // drawPOIIconsAndBadges for a place that joins its grid under `groupId`, with its
   // clustered flag given.
   void drawPlace(const VXCustomPOIInfo& place, int32_t groupId, bool clustered, ClusterGrid& grid,

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/items/AnimationController.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
+#include "shared/vxcc/items/labels/LabelObstacles.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/overlays/DrawableObjectsLayer.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
@@ -356,6 +358,10 @@ class MapRenderer {
     TerrainShading shading;
     ViewQuadrilateral viewQuad{};
     vec2<float> labelStep;
+    // The terrain marker's screen square of the previous frame when both it and this one
+    // draw terrain: this frame's marker is drawn only after its label jobs have started, so
+    // the pop-up names keep clear of where the marker stood a frame ago.
+    std::optional<ScreenBox> terrainMarkerBox;
   };
   const FrameSetup& frameSetup() const { return frameSetup_; }
   // A screen point through the projection of the last frame (its 3D state and tilt) at the

@@ -142,6 +142,11 @@ void MapRenderer::beginFrame() {
   // Terrain.
   decideTerrain(is3D);
   setTerrainActive(frameSetup_.terrainActive);
+  // Taken before the label jobs start; the square of an older frame would stand elsewhere.
+  frameSetup_.terrainMarkerBox.reset();
+  if (frameSetup_.terrainActive && previousFrameTerrain_) {
+    frameSetup_.terrainMarkerBox = terrainRenderer_->markerScreenBox();
+  }
   // A terrain frame's clearance above the ground comes with its tile selection.
   frameView_.elevationOffset = 0.0f;
   frameSetup_.shading = terrainShading(frameView_.zoom, terrainRenderer_ != nullptr, is3D);

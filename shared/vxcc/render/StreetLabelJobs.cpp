@@ -251,6 +251,9 @@ void MapLabelPasses::preparePopupRoadLabels() {
   context_.routeLayer.collectRouteLabels(routeOrigin, routePoints_);
   popupLabels_.addRouteObstacles(view, context_.frameSetup.viewQuad.data(), routeOrigin,
                                  routePoints_, frame3D_);
+  if (const auto& marker = context_.frameSetup.terrainMarkerBox) {
+    popupLabels_.obstacles().addBox(*marker);
+  }
   // Without a style no code is labelled, so no remembered street name comes back.
   const auto content = currentContent(context_.currentStyle);
   std::span<const int32_t> codes;

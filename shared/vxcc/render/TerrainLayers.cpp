@@ -78,6 +78,8 @@ void TerrainRenderer::renderLayer(Layer& layer, const MercatorBox& box, int cell
   float maximum = -100000.0f;
   buildBoxMesh(elevationManager_, layer.queue, box, layer.texture, false, cellCount, exclusion,
                minimum, maximum, std::nullopt, false);
+  layer.lowest = minimum;
+  layer.highest = maximum;
   renderer_->popFramebuffer();
   endPictureDraw(view);
 }
@@ -121,6 +123,8 @@ void TerrainRenderer::updateLayers() {
         held ? std::optional<float>(heldHeight_ + kHeldClearance / view.scale) : std::nullopt;
     buildBoxMesh(elevationManager_, markerLayer_.queue, box, markerLayer_.texture, false,
                  markerLayer_.cellCount, std::nullopt, minimum, maximum, flat, false);
+    markerLayer_.lowest = minimum;
+    markerLayer_.highest = maximum;
     renderer_->popFramebuffer();
     endPictureDraw(view);
   }

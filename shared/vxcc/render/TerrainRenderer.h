@@ -50,6 +50,9 @@ class TerrainRenderer {
     GLuint texture = 0;
     MercatorBox box;
     int cellCount = 0;
+    // The lowest and highest height its mesh stands at, metres.
+    float lowest = 0.0f;
+    float highest = 0.0f;
   };
 
   // The elevation manager is the map access's; either may be null (no heights: flat ground).
@@ -97,6 +100,15 @@ class TerrainRenderer {
   const Layer& farLayer() const { return farLayer_; }
   const Layer& markerLayer() const { return markerLayer_; }
   std::size_t elevationBoundsCount() const { return elevationBounds_.size(); }
+  // The cached (lowest, highest) heights of a terrain tile, whole metres, ground below sea
+  // level counting as 0; none while the tile has not been looked at.
+  std::optional<std::pair<uint32_t, uint32_t>> cachedElevationBounds(TerrainTileKey key) const {
+    const auto found = elevationBounds_.find(key);
+    if (found == elevationBounds_.end()) {
+      return std::nullopt;
+    }
+    return std::make_pair(found->second.second, found->second.first);
+  }
   // The position marker's square on screen (label pixels about the viewport's centre, y
   // down) when the last draw showed it: labels placed after the terrain keep clear of it.
   const std::optional<ScreenBox>& markerScreenBox() const { return markerScreenBox_; }

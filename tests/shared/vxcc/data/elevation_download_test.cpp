@@ -22,6 +22,7 @@
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/ElevationTileFixture.h"
+#include "tests/shared/vxcc/data/TerrainTileReports.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 namespace {
@@ -36,27 +37,7 @@ constexpr int32_t kTile = 32768;
 const uint32_t kEast = fixture::tileId(533, 373);
 const uint32_t kWest = fixture::tileId(532, 373);
 
-std::mutex reportMutex;
-std::vector<std::pair<int, int>> terrainReports;
-void onTerrainTile(int id, int success) {
-  std::lock_guard lock(reportMutex);
-  terrainReports.emplace_back(id, success);
-}
-std::vector<std::pair<int, int>> reports() {
-  std::lock_guard lock(reportMutex);
-  return terrainReports;
-}
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using namespace terrain_tile_reports;
 
 // A point of the tile at its sample (column, row).
 double xOf(uint32_t tileId, int column = 100) {

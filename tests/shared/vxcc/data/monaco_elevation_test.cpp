@@ -5,9 +5,6 @@
 #include <json/json.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,37 +15,22 @@
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/tools/mapc/MonacoManifest.h"
 
 namespace {
 
 constexpr uint8_t kRenderer = 1;
 constexpr uint16_t kSea = 1012;
 
-struct SpotHeight {
-  std::string name;
-  MercatorPosition position;  // where the extract puts it
-  MercatorPosition sample;    // its nearest grid sample
-  double metres = 0;
-};
+using monaco_manifest::SpotHeight;
 
 class MonacoElevationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    const char* dataDir = std::getenv("YPK_DATA_DIR");
-    ASSERT_NE(dataDir, nullptr);
-    std::ifstream in(std::filesystem::path(dataDir) / "maps" / "mapc-manifest.json");
-    ASSERT_TRUE(in) << "run the monaco_maps target first";
     Json::Value manifest;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    ASSERT_TRUE(Json::parseFromStream(builder, in, &manifest, &errors)) << errors;
-    for (const Json::Value& spot : manifest["elevation"]["spotHeights"]) {
-      spots.push_back({spot["name"].asString(),
-                       {spot["x"].asInt(), spot["y"].asInt()},
-                       {spot["sampleX"].asInt(), spot["sampleY"].asInt()},
-                       spot["ele"].asDouble()});
-    }
+    ASSERT_TRUE(monaco_manifest::read(manifest));
+    spots = monaco_manifest::spotHeights(manifest);
     ASSERT_FALSE(spots.empty());
 
     access = std::make_unique<MapAccess>(monaco.parameters, 102400, registry);

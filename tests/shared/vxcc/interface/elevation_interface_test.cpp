@@ -19,6 +19,7 @@
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "tests/shared/vxcc/data/ElevationTileFixture.h"
+#include "tests/shared/vxcc/data/TerrainTileReports.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 #include "tools/mapdata_service/MapDataService.h"
 
@@ -32,27 +33,7 @@ using namespace std::chrono_literals;
 constexpr VXCoordinate kMonteCarlo{43.7396, 7.4270};
 constexpr VXCoordinate kWestOfMonaco{43.7200, 7.3700};
 
-std::mutex reportMutex;
-std::vector<std::pair<int, int>> terrainReports;
-void onTerrainTile(int id, int success) {
-  std::lock_guard lock(reportMutex);
-  terrainReports.emplace_back(id, success);
-}
-std::vector<std::pair<int, int>> reports() {
-  std::lock_guard lock(reportMutex);
-  return terrainReports;
-}
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using namespace terrain_tile_reports;
 
 int tileIdOf(VXCoordinate position) {
   const vec2<double> p = gpsToMercator(position.longitude, position.latitude);

@@ -5,9 +5,7 @@
 #include <json/json.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,34 +14,19 @@
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/tools/mapc/MonacoManifest.h"
 
 namespace {
 
-struct SpotHeight {
-  std::string name;
-  MercatorPosition position;  // where the extract puts it
-  MercatorPosition sample;    // its nearest grid sample
-  double metres = 0;
-};
+using monaco_manifest::SpotHeight;
 
 class MonacoElevationInterfaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    const char* dataDir = std::getenv("YPK_DATA_DIR");
-    ASSERT_NE(dataDir, nullptr);
-    std::ifstream in(std::filesystem::path(dataDir) / "maps" / "mapc-manifest.json");
-    ASSERT_TRUE(in) << "run the monaco_maps target first";
     Json::Value manifest;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    ASSERT_TRUE(Json::parseFromStream(builder, in, &manifest, &errors)) << errors;
-    for (const Json::Value& spot : manifest["elevation"]["spotHeights"]) {
-      spots.push_back({spot["name"].asString(),
-                       {spot["x"].asInt(), spot["y"].asInt()},
-                       {spot["sampleX"].asInt(), spot["sampleY"].asInt()},
-                       spot["ele"].asDouble()});
-    }
+    ASSERT_TRUE(monaco_manifest::read(manifest));
+    spots = monaco_manifest::spotHeights(manifest);
     ASSERT_FALSE(spots.empty());
 
     VXInitParameters& parameters = monaco.parameters;

@@ -131,29 +131,39 @@ TEST(MapMatcherTest, CurrentSpeedIsReadUnderTheFilterMutexOnly) {
   EXPECT_EQ(matcher.getCurrentSpeed(), 50.0);
 }
 
-// The renderer copies the matched segment while matching may replace it.
+// The renderer reads the matched segment through its debug source while matching may
+// replace it; both reads copy it under the segment matcher's lock.
 TEST(MapMatcherTest, TheMatchedSegmentIsCopiedUnderTheSegmentMatchersLock) {
   MapMatcher matcher(nullptr, nullptr, VxRouterInitParameters{}, true);
+  MatcherDebugSource& source = matcher;
   SegmentForMatching copy;
   copy.tileId = 9;
   matcher.copyMatchedSegment(copy);
   EXPECT_EQ(copy.tileId, -1) << "empty before any matching";
   EXPECT_EQ(copy.segmentIndex, -1);
+  EXPECT_EQ(source.matchedSegment().tileId, -1);
 
   std::thread matching([&matcher] {
     for (int32_t i = 0; i < 200; ++i) {
       std::lock_guard guard(matcher.segmentMatcher().mutex());
       matcher.segmentMatcher().matchedSegment.tileId = 4100 + i;
       matcher.segmentMatcher().matchedSegment.segmentIndex = i;
+      matcher.segmentMatcher().matchedSegment.pointIndex = 2 * i;
     }
   });
   for (int i = 0; i < 200; ++i) {
     matcher.copyMatchedSegment(copy);
     EXPECT_EQ(copy.tileId == -1 ? -1 : copy.tileId - 4100, copy.segmentIndex);
+    const SBriefSegment seen = source.matchedSegment();
+    EXPECT_EQ(seen.tileId == -1 ? -1 : seen.tileId - 4100, seen.segmentIndex);
   }
   matching.join();
   matcher.copyMatchedSegment(copy);
   EXPECT_EQ(copy.tileId, 4299);
+  const SBriefSegment last = source.matchedSegment();
+  EXPECT_EQ(last.tileId, 4299);
+  EXPECT_EQ(last.segmentIndex, 199);
+  EXPECT_EQ(last.pointIndex, 398);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/render/AnimationCallbacks.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
@@ -47,6 +49,17 @@ int changedPixels(const platform::RGBAImage& a, const platform::RGBAImage& b, in
     }
   }
   return changed;
+}
+
+// The pulse's draw callback, counted; it draws through the renderer's own callback only while
+// `pulseDrawsMarker` is on, so that a frame shows who else draws the marker.
+std::atomic<int> pulseDraws{0};
+std::atomic<bool> pulseDrawsMarker{true};
+void countedPulseDraw(const std::shared_ptr<AnimationObject>& object, void* owner) {
+  ++pulseDraws;
+  if (pulseDrawsMarker.load()) {
+    drawCcpPulse(object, owner);
+  }
 }
 
 class AnimationPixelsTest : public MonacoEngineGLTest {
@@ -118,11 +131,13 @@ TEST_F(AnimationPixelsTest, PulseRingUnderTheMarkerThenTheMarkerAlone) {
   renderer().setCCPPositionGPS(kLongitude, kLatitude, 1.0f, 0);
   stableFrame();
   const platform::RGBAImage plain = frame();
+  const platform::RGBAImage hidden = frameWithoutMarker();
   int cx = 0;
   int cy = 0;
   centre(cx, cy);
   const int markerHalf = renderer().ccpMarker().iconSize(3).first / 2;
   ASSERT_GT(markerHalf, 4);
+  ASSERT_GT(changedPixels(plain, hidden, cx, cy, markerHalf / 2), 0);
 
   VXCCPAnimationInfo pulse;
   pulse.animationType = 3;
@@ -131,9 +146,16 @@ TEST_F(AnimationPixelsTest, PulseRingUnderTheMarkerThenTheMarkerAlone) {
   pulse.span = 3.0f;
   pulse.color = {1.0f, 0.0f, 0.0f, 1.0f};
   ASSERT_EQ(VX_SetCCPAnimation(pulse), 1);
+  const auto listed = animations().snapshot();
+  ASSERT_EQ(listed.size(), 1u);
+  ASSERT_EQ(listed.front()->kind(), AnimationObject::kMarkerPulse);
+  listed.front()->setCallbacks(&countedPulseDraw, nullptr);
   tickAfter(1000);  // the halo at span 3
+  pulseDraws = 0;
   const platform::RGBAImage pulsing = frame();
-  // The plain marker on top: its centre as without the pulse.
+  // Drawn once by the frame's animations, the plain marker on top: its centre as without the
+  // pulse.
+  EXPECT_EQ(pulseDraws.load(), 1);
   EXPECT_LE(difference(pulsing, plain, cx, cy), 6);
   // Redder beside the marker, within the halo's half size of 3 marker halves; the sea beyond.
   const auto ring = pulsing.pixel(cx + markerHalf + markerHalf / 4, cy);
@@ -141,14 +163,24 @@ TEST_F(AnimationPixelsTest, PulseRingUnderTheMarkerThenTheMarkerAlone) {
   EXPECT_GT(static_cast<int>(ring[0]) - static_cast<int>(sea[0]), 20);
   EXPECT_GT(static_cast<int>(sea[2]) - static_cast<int>(ring[2]), 40);
   EXPECT_LE(difference(pulsing, plain, cx + 3 * markerHalf + 4, cy), 2);
+  // The ordered pass leaves the marker to the pulse: without the pulse's drawing, no marker.
+  pulseDrawsMarker = false;
+  pulseDraws = 0;
+  const platform::RGBAImage undrawn = frame();
+  pulseDrawsMarker = true;
+  EXPECT_EQ(pulseDraws.load(), 1);
+  EXPECT_EQ(changedPixels(undrawn, hidden, cx, cy, markerHalf / 2), 0);
 
   // The end: the next tick removes it and the ordered pass draws the marker alone.
   tickAfter(1001);
   tickAfter(1);
   EXPECT_EQ(animations().animationCount(), 0u);
+  pulseDraws = 0;
   const platform::RGBAImage after = frame();
+  EXPECT_EQ(pulseDraws.load(), 0);
   EXPECT_LE(difference(after, plain, cx + markerHalf + markerHalf / 4, cy), 2);
   EXPECT_EQ(changedPixels(after, plain, cx, cy, markerHalf / 2), 0);
+  EXPECT_EQ(changedPixels(after, plain, kSide / 2, kSide / 2, kSide / 2 - 1), 0);
 }
 
 TEST_F(AnimationPixelsTest, ArrivingPlaceDropsFromAboveAndStandsAtItsEnd) {

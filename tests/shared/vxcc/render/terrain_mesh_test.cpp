@@ -9,6 +9,10 @@
 #include <set>
 #include <vector>
 
+#include "shared/vxcc/data/ElevationManager.h"
+#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/ElevationGradient.h"
@@ -17,6 +21,8 @@
 #include "shared/vxcc/render/TerrainTile.h"
 #include "shared/vxcc/render/TerrainTileCache.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/data/ElevationTileFixture.h"
 
 // Terrain tile addressing, the mesh builders and their shading, without GL: meshes are
 // uploaded by their first draw.
@@ -394,6 +400,40 @@ TEST(TerrainVisibleTilesTest, TheBoundsCacheIsEmptiedPastItsLimit) {
   EXPECT_EQ(terrain.elevationBoundsCount(), 9216u - 785u);
 }
 
+// The elevation tile (512, 512) of level 1, whose corner is the world's centre.
+constexpr int32_t kCentreTile = 512;
+constexpr int32_t kWorldCentre = 16777216;
+
+TEST(TerrainVisibleTilesTest, GroundBelowSeaLevelCachesBoundsOfZero) {
+  namespace fixture = elevation_fixture;
+  ScratchFolder scratch;
+  // -100 m over the centre tile, 400 m over its eastern neighbour.
+  ASSERT_TRUE(fixture::writeTile(scratch.path(), kCentreTile, kCentreTile, fixture::level(-25)));
+  ASSERT_TRUE(fixture::writeTile(scratch.path(), kCentreTile + 1, kCentreTile, fixture::plateau()));
+  VXInitParameters parameters;
+  parameters.dataPaths[0] = scratch / "data";
+  MapVersionRegistry registry;
+  MapAccess access(parameters, 0, registry);
+  access.elevationManager().init(scratch.path(), nullptr);
+  ASSERT_FLOAT_EQ(access.elevationManager().getElevation(kWorldCentre + 100.0, kWorldCentre + 100.0,
+                                                         1, 255, false),
+                  -100.0f);
+  TerrainRenderer terrain(nullptr, &access, nullptr, nullptr, 1 << 20);
+  const Matrix4 all = projectionSeeing(true);
+  std::vector<TerrainTileRef> out;
+  std::vector<TerrainTileRef> visible;
+  for (const auto& [tile, bound] : {std::pair{kCentreTile, 0u}, std::pair{kCentreTile + 1, 400u}}) {
+    const MercatorBox box = innerBox(tile * 32768 + 8192, kWorldCentre + 8192, 2048);
+    terrain.collectVisibleTiles(tileView(16.0f, box, box), &all, &all, out, visible);
+    ASSERT_FALSE(visible.empty());
+    for (const TerrainTileRef& ref : visible) {
+      const auto bounds = terrain.cachedElevationBounds(ref.key);
+      ASSERT_TRUE(bounds.has_value());
+      EXPECT_EQ(*bounds, std::make_pair(bound, bound)) << tile;
+    }
+  }
+}
+
 }  // namespace
 
 // Ranges and projections of points standing on the terrain.
@@ -412,6 +452,35 @@ TEST(TerrainMeshTest, ElevationRangesNeedABoxAndSamples) {
       TerrainRenderer::elevationRange(nullptr, makeBox(0, 0, 4096, 4096), 16, minimum, maximum));
   EXPECT_FLOAT_EQ(minimum, 0.0f);
   EXPECT_FLOAT_EQ(maximum, 0.0f);
+}
+
+// d = 1 at rows and columns 1 to 60: 4 × min(r, 60) × min(c, 60) metres at row r, column c, so
+// that the highest sample of a box in that corner is its far corner in both directions.
+elevation_fixture::Deltas productTile() {
+  elevation_fixture::Deltas deltas = elevation_fixture::flat();
+  for (int r = 1; r <= 60; ++r) {
+    for (int c = 1; c <= 60; ++c) {
+      deltas[static_cast<std::size_t>(r) * elevation_fixture::kSide + c] = 1;
+    }
+  }
+  return deltas;
+}
+
+TEST(TerrainMeshTest, ARangeOfCount16SamplesBothEndsOfBothSides) {
+  ScratchFolder scratch;
+  ASSERT_TRUE(
+      elevation_fixture::writeTile(scratch.path(), kCentreTile, kCentreTile, productTile()));
+  ElevationManager elevations;
+  elevations.init(scratch.path(), nullptr);
+  // Samples 10 to 42 of both sides, 2 samples (128 units) a step: 17 × 17 points.
+  const int32_t first = kWorldCentre + 10 * 64;
+  float minimum = 0.0f;
+  float maximum = 0.0f;
+  ASSERT_TRUE(TerrainRenderer::elevationRange(
+      &elevations, makeBox(first, first, first + 2048, first + 2048), 16, minimum, maximum));
+  EXPECT_FLOAT_EQ(minimum, 4.0f * 10 * 10);
+  // The far corner, sample (16, 16): a 16 × 16 grid would stop at 4 × 40 × 40.
+  EXPECT_FLOAT_EQ(maximum, 4.0f * 42 * 42);
 }
 
 TEST(TerrainMeshTest, ProjectionsAnswerWhetherPointsLieWithinTheWidenedViewport) {

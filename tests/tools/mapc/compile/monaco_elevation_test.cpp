@@ -16,6 +16,7 @@
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/ElevationIndex.h"
 #include "tests/tools/mapc/ElevationTileSamples.h"
+#include "tests/tools/mapc/MonacoManifest.h"
 
 namespace {
 
@@ -29,14 +30,8 @@ std::string readAll(const fs::path& path) {
 class MonacoElevationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const char* dataDir = std::getenv("YPK_DATA_DIR");
-    ASSERT_NE(dataDir, nullptr);
-    data_ = dataDir;
-    std::ifstream in(data_ / "maps" / "mapc-manifest.json");
-    ASSERT_TRUE(in) << "run the monaco_maps target first";
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    ASSERT_TRUE(Json::parseFromStream(builder, in, &manifest_, &errors)) << errors;
+    data_ = monaco_manifest::dataFolder();
+    ASSERT_TRUE(monaco_manifest::read(manifest_));
     for (const int x : {532, 533}) {
       const std::string name = "x0" + std::to_string(x) + "y0373l1.hgt";
       auto tile = ElevationTileSamples::read(readAll(data_ / "maps/v1/world" / name));

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/GzipUnpack.h"
 #include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/GzipUnpack.h"
 #include "shared/vxcc/base/InflateBuffer.h"
 #include "shared/vxcc/base/LzmaBuffer.h"
 #include "shared/vxcc/base/MemoryStream.h"
@@ -26,6 +26,7 @@
 #include "shared/vxcc/data/MapVersionList.h"
 #include "shared/vxcc/data/StoredTileFile.h"
 #include "shared/vxcc/data/TileBox.h"
+#include "tests/tools/mapc/MonacoManifest.h"
 
 namespace {
 
@@ -173,14 +174,8 @@ std::string textureFileName(uint32_t level, uint32_t row, uint32_t column) {
 class MonacoOutputsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const char* dataDir = std::getenv("YPK_DATA_DIR");
-    ASSERT_NE(dataDir, nullptr);
-    data_ = dataDir;
-    std::ifstream in(data_ / "maps" / "mapc-manifest.json");
-    ASSERT_TRUE(in) << "run the monaco_maps target first";
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    ASSERT_TRUE(Json::parseFromStream(builder, in, &manifest_, &errors)) << errors;
+    data_ = monaco_manifest::dataFolder();
+    ASSERT_TRUE(monaco_manifest::read(manifest_));
   }
 
   static fs::path localVersion() { return data_ / "maps" / "v1" / kVersion; }
@@ -324,8 +319,8 @@ TEST_F(MonacoOutputsTest, TexturePackageIndexesTheLevelFourToSevenTilesOverItsBo
     EXPECT_EQ(entry.bytes, readAll(packageFolder("monaco") / name)) << name;
     EXPECT_EQ(entry.bytes, readAll(data_ / "mapservice" / "v1" / "textures" / "v1" / name)) << name;
     std::vector<uint8_t> payload;
-    inflateBuffer(reinterpret_cast<const uint8_t*>(entry.bytes.data()), entry.bytes.size(),
-                  payload, DecodeLimits::kTileBucketBytes);
+    inflateBuffer(reinterpret_cast<const uint8_t*>(entry.bytes.data()), entry.bytes.size(), payload,
+                  DecodeLimits::kTileBucketBytes);
     ASSERT_EQ(payload.size(), 65536u) << name;
     // Land at the middle of Monaco, sea at the tile's far corner outside the box.
     const vec2<double> centre = gpsToMercator(7.42, 43.74);
