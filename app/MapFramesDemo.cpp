@@ -11,6 +11,7 @@
 #include "app/CcpPulseDemo.h"
 #include "app/CrossingPicturesDemo.h"
 #include "app/HeatMapDemo.h"
+#include "app/GuideSpotsDemo.h"
 #include "app/LinesAndTextDemo.h"
 #include "app/MapLabelsDemo.h"
 #include "app/ShapesDemo.h"
@@ -240,6 +241,14 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     status = 1;
   }
   if (status == 0 && !writeMapLabels(gl, target.value(), kWidth, kHeight, output, out, err)) {
+    status = 1;
+  }
+  // The guide's spots: the generated guide lies beside the maps in the data folder
+  // (DATA/maps/v1/<version> and DATA/guide).
+  if (status == 0 &&
+      !writeGuideSpots(gl, target.value(), kWidth, kHeight,
+                       versionFolder.parent_path().parent_path().parent_path() / "guide", output,
+                       out, err)) {
     status = 1;
   }
   // Terrain.

@@ -212,8 +212,14 @@ TEST_P(KitStyleContract, FixedTexturesBadgesAndFontsResolve) {
     EXPECT_TRUE(content->trafficIconTextures.count(kind)) << kind;
     EXPECT_TRUE(content->trafficColorTextures.count(kind)) << kind;
   }
-  for (const int id : {33, 29, 30, 31, 40, 41, 43, 83, 86, 62}) {
+  for (const int id : {33, 29, 30, 31, 40, 41, 43, 83, 86, 62, 100, 101}) {
     EXPECT_EQ(content->customTextures.count(static_cast<uint16_t>(id)), 1u) << id;
+  }
+  // The heat map's legend images go by the file names the renderer's heat-map switch gates.
+  for (const auto& [id, file] : {std::pair{81, "heatmap_legend"}, {88, "heatmap_unitsurface"}}) {
+    for (const auto& [density, name] : content->textures.at(static_cast<uint16_t>(id))->fileNames) {
+      EXPECT_EQ(name, file) << id << " " << density;
+    }
   }
   // A custom texture with a fixed texture's id shares its place in the renderer's table.
   for (const auto& entry : content->customTextures) {

@@ -12,6 +12,7 @@
 #include "tools/guidegen/GuideNames.h"
 #include "tools/guidegen/HtmlPages.h"
 #include "tools/guidegen/MapPainter.h"
+#include "tools/guidegen/MarkerImages.h"
 #include "tools/guidegen/OutputFiles.h"
 #include "tools/guidegen/Pickers.h"
 #include "tools/guidegen/SpotClassifier.h"
@@ -345,6 +346,10 @@ std::vector<CityArea> writeGuide(const Extract& extract, const std::vector<CityR
   if (!platform::writePlistFile(outputFolder / "activities.plist", activitiesResource(), 0644,
                                 &reason)) {
     throw std::runtime_error("cannot write activities.plist: " + reason);
+  }
+  for (const auto& activity : kActivities) {
+    writeMarkerImage(outputFolder / "markers" / (std::string(activity.id) + ".png"),
+                     activity.color);
   }
   return areas;
 }

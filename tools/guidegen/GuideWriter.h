@@ -17,7 +17,8 @@ struct CityRequest {
 // Writes the guide the guide service serves, for the cities in argument order (ids
 // "1", "2", ...): DIR/cities.json, DIR/activities.plist, DIR/pickers.json, and per
 // city DIR/guides/<id>/{articles.json,html.zip,dates.json}, the spot pictures in
-// DIR/upload/<Key>/iphone/ and six previews in DIR/media/previews/. Answers each city's
+// DIR/upload/<Key>/iphone/, six previews in DIR/media/previews/, and each activity's map
+// marker in DIR/markers/<activity id>.png (see MarkerImages.h). Answers each city's
 // area (see findCityArea) in argument order. Throws std::runtime_error, before writing
 // anything, for a city without an area, and for a file that cannot be written.
 std::vector<CityArea> writeGuide(const Extract& extract, const std::vector<CityRequest>& cities,

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
 
+#include "shared/vxcc/render/tiles/HeatMapGeometry.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tools/styleart/Canvas.h"
+#include "tools/stylegen/StyleDocument.h"
 #include "tools/stylegen/StylePalette.h"
 #include "tools/stylegen/StyleRules.h"
 
@@ -190,26 +193,34 @@ class Painter {
     cairo_fill(cr);
   }
 
+  // The heat map's colours from the coolest at the bottom to the hottest at the top, one
+  // band each, opaque: the ramp's four plateaus and the step between its first two.
+  void heatLegend(Canvas& canvas, const Cell& cell) const {
+    constexpr float kBandValues[] = {0.1f, 0.225f, 0.35f, 0.6f, 0.9f};
+    constexpr int kBands = static_cast<int>(std::size(kBandValues));
+    const double band = cell.height / kBands;
+    for (int index = 0; index < kBands; ++index) {
+      const HeatMapVertex colour = heatMapColour(kBandValues[index]);
+      cairo_rectangle(canvas.cr(), cell.x, cell.y + cell.height - (index + 1) * band, cell.width,
+                      band);
+      canvas.setColour(static_cast<uint32_t>(colour.red) << 16 |
+                       static_cast<uint32_t>(colour.green) << 8 | colour.blue);
+      cairo_fill(canvas.cr());
+    }
+  }
+
+  // A grey square with a darker 1-pixel rim: the size of one heat-map cell.
+  void unitSurface(Canvas& canvas, const Cell& cell) const {
+    fill(canvas, cell, 0x606060);
+    cairo_rectangle(canvas.cr(), cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2);
+    canvas.setColour(0xA0A0A0);
+    cairo_fill(canvas.cr());
+  }
+
   void fill(Canvas& canvas, const Cell& cell, uint32_t colour, double alpha = 1.0) const {
     cairo_rectangle(canvas.cr(), cell.x, cell.y, cell.width, cell.height);
     canvas.setColour(colour, alpha);
     cairo_fill(canvas.cr());
-  }
-
-  void hatch(Canvas& canvas, const Cell& cell, uint32_t colour) const {
-    cairo_t* cr = canvas.cr();
-    fill(canvas, cell, colour, 0.25);
-    canvas.setColour(colour, 0.6);
-    cairo_set_line_width(cr, cell.width / 16);
-    for (double offset = -cell.height; offset < cell.width; offset += cell.width / 4) {
-      cairo_move_to(cr, cell.x + offset, cell.y + cell.height);
-      cairo_line_to(cr, cell.x + offset + cell.height, cell.y);
-    }
-    cairo_save(cr);
-    cairo_rectangle(cr, cell.x, cell.y, cell.width, cell.height);
-    cairo_clip(cr);
-    cairo_stroke(cr);
-    cairo_restore(cr);
   }
 
   void compass(Canvas& canvas, const Cell& cell, bool needle) const {
@@ -288,6 +299,10 @@ class Painter {
       fill(canvas, cell, stem == "route_pattern" ? 0xFFFFFF : trafficColour(name));
     } else if (stem == "custom_pins") {
       pin(canvas, cell, texture.id == 33 ? p_.accent : p_.marker);
+    } else if (stem == KitTextures::kHeatMapLegendFile) {
+      heatLegend(canvas, cell);
+    } else if (stem == KitTextures::kHeatMapUnitSurfaceFile) {
+      unitSurface(canvas, cell);
     } else if (stem == "popup_marker") {
       pin(canvas, cell, p_.marker);
     } else if (stem == "cluster_badge") {
@@ -298,8 +313,6 @@ class Painter {
       pulse(canvas, cell);
     } else if (stem == "oneway_arrow") {
       sidewaysArrow(canvas, cell, p_.arrow);
-    } else if (stem.rfind("reachable", 0) == 0) {
-      hatch(canvas, cell, p_.reachable);
     } else if (stem == "popup_background") {
       popup(canvas, cell);
     } else if (stem.rfind("ccp", 0) == 0) {

@@ -524,6 +524,27 @@ class DocumentBuilder {
     return texture;
   }
 
+  // An image of one texture whose file, named without an extension, serves every density.
+  static Json::Value singleFile(int id, const std::string& file, int width, int height) {
+    Json::Value image(Json::objectValue);
+    image["class"] = "default";
+    image["colortype"] = "rgba";
+    image["columns"] = 1;
+    image["rows"] = 1;
+    image["repeating"] = false;
+    image["filename"] = file;
+    Json::Value texture(Json::objectValue);
+    texture["textureid"] = id;
+    texture["texturelocation"] = ids({0, 0});
+    texture["texturename"] = file;
+    for (int density = 0; density < 6; ++density) {
+      texture["texturewidth"].append(width);
+      texture["textureheight"].append(height);
+    }
+    image["textureatlas"].append(texture);
+    return image;
+  }
+
   // An atlas drawn at 1x, 2x and (for the 3x densities) 4x.
   static Json::Value atlas(const std::string& stem, int columns, int rows, bool custom,
                            bool repeating, const Json::Value& textures) {
@@ -575,9 +596,7 @@ class DocumentBuilder {
         {57, "compass_needle", 64, 64, false},
         {58, "screen_quad", 32, 32, false},
         {61, "popup_marker", 32, 32, false},
-        {81, "reachable_first", 32, 32, true},
         {82, "slot_82", 32, 32, false},
-        {88, "reachable_second", 32, 32, true},
         {3001, "marker_pulse", 64, 64, false},
         {KitTextures::kOneWayArrow, "oneway_arrow", 32, 16, false},
         {KitTextures::kMarkerHeading, "ccp_heading", 64, 64, false},
@@ -596,6 +615,12 @@ class DocumentBuilder {
       single.append(cell);
       atlases.append(atlas(image.stem, 1, 1, false, image.repeating, single));
     }
+
+    // The heat map's legend images: one file for every density, stretched over the legend.
+    atlases.append(
+        singleFile(KitTextures::kHeatMapLegend, KitTextures::kHeatMapLegendFile, 32, 64));
+    atlases.append(
+        singleFile(KitTextures::kHeatMapUnitSurface, KitTextures::kHeatMapUnitSurfaceFile, 32, 32));
 
     // The cluster digits: coverage only, one image for every density.
     {
@@ -667,7 +692,17 @@ class DocumentBuilder {
 
     // Annotation and search pins.
     Json::Value pins(Json::arrayValue);
-    const int pinIds[] = {33, 29, 30, 31, 40, 41, 43, 83, 86};
+    const int pinIds[] = {33,
+                          29,
+                          30,
+                          31,
+                          40,
+                          41,
+                          43,
+                          83,
+                          86,
+                          KitTextures::kSearchResultPin,
+                          KitTextures::kSearchResultAlternatePin};
     for (std::size_t index = 0; index < std::size(pinIds); ++index) {
       const int column = static_cast<int>(index % 4);
       const int row = static_cast<int>(index / 4);

@@ -40,4 +40,13 @@ inline constexpr int kMarkerBase = 3100;
 inline constexpr int kMarkerHeading = 3130;
 inline constexpr int kOneWayArrow = 70;
 inline constexpr int kShieldBadge = 1;
+// The heat map's legend: the bar of its colours and the square of one grid cell. The
+// renderer loads them only while heat-map resources are on, by these file names.
+inline constexpr int kHeatMapLegend = 81;
+inline constexpr int kHeatMapUnitSurface = 88;
+inline constexpr const char* kHeatMapLegendFile = "heatmap_legend";
+inline constexpr const char* kHeatMapUnitSurfaceFile = "heatmap_unitsurface";
+// The search-result pins of the flat interface's fifth kind: icon and alternate icon.
+inline constexpr int kSearchResultPin = 100;
+inline constexpr int kSearchResultAlternatePin = 101;
 }  // namespace KitTextures

@@ -56,6 +56,7 @@ class StyleImages {
                 bool repeat);
 
   std::string resourceFolder_;
+  // On: no switch turns the heat map's legend images off.
   bool heatMapResources_ = true;
   std::array<TextureIdMap, 2> sets_;
   std::array<TextureRecord, 2> skies_;

@@ -2,6 +2,8 @@
 
 #include <minizip/unzip.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -10,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/image/PNGReader.h"
 #include "platform/json/JsonValue.h"
 #include "platform/plist/PlistFile.h"
 #include "tests/platform/files/ScratchFolder.h"
@@ -278,6 +281,37 @@ TEST_F(Guidegen, CatalogAndSpotsFollowTheServiceForm) {
   const auto& list = *activities->get<PlistDictionary>()->at("activities").get<PlistArray>();
   ASSERT_EQ(list.size(), 7u);
   EXPECT_EQ(list[0].get<PlistDictionary>()->at("id"), platform::PlistValue("0"));
+}
+
+// Each activity's map marker: 32 x 32, its colour at the disc's centre (16, 12), nothing in
+// the corners and an opaque pointer tip at the anchor (16, 31).
+TEST_F(Guidegen, MarkersShowEachActivitysColourAboveTheirAnchor) {
+  ScratchFolder out;
+  ASSERT_EQ(runGuidegen(out.path(), "--city Monaco"), 0);
+  const auto activities = platform::readPlistFile(out / "activities.plist");
+  ASSERT_TRUE(activities);
+  const auto& list = *activities->get<PlistDictionary>()->at("activities").get<PlistArray>();
+  ASSERT_EQ(list.size(), 7u);
+  for (const auto& value : list) {
+    const auto& activity = *value.get<PlistDictionary>();
+    const std::string id = text(activity, "id");
+    const auto read = platform::readPNGFile(out / "markers" / (id + ".png"));
+    ASSERT_TRUE(read) << id << ": " << read.error();
+    const platform::RGBAImage* image = &read.value();
+    ASSERT_EQ(image->width, 32) << id;
+    ASSERT_EQ(image->height, 32) << id;
+    const unsigned long colour = std::stoul(text(activity, "color"), nullptr, 16);
+    const std::array<std::uint8_t, 4> expected{static_cast<std::uint8_t>(colour >> 16),
+                                               static_cast<std::uint8_t>(colour >> 8),
+                                               static_cast<std::uint8_t>(colour), 255};
+    EXPECT_EQ(image->pixel(16, 12), expected) << id;
+    for (const auto& [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}}) {
+      EXPECT_EQ(image->pixel(x, y)[3], 0) << id << " corner " << x << "," << y;
+    }
+    EXPECT_EQ(image->pixel(16, 31)[3], 255) << id << " pointer tip";
+    // The white ring lies between the disc (radius 10) and the edge of the head.
+    EXPECT_EQ(image->pixel(16, 1), (std::array<std::uint8_t, 4>{255, 255, 255, 255})) << id;
+  }
 }
 
 TEST_F(Guidegen, UnknownCityIsAnError) {
