@@ -1,0 +1,172 @@
+// Tilted Monaco frames over the terrain at a phone's size and density (640 x 960, density 2):
+// every visible terrain tile gets its picture within a bounded number of frames and the redraw
+// requests stop; the first terrain frame already lists the tiles of the frames after it; and
+// ground found flat while its elevation tiles were still missing is drawn as terrain once they
+// arrive. Each test is a process of its own.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/gl/OffscreenFramebuffer.h"
+#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/TerrainRenderer.h"
+#include "tests/shared/vxcc/data/ElevationTileFixture.h"
+#include "tests/shared/vxcc/interface/MonacoEngineGL.h"
+
+namespace {
+
+namespace fixture = elevation_fixture;
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 960;
+constexpr float kZoom = 15.0f;
+// Tête de Chien (550 m), above Monaco's west end.
+constexpr double kLongitude = 7.4025;
+constexpr double kLatitude = 43.7307;
+// The render tiles are built on the selector's thread between frames.
+constexpr auto kFramePause = std::chrono::milliseconds(20);
+constexpr int kFrameLimit = 150;
+
+class TerrainCompletionTest : public MonacoEngineGLTest {
+ protected:
+  TerrainCompletionTest()
+      : MonacoEngineGLTest(MonacoEngineOptions{
+            .log = false, .worldTextures = false, .labels = false, .screenScale = 2.0f}) {}
+
+  void SetUp() override {
+    MonacoEngineGLTest::SetUp();
+    if (HasFatalFailure()) {
+      return;
+    }
+    // Terrain depth-tests: the host's framebuffer gets a depth buffer.
+    gl->run([this] {
+      target = platform::OffscreenFramebuffer::create(
+          {kWidth, kHeight, platform::ColourAttachment::Texture, true});
+      VX_SetViewport(0, 0, kWidth, kHeight);
+    });
+    ASSERT_TRUE(target);
+    // The frame timer would take the redraw requests the tests look for.
+    renderer().frameTimer().stop();
+  }
+
+  static TerrainRenderer& terrain() { return *renderer().terrainRenderer(); }
+
+  static void tiltedTerrainView(double longitude, double latitude) {
+    VX_SetViewPosition(longitude, latitude, 0, 0);
+    VX_SetZoom(kZoom, 0, 0);
+    VX_SetAngle(0.0f, 0, 0);
+    VX_SetView3D(1);
+    ASSERT_TRUE(VX_SetViewTerrain(1));
+  }
+
+  // One frame with the redraw request cleared before it: whether the frame asked for another.
+  bool frameAsksForAnother() {
+    VXRedrawFlags::instance().needsRedraw.store(false);
+    render();
+    return VXRedrawFlags::instance().needsRedraw.load();
+  }
+
+  static std::set<TerrainTileKey> visibleKeys() {
+    std::set<TerrainTileKey> keys;
+    for (const TerrainTileRef& ref : terrain().visibleTiles()) {
+      keys.insert(ref.key);
+    }
+    return keys;
+  }
+
+  // The visible terrain tiles without a picture for the zoom.
+  static int tilesWithoutPicture(int zoom) {
+    int missing = 0;
+    for (const TerrainTileRef& ref : terrain().visibleTiles()) {
+      const auto tile = terrain().tileCache().get(ref.key, false);
+      if (tile == nullptr) {
+        ++missing;
+        continue;
+      }
+      std::lock_guard lock(tile->lock);
+      missing += tile->builtZoom == zoom && tile->texture != 0 ? 0 : 1;
+    }
+    return missing;
+  }
+};
+
+TEST_F(TerrainCompletionTest, EveryVisibleTileGetsItsPictureAndTheRedrawsStop) {
+  tiltedTerrainView(kLongitude, kLatitude);
+  int frames = 0;
+  do {
+    frameAsksForAnother();
+    ++frames;
+    std::this_thread::sleep_for(kFramePause);
+  } while (frames < kFrameLimit && !terrain().pendingTextures().empty());
+  ASSERT_TRUE(renderer().frameSetup().terrainActive);
+  EXPECT_TRUE(terrain().pendingTextures().empty()) << terrain().pendingTextures().size();
+  EXPECT_EQ(tilesWithoutPicture(static_cast<int>(kZoom)), 0);
+  // Builds finishing after the last picture may still ask for a frame or two, then none.
+  int quiet = 0;
+  for (int frame = 0; frame < 20 && quiet < 3; ++frame) {
+    quiet = frameAsksForAnother() ? 0 : quiet + 1;
+    std::this_thread::sleep_for(kFramePause);
+  }
+  EXPECT_EQ(quiet, 3);
+}
+
+TEST_F(TerrainCompletionTest, TheFirstTerrainFrameListsTheTilesOfTheFramesAfterIt) {
+  VX_SetViewPosition(kLongitude, kLatitude, 0, 0);
+  VX_SetZoom(kZoom, 0, 0);
+  VX_SetView3D(1);
+  render();
+  ASSERT_FALSE(renderer().frameSetup().terrainActive);
+  ASSERT_TRUE(VX_SetViewTerrain(1));
+  render();
+  ASSERT_TRUE(renderer().frameSetup().terrainActive);
+  const std::set<TerrainTileKey> first = visibleKeys();
+  render();
+  EXPECT_EQ(visibleKeys(), first);
+  EXPECT_FALSE(first.empty());
+}
+
+// Monaco's two elevation tiles, listed in the version's index but not on the device at the
+// start (their downloads fail: the map server is unreachable).
+class TerrainLateHeightsTest : public TerrainCompletionTest {
+ protected:
+  static constexpr int kWestTile = 532;
+  static constexpr int kEastTile = 533;
+  static constexpr int kTileRow = 373;
+
+  void SetUp() override {
+    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
+    dataFolder_ = monaco.scratch() / "data/v1";
+    std::filesystem::remove_all(dataFolder_ + "/world");
+    ASSERT_TRUE(fixture::writeIndex(monaco.versionFolder() + "meta/elevations",
+                                    {{kWestTile, kTileRow}, {kEastTile, kTileRow}}));
+    TerrainCompletionTest::SetUp();
+  }
+
+  std::string dataFolder_;
+};
+
+TEST_F(TerrainLateHeightsTest, GroundSampledFlatBeforeItsTilesArrivedTurnsToTerrainAfter) {
+  tiltedTerrainView(kLongitude, kLatitude);
+  render();
+  // Without heights the ground reads 0 m everywhere: flat.
+  EXPECT_FALSE(renderer().frameSetup().terrainActive);
+  // The tiles arrive: heights rising eastwards by 4 m a sample over both.
+  fixture::Deltas east = fixture::ramp();
+  east[0] = 128;  // the west tile's last column, 512 × 4 m, carried on
+  ASSERT_TRUE(fixture::writeTile(dataFolder_, kWestTile, kTileRow, fixture::ramp()));
+  ASSERT_TRUE(fixture::writeTile(dataFolder_, kEastTile, kTileRow, east));
+  render();
+  EXPECT_TRUE(renderer().frameSetup().terrainActive);
+}
+
+}  // namespace
