@@ -398,11 +398,12 @@ bool TerrainRenderer::queryPictureTiles(const VXViewState& tileView, bool roads,
   return true;
 }
 
-bool TerrainRenderer::findRoadTiles(const std::vector<uint32_t>& keys,
+template <typename Key>
+bool TerrainRenderer::findRoadTiles(const std::vector<Key>& keys,
                                     std::vector<std::shared_ptr<RoadRenderTile>>& tiles) {
   bool complete = true;
-  for (const uint32_t key : keys) {
-    auto tile = renderer_->roadTiles().get(key, true);
+  for (const Key key : keys) {
+    auto tile = renderer_->roadTiles().get(static_cast<uint32_t>(key), true);
     if (tile == nullptr) {
       complete = false;
       ++renderer_->lastFrame_.missingTiles;
@@ -483,9 +484,8 @@ void TerrainRenderer::drawRoadGroup(int group) {
   }
   const VXViewState& view = renderer_->frameView();
   const bool view3D = view.view3D != 0;
-  const std::vector<int32_t>& ids = renderer_->visibleRoadTileIds();
   std::vector<std::shared_ptr<RoadRenderTile>> tiles;
-  findRoadTiles(std::vector<uint32_t>(ids.begin(), ids.end()), tiles);
+  findRoadTiles(renderer_->visibleRoadTileIds(), tiles);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
   const std::vector<int32_t>& codes = content->roadCodes[static_cast<std::size_t>(

@@ -171,7 +171,8 @@ class TerrainRenderer {
   bool queryPictureTiles(const VXViewState& tileView, bool roads, PictureTiles& out);
   // The cached road tiles of the keys; a missing one marks the frame incomplete and the
   // answer false.
-  bool findRoadTiles(const std::vector<uint32_t>& keys,
+  template <typename Key>
+  bool findRoadTiles(const std::vector<Key>& keys,
                      std::vector<std::shared_ptr<RoadRenderTile>>& tiles);
   bool drawAreasIntoTexture(const VXViewState& tileView);
   bool drawRoadsIntoTexture(const VXViewState& tileView);
