@@ -110,6 +110,8 @@ class MapRenderer {
   void createVisibleTiles();
   void destroyVisibleTiles();
   bool hasVisibleTiles();
+  // Whether the tile selector has built (or asked for) the render tiles of the last frame.
+  bool tileSelectionCaughtUp();
   // Empties the caches of the first bit set (1 roads, 2 shapes, 4 places, 8 all three) and
   // zeroes the on-screen built marks.
   void clearRenderTileCaches(int bits);

@@ -33,9 +33,9 @@ constexpr float kZoom = 15.0f;
 // Tête de Chien (550 m), above Monaco's west end.
 constexpr double kLongitude = 7.4025;
 constexpr double kLatitude = 43.7307;
-// The render tiles are built on the selector's thread between frames.
-constexpr auto kFramePause = std::chrono::milliseconds(20);
-constexpr int kFrameLimit = 150;
+// The render tiles are built on the selector's thread between frames: each frame waits for it.
+constexpr auto kSelectionPoll = std::chrono::milliseconds(5);
+constexpr auto kSelectionTimeout = std::chrono::seconds(60);
 
 class TerrainCompletionTest : public MonacoEngineGLTest {
  protected:
@@ -69,11 +69,21 @@ class TerrainCompletionTest : public MonacoEngineGLTest {
     ASSERT_TRUE(VX_SetViewTerrain(1));
   }
 
-  // One frame with the redraw request cleared before it: whether the frame asked for another.
+  // One frame with the redraw request cleared before it, then the tile selection's builds for
+  // it: whether the frame asked for another.
   bool frameAsksForAnother() {
     VXRedrawFlags::instance().needsRedraw.store(false);
     render();
-    return VXRedrawFlags::instance().needsRedraw.load();
+    const bool asked = VXRedrawFlags::instance().needsRedraw.load();
+    const auto deadline = std::chrono::steady_clock::now() + kSelectionTimeout;
+    while (!renderer().tileSelectionCaughtUp()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the tile selection did not catch up with the frame";
+        break;
+      }
+      std::this_thread::sleep_for(kSelectionPoll);
+    }
+    return asked;
   }
 
   static std::set<TerrainTileKey> visibleKeys() {
@@ -102,22 +112,25 @@ class TerrainCompletionTest : public MonacoEngineGLTest {
 
 TEST_F(TerrainCompletionTest, EveryVisibleTileGetsItsPictureAndTheRedrawsStop) {
   tiltedTerrainView(kLongitude, kLatitude);
+  // The first frame lists the terrain tiles; its selection builds every render tile under them.
+  frameAsksForAnother();
+  ASSERT_TRUE(renderer().frameSetup().terrainActive);
+  const std::size_t visible = terrain().visibleTiles().size();
+  ASSERT_GT(visible, 0u);
+  // A frame draws one picture: all are drawn within the visible tiles' count and two frames.
+  const int frameBound = static_cast<int>(visible) + 2;
   int frames = 0;
-  do {
+  while (frames < frameBound && !terrain().pendingTextures().empty()) {
     frameAsksForAnother();
     ++frames;
-    std::this_thread::sleep_for(kFramePause);
-  } while (frames < kFrameLimit && !terrain().pendingTextures().empty());
-  ASSERT_TRUE(renderer().frameSetup().terrainActive);
-  EXPECT_TRUE(terrain().pendingTextures().empty()) << terrain().pendingTextures().size();
-  EXPECT_EQ(tilesWithoutPicture(static_cast<int>(kZoom)), 0);
-  // Builds finishing after the last picture may still ask for a frame or two, then none.
-  int quiet = 0;
-  for (int frame = 0; frame < 20 && quiet < 3; ++frame) {
-    quiet = frameAsksForAnother() ? 0 : quiet + 1;
-    std::this_thread::sleep_for(kFramePause);
   }
-  EXPECT_EQ(quiet, 3);
+  EXPECT_TRUE(terrain().pendingTextures().empty())
+      << terrain().pendingTextures().size() << " of " << visible << " after " << frames;
+  EXPECT_EQ(tilesWithoutPicture(static_cast<int>(kZoom)), 0);
+  // The last picture's frame may still ask for one more, then none.
+  frameAsksForAnother();
+  EXPECT_FALSE(frameAsksForAnother());
+  EXPECT_FALSE(frameAsksForAnother());
 }
 
 TEST_F(TerrainCompletionTest, TheFirstTerrainFrameListsTheTilesOfTheFramesAfterIt) {
