@@ -433,7 +433,9 @@ bool TerrainRenderer::drawAreasIntoTexture(const VXViewState& tileView) {
       complete = false;
       continue;
     }
-    if (tile->styleZoom != query.zoom) {
+    // The builder keeps areas styled a zoom or two off: waiting for the exact zoom would wait
+    // for a build that never comes.
+    if (!ShapeRenderTile::styleZoomServes(tile->styleZoom, query.zoom)) {
       complete = false;
     }
     locks.push_back(std::move(lock));

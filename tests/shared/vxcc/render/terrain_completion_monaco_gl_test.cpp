@@ -94,6 +94,8 @@ class TerrainCompletionTest : public MonacoEngineGLTest {
     return keys;
   }
 
+  void expectPicturesWithinTheBound(float zoom);
+
   // The visible terrain tiles without a picture for the zoom.
   static int tilesWithoutPicture(int zoom) {
     int missing = 0;
@@ -110,14 +112,15 @@ class TerrainCompletionTest : public MonacoEngineGLTest {
   }
 };
 
-TEST_F(TerrainCompletionTest, EveryVisibleTileGetsItsPictureAndTheRedrawsStop) {
-  tiltedTerrainView(kLongitude, kLatitude);
-  // The first frame lists the terrain tiles; its selection builds every render tile under them.
+// Frames at the view's zoom until every visible tile has its picture, the first listing the
+// tiles (its selection builds every render tile under them). A frame draws one picture: all
+// are drawn within the visible tiles' count and two frames.
+void TerrainCompletionTest::expectPicturesWithinTheBound(float zoom) {
+  VX_SetZoom(zoom, 0, 0);
   frameAsksForAnother();
   ASSERT_TRUE(renderer().frameSetup().terrainActive);
   const std::size_t visible = terrain().visibleTiles().size();
   ASSERT_GT(visible, 0u);
-  // A frame draws one picture: all are drawn within the visible tiles' count and two frames.
   const int frameBound = static_cast<int>(visible) + 2;
   int frames = 0;
   while (frames < frameBound && !terrain().pendingTextures().empty()) {
@@ -126,11 +129,23 @@ TEST_F(TerrainCompletionTest, EveryVisibleTileGetsItsPictureAndTheRedrawsStop) {
   }
   EXPECT_TRUE(terrain().pendingTextures().empty())
       << terrain().pendingTextures().size() << " of " << visible << " after " << frames;
-  EXPECT_EQ(tilesWithoutPicture(static_cast<int>(kZoom)), 0);
+  EXPECT_EQ(tilesWithoutPicture(static_cast<int>(zoom)), 0);
+}
+
+TEST_F(TerrainCompletionTest, EveryVisibleTileGetsItsPictureAndTheRedrawsStop) {
+  tiltedTerrainView(kLongitude, kLatitude);
+  expectPicturesWithinTheBound(kZoom);
   // The last picture's frame may still ask for one more, then none.
   frameAsksForAnother();
   EXPECT_FALSE(frameAsksForAnother());
   EXPECT_FALSE(frameAsksForAnother());
+}
+
+// The area tiles of the zoom before are kept for the next: the pictures take them.
+TEST_F(TerrainCompletionTest, AfterAZoomStepThePicturesCompleteAgain) {
+  tiltedTerrainView(kLongitude, kLatitude);
+  expectPicturesWithinTheBound(kZoom);
+  expectPicturesWithinTheBound(kZoom + 1.0f);
 }
 
 TEST_F(TerrainCompletionTest, TheFirstTerrainFrameListsTheTilesOfTheFramesAfterIt) {
