@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +29,7 @@ constexpr int kHeight = 960;
 constexpr double kLongitude = 7.4025;
 constexpr double kLatitude = 43.7307;
 constexpr int kFrameLimit = 200;
-constexpr auto kFramePause = std::chrono::milliseconds(20);
+constexpr auto kSelectionPoll = std::chrono::milliseconds(1);
 
 using Clock = std::chrono::steady_clock;
 
@@ -52,8 +53,9 @@ bool terrainComplete() {
          terrain != nullptr && terrain->pendingTextures().empty();
 }
 
-// The view at a zoom, drawn until its terrain is complete; the frames and the milliseconds
-// that took, or 0 frames when it never was.
+// The view at a zoom, drawn until its terrain is complete, each frame followed by the tile
+// selection's builds for it; the frames and the milliseconds that took, or 0 frames when it
+// never was.
 struct Convergence {
   int frames = 0;
   double milliseconds = 0.0;
@@ -71,7 +73,9 @@ Convergence converge(float zoom) {
     if (terrainComplete()) {
       return {frame, std::chrono::duration<double, std::milli>(Clock::now() - start).count()};
     }
-    std::this_thread::sleep_for(kFramePause);
+    while (!renderer().tileSelectionCaughtUp()) {
+      std::this_thread::sleep_for(kSelectionPoll);
+    }
   }
   return {};
 }
@@ -137,7 +141,9 @@ void BM_TerrainFrame(benchmark::State& state) {
     return;
   }
   const auto zoom = static_cast<float>(state.range(0));
-  const Convergence cold = converge(zoom);
+  // The library runs the function more than once: later runs find the terrain complete.
+  static std::map<int64_t, Convergence> firstRuns;
+  const Convergence cold = firstRuns.emplace(state.range(0), converge(zoom)).first->second;
   if (cold.frames == 0) {
     state.SkipWithError("the terrain did not complete");
     return;
