@@ -19,8 +19,23 @@ class FramePassObserver {
     kPassCount
   };
 
+  // The steps of a terrain frame's area pass, in their order.
+  enum TerrainStep : std::size_t {
+    kTerrainStarted,      // tile selection and the label jobs' start, before the terrain
+    kTerrainLayers,       // the near, far and marker pictures rebuilt
+    kTerrainTileTexture,  // the sky, the tile lists and one tile's picture with its mesh
+    kTerrainMeshes,       // meshes built for the tiles drawn
+    kTerrainTileDraw,     // the tiles drawn
+    kTerrainRoadGroup4,   // the upper roads over the ground
+    kTerrainLayerDraw,    // the near, far and marker pictures draped
+    kTerrainRoadGroup5,   // the roads showing through the ground
+    kTerrainStepCount
+  };
+
   virtual ~FramePassObserver() = default;
   // Inside the frame's lock, before its first pass.
   virtual void frameStarted() = 0;
   virtual void passEnded(Pass pass) = 0;
+  // Within kAreas of a terrain frame; the GL work is finished before each call as well.
+  virtual void terrainStepEnded(TerrainStep /*step*/) {}
 };

@@ -326,6 +326,11 @@ bool MapRenderer::hasVisibleTiles() {
   return visibleTiles_ != nullptr;
 }
 
+bool MapRenderer::tileSelectionCaughtUp() {
+  std::lock_guard guard(visibleTilesMutex_);
+  return visibleTiles_ == nullptr || visibleTiles_->caughtUp();
+}
+
 void MapRenderer::clearRenderTileCaches(int bits) {
   if ((bits & kRoadCache) != 0) {
     roadTiles_.clear();

@@ -112,6 +112,8 @@ class MapRenderer {
   void createVisibleTiles();
   void destroyVisibleTiles();
   bool hasVisibleTiles();
+  // Whether the tile selector has built (or asked for) the render tiles of the last frame.
+  bool tileSelectionCaughtUp();
   // Empties the caches of the first bit set (1 roads, 2 shapes, 4 places, 8 all three) and
   // zeroes the on-screen built marks.
   void clearRenderTileCaches(int bits);
@@ -600,14 +602,16 @@ class MapRenderer {
   void createTerrainRenderer(const VXInitParameters& parameters);
   // The style's terrain level: terrain is drawn above it.
   int terrainLevel() const;
-  // Frame set-up: whether this frame draws terrain (a tilted frame above the terrain level
-  // with the switch on, unless the ground about the view is flat).
+  // Whether this frame may draw terrain: the switch on, a usable view above the terrain
+  // level. A tilted frame then draws it unless the ground about the view is flat.
+  bool terrainWanted() const;
+  // Frame set-up: whether this frame draws terrain.
   void decideTerrain(bool is3D);
   // The view's clearance above the highest ground at its centre and four points about it.
   void sampleTerrainClearance(VXViewState& view);
-  // The terrain tiles the working view sees, and the terrain pass that replaces the flat
-  // map's area and road passes.
-  void collectTerrainTiles();
+  // The terrain tiles the working view sees, with the selector's first area widened over
+  // them, and the terrain pass that replaces the flat map's area and road passes.
+  void collectTerrainTiles(VXViewState& selection);
   void drawTerrain();
   // After the render-tile caches: its tiles draw from them. Destroyed before them.
   std::unique_ptr<ElevationHeightSource> terrainHeights_;

@@ -131,17 +131,22 @@ void MapRenderer::beginFrame() {
   // Tile passes on the selector's worker compare their zoom with the frame's.
   workingZoom_.store(frameView_.zoom, std::memory_order_relaxed);
   effective3D_.store(is3D, std::memory_order_relaxed);
-  // The areas follow the host's camera; the tilt of this frame's zoom comes after.
-  // Terrain: decided below from these areas, so the last frame's terrain state shapes them.
-  computeViewAreas(frameView_, is3D, {1.0f, 1.0f}, is3D && previousFrameTerrain_);
+  // The areas follow the host's camera; the tilt of this frame's zoom comes after. A frame
+  // that may draw terrain takes the terrain's areas, which the flatness check samples about;
+  // when the ground is flat after all, the plain tilted areas.
+  const bool terrainCandidate = is3D && terrainWanted();
+  computeViewAreas(frameView_, is3D, {1.0f, 1.0f}, terrainCandidate);
+  // Terrain.
+  decideTerrain(is3D);
+  if (terrainCandidate && !frameSetup_.terrainActive) {
+    computeViewAreas(frameView_, is3D, {1.0f, 1.0f}, false);
+  }
+  setTerrainActive(frameSetup_.terrainActive);
   frameStartView_ = frameView_;
   // Animations: the timer asks for frames only for animations near the host's view.
   if (!offport) {
     animations_.setVisibleArea(frameStartView_.visibleAreas[0]);
   }
-  // Terrain.
-  decideTerrain(is3D);
-  setTerrainActive(frameSetup_.terrainActive);
   // Taken before the label jobs start; the square of an older frame would stand elsewhere.
   frameSetup_.terrainMarkerBox.reset();
   if (frameSetup_.terrainActive && previousFrameTerrain_) {
@@ -214,10 +219,10 @@ void MapRenderer::collectVisibleTiles() {
   // The view's own first area, before a tilted frame grew it.
   trafficRenderer_->requestVisibleTraffic(frameStartView_.visibleAreas[0], frameStartView_.zoom);
   // The selector takes the view as it was before its clearance above the terrain was set.
-  const VXViewState selection = frameView_;
+  VXViewState selection = frameView_;
   if (frameSetup_.terrainActive) {
     sampleTerrainClearance(frameView_);
-    collectTerrainTiles();
+    collectTerrainTiles(selection);
   }
   visibleTiles_->update(selection, visibleRoads_, visibleShapes_, visiblePlaces_);
 }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/ElevationHeightSource.h"
@@ -55,6 +56,27 @@ bool flatnessBoxServes(const MercatorBox& box, const MercatorBox& area) {
   return std::sqrt(dx * dx + dy * dy) <= extent;
 }
 
+// Whether every elevation tile under the box is on the device or known not to exist: until
+// then the ground there reads 0 m, and a box sampled flat may not be flat.
+bool heightsPresent(ElevationManager& elevations, const MercatorBox& box) {
+  constexpr int64_t kWorldSide = int64_t{1} << 25;
+  constexpr int64_t kTileSide = int64_t{1} << 15;
+  const auto tileIndex = [](int32_t value) {
+    return std::clamp<int64_t>(value, 0, kWorldSide - 1) / kTileSide;
+  };
+  for (int64_t column = tileIndex(box.minX); column <= tileIndex(box.maxX); ++column) {
+    for (int64_t row = tileIndex(box.minY); row <= tileIndex(box.maxY); ++row) {
+      const uint32_t id = ElevationManager::tileIdAt(static_cast<int32_t>(column * kTileSide),
+                                                     static_cast<int32_t>(row * kTileSide),
+                                                     ElevationManager::kQueryLevel);
+      if (!elevations.isTileAvailable(id)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void MapRenderer::createTerrainRenderer(const VXInitParameters& parameters) {
@@ -90,17 +112,22 @@ int MapRenderer::terrainLevel() const {
                           : StyleCollection::kTerrainLevel;
 }
 
-void MapRenderer::decideTerrain(bool is3D) {
-  frameSetup_.terrainActive = false;
+bool MapRenderer::terrainWanted() const {
   const VXViewState& view = frameView_;
   const bool usableView = std::isfinite(view.zoom) && std::isfinite(view.centerX) &&
                           std::isfinite(view.centerY) && std::isfinite(view.scale) &&
                           view.scale > 0.0f;
-  if (terrainRenderer_ == nullptr || !terrainRenderer_->viewTerrain() || !usableView ||
-      saturatingTruncate(view.zoom) <= terrainLevel()) {
+  return terrainRenderer_ != nullptr && terrainRenderer_->viewTerrain() && usableView &&
+         saturatingTruncate(view.zoom) > terrainLevel();
+}
+
+void MapRenderer::decideTerrain(bool is3D) {
+  frameSetup_.terrainActive = false;
+  if (!terrainWanted()) {
     flatTerrain_ = false;
     return;
   }
+  const VXViewState& view = frameView_;
   frameSetup_.terrainActive = is3D;
   if (!is3D) {
     flatTerrain_ = false;
@@ -118,6 +145,11 @@ void MapRenderer::decideTerrain(bool is3D) {
                    TerrainRenderer::elevationRange(&mapAccess_->elevationManager(), flatnessBox_,
                                                    kFlatnessSamples, lowest, highest) &&
                    highest - lowest < kFlatTerrainSpan;
+    // Ground found flat while some of its heights were still on their way is sampled again
+    // next frame.
+    if (flatTerrain_ && !heightsPresent(mapAccess_->elevationManager(), flatnessBox_)) {
+      flatnessBox_ = MercatorBox{};
+    }
   }
   if (flatTerrain_) {
     frameSetup_.terrainActive = false;
@@ -146,12 +178,21 @@ void MapRenderer::sampleTerrainClearance(VXViewState& view) {
   view.elevationOffset = highest + kClearance;
 }
 
-void MapRenderer::collectTerrainTiles() {
+void MapRenderer::collectTerrainTiles(VXViewState& selection) {
   // The detailed tiles and those of the view's own zoom, through the frame's projection.
   std::vector<TerrainTileRef>& visible = terrainRenderer_->visibleTiles();
   visible.clear();
   terrainDetailTiles_.clear();
   terrainRenderer_->collectVisibleTiles(frameView_, nullptr, nullptr, terrainDetailTiles_, visible);
+  // A tile's picture is drawn from the area and road tiles under its whole box, and the
+  // coarser tiles reach past the view's first area: the selector builds those tiles too.
+  MercatorBox& area = selection.visibleAreas[0];
+  for (const TerrainTileRef& ref : visible) {
+    area.minX = std::min(area.minX, ref.box.minX);
+    area.minY = std::min(area.minY, ref.box.minY);
+    area.maxX = std::max(area.maxX, ref.box.maxX);
+    area.maxY = std::max(area.maxY, ref.box.maxY);
+  }
 }
 
 void MapRenderer::drawTerrain() {

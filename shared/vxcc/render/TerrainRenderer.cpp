@@ -119,21 +119,33 @@ void TerrainRenderer::reset() {
   VXRedrawFlags::instance().raise();
 }
 
+void TerrainRenderer::stepEnded(FramePassObserver::TerrainStep step) {
+  if (FramePassObserver* observer = renderer_->passObserver_) {
+    glFinish();
+    observer->terrainStepEnded(step);
+  }
+}
+
 void TerrainRenderer::draw() {
+  stepEnded(FramePassObserver::kTerrainStarted);
   ShaderLibrary& library = ShaderLibrary::instance();
   library.useProgram(FixedPipeline);
   updateLayers();
+  stepEnded(FramePassObserver::kTerrainLayers);
   updateAndDrawTiles();
   library.useProgram(FixedPipelineAlpha);
   drawRoadGroup(4);
+  stepEnded(FramePassObserver::kTerrainRoadGroup4);
   library.useProgram(FixedPipeline);
   drawLayers();
+  stepEnded(FramePassObserver::kTerrainLayerDraw);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glDisable(GL_DEPTH_TEST);
   library.setColor(1.0f, 1.0f, 1.0f, 0.2f);
   library.useProgram(FixedPipelineAlpha);
   drawRoadGroup(5);
+  stepEnded(FramePassObserver::kTerrainRoadGroup5);
   library.useProgram(FixedPipeline);
   library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
   glEnable(GL_DEPTH_TEST);
@@ -209,12 +221,13 @@ void TerrainRenderer::updateAndDrawTiles() {
     }
   }
 
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_DEPTH_TEST);
-  const bool view3D = view.view3D != 0;
+  stepEnded(FramePassObserver::kTerrainTileTexture);
+
+  // Meshes first, then the draws, coarse levels first.
+  std::vector<std::shared_ptr<TerrainRenderTile>> drawable;
   for (const auto& keys : drawLists) {
     for (const TerrainTileKey key : keys) {
-      const auto tile = tileCache_.get(key, true);
+      auto tile = tileCache_.get(key, true);
       if (tile == nullptr) {
         continue;
       }
@@ -223,10 +236,19 @@ void TerrainRenderer::updateAndDrawTiles() {
         continue;
       }
       ensureMesh(*tile, zoom);
-      drawTile(view, view3D, *tile->meshes[static_cast<std::size_t>(zoom)], tile->originX,
-               tile->originY, false, static_cast<float>(zoom - tile->level) * kLevelDepthStep);
+      drawable.push_back(std::move(tile));
     }
   }
+  stepEnded(FramePassObserver::kTerrainMeshes);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_DEPTH_TEST);
+  const bool view3D = view.view3D != 0;
+  for (const auto& tile : drawable) {
+    std::lock_guard guard(tile->lock);
+    drawTile(view, view3D, *tile->meshes[static_cast<std::size_t>(zoom)], tile->originX,
+             tile->originY, false, static_cast<float>(zoom - tile->level) * kLevelDepthStep);
+  }
+  stepEnded(FramePassObserver::kTerrainTileDraw);
 }
 
 void TerrainRenderer::ensureMesh(TerrainRenderTile& tile, int zoom) {
@@ -353,27 +375,54 @@ void TerrainRenderer::renderTileTexture(TerrainRenderTile& tile) {
   ensureMesh(tile, frameZoom(view));
 }
 
-bool TerrainRenderer::drawAreasIntoTexture(const VXViewState& tileView) {
+bool TerrainRenderer::queryPictureTiles(const VXViewState& tileView, bool roads,
+                                        PictureTiles& out) {
   if (mapAccess_ == nullptr) {
     return false;
   }
   StyleCollection* style = style_ != nullptr ? style_->load() : nullptr;
-  const auto content = style != nullptr ? style->snapshot() : nullptr;
-  if (content == nullptr) {
+  out.content = style != nullptr ? style->snapshot() : nullptr;
+  if (out.content == nullptr) {
     return false;
   }
-  const int zoom = frameZoom(tileView);
+  out.zoom = frameZoom(tileView);
+  out.codeLevel = static_cast<std::size_t>(std::clamp(out.zoom, 0, StyleContent::kZoomCount - 1));
   const VisibleTiles::QueryLevels levels = VisibleTiles::queryLevels(tileView.zoom, style);
   const MercatorBox& box = tileView.visibleAreas[0];
-  std::vector<uint32_t> ids;
+  const TileIndexTree& tree =
+      roads ? mapAccess_->getRoadsTree(kSlot) : mapAccess_->getShapesTree(kSlot);
   std::vector<TileBox> boxes;
   std::vector<uint8_t> tileLevels;
-  mapAccess_->getShapesTree(kSlot).queryWithBoxes(TileBox{box.minX, box.minY, box.maxX, box.maxY},
-                                                  levels.shapes, ids, boxes, tileLevels);
+  tree.queryWithBoxes(TileBox{box.minX, box.minY, box.maxX, box.maxY},
+                      roads ? levels.roads : levels.shapes, out.ids, boxes, tileLevels);
+  return true;
+}
+
+template <typename Key>
+bool TerrainRenderer::findRoadTiles(const std::vector<Key>& keys,
+                                    std::vector<std::shared_ptr<RoadRenderTile>>& tiles) {
+  bool complete = true;
+  for (const Key key : keys) {
+    auto tile = renderer_->roadTiles().get(static_cast<uint32_t>(key), true);
+    if (tile == nullptr) {
+      complete = false;
+      ++renderer_->lastFrame_.missingTiles;
+      continue;
+    }
+    tiles.push_back(std::move(tile));
+  }
+  return complete;
+}
+
+bool TerrainRenderer::drawAreasIntoTexture(const VXViewState& tileView) {
+  PictureTiles query;
+  if (!queryPictureTiles(tileView, false, query)) {
+    return false;
+  }
   bool complete = true;
   std::vector<std::unique_lock<std::mutex>> locks;
   lockedAreaTiles_.clear();
-  for (const uint32_t id : ids) {
+  for (const uint32_t id : query.ids) {
     auto tile = renderer_->shapeTiles().get(id << 3 | kSlot, true);
     if (tile == nullptr) {
       complete = false;
@@ -384,15 +433,15 @@ bool TerrainRenderer::drawAreasIntoTexture(const VXViewState& tileView) {
       complete = false;
       continue;
     }
-    if (tile->styleZoom != zoom) {
+    // The builder keeps areas styled a zoom or two off: waiting for the exact zoom would wait
+    // for a build that never comes.
+    if (!ShapeRenderTile::styleZoomServes(tile->styleZoom, query.zoom)) {
       complete = false;
     }
     locks.push_back(std::move(lock));
     lockedAreaTiles_.push_back(std::move(tile));
   }
-  const std::vector<int32_t>& codes =
-      content
-          ->shapeCodes[static_cast<std::size_t>(std::clamp(zoom, 0, StyleContent::kZoomCount - 1))];
+  const std::vector<int32_t>& codes = query.content->shapeCodes[query.codeLevel];
   for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
     for (const auto& tile : lockedAreaTiles_) {
       tile->drawCode(tileView, static_cast<uint16_t>(*code), false);
@@ -404,37 +453,17 @@ bool TerrainRenderer::drawAreasIntoTexture(const VXViewState& tileView) {
 }
 
 bool TerrainRenderer::drawRoadsIntoTexture(const VXViewState& tileView) {
-  if (mapAccess_ == nullptr) {
+  PictureTiles query;
+  if (!queryPictureTiles(tileView, true, query)) {
     return false;
   }
-  StyleCollection* style = style_ != nullptr ? style_->load() : nullptr;
-  const auto content = style != nullptr ? style->snapshot() : nullptr;
-  if (content == nullptr) {
-    return false;
+  for (uint32_t& id : query.ids) {
+    id = id << 3 | kSlot;
   }
-  const int zoom = frameZoom(tileView);
-  const VisibleTiles::QueryLevels levels = VisibleTiles::queryLevels(tileView.zoom, style);
-  const MercatorBox& box = tileView.visibleAreas[0];
-  std::vector<uint32_t> ids;
-  std::vector<TileBox> boxes;
-  std::vector<uint8_t> tileLevels;
-  mapAccess_->getRoadsTree(kSlot).queryWithBoxes(TileBox{box.minX, box.minY, box.maxX, box.maxY},
-                                                 levels.roads, ids, boxes, tileLevels);
-  bool complete = true;
   std::vector<std::shared_ptr<RoadRenderTile>> tiles;
-  for (const uint32_t id : ids) {
-    auto tile = renderer_->roadTiles().get(id << 3 | kSlot, true);
-    if (tile == nullptr) {
-      complete = false;
-      ++renderer_->lastFrame_.missingTiles;
-      continue;
-    }
-    tiles.push_back(std::move(tile));
-  }
+  const bool complete = findRoadTiles(query.ids, tiles);
   // Each group draw takes its tile's lock itself.
-  const std::vector<int32_t>& codes =
-      content
-          ->roadCodes[static_cast<std::size_t>(std::clamp(zoom, 0, StyleContent::kZoomCount - 1))];
+  const std::vector<int32_t>& codes = query.content->roadCodes[query.codeLevel];
   const auto eachCode = [&](auto&& drawCode) {
     for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
       for (const auto& tile : tiles) {
@@ -458,14 +487,7 @@ void TerrainRenderer::drawRoadGroup(int group) {
   const VXViewState& view = renderer_->frameView();
   const bool view3D = view.view3D != 0;
   std::vector<std::shared_ptr<RoadRenderTile>> tiles;
-  for (const int32_t id : renderer_->visibleRoadTileIds()) {
-    auto tile = renderer_->roadTiles().get(static_cast<uint32_t>(id), true);
-    if (tile == nullptr) {
-      ++renderer_->lastFrame_.missingTiles;
-      continue;
-    }
-    tiles.push_back(std::move(tile));
-  }
+  findRoadTiles(renderer_->visibleRoadTileIds(), tiles);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
   const std::vector<int32_t>& codes = content->roadCodes[static_cast<std::size_t>(

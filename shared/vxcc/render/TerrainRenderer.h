@@ -17,6 +17,7 @@
 #include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/items/labels/LabelObstacles.h"
+#include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/TerrainTile.h"
 #include "shared/vxcc/render/TerrainTileCache.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
@@ -27,7 +28,9 @@ class ElevationManager;
 class MapAccess;
 class MapRenderer;
 class MatcherDebugSource;
+class RoadRenderTile;
 class ShapeRenderTile;
+struct StyleContent;
 
 // The 3D terrain view: the ground drawn as elevation meshes draped with pictures of the map
 // (one per terrain tile, rendered off screen one per frame), with near, far and marker
@@ -162,10 +165,27 @@ class TerrainRenderer {
   static int meshCells(int level, int zoom);
 
  private:
+  // Tells the renderer's pass observer, when one is set, that a step of the pass ended.
+  void stepEnded(FramePassObserver::TerrainStep step);
   // Tiles and textures.
   void updateAndDrawTiles();
   void mergePendingTextures(const std::vector<TerrainTileRef>& needed);
   void renderTileTexture(TerrainRenderTile& tile);
+  // The style's layer codes at a tile picture's zoom and the data tiles of one kind under
+  // its box.
+  struct PictureTiles {
+    std::shared_ptr<const StyleContent> content;
+    int zoom = 0;
+    // The zoom's index into the style's code lists.
+    std::size_t codeLevel = 0;
+    std::vector<uint32_t> ids;
+  };
+  bool queryPictureTiles(const VXViewState& tileView, bool roads, PictureTiles& out);
+  // The cached road tiles of the keys; a missing one marks the frame incomplete and the
+  // answer false.
+  template <typename Key>
+  bool findRoadTiles(const std::vector<Key>& keys,
+                     std::vector<std::shared_ptr<RoadRenderTile>>& tiles);
   bool drawAreasIntoTexture(const VXViewState& tileView);
   bool drawRoadsIntoTexture(const VXViewState& tileView);
   void ensureMesh(TerrainRenderTile& tile, int zoom);

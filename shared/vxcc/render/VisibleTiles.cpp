@@ -135,6 +135,7 @@ int VisibleTiles::update(const VXViewState& view, TileGroup& roads, TileGroup& s
   {
     std::lock_guard guard(lock_);
     view_ = view;
+    ++updates_;
     if (!sameBox(view.visibleAreas[0], viewRectangle_)) {
       viewRectangle_ = view.visibleAreas[0];
       rectangleChanged = true;
@@ -176,6 +177,11 @@ int VisibleTiles::queryTrees() {
   return 0;
 }
 
+bool VisibleTiles::caughtUp() {
+  std::lock_guard guard(lock_);
+  return updatesCycled_ == updates_;
+}
+
 bool VisibleTiles::offscreenQueried() {
   std::lock_guard guard(lock_);
   return offscreenQueried_;
@@ -200,9 +206,11 @@ void VisibleTiles::runCycle() {
   VXViewState offscreenView;
   std::array<std::vector<uint32_t>, 3> left;
   bool report = false;
+  uint64_t updatesTaken = 0;
   {
     std::lock_guard guard(lock_);
     view = view_;
+    updatesTaken = updates_;
     offscreenWork = offscreenQueried_ && offscreenRequested_;
     report = !hadCycle_ || offscreenWork ||
              saturatingTruncate(view.zoom) != saturatingTruncate(previousView_.zoom) ||
@@ -235,6 +243,10 @@ void VisibleTiles::runCycle() {
       offscreenQueried_ = false;
       offscreenRequested_ = false;
     }
+  }
+  {
+    std::lock_guard guard(lock_);
+    updatesCycled_ = updatesTaken;
   }
   busy_.store(false, std::memory_order_relaxed);
   if (report) {

@@ -63,6 +63,9 @@ class VisibleTiles {
   bool selectorRunning() const { return selector_.isRunning(); }
   bool busy() const { return busy_.load(std::memory_order_relaxed); }
   bool offscreenQueried();
+  // Whether a worker cycle that took the view of the latest `update` has ended: its render
+  // tiles are built, or wait for data.
+  bool caughtUp();
 
  private:
   struct Selection {
@@ -87,6 +90,9 @@ class VisibleTiles {
   Selection offscreen_;          // under lock_
   bool offscreenRequested_ = false;  // under lock_
   bool offscreenQueried_ = false;    // under lock_
+  uint64_t updates_ = 0;             // under lock_
+  // updates_ as the last ended cycle took it; under lock_.
+  uint64_t updatesCycled_ = 0;
   // The worker's own.
   VXViewState previousView_;
   bool hadCycle_ = false;

@@ -68,8 +68,7 @@ bool ShapeRenderTile::build(std::shared_ptr<const ShapeTile> shapeTile, TileRend
 bool ShapeRenderTile::needsRebuild(const VXViewState& view, bool threeD) {
   const int zoom = saturatingTruncate(view.zoom);
   std::lock_guard guard(tileLock);
-  if (styleZoom == -1 || std::abs(static_cast<int64_t>(styleZoom) - zoom) > 2 ||
-      screenDensity != view.density || view3D != threeD) {
+  if (!styleZoomServes(styleZoom, zoom) || screenDensity != view.density || view3D != threeD) {
     return true;
   }
   for (const auto& [code, queue] : areaQueues.queues()) {
@@ -78,6 +77,10 @@ bool ShapeRenderTile::needsRebuild(const VXViewState& view, bool threeD) {
     }
   }
   return false;
+}
+
+bool ShapeRenderTile::styleZoomServes(int32_t styleZoom, int zoom) {
+  return styleZoom != -1 && std::abs(static_cast<int64_t>(styleZoom) - zoom) <= 2;
 }
 
 int ShapeRenderTile::drawCode(const VXViewState& view, uint16_t code, bool threeD) {

@@ -34,6 +34,8 @@ class ShapeRenderTile {
                      const ShapeTile& shapeTile, const VXViewState& view);
   // Whether the tile must be built again for the view.
   bool needsRebuild(const VXViewState& view, bool view3D);
+  // Whether areas styled at `styleZoom` are kept for a view at the integer `zoom`.
+  static bool styleZoomServes(int32_t styleZoom, int zoom);
 
   std::size_t estimatedBytes();
 

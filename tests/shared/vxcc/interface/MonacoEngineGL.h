@@ -31,6 +31,8 @@ struct MonacoEngineOptions {
   // The frame's names, badges and icons. Off for tests that compare two frames pixel by pixel
   // outside the labels: the label jobs may place a name in one frame and not the next.
   bool labels = true;
+  // The view's density, as a host's screen scale sets it.
+  float screenScale = 1.0f;
 };
 
 // The engine started on a scratch copy of Monaco with the day style, drawing into a square
@@ -73,7 +75,7 @@ class MonacoEngineGLTest : public ::testing::Test {
     parameters.styleFilePath = styleFile(styles);
     parameters.styleDetailLevel = 1;
     parameters.displayDensity = options_.displayDensity;
-    parameters.screenScale = 1.0f;
+    parameters.screenScale = options_.screenScale;
     parameters.viewWidth = kSide;
     parameters.viewHeight = kSide;
     if (options_.worldTextures) {

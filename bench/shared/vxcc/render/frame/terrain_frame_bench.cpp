@@ -1,13 +1,16 @@
 // Tilted Monaco frames over the terrain of the compiled elevation tiles, at 640 x 960, screen
 // scale 2, over Tête de Chien looking north: the frames and milliseconds until the terrain is
 // complete from a cold start at zoom 15 and then 16 (every visible terrain tile has its
-// picture), then the warm frame (p50, p99), the terrain pass's own share of it and the
-// allocations per frame. The renderer finishes the GL work at every pass boundary while
-// observed, so the terrain pass is billed what llvmpipe deferred for it.
+// picture), then the warm frame (p50, p99), the terrain pass's own share of it split into its
+// steps, and the allocations per frame. The renderer finishes the GL work at every pass boundary
+// while observed, so the terrain pass is billed what llvmpipe deferred for it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,7 +29,7 @@ constexpr int kHeight = 960;
 constexpr double kLongitude = 7.4025;
 constexpr double kLatitude = 43.7307;
 constexpr int kFrameLimit = 200;
-constexpr auto kFramePause = std::chrono::milliseconds(20);
+constexpr auto kSelectionPoll = std::chrono::milliseconds(1);
 
 using Clock = std::chrono::steady_clock;
 
@@ -39,6 +42,7 @@ MonacoFrameEngine& engine() {
                                    .width = kWidth,
                                    .height = kHeight,
                                    .cacheSize = 64u << 20,
+                                   .reportFrames = true,
                                    .terrain = true});
   return engine;
 }
@@ -49,8 +53,9 @@ bool terrainComplete() {
          terrain != nullptr && terrain->pendingTextures().empty();
 }
 
-// The view at a zoom, drawn until its terrain is complete; the frames and the milliseconds
-// that took, or 0 frames when it never was.
+// The view at a zoom, drawn until its terrain is complete, each frame followed by the tile
+// selection's builds for it; the frames and the milliseconds that took, or 0 frames when it
+// never was.
 struct Convergence {
   int frames = 0;
   double milliseconds = 0.0;
@@ -68,27 +73,57 @@ Convergence converge(float zoom) {
     if (terrainComplete()) {
       return {frame, std::chrono::duration<double, std::milli>(Clock::now() - start).count()};
     }
-    std::this_thread::sleep_for(kFramePause);
+    while (!renderer().tileSelectionCaughtUp()) {
+      std::this_thread::sleep_for(kSelectionPoll);
+    }
   }
   return {};
 }
 
-// The frame's time up to the end of the terrain pass (the set-up, background and tile
-// selection ahead of it included), per frame.
+// The steps of the terrain pass per observed terrain frame, each from the end of the step
+// (or pass) before it, and the frame's time up to the end of the terrain pass (the set-up,
+// background and tile selection ahead of it included).
 class TerrainPassMeter : public FramePassObserver {
  public:
-  void frameStarted() override { start_ = Clock::now(); }
+  using Steps = std::array<double, kTerrainStepCount>;
+
+  void frameStarted() override {
+    start_ = Clock::now();
+    last_ = start_;
+    current_ = Steps{};
+  }
   void passEnded(Pass pass) override {
+    const Clock::time_point now = Clock::now();
     if (pass == kAreas && renderer().frameSetup().terrainActive) {
-      times_.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start_).count());
+      times_.push_back(std::chrono::duration<double, std::micro>(now - start_).count());
+      steps_.push_back(current_);
     }
+    last_ = now;
+  }
+  void terrainStepEnded(TerrainStep step) override {
+    const Clock::time_point now = Clock::now();
+    current_[step] += std::chrono::duration<double, std::micro>(now - last_).count();
+    last_ = now;
   }
   const std::vector<double>& times() const { return times_; }
+  std::vector<double> stepTimes(TerrainStep step) const {
+    std::vector<double> times;
+    for (const Steps& steps : steps_) {
+      times.push_back(steps[step]);
+    }
+    return times;
+  }
 
  private:
   Clock::time_point start_;
+  Clock::time_point last_;
+  Steps current_{};
   std::vector<double> times_;
+  std::vector<Steps> steps_;
 };
+
+constexpr std::array<const char*, FramePassObserver::kTerrainStepCount> kStepNames = {
+    "selection", "layers", "tile_texture", "meshes", "tile_draw", "roads4", "layer_draw", "roads5"};
 
 double percentile(std::vector<double> values, double fraction) {
   if (values.empty()) {
@@ -106,7 +141,9 @@ void BM_TerrainFrame(benchmark::State& state) {
     return;
   }
   const auto zoom = static_cast<float>(state.range(0));
-  const Convergence cold = converge(zoom);
+  // The library runs the function more than once: later runs find the terrain complete.
+  static std::map<int64_t, Convergence> firstRuns;
+  const Convergence cold = firstRuns.emplace(state.range(0), converge(zoom)).first->second;
   if (cold.frames == 0) {
     state.SkipWithError("the terrain did not complete");
     return;
@@ -130,6 +167,10 @@ void BM_TerrainFrame(benchmark::State& state) {
   state.counters["frame_p50_us"] = percentile(frames, 0.5);
   state.counters["frame_p99_us"] = percentile(frames, 0.99);
   state.counters["to_terrain_end_p50_us"] = percentile(meter.times(), 0.5);
+  for (std::size_t step = 0; step < FramePassObserver::kTerrainStepCount; ++step) {
+    const auto times = meter.stepTimes(static_cast<FramePassObserver::TerrainStep>(step));
+    state.counters[std::string(kStepNames[step]) + "_p50_us"] = percentile(times, 0.5);
+  }
   state.counters["allocs_per_frame"] =
       frames.empty() ? 0.0 : allocations / static_cast<double>(frames.size());
 }
