@@ -4,9 +4,9 @@
 #include <ostream>
 #include <thread>
 
+#include "app/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
@@ -75,12 +75,7 @@ bool writeCcpPulse(platform::GLThread& gl, platform::OffscreenFramebuffer& targe
     err << "yonderpicks: the engine did not start the marker's pulse\n";
     return false;
   }
-  if (!picture) {
-    err << "yonderpicks: " << picture.error() << '\n';
-    return false;
-  }
-  if (auto written = platform::writePNG(file, picture.value()); !written) {
-    err << "yonderpicks: " << written.error() << '\n';
+  if (!writeDemoPicture(picture, file, err)) {
     return false;
   }
   out << "Map " << file.filename().string() << ": " << frames << " frames, " << milliseconds

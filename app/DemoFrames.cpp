@@ -5,6 +5,7 @@
 
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
+#include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
@@ -34,4 +35,17 @@ DemoFrames renderUntilComplete(platform::GLThread& gl, platform::OffscreenFrameb
     }
   }
   return result;
+}
+
+bool writeDemoPicture(const platform::GLResult<platform::RGBAImage>& picture,
+                      const std::filesystem::path& file, std::ostream& err) {
+  if (!picture) {
+    err << "yonderpicks: " << picture.error() << '\n';
+    return false;
+  }
+  if (auto written = platform::writePNG(file, picture.value()); !written) {
+    err << "yonderpicks: " << written.error() << '\n';
+    return false;
+  }
+  return true;
 }

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <filesystem>
+#include <ostream>
+
+#include "platform/gl/GLResult.h"
+#include "platform/image/RGBAImage.h"
+
 namespace platform {
 class GLThread;
 class OffscreenFramebuffer;
@@ -16,3 +22,8 @@ struct DemoFrames {
 // visible tile, at most 50, pausing between them for the builds on the engine's threads.
 DemoFrames renderUntilComplete(platform::GLThread& gl, platform::OffscreenFramebuffer& target,
                                int width, int height);
+
+// Writes a demo view's read-back picture as a PNG; false, with the reason on `err`, when the
+// read-back or the write failed.
+bool writeDemoPicture(const platform::GLResult<platform::RGBAImage>& picture,
+                      const std::filesystem::path& file, std::ostream& err);

@@ -7,7 +7,6 @@
 #include "app/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
@@ -111,13 +110,8 @@ bool writeGuideSpots(platform::GLThread& gl, platform::OffscreenFramebuffer& tar
     const std::size_t drawn = spotsInView(spots, width / scale, height / scale);
     auto picture = gl.run([&target] { return target.readPixels(); }).value();
     gl.run([] { VX_DeleteAllCustomPOIs(); });
-    if (!picture) {
-      err << "yonderpicks: " << picture.error() << '\n';
-      return false;
-    }
     const fs::path path = output / view.file;
-    if (auto saved = platform::writePNG(path, picture.value()); !saved) {
-      err << "yonderpicks: " << saved.error() << '\n';
+    if (!writeDemoPicture(picture, path, err)) {
       return false;
     }
     // Clusters of the spots; layer 0 also holds the map's own places.

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
@@ -104,12 +104,7 @@ bool writeHeatMap(platform::GLThread& gl, platform::OffscreenFramebuffer& target
   auto picture = gl.run([&target] { return target.readPixels(); }).value();
   const float maximum = renderer.driveHull().legendValue();
   VX_HeatMapSwitch(false, 1, {category.code}, true);
-  if (!picture) {
-    err << "yonderpicks: " << picture.error() << '\n';
-    return false;
-  }
-  if (auto written = platform::writePNG(file, picture.value()); !written) {
-    err << "yonderpicks: " << written.error() << '\n';
+  if (!writeDemoPicture(picture, file, err)) {
     return false;
   }
   out << "Map " << file.filename().string() << ": " << frames << " frames, " << milliseconds

@@ -10,8 +10,9 @@
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "app/CcpPulseDemo.h"
 #include "app/CrossingPicturesDemo.h"
-#include "app/HeatMapDemo.h"
+#include "app/DemoFrames.h"
 #include "app/GuideSpotsDemo.h"
+#include "app/HeatMapDemo.h"
 #include "app/LinesAndTextDemo.h"
 #include "app/MapLabelsDemo.h"
 #include "app/ShapesDemo.h"
@@ -20,7 +21,6 @@
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
@@ -214,14 +214,8 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
                                   std::chrono::steady_clock::now() - start)
                                   .count();
     auto picture = gl.run([&target] { return target.value().readPixels(); }).value();
-    if (!picture) {
-      err << "yonderpicks: " << picture.error() << '\n';
-      status = 1;
-      break;
-    }
     const fs::path path = output / view.file;
-    if (auto written = platform::writePNG(path, picture.value()); !written) {
-      err << "yonderpicks: " << written.error() << '\n';
+    if (!writeDemoPicture(picture, path, err)) {
       status = 1;
       break;
     }

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "app/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
@@ -207,14 +207,8 @@ bool writeMapLabels(platform::GLThread& gl, platform::OffscreenFramebuffer& targ
     if (view.places) {
       removePlaces();
     }
-    if (!picture) {
-      err << "yonderpicks: " << picture.error() << '\n';
-      written = false;
-      break;
-    }
     const fs::path path = output / view.file;
-    if (auto saved = platform::writePNG(path, picture.value()); !saved) {
-      err << "yonderpicks: " << saved.error() << '\n';
+    if (!writeDemoPicture(picture, path, err)) {
       written = false;
       break;
     }

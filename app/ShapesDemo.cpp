@@ -7,7 +7,6 @@
 #include "app/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
 
@@ -55,12 +54,7 @@ bool writeShapesView(platform::GLThread& gl, platform::OffscreenFramebuffer& tar
                                 .count();
   auto picture = gl.run([&target] { return target.readPixels(); }).value();
   VX_RemoveAllObjects();
-  if (!picture) {
-    err << "yonderpicks: " << picture.error() << '\n';
-    return false;
-  }
-  if (auto written = platform::writePNG(file, picture.value()); !written) {
-    err << "yonderpicks: " << written.error() << '\n';
+  if (!writeDemoPicture(picture, file, err)) {
     return false;
   }
   out << "Map " << file.filename().string() << ": " << warm.frames

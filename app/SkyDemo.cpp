@@ -9,7 +9,6 @@
 #include "app/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
@@ -59,12 +58,7 @@ bool writeSkyView(platform::GLThread& gl, platform::OffscreenFramebuffer& target
                                 std::chrono::steady_clock::now() - start)
                                 .count();
   auto picture = gl.run([&target] { return target.readPixels(); }).value();
-  if (!picture) {
-    err << "yonderpicks: " << picture.error() << '\n';
-    return false;
-  }
-  if (auto written = platform::writePNG(file, picture.value()); !written) {
-    err << "yonderpicks: " << written.error() << '\n';
+  if (!writeDemoPicture(picture, file, err)) {
     return false;
   }
   VX_SetCCPIcon(kHiddenMarker);

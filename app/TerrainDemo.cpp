@@ -4,9 +4,9 @@
 #include <ostream>
 #include <thread>
 
+#include "app/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
@@ -70,12 +70,7 @@ bool writeTerrainView(platform::GLThread& gl, int width, int height,
   gl.run([&target] { target = decltype(target)::failure("released"); });
   VX_SetViewTerrain(0);
   VX_SetView3D(0);
-  if (!picture) {
-    err << "yonderpicks: " << picture.error() << '\n';
-    return false;
-  }
-  if (auto written = platform::writePNG(file, picture.value()); !written) {
-    err << "yonderpicks: " << written.error() << '\n';
+  if (!writeDemoPicture(picture, file, err)) {
     return false;
   }
   out << "Map " << file.filename().string() << ": " << frames
