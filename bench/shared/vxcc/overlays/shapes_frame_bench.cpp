@@ -3,7 +3,6 @@
 // with dotted outlines, 25 circles with solid outlines and 25 polylines over their background
 // lines. Times are taken on the GL thread with the frame's GL work finished; the shapes' share
 // is the difference between the two.
-#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -68,20 +67,6 @@ void addShapes() {
   }
 }
 
-double finishedFrame() {
-  const double frame = engine().frame();
-  return frame +
-         engine()
-             .gl()
-             .run([] {
-               const auto start = std::chrono::steady_clock::now();
-               glFinish();
-               return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                   .count();
-             })
-             .value();
-}
-
 // Argument: the shapes in view, 0 or 100.
 void BM_ShapesFrame(benchmark::State& state) {
   if (!ready()) {
@@ -93,14 +78,14 @@ void BM_ShapesFrame(benchmark::State& state) {
     addShapes();
   }
   for (int frame = 0; frame < 5; ++frame) {
-    finishedFrame();
+    engine().finishedFrame();
   }
   FrameCounters& counters = FrameCounters::instance();
   std::vector<double> times;
   uint64_t drawCalls = 0;
   for (auto _ : state) {
     counters.reset();
-    const double seconds = finishedFrame();
+    const double seconds = engine().finishedFrame();
     drawCalls += counters.drawCalls.load(std::memory_order_relaxed);
     times.push_back(seconds);
     state.SetIterationTime(seconds);

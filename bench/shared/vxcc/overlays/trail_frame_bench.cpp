@@ -6,7 +6,6 @@
 // finishes the GL work at every pass end, so the pass is billed its own drawing. Draw calls
 // are the frame's count. The trail's share of each is the difference to the frame without
 // it. Pedestrian drawings are built at the first frame and only drawn after.
-#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,21 +105,6 @@ void drawTrailAs(Mode mode) {
   }
 }
 
-// One frame with its GL work finished; its time on the GL thread in seconds.
-double finishedFrame() {
-  const double frame = engine().frame();
-  return frame +
-         engine()
-             .gl()
-             .run([] {
-               const auto start = std::chrono::steady_clock::now();
-               glFinish();
-               return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                   .count();
-             })
-             .value();
-}
-
 // Argument: the mode, none, line, dots or pedestrian.
 void BM_TrailFrame(benchmark::State& state) {
   if (!ready()) {
@@ -130,7 +114,7 @@ void BM_TrailFrame(benchmark::State& state) {
   drawTrailAs(static_cast<Mode>(state.range(0)));
   // The first frame builds the pedestrian drawings; a few more settle the caches.
   for (int frame = 0; frame < 5; ++frame) {
-    finishedFrame();
+    engine().finishedFrame();
   }
   FrameCounters& counters = FrameCounters::instance();
   OverlayPassTimer overlay;
@@ -141,7 +125,7 @@ void BM_TrailFrame(benchmark::State& state) {
   uint64_t elements = 0;
   for (auto _ : state) {
     counters.reset();
-    const double seconds = finishedFrame();
+    const double seconds = engine().finishedFrame();
     drawCalls += counters.drawCalls.load(std::memory_order_relaxed);
     elements += counters.elements.load(std::memory_order_relaxed);
     times.push_back(seconds);

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <GLES2/gl2.h>
+
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
@@ -97,6 +99,17 @@ double MonacoFrameEngine::frame() {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       })
       .value();
+}
+
+double MonacoFrameEngine::finishedFrame() {
+  const double drawn = frame();
+  return drawn + gl_->run([] {
+                      const auto start = std::chrono::steady_clock::now();
+                      glFinish();
+                      return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                          .count();
+                    })
+                     .value();
 }
 
 MapRenderer& MonacoFrameEngine::renderer() {

@@ -48,6 +48,8 @@ class MonacoFrameEngine {
 
   // One frame into the framebuffer; its time on the GL thread in seconds.
   double frame();
+  // One frame with its GL work finished; its time on the GL thread in seconds.
+  double finishedFrame();
   static MapRenderer& renderer();
   // Whether the last frame had every visible tile.
   static bool complete();
