@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
-#include <numbers>
 
 #include "shared/vxcc/base/LabelLanguages.h"
+#include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/POITile.h"
@@ -24,8 +24,6 @@ constexpr uint8_t kRendererComponent = 1;
 constexpr unsigned kSlotBits = 3;
 // The farthest a place may lie before anything is nearer, as the search has always started.
 constexpr double kFarthest = 2147483647.0;
-constexpr double kWorldSize = 33554432.0;  // 2^25
-constexpr double kHalfWorldSize = 16777216.0;
 
 // House numbers, entrances and the like: shown, never answered.
 constexpr std::array<uint16_t, 8> kNeverAnswered{313, 382, 383, 393, 413, 415, 416, 417};
@@ -72,15 +70,6 @@ MapPlaceSearch::MapPlaceSearch(MapAccess& access, RenderTileCache<POIRenderTile>
       style_(style),
       zoom_(saturatingTruncate(view.zoom)),
       viewBox_(viewBox) {}
-
-double MapPlaceSearch::longitudeOf(double x) {
-  return x * 360.0 / kWorldSize - 180.0;
-}
-
-double MapPlaceSearch::latitudeOf(double y) {
-  return std::atan(std::sinh((1.0 - y / kHalfWorldSize) * std::numbers::pi)) * 180.0 /
-         std::numbers::pi;
-}
 
 bool MapPlaceSearch::findMapPOIInView(double x, double y, VXMapPOIInfo& out) {
   return search({viewBox_.minX, viewBox_.minY, viewBox_.maxX, viewBox_.maxY}, x, y,
@@ -159,8 +148,9 @@ bool MapPlaceSearch::search(const TileBox& tileQuery, double x, double y, double
 
 void MapPlaceSearch::fill(const POITile& tile, std::size_t index, VXMapPOIInfo& out) {
   const POIRecord& poi = tile.pois[index];
-  out.longitude = longitudeOf(poi.x);
-  out.latitude = latitudeOf(poi.y);
+  const vec2<double> gps = mercatorToGPS(poi.x, poi.y);
+  out.longitude = gps.x;
+  out.latitude = gps.y;
   out.categoryCode = poi.category;
   out.mercatorX = poi.x;
   out.mercatorY = poi.y;

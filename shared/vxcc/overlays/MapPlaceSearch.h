@@ -37,10 +37,6 @@ class MapPlaceSearch {
   // The nearest place among the tiles near the point, within the zoom's reach.
   bool findMapPOINear(double x, double y, VXMapPOIInfo& out);
 
-  // Longitude and latitude of a Mercator position in degrees, as the answer gives them.
-  static double longitudeOf(double x);
-  static double latitudeOf(double y);
-
  private:
   bool search(const TileBox& tileQuery, double x, double y, double limit, VXMapPOIInfo& out);
   std::shared_ptr<const POITile> tileOf(uint32_t tileId);
