@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "shared/vxcc/interface/state/GLObjectList.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
 #include "shared/vxcc/style/gl/GLDriverInfo.h"
 #include "shared/vxcc/style/gl/TextureImage.h"
@@ -62,16 +61,9 @@ bool CustomIconStore::uploadImage(uint32_t id, DecodedImage image, OwnIcon& out)
 }
 
 void CustomIconStore::deleteTexture(uint32_t name) {
-  if (name == 0) {
-    return;
-  }
   // The host deletes places on its own thread and the animation timer on its own; the GL
   // thread deletes the texture at its next frame then.
-  if (isGLContextCurrent()) {
-    glDeleteTextures(1, &name);
-  } else if (GLObjectList* list = VXEngineState::instance().glObjects) {
-    list->queueTexture(name);
-  }
+  deleteTextureOnGLThread(name);
 }
 
 bool CustomIconStore::storeIcon(uint32_t id, const uint8_t* pixels, uint32_t width, uint32_t height,

@@ -8,7 +8,6 @@
 #include "shared/vxcc/base/geometry/ThickPolyline.h"
 #include "shared/vxcc/interface/state/FrameCounters.h"
 #include "shared/vxcc/interface/state/GLObjectList.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/PathText.h"
 #include "shared/vxcc/items/PipelineItemRecipe.h"
 #include "shared/vxcc/items/RenderQueue.h"
@@ -16,7 +15,6 @@
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/VXStyle.h"
-#include "shared/vxcc/style/gl/GLContextCurrent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/TextureFormat.h"
 #include "shared/vxcc/view/VXViewState.h"
@@ -69,14 +67,7 @@ bool meets(const TrailSegment& segment, const MercatorBox& area) {
 }  // namespace
 
 PedestrianTrail::~PedestrianTrail() {
-  if (symbolTexture_ == 0) {
-    return;
-  }
-  if (isGLContextCurrent()) {
-    glDeleteTextures(1, &symbolTexture_);
-  } else if (GLObjectList* list = VXEngineState::instance().glObjects) {
-    list->queueTexture(symbolTexture_);
-  }
+  deleteTextureOnGLThread(symbolTexture_);
 }
 
 void PedestrianTrail::logPosition(double x, double y) {

@@ -11,13 +11,11 @@
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/state/GLObjectList.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/ScreenSky.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
-#include "shared/vxcc/style/gl/GLContextCurrent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {
@@ -94,15 +92,9 @@ int TerrainRenderer::elevationAt(double x, double y, int setting, float& height,
 }
 
 void TerrainRenderer::releaseLayer(Layer& layer) {
-  if (layer.texture != 0) {
-    // Style switches run on the GL thread; from elsewhere the next frame deletes it.
-    if (isGLContextCurrent()) {
-      glDeleteTextures(1, &layer.texture);
-    } else if (GLObjectList* list = VXEngineState::instance().glObjects) {
-      list->queueTexture(layer.texture);
-    }
-    layer.texture = 0;
-  }
+  // Style switches run on the GL thread; from elsewhere the next frame deletes it.
+  deleteTextureOnGLThread(layer.texture);
+  layer.texture = 0;
   layer.queue.clear();
   layer.queue.releaseGLBuffers();
   layer.box = MercatorBox{};

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
 
 void GLObjectList::queueBuffer(uint32_t name) {
@@ -43,4 +44,15 @@ std::size_t GLObjectList::pendingBuffers() {
 std::size_t GLObjectList::pendingTextures() {
   std::lock_guard guard(lock_);
   return textures_.size();
+}
+
+void deleteTextureOnGLThread(uint32_t name) {
+  if (name == 0) {
+    return;
+  }
+  if (isGLContextCurrent()) {
+    glDeleteTextures(1, &name);
+  } else if (GLObjectList* list = VXEngineState::instance().glObjects) {
+    list->queueTexture(name);
+  }
 }

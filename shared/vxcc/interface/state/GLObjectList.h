@@ -29,3 +29,8 @@ class GLObjectList {
   std::vector<uint32_t> buffers_;
   std::vector<uint32_t> textures_;
 };
+
+// Deletes a texture at once when a GL context is current, else queues it on the engine's list
+// for the GL thread's next frame; without an engine the name dies with its context. Owners
+// freed on the host's or the timers' threads go through here.
+void deleteTextureOnGLThread(uint32_t name);

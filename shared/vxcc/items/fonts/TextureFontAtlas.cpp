@@ -9,7 +9,6 @@
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/interface/state/GLObjectList.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
 #include "shared/vxcc/style/gl/TextureFormat.h"
@@ -20,14 +19,7 @@ constexpr std::string_view kPreloadedLetters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 void releaseTexture(unsigned& name) {
-  if (name == 0) {
-    return;
-  }
-  if (isGLContextCurrent()) {
-    glDeleteTextures(1, &name);
-  } else if (GLObjectList* list = VXEngineState::instance().glObjects) {
-    list->queueTexture(name);
-  }
+  deleteTextureOnGLThread(name);
   name = 0;
 }
 
