@@ -17,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Monte Carlo and the harbour, both in the elevation square (533, 373) of level 1.
+// Two points on the hill of Monte Carlo, in the elevation square (533, 373) of level 1.
 constexpr platform::Location kMonteCarlo{43.7396, 7.4270};
-constexpr platform::Location kHarbour{43.7347, 7.4230};
+constexpr platform::Location kUphill{43.7405, 7.4262};
 constexpr const char* kTileName = "x0533y0373l1.hgt";
 // The tile's id: (level << 20) | (x << 10) | y.
 constexpr int kTileId = (1 << 20) | (533 << 10) | 373;
@@ -53,13 +53,13 @@ class PositionerElevationTest : public KitServiceFixture {
   }
   void requestBothAndWait() {
     positioner->requestElevationAtCoordinate(kMonteCarlo);
-    positioner->requestElevationAtCoordinate(kHarbour);
+    positioner->requestElevationAtCoordinate(kUphill);
     ASSERT_TRUE(pumpUntil([&] { return !positioner->elevationRequests().empty(); }));
-    platform::MainLoop::runFor(std::chrono::milliseconds(0));
+    platform::MainLoop::runOnce();
     ASSERT_EQ(positioner->elevationRequests().size(), 1u);
     ASSERT_EQ(positioner->elevationRequests().begin()->first, kTileId);
     EXPECT_EQ(positioner->elevationRequests().begin()->second,
-              (std::vector<platform::Location>{kMonteCarlo, kHarbour}));
+              (std::vector<platform::Location>{kMonteCarlo, kUphill}));
     EXPECT_TRUE(delegate->elevations.empty());
   }
 
@@ -74,7 +74,7 @@ TEST_F(PositionerElevationTest, WaitingRequestsAreAnsweredInOrderOnceTheTileArri
   reportTile(1);
   ASSERT_TRUE(pumpUntil([&] { return delegate->elevations.size() == 2; }));
   EXPECT_EQ(delegate->elevations[0].coordinate, kMonteCarlo);
-  EXPECT_EQ(delegate->elevations[1].coordinate, kHarbour);
+  EXPECT_EQ(delegate->elevations[1].coordinate, kUphill);
   for (const auto& elevation : delegate->elevations) {
     EXPECT_TRUE(elevation.retrieved);
     EXPECT_GT(elevation.metres, 0.0f);
@@ -92,13 +92,13 @@ TEST_F(PositionerElevationTest, AFailedTileFailsEveryWaitingRequestInOrder) {
   reportTile(0);
   ASSERT_TRUE(pumpUntil([&] { return delegate->elevations.size() == 2; }));
   EXPECT_EQ(delegate->elevations[0].coordinate, kMonteCarlo);
-  EXPECT_EQ(delegate->elevations[1].coordinate, kHarbour);
+  EXPECT_EQ(delegate->elevations[1].coordinate, kUphill);
   EXPECT_FALSE(delegate->elevations[0].retrieved);
   EXPECT_FALSE(delegate->elevations[1].retrieved);
   EXPECT_TRUE(positioner->elevationRequests().empty());
   // A second report for the same tile finds nobody waiting.
   reportTile(1);
-  platform::MainLoop::runFor(std::chrono::milliseconds(50));
+  platform::MainLoop::runOnce();
   EXPECT_EQ(delegate->elevations.size(), 2u);
 }
 

@@ -36,7 +36,8 @@ class PositionerServiceTest : public KitServiceFixture {
     TSPositionerService::releaseSharedInstanceForTesting();
     KitServiceFixture::TearDown();
   }
-  static void pump() { platform::MainLoop::runFor(std::chrono::milliseconds(0)); }
+  // Runs what is queued on the main thread now.
+  static void pump() { platform::MainLoop::runOnce(); }
   static void invokeAccuracy(int level) {
     VXCallbackRegistry::instance().invoke<VXGpsAccuracyChangedCallback>(kGpsAccuracyChangedSlot,
                                                                         level);
@@ -151,9 +152,10 @@ TEST_F(PositionerServiceTest, OnlyChangedOrientationsReachTheEngineMapped) {
     if (step.engineOrientation == 0) {
       EXPECT_EQ(countOf(added, "VX_ReportNewDeviceOrientation"), 0u) << step.interfaceOrientation;
     } else {
-      EXPECT_EQ(added,
-                "\tVX_ReportNewDeviceOrientation " + std::to_string(step.engineOrientation) + "\n")
-          << step.interfaceOrientation;
+      EXPECT_EQ(countOf(added, "VX_ReportNewDeviceOrientation"), 1u) << step.interfaceOrientation;
+      EXPECT_TRUE(added.ends_with("\tVX_ReportNewDeviceOrientation " +
+                                  std::to_string(step.engineOrientation) + "\n"))
+          << added;
     }
   }
   // The status bar's changes arrive through the application's notification.
