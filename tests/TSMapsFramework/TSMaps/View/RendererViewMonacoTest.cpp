@@ -119,7 +119,7 @@ class RendererViewMonacoTest : public ::testing::Test {
 
   static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
 
-  std::string apiLog() const { return readFile(monaco.scratch() / "logs" / "VX_API.appLog"); }
+  std::string apiLog() const { return readFile(monaco.scratch() / "logs/VX_API.appLog"); }
   int frames() const { return count(apiLog(), "\tVX_Render\n"); }
 
   static std::string kitLog() {
