@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/View/TSGestureHandlerView.h"
@@ -184,11 +185,10 @@ class GestureViewTest : public ::testing::Test {
   bool settle() {
     const auto start = std::chrono::steady_clock::now();
     auto lastFrame = start;
-    newApiLines();
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
       platform::MainLoop::runFor(std::chrono::milliseconds(20));
       const auto now = std::chrono::steady_clock::now();
-      if (countOf(newApiLines(), "\tVX_Render 1\n") > 0) {
+      if (countOf(readApiLog(), "\tVX_Render 1\n") > 0) {
         lastFrame = now;
       }
       if (now - lastFrame >= kQuietTime) {
@@ -209,11 +209,8 @@ class GestureViewTest : public ::testing::Test {
 
   // The API log written since the last call.
   std::string newApiLines() {
-    std::ifstream in(monaco.scratch() / "logs/VX_API.appLog", std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(apiLogRead_));
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    apiLogRead_ += text.size();
-    return text;
+    readApiLog();
+    return std::exchange(unread_, {});
   }
 
   struct Transform {
@@ -271,5 +268,16 @@ class GestureViewTest : public ::testing::Test {
   std::unique_ptr<platform::TouchSynthesizer> fingers;
 
  private:
+  // Reads what the log gained, keeping it for newApiLines too.
+  std::string readApiLog() {
+    std::ifstream in(monaco.scratch() / "logs/VX_API.appLog", std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(apiLogRead_));
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    apiLogRead_ += text.size();
+    unread_ += text;
+    return text;
+  }
+
   std::size_t apiLogRead_ = 0;
+  std::string unread_;
 };
