@@ -7,6 +7,7 @@
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
 #include "platform/runloop/DisplayTicker.h"
 #include "platform/ui/Screen.h"
+#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 
@@ -64,10 +65,18 @@ void TSMapRendererView::requestRender() {
 }
 
 void TSMapRendererView::requestRenderWithMapGestureInteraction(const TSMapGestureStep& step) {
-  panX_ += step.panX;
-  panY_ += step.panY;
-  scale_ *= step.scale;
-  rotation_ += step.rotation;
+  // Steps merge until the next frame; however many arrive, the engine must get finite,
+  // in-range values.
+  panX_ = saturatingTruncate(static_cast<double>(panX_) + step.panX);
+  panY_ = saturatingTruncate(static_cast<double>(panY_) + step.panY);
+  const float mergedScale = scale_ * step.scale;
+  if (std::isfinite(mergedScale) && mergedScale > 0) {
+    scale_ = mergedScale;
+  }
+  const float mergedRotation = rotation_ + step.rotation;
+  if (std::isfinite(mergedRotation)) {
+    rotation_ = mergedRotation;
+  }
   requestRender();
 }
 
