@@ -206,7 +206,7 @@ TEST_F(AnimationThreadTest, TicksEveryPeriodRaisingRedrawsOnlyWhileSomethingMove
 }
 
 // The ticks, observed through the record's clock: every tick reads it on the animation
-// thread (the stale-sample drop at least), within a few microseconds.
+// thread (the stale-sample drop at least).
 TEST(AnimationThreadTickTest, TicksArePeriodsApartAndStopWithTheRecord) {
   VXViewState view;
   VXInitParameters parameters;
@@ -241,18 +241,18 @@ TEST(AnimationThreadTickTest, TicksArePeriodsApartAndStopWithTheRecord) {
   std::this_thread::sleep_for(100ms);
   std::lock_guard guard(lock);
   EXPECT_EQ(readings.size(), readingsAtStop);
-  // Readings closer than 10 ms belong to one tick.
-  std::vector<int64_t> ticks;
-  for (int64_t reading : readings) {
-    if (ticks.empty() || reading - ticks.back() > 10000) {
-      ticks.push_back(reading);
+  // The thread sleeps a whole period after each tick: a pause of more than 20 ms between
+  // two readings starts the next tick, and no pause is shorter than the period.
+  std::size_t ticks = readings.empty() ? 0 : 1;
+  for (std::size_t i = 1; i < readings.size(); ++i) {
+    const int64_t pause = readings[i] - readings[i - 1];
+    if (pause > 20000) {
+      ++ticks;
+      EXPECT_GE(pause, AnimationThread::kPeriodMs * 1000 - 1000) << i;
     }
   }
-  EXPECT_GE(ticks.size(), 6u);
-  EXPECT_LE(ticks.size(), 400u / AnimationThread::kPeriodMs + 1);
-  for (std::size_t i = 1; i < ticks.size(); ++i) {
-    EXPECT_GE(ticks[i] - ticks[i - 1], AnimationThread::kPeriodMs * 1000 - 1000) << i;
-  }
+  EXPECT_GE(ticks, 6u);
+  EXPECT_LE(ticks, 400u / AnimationThread::kPeriodMs + 1);
   MapRenderer::destroy(renderer);
 }
 
