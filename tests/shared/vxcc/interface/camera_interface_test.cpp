@@ -146,9 +146,9 @@ TEST_F(CameraInterfaceTest, OnlyASetZoomAsksForAViewChange) {
   VX_SetZoom(15.0f, 0, 0);
   EXPECT_TRUE(redraw().needsRedraw.load());
   EXPECT_EQ(redraw().changeFlags.load() & VXRedrawFlags::kStateChanged, 1);
-  // Animated calls wait for the view smoother's thread.
+  // Animated calls hand the zoom to the view smoother, whose thread moves it.
   VX_SetZoom(10.0f, 1, 300);
-  EXPECT_FLOAT_EQ(VX_GetZoom(), 15.0f);
+  EXPECT_TRUE(mapViewAnimationRecord()->smoother.isChannelAnimating(2));
 }
 
 TEST_F(CameraInterfaceTest, ZoomInAtKeepsThePointUnderTheFinger) {
@@ -176,10 +176,10 @@ TEST_F(CameraInterfaceTest, ZoomInAtKeepsThePointUnderTheFinger) {
   VX_ZoomOut(1.0f, 0, 0);
   EXPECT_FLOAT_EQ(VX_GetZoom(), 14.5f);
   EXPECT_FALSE(matcher.ccpFollowing());
-  // An animated zoom waits for the smoother's thread, but the following still ends.
+  // An animated zoom goes to the smoother, and the following ends as well.
   matcher.setCcpFollowing(true);
   VX_ZoomInAt(100.0, 120.0, 1.0f, 1, 300);
-  EXPECT_FLOAT_EQ(VX_GetZoom(), 14.5f);
+  EXPECT_TRUE(mapViewAnimationRecord()->smoother.isChannelAnimating(2));
   EXPECT_FALSE(matcher.ccpFollowing());
 }
 
