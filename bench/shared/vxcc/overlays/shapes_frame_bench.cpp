@@ -94,6 +94,12 @@ void BM_ShapesFrame(benchmark::State& state) {
   state.counters["draw_calls_per_frame"] =
       static_cast<double>(drawCalls) / static_cast<double>(times.size());
 }
-BENCHMARK(BM_ShapesFrame)->Arg(0)->Arg(kShapes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Frames of llvmpipe take long on a busy machine: a fixed count keeps the median steady.
+BENCHMARK(BM_ShapesFrame)
+    ->Arg(0)
+    ->Arg(kShapes)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
