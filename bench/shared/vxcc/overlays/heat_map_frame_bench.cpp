@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 constexpr uint8_t kAllComponents = 255;
+constexpr int kUpdateFrameLimit = 80;
 
 using Clock = std::chrono::steady_clock;
 
@@ -47,8 +49,12 @@ struct Category {
 const Category& category() {
   static const Category chosen = [] {
     Category result;
+    // The engine first: the data access exists once it has started.
+    if (!engine().ready()) {
+      return result;
+    }
     MapAccess* access = MapAccess::getInstance();
-    if (!engine().ready() || access == nullptr) {
+    if (access == nullptr) {
       return result;
     }
     std::map<uint16_t, std::vector<vec2<double>>> places;
@@ -99,8 +105,9 @@ double microsecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-// The update's steps after a pan of a view width, back and forth, so that every update leaves
-// the box: collect, grid and strip, each timed.
+// The update's steps after a pan of a quarter of the view's width, back and forth: every
+// update leaves the box (whose margin is a tenth of the view's half size) while both views
+// stay over the category's places. Collect, grid and strip, each timed.
 void BM_HeatMapUpdate(benchmark::State& state) {
   const Category& chosen = category();
   if (!chosen.found) {
@@ -110,7 +117,7 @@ void BM_HeatMapUpdate(benchmark::State& state) {
   const auto zoom = static_cast<float>(state.range(0));
   const VXViewState views[2] = {
       viewAt(chosen.x, chosen.y, zoom),
-      viewAt(chosen.x + kWidth / viewAt(0, 0, zoom).scale, chosen.y, zoom)};
+      viewAt(chosen.x + kWidth / 4.0 / viewAt(0, 0, zoom).scale, chosen.y, zoom)};
   MapAccess& access = *MapAccess::getInstance();
   const std::vector<int> filter{chosen.code};
   HeatMapBox box;
@@ -121,6 +128,7 @@ void BM_HeatMapUpdate(benchmark::State& state) {
   double collect = 0.0;
   double build = 0.0;
   double strip = 0.0;
+  double collected = 0.0;
   std::size_t pan = 0;
   for (auto _ : state) {
     const VXViewState& view = views[pan++ % 2];
@@ -128,7 +136,8 @@ void BM_HeatMapUpdate(benchmark::State& state) {
     heatMapBoxChanged(box, view.visibleAreas[0], view.centerX, view.centerY);
     points.clear();
     collectHeatPoints(access, 0, box, filter, 1, points);
-    const Clock::time_point collected = Clock::now();
+    const Clock::time_point pointsIn = Clock::now();
+    collected += static_cast<double>(points.size());
     grid.minX = box.minX;
     grid.minY = box.minY;
     grid.maxX = box.maxX;
@@ -138,15 +147,15 @@ void BM_HeatMapUpdate(benchmark::State& state) {
     const Clock::time_point gridded = Clock::now();
     buildHeatMapGrid(nodes, tile);
     strip += microsecondsSince(gridded);
-    build += std::chrono::duration<double, std::micro>(gridded - collected).count();
-    collect += std::chrono::duration<double, std::micro>(collected - start).count();
+    build += std::chrono::duration<double, std::micro>(gridded - pointsIn).count();
+    collect += std::chrono::duration<double, std::micro>(pointsIn - start).count();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
   const auto iterations = static_cast<double>(state.iterations());
   state.counters["collect_us"] = collect / iterations;
   state.counters["grid_us"] = build / iterations;
   state.counters["strip_us"] = strip / iterations;
-  state.counters["points"] = static_cast<double>(points.size());
+  state.counters["points"] = collected / iterations;
   state.counters["fine_cells"] = static_cast<double>(grid.fineColumns) * grid.fineRows;
   std::lock_guard guard(tile.lock);
   state.counters["vertices"] = static_cast<double>(tile.vertices.size());
@@ -170,10 +179,20 @@ void BM_HeatMapDraw(benchmark::State& state) {
     state.SkipWithError("the view's tiles never came");
     return;
   }
+  DriveHullOverlay& overlay = MonacoFrameEngine::renderer().driveHull();
+  // The layer update runs on the tile-selection worker after the frames: the strip and the
+  // legend exist once it has found places.
+  for (int i = 0; i < kUpdateFrameLimit && overlay.legendValue() <= 0.0f; ++i) {
+    engine().frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  }
+  if (overlay.legendValue() <= 0.0f) {
+    state.SkipWithError("the heat map's update found no places");
+    return;
+  }
   for (int i = 0; i < 5; ++i) {
     engine().frame();
   }
-  DriveHullOverlay& overlay = MonacoFrameEngine::renderer().driveHull();
   const auto step = static_cast<DrawStep>(state.range(0));
   for (auto _ : state) {
     const double seconds = engine()

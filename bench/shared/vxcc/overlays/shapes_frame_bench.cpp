@@ -2,7 +2,9 @@
 // shapes and with 100 of the host's shapes in view: 25 polygons with solid borders, 25 circles
 // with dotted outlines, 25 circles with solid outlines and 25 polylines over their background
 // lines. Times are taken on the GL thread with the frame's GL work finished; the shapes' share
-// is the difference between the two.
+// is the difference between the two. On a busy machine that difference drowns in the frames'
+// spread, so the shapes' own draw is also timed alone after a frame, its GL work finished.
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
 #include "shared/vxcc/interface/state/FrameCounters.h"
+#include "shared/vxcc/render/MapRenderer.h"
 
 namespace {
 
@@ -94,6 +97,47 @@ void BM_ShapesFrame(benchmark::State& state) {
   state.counters["draw_calls_per_frame"] =
       static_cast<double>(drawCalls) / static_cast<double>(times.size());
 }
-BENCHMARK(BM_ShapesFrame)->Arg(0)->Arg(kShapes)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Frames of llvmpipe take long on a busy machine: a fixed count keeps the median steady.
+BENCHMARK(BM_ShapesFrame)
+    ->Arg(0)
+    ->Arg(kShapes)
+    ->Iterations(30)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The 100 shapes' draw alone, as the frame's ordered layers call it, over the last frame.
+void BM_ShapesDraw(benchmark::State& state) {
+  if (!ready()) {
+    state.SkipWithError("the engine or the Monaco data is missing");
+    return;
+  }
+  VX_RemoveAllObjects();
+  addShapes();
+  for (int frame = 0; frame < 5; ++frame) {
+    engine().finishedFrame();
+  }
+  std::vector<double> times;
+  for (auto _ : state) {
+    const double seconds =
+        engine()
+            .gl()
+            .run([] {
+              MapRenderer& renderer = MonacoFrameEngine::renderer();
+              const VXViewState& view = renderer.frameView();
+              glFinish();
+              const auto start = std::chrono::steady_clock::now();
+              renderer.drawableObjects().draw(view, view.centerX, view.centerY, false);
+              glFinish();
+              return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                  .count();
+            })
+            .value();
+    times.push_back(seconds);
+    state.SetIterationTime(seconds);
+  }
+  VX_RemoveAllObjects();
+  state.counters["p50_us"] = MonacoFrameEngine::median(times) * 1e6;
+}
+BENCHMARK(BM_ShapesDraw)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

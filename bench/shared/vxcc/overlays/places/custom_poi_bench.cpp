@@ -3,7 +3,12 @@
 // held place, and a PNG file as a place's picture. Each benchmark iteration runs a batch of
 // calls on the GL thread and bills their time alone; the upload (and for files the decode) is
 // timed on its own in the same batch, giving its share of a call. Places added are deleted
-// between batches, outside the time.
+// between batches, outside the time. The adds also count the GL thread's minor page faults:
+// the driver's storage for a batch's textures is memory the allocator handed back to the
+// system when the previous batch's places went, and faulting it in again is most of a large
+// add's time (the upload timed alone reuses one warm block).
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -33,6 +38,13 @@ constexpr int kHeldId = 2;
 MonacoFrameEngine& engine() {
   static MonacoFrameEngine engine(MonacoFrameOptions{.name = "custom-poi-bench"});
   return engine;
+}
+
+// Minor page faults of the calling thread so far.
+long threadPageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
 }
 
 double seconds(Clock::time_point start) {
@@ -76,14 +88,16 @@ void BM_AddBitmapPlace(benchmark::State& state) {
   double addTotal = 0.0;
   double uploadTotal = 0.0;
   std::size_t allocations = 0;
+  double pageFaults = 0.0;
   double calls = 0.0;
   int nextId = 100;
   for (auto _ : state) {
-    const auto [adds, uploads, allocated] =
+    const auto [adds, uploads, allocated, faults] =
         engine()
             .gl()
             .run([&] {
               const std::size_t before = allocationCount();
+              const long faultsBefore = threadPageFaults();
               double addSeconds = 0.0;
               for (int i = 0; i < kBatch; ++i) {
                 const auto start = Clock::now();
@@ -94,6 +108,7 @@ void BM_AddBitmapPlace(benchmark::State& state) {
                 benchmark::DoNotOptimize(added);
               }
               const std::size_t allocated = allocationCount() - before;
+              const long faulted = threadPageFaults() - faultsBefore;
               double uploadSpent = 0.0;
               for (int i = 0; i < kBatch; ++i) {
                 uploadSpent += uploadSeconds(pixels, side);
@@ -101,17 +116,20 @@ void BM_AddBitmapPlace(benchmark::State& state) {
               for (int i = 0; i < kBatch; ++i) {
                 VX_DeleteCustomPOI(nextId + i);
               }
-              return std::array<double, 3>{addSeconds, uploadSpent, static_cast<double>(allocated)};
+              return std::array<double, 4>{addSeconds, uploadSpent, static_cast<double>(allocated),
+                                           static_cast<double>(faulted)};
             })
             .value();
     nextId += kBatch;
     addTotal += adds;
     uploadTotal += uploads;
     allocations += static_cast<std::size_t>(allocated);
+    pageFaults += faults;
     calls += kBatch;
     state.SetIterationTime(adds);
   }
   reportShares(state, calls, addTotal, uploadTotal, allocations, "upload");
+  state.counters["page_faults_per_call"] = pageFaults / calls;
 }
 BENCHMARK(BM_AddBitmapPlace)->Arg(32)->Arg(128)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
