@@ -175,7 +175,7 @@ class CustomPoiLayer {
   // it, accepted within `radius` points; its record copied to `out`.
   bool getCustomPOI(double screenX, double screenY, double radius, VXCustomPOIInfo& out) const;
   // The map's own place under a tap (screen points), from the POI tiles of the view; a
-  // tile missing everywhere is requested and skipped. Holds the place lock meanwhile.
+  // tile missing everywhere is requested and skipped. Takes no lock of the layer.
   bool getPOIAt(double screenX, double screenY, VXMapPOIInfo& out) const;
   // The renderer's decoded POI tiles, read before the disk cache and the packages.
   void setPlaceTiles(RenderTileCache<POIRenderTile>* tiles) { placeTiles_.store(tiles); }

@@ -215,8 +215,9 @@ bool CustomPoiLayer::getPOIAt(double screenX, double screenY, VXMapPOIInfo& out)
       !std::isfinite(screenY)) {
     return false;
   }
+  // No place lock: the search reads no custom place, and the label job takes the place lock
+  // while it holds the very place tiles the search locks, so holding it here could deadlock.
   const VXViewState view = *viewState_;
-  std::lock_guard lock(placeLock_);
   double x = 0.0;
   double y = 0.0;
   if (!screenToMap(view, screenX, screenY, x, y)) {
