@@ -127,15 +127,16 @@ class AnnotationPassTest : public MonacoEngineGLTest {
     place.texture = record.name;
     place.textureWidth = side;
     place.textureHeight = side;
-    place.anchorX = static_cast<int32_t>(side / 2);
-    place.anchorY = static_cast<int32_t>(side / 2);
+    // The anchor names a pixel of the 2 x 2 image: its centre, whatever size it is drawn at.
+    place.anchorX = 1;
+    place.anchorY = 1;
     return place;
   }
 
   static void add(VXCustomPOIInfo place) { places().addCustomPOI(place); }
 
-  // The pixels that differ from `base` inside the square of `half` pixels around a point.
-  // The pixels that differ from `base` within `half` of the centre, those of `ignored` left out.
+  // The pixels that differ from `base` inside the square of `half` pixels around a point,
+  // those of `ignored` left out.
   static Box changed(const platform::RGBAImage& image, const platform::RGBAImage& base,
                      vec2<double> centre, int half, const Box& ignored = Box{}) {
     Box box{image.width, image.height, -1, -1};
@@ -445,8 +446,13 @@ TEST_F(IncidentMarkersTest, InTheTiltedViewEachIsDrawnFarToNear) {
   // first and the far one over it.
   const vec2<double> nearSpot = offCentre(0.0, 6.0);
   const vec2<double> farSpot = offCentre(0.0, -6.0);
-  addMarker(ownTexture(31, nearSpot, {255, 0, 0, 255}, 32));
-  addMarker(ownTexture(32, farSpot, {0, 255, 0, 255}, 32));
+  // An incident marker's image is none the place layer keeps, so its anchor is a pixel of the
+  // drawn picture: its centre.
+  for (VXCustomPOIInfo marker : {ownTexture(31, nearSpot, {255, 0, 0, 255}, 32),
+                                 ownTexture(32, farSpot, {0, 255, 0, 255}, 32)}) {
+    marker.anchorX = marker.anchorY = 16;
+    addMarker(marker);
+  }
   render();
   render();
   ASSERT_TRUE(renderer().frameIs3D());
