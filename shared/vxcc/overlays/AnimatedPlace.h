@@ -4,6 +4,7 @@
 
 #include "shared/vxcc/items/AnimationObject.h"
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
+#include "shared/vxcc/style/TextureRecord.h"
 
 // An arriving custom place's own copy of its record, carried by its animation until the
 // end puts it into the layer or discards it.
@@ -12,4 +13,6 @@ struct AnimatedPlace : AnimationPayload {
   int32_t subjectId() const override { return place.id; }
 
   VXCustomPOIInfo place;
+  // Its own image as the layer made it (name 0 when unknown), for the drawn anchor.
+  TextureRecord ownImage;
 };

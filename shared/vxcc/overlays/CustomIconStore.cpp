@@ -98,3 +98,17 @@ void CustomIconStore::releaseAll() {
   textures.clear();
   images.clear();
 }
+
+const TextureRecord* CustomIconStore::textureNamed(uint32_t id, uint32_t name) const {
+  if (name == 0) {
+    return nullptr;
+  }
+  const auto own = textures.find(id);
+  if (own != textures.end() && own->second.name == name) {
+    return &own->second;
+  }
+  const auto entry = std::find_if(textures.begin(), textures.end(), [name](const auto& stored) {
+    return stored.second.name == name;
+  });
+  return entry != textures.end() ? &entry->second : nullptr;
+}

@@ -43,4 +43,7 @@ struct CustomIconStore {
   bool releaseTexture(uint32_t name);
   // Every texture deleted (or queued) and both tables emptied.
   void releaseAll();
+  // The entry of the GL texture `name`: the one under `id` when it names that texture (the
+  // usual case), else the first that does; null when the store never made the texture.
+  const TextureRecord* textureNamed(uint32_t id, uint32_t name) const;
 };

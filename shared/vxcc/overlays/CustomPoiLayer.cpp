@@ -118,13 +118,20 @@ bool CustomPoiLayer::addLocked(VXCustomPOIInfo& place) {
   VXRedrawFlags::instance().raise();
   // Animations: an arriving place enters the layer when its animation ends.
   AnimationController* animations = animations_.load();
-  if (animations != nullptr &&
-      (place.animationType == AnimationController::kDropType ||
-       place.animationType == AnimationController::kPopType) &&
-      animations->startCustomPoiAnimation(std::make_unique<AnimatedPlace>(place),
-                                          place.animationType, place.animationEasing,
-                                          place.animationDuration, place.x, place.y)) {
-    return true;
+  if (animations != nullptr && (place.animationType == AnimationController::kDropType ||
+                                place.animationType == AnimationController::kPopType)) {
+    auto arrival = std::make_unique<AnimatedPlace>(place);
+    if (place.ownTexture == 1) {
+      if (const TextureRecord* image =
+              iconStore_.textureNamed(static_cast<uint32_t>(place.id), place.texture)) {
+        arrival->ownImage = *image;
+      }
+    }
+    if (animations->startCustomPoiAnimation(std::move(arrival), place.animationType,
+                                            place.animationEasing, place.animationDuration, place.x,
+                                            place.y)) {
+      return true;
+    }
   }
   places_.emplace(static_cast<uint32_t>(place.id), place);
   return true;

@@ -169,13 +169,13 @@ class CustomPoiLayer {
   // The rectangle the place is drawn in on `view`: its own image of textureWidth ×
   // textureHeight points, or its style icon at the style's size, with the anchor pixel on the
   // place's projected position; nothing when the place projects to no pixel of any screen.
-  // Takes no lock of the layer.
+  // Takes the place lock, for the size of the image an own icon was made from.
   std::optional<ScreenBox> screenBox(const VXCustomPOIInfo& place, const VXViewState& view) const;
   // The place whose box holds the tap (screen points) and whose box centre lies nearest to
   // it, accepted within `radius` points; its record copied to `out`.
   bool getCustomPOI(double screenX, double screenY, double radius, VXCustomPOIInfo& out) const;
   // The map's own place under a tap (screen points), from the POI tiles of the view; a
-  // tile missing everywhere is requested and skipped. Holds the place lock meanwhile.
+  // tile missing everywhere is requested and skipped. Takes no lock of the layer.
   bool getPOIAt(double screenX, double screenY, VXMapPOIInfo& out) const;
   // The renderer's decoded POI tiles, read before the disk cache and the packages.
   void setPlaceTiles(RenderTileCache<POIRenderTile>* tiles) { placeTiles_.store(tiles); }

@@ -12,6 +12,7 @@
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/MapPlaceSearch.h"
+#include "shared/vxcc/overlays/OwnImageAnchor.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 
@@ -41,10 +42,16 @@ struct PictureExtent {
   int64_t anchorY = 0;
 };
 
-PictureExtent ownImageExtent(const VXCustomPOIInfo& place, float density) {
-  return {saturatingTruncate(static_cast<double>(place.textureWidth) * density),
-          saturatingTruncate(static_cast<double>(place.textureHeight) * density), place.anchorX,
-          place.anchorY};
+// The image drawn `textureWidth` × density pixels, its anchor moved with it.
+PictureExtent ownImageExtent(const VXCustomPOIInfo& place, float density,
+                             const CustomIconStore& icons) {
+  const double width = static_cast<double>(place.textureWidth) * density;
+  const double height = static_cast<double>(place.textureHeight) * density;
+  const vec2<double> anchor =
+      drawnOwnImageAnchor(place.anchorX, place.anchorY, width, height,
+                          icons.textureNamed(static_cast<uint32_t>(place.id), place.texture));
+  return {saturatingTruncate(width), saturatingTruncate(height), saturatingTruncate(anchor.x),
+          saturatingTruncate(anchor.y)};
 }
 
 // The style's current icons, read once per tap rather than once per place.
@@ -88,7 +95,8 @@ class StyleIcons {
 };
 
 std::optional<CustomPoiLayer::ScreenBox> boxOf(const VXCustomPOIInfo& place,
-                                               const VXViewState& view, const StyleIcons& icons) {
+                                               const VXViewState& view, const StyleIcons& icons,
+                                               const CustomIconStore& ownIcons) {
   double sx = 0.0;
   double sy = 0.0;
   view.mercatorToScreen(place.x, place.y, sx, sy);
@@ -99,7 +107,7 @@ std::optional<CustomPoiLayer::ScreenBox> boxOf(const VXCustomPOIInfo& place,
     return std::nullopt;
   }
   const PictureExtent extent =
-      place.ownTexture == 1 ? ownImageExtent(place, view.density) : icons.extentOf(place);
+      place.ownTexture == 1 ? ownImageExtent(place, view.density, ownIcons) : icons.extentOf(place);
   const int64_t halfWidth = extent.width / 2;
   const int64_t halfHeight = extent.height / 2;
   const int64_t cx = px + halfWidth - extent.anchorX;
@@ -150,11 +158,12 @@ MercatorBox viewBoxOf(const VXViewState& view) {
 std::optional<CustomPoiLayer::ScreenBox> CustomPoiLayer::screenBox(const VXCustomPOIInfo& place,
                                                                    const VXViewState& view) const {
   const StyleIcons icons(currentStyle());
+  std::lock_guard lock(placeLock_);
   if (icons.style() == nullptr) {
-    return boxOf(place, view, icons);
+    return boxOf(place, view, icons, iconStore_);
   }
   std::lock_guard styleLock(icons.style()->styleMutex());
-  return boxOf(place, view, icons);
+  return boxOf(place, view, icons, iconStore_);
 }
 
 bool CustomPoiLayer::getCustomPOI(double screenX, double screenY, double radius,
@@ -180,7 +189,7 @@ bool CustomPoiLayer::getCustomPOI(double screenX, double screenY, double radius,
   const VXCustomPOIInfo* nearest = nullptr;
   double nearestDistance = std::numeric_limits<double>::infinity();
   for (const auto& entry : places_) {
-    const std::optional<ScreenBox> box = boxOf(entry.second, view, icons);
+    const std::optional<ScreenBox> box = boxOf(entry.second, view, icons, iconStore_);
     if (!box || pixelX < box->left || pixelX > box->right || pixelY < box->top ||
         pixelY > box->bottom) {
       continue;
@@ -206,8 +215,9 @@ bool CustomPoiLayer::getPOIAt(double screenX, double screenY, VXMapPOIInfo& out)
       !std::isfinite(screenY)) {
     return false;
   }
+  // No place lock: the search reads no custom place, and the label job takes the place lock
+  // while it holds the very place tiles the search locks, so holding it here could deadlock.
   const VXViewState view = *viewState_;
-  std::lock_guard lock(placeLock_);
   double x = 0.0;
   double y = 0.0;
   if (!screenToMap(view, screenX, screenY, x, y)) {

@@ -5,15 +5,16 @@
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
-void MapLabelPasses::drawAnimatedPlace(const VXCustomPOIInfo& place, const AnimationValue& value,
-                                       ClusterGrid& grid, const VXViewState& view, bool view3D) {
+void MapLabelPasses::drawAnimatedPlace(const VXCustomPOIInfo& place, const TextureRecord* ownImage,
+                                       const AnimationValue& value, ClusterGrid& grid,
+                                       const VXViewState& view, bool view3D) {
   if (!(view.scale > 0.0f) || !(view.density > 0.0f)) {
     return;
   }
   pushPlaceIconState(view, view3D);
   placeAnimation_ = &value;
   std::vector<MapLabel> noLabels;
-  drawPlace(place, place.id, false, grid, noLabels, view, view3D);
+  drawPlace(place, ownImage, place.id, false, grid, noLabels, view, view3D);
   placeAnimation_ = nullptr;
   ShaderLibrary& library = ShaderLibrary::instance();
   library.matrices().matrixMode(kMatrixModelView);

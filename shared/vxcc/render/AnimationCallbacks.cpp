@@ -40,7 +40,7 @@ void drawCustomPoiAnimation(const std::shared_ptr<AnimationObject>& object, void
   if (arrival == nullptr || arrival->deleted.load()) {
     return;
   }
-  renderer->drawArrivingPlace(arrival->place, object->current().values.front());
+  renderer->drawArrivingPlace(*arrival, object->current().values.front());
 }
 
 void finishCustomPoiAnimation(AnimationObject& object, void* owner) {

@@ -15,8 +15,10 @@
 #include "shared/vxcc/items/labels/ClusterCountText.h"
 #include "shared/vxcc/items/labels/PoiLabelBatch.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/OwnImageAnchor.h"
 #include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
+#include "shared/vxcc/render/tiles/PlaceIconStyle.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/Frustum.h"
@@ -197,7 +199,8 @@ void MapLabelPasses::drawLayerCustomPlaces(CustomPoiLayer& places, ClusterGrid& 
         clusterRole(grid, x, y, place.id, place.clusterClass, clustering, drawnClusters);
     setFlag(clusteredPlaces_, place.id, role != ClusterRole::kAlone);
     if (role != ClusterRole::kHidden) {
-      drawPlace(place, place.id, role == ClusterRole::kClusterIcon, grid, labelTexts, view, view3D);
+      drawPlace(place, places.iconStore().textureNamed(place.id, place.texture), place.id,
+                role == ClusterRole::kClusterIcon, grid, labelTexts, view, view3D);
     }
   }
   // The front place last, on top of every layer's places; its own layer decides whether it
@@ -213,8 +216,8 @@ void MapLabelPasses::drawLayerCustomPlaces(CustomPoiLayer& places, ClusterGrid& 
           clusterRole(grid, x, y, place.id, place.clusterClass, clustering, drawnClusters);
       setFlag(clusteredPlaces_, place.id, role != ClusterRole::kAlone);
     }
-    drawPlace(place, place.id, clusteredPlaces_.count(place.id) != 0, grid, labelTexts, view,
-              view3D);
+    drawPlace(place, places.iconStore().textureNamed(place.id, place.texture), place.id,
+              clusteredPlaces_.count(place.id) != 0, grid, labelTexts, view, view3D);
     break;
   }
 }
@@ -280,8 +283,8 @@ void MapLabelPasses::drawLayerIncidents(CustomPoiLayer& places, ClusterGrid& gri
     sortFarthestFirst(used, view);
   }
   for (VXCustomPOIInfo* marker : used) {
-    drawPlace(*marker, marker->clusterGroup, clusteredIncidents_.count(marker->id) != 0, grid,
-              labelTexts, view, view3D);
+    drawPlace(*marker, nullptr, marker->clusterGroup, clusteredIncidents_.count(marker->id) != 0,
+              grid, labelTexts, view, view3D);
   }
 }
 
@@ -307,15 +310,17 @@ void MapLabelPasses::sortFarthestFirst(std::vector<VXCustomPOIInfo*>& markers,
   }
 }
 
-void MapLabelPasses::drawPOIIconsAndBadges(VXCustomPOIInfo& place, ClusterGrid& grid,
-                                           std::vector<MapLabel>& labelTexts,
+void MapLabelPasses::drawPOIIconsAndBadges(VXCustomPOIInfo& place, const TextureRecord* ownImage,
+                                           ClusterGrid& grid, std::vector<MapLabel>& labelTexts,
                                            const VXViewState& view, bool view3D) {
-  drawPlace(place, place.id, clusteredPlaces_.count(place.id) != 0, grid, labelTexts, view, view3D);
+  drawPlace(place, ownImage, place.id, clusteredPlaces_.count(place.id) != 0, grid, labelTexts,
+            view, view3D);
 }
 
-void MapLabelPasses::drawPlace(const VXCustomPOIInfo& place, int32_t groupId, bool clustered,
-                               ClusterGrid& grid, std::vector<MapLabel>& labelTexts,
-                               const VXViewState& view, bool view3D) {
+void MapLabelPasses::drawPlace(const VXCustomPOIInfo& place, const TextureRecord* ownImage,
+                               int32_t groupId, bool clustered, ClusterGrid& grid,
+                               std::vector<MapLabel>& labelTexts, const VXViewState& view,
+                               bool view3D) {
   int32_t x = 0;
   int32_t y = 0;
   if (!truncatedPosition(place, x, y)) {
@@ -337,10 +342,12 @@ void MapLabelPasses::drawPlace(const VXCustomPOIInfo& place, int32_t groupId, bo
   if (place.ownTexture == 1) {
     const float width = static_cast<float>(place.textureWidth) * view.density;
     const float height = static_cast<float>(place.textureHeight) * view.density;
-    const vec2<float> anchor = clustered
-                                   ? vec2<float>{width / 2.0f, height / 2.0f}
-                                   : vec2<float>{static_cast<float>(place.anchorX) * view.density,
-                                                 static_cast<float>(place.anchorY) * view.density};
+    vec2<float> anchor{width / 2.0f, height / 2.0f};
+    if (!clustered) {
+      const vec2<double> drawn =
+          drawnOwnImageAnchor(place.anchorX, place.anchorY, width, height, ownImage);
+      anchor = {static_cast<float>(drawn.x), static_cast<float>(drawn.y)};
+    }
     drawIconQuad(positionX, positionY, place.texture, width, height, glColour(place.color),
                  kWholeTexture, anchor, view, view3D);
     belowPosition = height - anchor.y;
@@ -357,7 +364,7 @@ void MapLabelPasses::drawPlace(const VXCustomPOIInfo& place, int32_t groupId, bo
     return;
   }
   if (cluster != nullptr && style != nullptr) {
-    addCountBadge(place, *cluster, grid, *style, labelTexts, view);
+    addCountBadge(place, *cluster, grid, *style, labelTexts, view, view3D);
   }
 }
 
@@ -432,19 +439,38 @@ void MapLabelPasses::addPlaceLabel(const VXCustomPOIInfo& place, float belowPosi
 
 void MapLabelPasses::addCountBadge(const VXCustomPOIInfo& place, const GridCluster& cluster,
                                    ClusterGrid& grid, const StyleCollection& style,
-                                   std::vector<MapLabel>& labelTexts, const VXViewState& view) {
+                                   std::vector<MapLabel>& labelTexts, const VXViewState& view,
+                                   bool view3D) {
   const IconStyle* icon = grid.clusterStyle();
   if (icon == nullptr) {
     return;
   }
-  // The clustered icon is centred on its position, so its badge offset is the badge's offset
-  // from the cluster's position; upright on screen, so turned with the map.
-  const float offsetX = icon->clusterPosX;
-  const float offsetY = icon->clusterPosY;
+  // The count stands on the style's badge plate, so that its digits read over any map, and
+  // both sit where the map places' clusters show theirs: the clustered icon is centred on its
+  // position, so the offset is from the cluster's position; upright on screen, so turned with
+  // the map.
+  const ClusterBadgePlate plate = clusterBadgePlateOf(icon);
+  const float offsetX = plate.textOffsetX;
+  const float offsetY = plate.textOffsetY;
   const double mercatorX =
       cluster.worldX + (offsetX * view.angleCos - offsetY * view.angleSin) / view.scale;
   const double mercatorY =
       cluster.worldY + (offsetX * view.angleSin + offsetY * view.angleCos) / view.scale;
+  if (plate.textureId != 0) {
+    const float width = plate.width * view.density;
+    const float height = plate.height * view.density;
+    const bool alphaOnly = icon->texture.format == TextureRecord::kFormatAlpha;
+    ShaderLibrary& library = ShaderLibrary::instance();
+    if (alphaOnly) {
+      library.useProgram(FixedPipelineAlpha);
+    }
+    drawIconQuad(mercatorX, mercatorY, icon->texture.name, width, height,
+                 GLColor{1.0f, 1.0f, 1.0f, 1.0f}, icon->textureCoordinates,
+                 {width / 2.0f, height / 2.0f}, view, view3D);
+    if (alphaOnly) {
+      library.useProgram(FixedPipeline);
+    }
+  }
   std::string text = clusterCountText(static_cast<uint32_t>(std::max(1, cluster.visibleCount())));
   const bool ownBatch = place.auxFlag && place.auxValue1 == kOwnBatchBadgeKind;
   ClusterLayer& clusters = context_.clusterLayer;

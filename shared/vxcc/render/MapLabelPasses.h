@@ -77,13 +77,16 @@ class MapLabelPasses : public FrameLabelPasses {
   void drawAnnotationLayers(const VXViewState& view, bool view3D);
   // One cluster layer's places; answers the number of label texts it collected.
   int drawLayerPlaces(ClusterGrid& grid, const VXViewState& view, bool view3D);
-  void drawPOIIconsAndBadges(VXCustomPOIInfo& place, ClusterGrid& grid,
-                             std::vector<MapLabel>& labelTexts, const VXViewState& view,
-                             bool view3D);
+  // `ownImage`: the image an own icon was made from (the custom place layer's entry for its
+  // texture), null when not known.
+  void drawPOIIconsAndBadges(VXCustomPOIInfo& place, const TextureRecord* ownImage,
+                             ClusterGrid& grid, std::vector<MapLabel>& labelTexts,
+                             const VXViewState& view, bool view3D);
   // Animations.
   // An arriving place, not yet in its layer, at the animation's scale and lift; no label.
-  void drawAnimatedPlace(const VXCustomPOIInfo& place, const AnimationValue& value,
-                         ClusterGrid& grid, const VXViewState& view, bool view3D);
+  void drawAnimatedPlace(const VXCustomPOIInfo& place, const TextureRecord* ownImage,
+                         const AnimationValue& value, ClusterGrid& grid, const VXViewState& view,
+                         bool view3D);
   void drawIconQuad(double x, double y, uint32_t texture, float width, float height,
                     const GLColor& colour, const LabelGeometry::TextureRect& texRect,
                     vec2<float> anchor, const VXViewState& view, bool view3D);
@@ -191,16 +194,19 @@ class MapLabelPasses : public FrameLabelPasses {
   static void pushPlaceIconState(const VXViewState& view, bool view3D);
   // drawPOIIconsAndBadges for a place that joins its grid under `groupId`, with its
   // clustered flag given.
-  void drawPlace(const VXCustomPOIInfo& place, int32_t groupId, bool clustered, ClusterGrid& grid,
-                 std::vector<MapLabel>& labelTexts, const VXViewState& view, bool view3D);
+  void drawPlace(const VXCustomPOIInfo& place, const TextureRecord* ownImage, int32_t groupId,
+                 bool clustered, ClusterGrid& grid, std::vector<MapLabel>& labelTexts,
+                 const VXViewState& view, bool view3D);
   // Answers how far the icon reaches below its position, in pixels.
   float drawStyleIcons(const VXCustomPOIInfo& place, const StyleCollection& style,
                        const IconStyle* clusterIcon, bool clustered, double positionX,
                        double positionY, const VXViewState& view, bool view3D);
   void addPlaceLabel(const VXCustomPOIInfo& place, float belowPosition, const VXViewState& view);
+  // The cluster's count on the style's badge plate, at the corner where the map places'
+  // clusters show theirs.
   void addCountBadge(const VXCustomPOIInfo& place, const GridCluster& cluster, ClusterGrid& grid,
                      const StyleCollection& style, std::vector<MapLabel>& labelTexts,
-                     const VXViewState& view);
+                     const VXViewState& view, bool view3D);
   void layOutCountLabels(std::vector<MapLabel>& labelTexts, const VXViewState& view, bool view3D);
   ClusterLayerNode* layerNode(const ClusterGrid& grid);
   // The clustered flags of the places and incident markers, by id, from their last walk.

@@ -52,6 +52,7 @@
 #include "shared/vxcc/view/VXViewState.h"
 
 class CustomPoiLayer;
+struct AnimatedPlace;
 class ElevationHeightSource;
 struct LabelPassContext;
 class MapLabelPasses;
@@ -128,7 +129,7 @@ class MapRenderer {
   // plain marker on top.
   void drawMarkerPulse(const AnimationValue& value);
   // GL thread, inside the frame: an arriving place at its current scale and lift.
-  void drawArrivingPlace(const VXCustomPOIInfo& place, const AnimationValue& value);
+  void drawArrivingPlace(const AnimatedPlace& arrival, const AnimationValue& value);
   CustomPoiLayer* customPlaces() const { return customPoiLayer_; }
 
   // The selector's question: 1 when the tile of `key` must be built or rebuilt. A mark is

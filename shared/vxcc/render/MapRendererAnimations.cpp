@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/items/AnimationValue.h"
-#include "shared/vxcc/overlays/VXCustomPOIInfo.h"
+#include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
@@ -42,10 +42,12 @@ void MapRenderer::drawMarkerPulse(const AnimationValue& value) {
   drawPositionMarker(view, frame3D_);
 }
 
-void MapRenderer::drawArrivingPlace(const VXCustomPOIInfo& place, const AnimationValue& value) {
+void MapRenderer::drawArrivingPlace(const AnimatedPlace& arrival, const AnimationValue& value) {
   std::list<ClusterLayerNode>& layers = clusterLayer_.layers();
   if (layers.empty() || mapLabelPasses_ == nullptr) {
     return;
   }
-  mapLabelPasses_->drawAnimatedPlace(place, value, layers.back().grid, frameView_, frame3D_);
+  const TextureRecord* ownImage = arrival.ownImage.name != 0 ? &arrival.ownImage : nullptr;
+  mapLabelPasses_->drawAnimatedPlace(arrival.place, ownImage, value, layers.back().grid, frameView_,
+                                     frame3D_);
 }

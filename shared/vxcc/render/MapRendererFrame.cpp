@@ -11,6 +11,8 @@
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/interface/state/GLObjectList.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/render/ViewAreas.h"
@@ -122,6 +124,11 @@ void MapRenderer::passEnded(FramePassObserver::Pass pass) {
 
 void MapRenderer::beginFrame() {
   beginOffportFrame();
+  // GL objects whose owners went on other threads die here, on the thread of their context;
+  // left queued they would pile up until the engine ends.
+  if (GLObjectList* list = VXEngineState::instance().glObjects) {
+    list->release();
+  }
   // An image request's frame draws the request's view, flat, and leaves the live one alone.
   const bool offport = offportRequests_.active();
   frameView_ = offport ? offportRequests_.view() : liveView();

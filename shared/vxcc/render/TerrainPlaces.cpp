@@ -8,6 +8,7 @@
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/OwnImageAnchor.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/TerrainBillboard.h"
 #include "shared/vxcc/style/StyleCollection.h"
@@ -106,8 +107,10 @@ void MapLabelPasses::drawTerrainPlaces(const ClusterGrid& grid, const VXViewStat
       if (place.ownTexture == 1) {
         size = {static_cast<float>(place.textureWidth) * view.density,
                 static_cast<float>(place.textureHeight) * view.density};
-        anchor = {static_cast<float>(place.anchorX) * view.density,
-                  static_cast<float>(place.anchorY) * view.density};
+        const vec2<double> drawn = drawnOwnImageAnchor(
+            place.anchorX, place.anchorY, size.x, size.y,
+            places->iconStore().textureNamed(static_cast<uint32_t>(place.id), place.texture));
+        anchor = {static_cast<float>(drawn.x), static_cast<float>(drawn.y)};
         billboard.texture = place.texture;
         billboard.colour = {place.color.red, place.color.green, place.color.blue,
                             place.color.alpha};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -34,6 +35,11 @@ constexpr double kTopAbove = 30.0;
 constexpr int32_t kSpotLayer = 7;
 // Two boxes of the clustering share a cell when less than this apart on both axes.
 constexpr double kClusterBox = 14.0;
+// The kit's cluster badge: a plate of this side whose centre lies this far right of and above
+// the cluster's position, in the style's accent colour, the count in white on it.
+constexpr double kPlateSide = 20.0;
+constexpr double kPlateOffset = 14.0;
+constexpr std::array<int, 3> kPlateColour{0xD4, 0x45, 0x45};
 
 struct Screen {
   double x = 0.0;
@@ -44,6 +50,49 @@ struct Mercator {
   double x = 0.0;
   double y = 0.0;
 };
+
+// A picture's rectangle on screen: [left, right) x [top, bottom).
+struct ScreenRect {
+  double left = 0.0;
+  double top = 0.0;
+  double right = 0.0;
+  double bottom = 0.0;
+  // Whether the rectangle reaches within `margin` of the point.
+  bool near(double x, double y, double margin) const {
+    return x + margin >= left && x - margin < right && y + margin >= top && y - margin < bottom;
+  }
+};
+
+// A single's marker, its anchor pixel on the spot.
+ScreenRect markerOnAnchor(const Screen& at) {
+  return {at.x - kAnchorX, at.y - kAnchorY, at.x - kAnchorX + kMarkerSide,
+          at.y - kAnchorY + kMarkerSide};
+}
+
+// A cluster's marker, centred on its position, and its badge plate.
+ScreenRect markerCentred(const Screen& at) {
+  return {at.x - kMarkerSide / 2.0, at.y - kMarkerSide / 2.0, at.x + kMarkerSide / 2.0,
+          at.y + kMarkerSide / 2.0};
+}
+
+Screen plateCentre(const Screen& at) {
+  return {at.x + kPlateOffset, at.y - kPlateOffset};
+}
+
+ScreenRect plateOf(const Screen& at) {
+  const Screen centre = plateCentre(at);
+  return {centre.x - kPlateSide / 2, centre.y - kPlateSide / 2, centre.x + kPlateSide / 2,
+          centre.y + kPlateSide / 2};
+}
+
+bool nearColour(const std::array<uint8_t, 4>& pixel, const std::array<int, 3>& colour, int slack) {
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(static_cast<int>(pixel[c]) - colour[c]) > slack) {
+      return false;
+    }
+  }
+  return true;
+}
 
 Mercator mercatorOf(const GuideSpot& spot) {
   Mercator m;
@@ -344,12 +393,98 @@ TEST_F(GuideSpotsGLTest, SpotsOnAClusterLayerMergeAsTheyCrowd) {
     }
   }
 
-  // Deleting every member of one cluster but one leaves that one standing alone.
+  // What the frame draws on the layer: each cluster's marker centred on its position with its
+  // badge plate, each single's marker on its anchor.
+  std::map<int32_t, Screen> spotScreen;
+  for (const GuideSpot& spot : spots) {
+    spotScreen[spot.placeId] = screenOf(spot);
+  }
+  std::vector<Screen> clusterAt;
+  for (const SpotLayerGrid::Cluster& cluster : grid.clusters) {
+    Screen at;
+    VX_MercatorToScreen(cluster.x, cluster.y, &at.x, &at.y);
+    clusterAt.push_back(at);
+  }
+  // Whether any picture but those of cluster `exceptCluster` and of the single `exceptSpot`
+  // reaches the point, the deleted spots' pictures left out.
+  const auto covered = [&](double x, double y, std::size_t exceptCluster, int32_t exceptSpot,
+                           const std::set<int32_t>& deleted) {
+    for (std::size_t i = 0; i < clusterAt.size(); ++i) {
+      if (i != exceptCluster &&
+          (markerCentred(clusterAt[i]).near(x, y, 2) || plateOf(clusterAt[i]).near(x, y, 2))) {
+        return true;
+      }
+    }
+    for (const int32_t id : grid.singles) {
+      if (id != exceptSpot && deleted.count(id) == 0 &&
+          markerOnAnchor(spotScreen[id]).near(x, y, 2)) {
+        return true;
+      }
+    }
+    return false;
+  };
+
+  // Each cluster's count stands on its plate: the plate's colour on both sides of the digit,
+  // the white count at its centre.
+  const platform::RGBAImage clustered = frame();
+  int badgesSeen = 0;
+  for (std::size_t i = 0; i < grid.clusters.size(); ++i) {
+    const Screen plate = plateCentre(clusterAt[i]);
+    const std::array<Screen, 4> sides{Screen{plate.x - 6, plate.y}, Screen{plate.x + 6, plate.y},
+                                      Screen{plate.x - 6, plate.y + 1},
+                                      Screen{plate.x + 6, plate.y - 1}};
+    bool clear = true;
+    for (const Screen& side : sides) {
+      clear &= !covered(side.x, side.y, i, -1, {});
+    }
+    if (!clear || plate.x < 8 || plate.y < 8 || plate.x > kSide - 8 || plate.y > kSide - 8) {
+      continue;
+    }
+    SCOPED_TRACE(testing::Message() << "badge of the cluster at " << plate.x << ", " << plate.y);
+    ++badgesSeen;
+    int onPlate = 0;
+    for (const Screen& side : sides) {
+      onPlate += nearColour(clustered.pixel(static_cast<int>(std::lround(side.x)),
+                                            static_cast<int>(std::lround(side.y))),
+                            kPlateColour, 6)
+                     ? 1
+                     : 0;
+    }
+    EXPECT_GE(onPlate, 3);
+    bool white = false;
+    for (int dx = -2; dx <= 2; ++dx) {
+      for (int dy = -3; dy <= 3; ++dy) {
+        white |= nearColour(clustered.pixel(static_cast<int>(std::lround(plate.x)) + dx,
+                                            static_cast<int>(std::lround(plate.y)) + dy),
+                            {255, 255, 255}, 24);
+      }
+    }
+    EXPECT_TRUE(white) << "no count on the plate";
+  }
+  EXPECT_GT(badgesSeen, 0) << "every badge plate is covered by another picture";
+
+  // Deleting every member of one cluster but one leaves that one standing alone, its marker
+  // drawn on its anchor: a member whose marker's disc no other picture reaches.
   ASSERT_FALSE(grid.clusters.empty()) << "no cluster at zoom 13";
-  const SpotLayerGrid::Cluster& first = grid.clusters.front();
-  const int32_t kept = *first.ids.begin();
+  std::size_t chosen = grid.clusters.size();
+  int32_t kept = 0;
+  for (std::size_t i = 0; i < grid.clusters.size() && chosen == grid.clusters.size(); ++i) {
+    for (const int32_t id : grid.clusters[i].ids) {
+      std::set<int32_t> deleted = grid.clusters[i].ids;
+      deleted.erase(id);
+      const Screen at = spotScreen[id];
+      if (!covered(at.x, at.y - kDiscAbove, i, id, deleted) && at.x > 20 && at.x < kSide - 20 &&
+          at.y > 40 && at.y < kSide - 20) {
+        chosen = i;
+        kept = id;
+        break;
+      }
+    }
+  }
+  ASSERT_LT(chosen, grid.clusters.size()) << "no member whose disc another picture leaves free";
+  const std::set<int32_t> members = grid.clusters[chosen].ids;
   gl->run([&] {
-    for (const int32_t id : first.ids) {
+    for (const int32_t id : members) {
       if (id != kept) {
         VX_DeleteCustomPOI(id);
       }
@@ -362,6 +497,24 @@ TEST_F(GuideSpotsGLTest, SpotsOnAClusterLayerMergeAsTheyCrowd) {
   for (const SpotLayerGrid::Cluster& cluster : after.clusters) {
     EXPECT_EQ(cluster.ids.count(kept), 0u);
   }
+  const GuideSpot& keptSpot = *std::find_if(spots.begin(), spots.end(),
+                                            [&](const GuideSpot& s) { return s.placeId == kept; });
+  const DecodedImage keptMarker = marker(keptSpot.activity);
+  const auto disc = keptMarker.pixels.begin() + (12 * kMarkerSide + 16) * 4;
+  const std::array<int, 3> discColour{disc[0], disc[1], disc[2]};
+  const platform::RGBAImage alone = frame();
+  const Screen at = screenOf(keptSpot);
+  int matching = 0;
+  for (int dx = -2; dx <= 2; ++dx) {
+    for (int dy = -2; dy <= 2; ++dy) {
+      matching += nearColour(alone.pixel(static_cast<int>(std::lround(at.x)) + dx,
+                                         static_cast<int>(std::lround(at.y - kDiscAbove)) + dy),
+                             discColour, 2)
+                      ? 1
+                      : 0;
+    }
+  }
+  EXPECT_GE(matching, 20) << keptSpot.title << " not drawn on its anchor";
 }
 
 }  // namespace

@@ -139,6 +139,46 @@ TEST_F(CustomPoiTapsTest, APinIsHitAtItsTopAndMissedBelowAtEveryDensity) {
   }
 }
 
+// The anchor names a pixel of the image the layer made the texture from: a picture drawn at
+// another size than the image moves its anchor with it. A texture the layer did not make keeps
+// the anchor as a pixel of the drawn picture.
+TEST_F(CustomPoiTapsTest, TheAnchorMovesWithThePictureDrawnAtAnotherSizeThanItsImage) {
+  useDensity(2.0f);
+  const int64_t sx = 256;
+  const int64_t sy = 256;
+  const struct {
+    const char* what;
+    int32_t imageSide;  // pixels of the kept image, 0 for a texture the layer did not make
+    uint32_t points;
+    CustomPoiLayer::ScreenBox box;
+  } cases[] = {
+      {"32-pixel image of 16 points", 32, 16, {sx - 16, sy - 31, sx + 16, sy + 1}},
+      {"32-pixel image of 32 points", 32, 32, {sx - 32, sy - 62, sx + 32, sy + 2}},
+      {"64-pixel image of 16 points", 64, 16, {sx - 8, sy - 15, sx + 24, sy + 17}},
+      {"texture of the host's", 0, 32, {sx - 16, sy - 31, sx + 48, sy + 33}},
+  };
+  uint32_t name = 100;
+  for (const auto& c : cases) {
+    ++name;
+    VXCustomPOIInfo place = pin(c.imageSide != 0 ? 2 : 3, c.points, 16, 31);
+    if (c.imageSide != 0) {
+      OwnIcon icon;
+      icon.texture = TextureRecord{name, c.imageSide, c.imageSide};
+      ASSERT_TRUE(layer->addOwnIconPOI(place, std::move(icon))) << c.what;
+    } else {
+      place.texture = name;
+      ASSERT_TRUE(layer->addCustomPOI(place)) << c.what;
+    }
+    const std::optional<CustomPoiLayer::ScreenBox> box = layer->screenBox(place, view);
+    ASSERT_TRUE(box) << c.what;
+    EXPECT_EQ(box->left, c.box.left) << c.what;
+    EXPECT_EQ(box->top, c.box.top) << c.what;
+    EXPECT_EQ(box->right, c.box.right) << c.what;
+    EXPECT_EQ(box->bottom, c.box.bottom) << c.what;
+    layer->deleteCustomPOI(place.id);
+  }
+}
+
 TEST_F(CustomPoiTapsTest, TheNearestCentreWinsAndTheFirstIdOnATie) {
   VXCustomPOIInfo low = pin(2, 32, 16, 16);
   VXCustomPOIInfo twin = pin(9, 32, 16, 16);

@@ -127,22 +127,26 @@ class AnnotationPassTest : public MonacoEngineGLTest {
     place.texture = record.name;
     place.textureWidth = side;
     place.textureHeight = side;
-    place.anchorX = static_cast<int32_t>(side / 2);
-    place.anchorY = static_cast<int32_t>(side / 2);
+    // The anchor names a pixel of the 2 x 2 image: its centre, whatever size it is drawn at.
+    place.anchorX = 1;
+    place.anchorY = 1;
     return place;
   }
 
   static void add(VXCustomPOIInfo place) { places().addCustomPOI(place); }
 
-  // The pixels that differ from `base` inside the square of `half` pixels around a point.
+  // The pixels that differ from `base` inside the square of `half` pixels around a point,
+  // those of `ignored` left out.
   static Box changed(const platform::RGBAImage& image, const platform::RGBAImage& base,
-                     vec2<double> centre, int half) {
+                     vec2<double> centre, int half, const Box& ignored = Box{}) {
     Box box{image.width, image.height, -1, -1};
     const int cx = static_cast<int>(std::lround(centre.x));
     const int cy = static_cast<int>(std::lround(centre.y));
     for (int y = std::max(0, cy - half); y <= std::min(image.height - 1, cy + half); ++y) {
       for (int x = std::max(0, cx - half); x <= std::min(image.width - 1, cx + half); ++x) {
-        if (image.pixel(x, y) != base.pixel(x, y)) {
+        const bool skipped =
+            x >= ignored.left && x <= ignored.right && y >= ignored.top && y <= ignored.bottom;
+        if (!skipped && image.pixel(x, y) != base.pixel(x, y)) {
           box.left = std::min(box.left, x);
           box.top = std::min(box.top, y);
           box.right = std::max(box.right, x);
@@ -201,8 +205,16 @@ TEST_F(AnnotationPassTest, TwoNearPlacesDrawOneClusterIconWithTheirCount) {
   EXPECT_EQ(cluster.visibleCount(), 2);
   const vec2<double> clusterScreen = onScreen(cluster.worldX, cluster.worldY);
 
-  // One icon, centred on the cluster's position, not two 5 pixels apart.
-  const Box icon = changed(image, base, clusterScreen, iconSide());
+  // One icon, centred on the cluster's position, not two 5 pixels apart; the count's plate
+  // stands on its upper right corner.
+  const Box plate = changed(image, base, {clusterScreen.x + 14.0, clusterScreen.y - 14.0}, 10);
+  EXPECT_GE(plate.width(), 19);
+  EXPECT_GE(plate.height(), 19);
+  const Box plateArea{static_cast<int>(std::lround(clusterScreen.x)) + 3,
+                      static_cast<int>(std::lround(clusterScreen.y)) - 25,
+                      static_cast<int>(std::lround(clusterScreen.x)) + 25,
+                      static_cast<int>(std::lround(clusterScreen.y)) - 3};
+  const Box icon = changed(image, base, clusterScreen, iconSide(), plateArea);
   ASSERT_FALSE(icon.empty());
   EXPECT_LE(icon.width(), iconSide() + 1);
   EXPECT_LE(icon.height(), iconSide() + 1);
@@ -434,8 +446,13 @@ TEST_F(IncidentMarkersTest, InTheTiltedViewEachIsDrawnFarToNear) {
   // first and the far one over it.
   const vec2<double> nearSpot = offCentre(0.0, 6.0);
   const vec2<double> farSpot = offCentre(0.0, -6.0);
-  addMarker(ownTexture(31, nearSpot, {255, 0, 0, 255}, 32));
-  addMarker(ownTexture(32, farSpot, {0, 255, 0, 255}, 32));
+  // An incident marker's image is none the place layer keeps, so its anchor is a pixel of the
+  // drawn picture: its centre.
+  for (VXCustomPOIInfo marker : {ownTexture(31, nearSpot, {255, 0, 0, 255}, 32),
+                                 ownTexture(32, farSpot, {0, 255, 0, 255}, 32)}) {
+    marker.anchorX = marker.anchorY = 16;
+    addMarker(marker);
+  }
   render();
   render();
   ASSERT_TRUE(renderer().frameIs3D());
