@@ -140,6 +140,8 @@ class TSVectorMapView : public TSGestureHandlerView, public TSMapSettingReceiver
  protected:
   explicit TSVectorMapView(const platform::Rect& frame);
   void layoutSubviews() override;
+  // The compass takes taps while the settings of the map view on screen show it.
+  bool showsCompassOnScreen() const override;
 
  private:
   // The first view of the process sets the engine up for drawing; until the kit has

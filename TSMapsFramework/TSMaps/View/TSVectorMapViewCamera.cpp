@@ -176,6 +176,11 @@ void TSVectorMapView::restoreCurrentPosition() {
   }
 }
 
+bool TSVectorMapView::showsCompassOnScreen() const {
+  const auto mapView = TSMapViewManager::sharedInstance().mapViewOnScreen();
+  return mapView != nullptr && mapView->settings()->showCompass();
+}
+
 bool TSVectorMapView::startCurrentPositionAnnimation(
     const TSCurrentPositionAnimationSettings& settings) {
   return VX_SetCCPAnimation(TSUtils::currentPositionAnimationInfo(settings)) != 0;
