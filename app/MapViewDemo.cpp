@@ -1,10 +1,10 @@
 #include "app/MapViewDemo.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "TSMapsFramework/TSMaps/Common/TSKitException.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
@@ -89,8 +89,7 @@ class FrameCounter {
         break;
       }
     }
-    settled.milliseconds =
-        std::chrono::duration<double, std::milli>(lastFrame - start).count();
+    settled.milliseconds = std::chrono::duration<double, std::milli>(lastFrame - start).count();
     return settled;
   }
 
@@ -99,8 +98,8 @@ class FrameCounter {
   std::uint64_t generation_;
 };
 
-bool writeWindow(platform::Window& window, const std::filesystem::path& file,
-                 std::ostream& out, std::ostream& err) {
+bool writeWindow(platform::Window& window, const std::filesystem::path& file, std::ostream& out,
+                 std::ostream& err) {
   const platform::Bitmap picture = platform::renderWindow(window, kScreenScale);
   if (auto written = platform::writePNG(file, picture.toRGBAImage()); !written) {
     err << "yonderpicks: " << written.error() << '\n';
@@ -183,8 +182,8 @@ int runMapViewDemo(const std::filesystem::path& outputFolder, bool window, std::
 
   platform::TouchSynthesizer touches(*shown);
   touches.setPacer([](double seconds) {
-    platform::MainLoop::runFor(std::chrono::duration_cast<platform::Duration>(
-        std::chrono::duration<double>(seconds)));
+    platform::MainLoop::runFor(
+        std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
   });
   const auto panStart = Clock::now();
   frames.take();
@@ -194,8 +193,8 @@ int runMapViewDemo(const std::filesystem::path& outputFolder, bool window, std::
   Settled panned = frames.settle();
   panned.frames += panFrames;
   report(out, "panned by (-60, -40) points", panned);
-  out << "  pan: " << panFrames << " frames in " << static_cast<long>(panSeconds * 1000)
-      << " ms, " << static_cast<long>(panFrames / panSeconds) << " frames per second\n";
+  out << "  pan: " << panFrames << " frames in " << static_cast<long>(panSeconds * 1000) << " ms, "
+      << static_cast<long>(panFrames / panSeconds) << " frames per second\n";
   written = writeWindow(*shown, output / "mapview-panned.png", out, err) && written;
 
   touches.pinch({160, 240}, 100, 2.0, 10, 0.3);
@@ -216,8 +215,8 @@ int runMapViewDemo(const std::filesystem::path& outputFolder, bool window, std::
     mapView->setBearing(0.0f);
     frames.settle();
     std::string problem;
-    auto host = platform::WindowHost::open(shown, {kScreenScale, "Yonder Picks map view", true},
-                                           problem);
+    auto host =
+        platform::WindowHost::open(shown, {kScreenScale, "Yonder Picks map view", true}, problem);
     if (host == nullptr) {
       err << "yonderpicks: no window: " << problem << '\n';
       return 1;

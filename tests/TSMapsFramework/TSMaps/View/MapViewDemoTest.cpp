@@ -107,7 +107,8 @@ TEST_F(MapViewDemoTest, TheHeadlessDemoWritesItsFourPictures) {
 
 TEST_F(MapViewDemoTest, ADragInTheWindowShowsWhatTheHeadlessPanShows) {
   for (const char* program : {"Xvfb", "xdotool", "xwd"}) {
-    ASSERT_FALSE(findProgram(program).empty()) << program << " is missing: scripts/deps installs it";
+    ASSERT_FALSE(findProgram(program).empty())
+        << program << " is missing: scripts/deps installs it";
   }
   const Finished headless = runHeadless();
   ASSERT_EQ(headless.status, 0) << headless.err;
