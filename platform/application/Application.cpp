@@ -48,6 +48,7 @@ void Application::resignActive() {
   if (ApplicationDelegate* delegate = currentDelegate()) {
     delegate->applicationWillResignActive(*this);
   }
+  NotificationCenter::defaultCenter().post(kWillResignActiveNotification);
 }
 
 void Application::enterBackground() {
@@ -55,6 +56,15 @@ void Application::enterBackground() {
   if (ApplicationDelegate* delegate = currentDelegate()) {
     delegate->applicationDidEnterBackground(*this);
   }
+  NotificationCenter::defaultCenter().post(kDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground() {
+  setState(ApplicationState::Inactive);
+  if (ApplicationDelegate* delegate = currentDelegate()) {
+    delegate->applicationWillEnterForeground(*this);
+  }
+  NotificationCenter::defaultCenter().post(kWillEnterForegroundNotification);
 }
 
 void Application::becomeActive() {
@@ -62,6 +72,14 @@ void Application::becomeActive() {
   if (ApplicationDelegate* delegate = currentDelegate()) {
     delegate->applicationDidBecomeActive(*this);
   }
+  NotificationCenter::defaultCenter().post(kDidBecomeActiveNotification);
+}
+
+void Application::receiveMemoryWarning() {
+  if (ApplicationDelegate* delegate = currentDelegate()) {
+    delegate->applicationDidReceiveMemoryWarning(*this);
+  }
+  NotificationCenter::defaultCenter().post(kDidReceiveMemoryWarningNotification);
 }
 
 void Application::terminate() {
@@ -141,8 +159,14 @@ int Application::statusBarOrientation() const {
 }
 
 void Application::setStatusBarOrientation(int orientation) {
-  std::lock_guard lock(mutex_);
-  statusBarOrientation_ = orientation;
+  {
+    std::lock_guard lock(mutex_);
+    if (statusBarOrientation_ == orientation) {
+      return;
+    }
+    statusBarOrientation_ = orientation;
+  }
+  NotificationCenter::defaultCenter().post(kDidChangeStatusBarOrientationNotification);
 }
 
 void Application::openExternal(const std::string& url) {

@@ -22,6 +22,18 @@ class Application {
   using BackgroundTaskId = std::uint64_t;
   static constexpr BackgroundTaskId kInvalidBackgroundTask = 0;
   static constexpr const char* kWillTerminateNotification = "ApplicationWillTerminateNotification";
+  static constexpr const char* kDidBecomeActiveNotification =
+      "ApplicationDidBecomeActiveNotification";
+  static constexpr const char* kWillResignActiveNotification =
+      "ApplicationWillResignActiveNotification";
+  static constexpr const char* kDidEnterBackgroundNotification =
+      "ApplicationDidEnterBackgroundNotification";
+  static constexpr const char* kWillEnterForegroundNotification =
+      "ApplicationWillEnterForegroundNotification";
+  static constexpr const char* kDidReceiveMemoryWarningNotification =
+      "ApplicationDidReceiveMemoryWarningNotification";
+  static constexpr const char* kDidChangeStatusBarOrientationNotification =
+      "ApplicationDidChangeStatusBarOrientationNotification";
 
   Application() = default;
   Application(const Application&) = delete;
@@ -37,13 +49,15 @@ class Application {
 
   // Events, each handed to the delegate. The launch leaves the application inactive
   // until it becomes active; without a delegate a launch answers true and an address
-  // is not handled.
+  // is not handled. Every event but the launch and an address then posts its
+  // notification through the default notification centre on the calling thread.
   bool finishLaunching();
   void resignActive();
   void enterBackground();
+  // Back from the background, still inactive until it becomes active.
+  void enterForeground();
   void becomeActive();
-  // Tells the delegate, then posts kWillTerminateNotification through the default
-  // notification centre on the calling thread.
+  void receiveMemoryWarning();
   void terminate();
   bool openUrl(const std::string& url, const std::string& sourceApplication);
 
@@ -82,7 +96,8 @@ class Application {
   void setNetworkActivityIndicatorVisible(bool visible);
   bool isNetworkActivityIndicatorVisible() const;
   // The interface orientation of the status bar: 1 portrait, 2 upside down, 3 and 4
-  // the two landscapes. Portrait until the host sets another.
+  // the two landscapes. Portrait until the host sets another; a change posts
+  // kDidChangeStatusBarOrientationNotification on the calling thread.
   int statusBarOrientation() const;
   void setStatusBarOrientation(int orientation);
 

@@ -16,7 +16,9 @@ class ApplicationDelegate {
   virtual bool applicationDidFinishLaunching(Application&) { return true; }
   virtual void applicationWillResignActive(Application&) {}
   virtual void applicationDidEnterBackground(Application&) {}
+  virtual void applicationWillEnterForeground(Application&) {}
   virtual void applicationDidBecomeActive(Application&) {}
+  virtual void applicationDidReceiveMemoryWarning(Application&) {}
   virtual void applicationWillTerminate(Application&) {}
   // Answers whether the address was handled.
   virtual bool applicationOpenUrl(Application&, const std::string& /*url*/,

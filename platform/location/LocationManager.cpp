@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/runloop/MainLoop.h"
 
@@ -18,11 +19,38 @@ struct LocationManager::State {
   double desiredAccuracy = 0;
   bool authorizationRequested = false;
   bool updating = false;
+  double distanceFilter = kDistanceFilterNone;
+  double headingFilter = 1.0;
+  bool updatingHeading = false;
+  bool pausesAutomatically = true;
+  int activityType = kActivityOther;
+  bool monitoringSignificantChanges = false;
   std::optional<Location> last;
+
+  bool takesFixes() const { return updating || monitoringSignificantChanges; }
 };
+
+namespace {
+
+// The managers alive, for the authorisation reports.
+struct LiveManagers {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<LocationManager::State>> states;
+};
+
+LiveManagers& liveManagers() {
+  static LiveManagers* managers = new LiveManagers;
+  return *managers;
+}
+
+}  // namespace
 
 LocationManager::LocationManager() : state_(std::make_shared<State>()) {
   state_->owner = this;
+  LiveManagers& managers = liveManagers();
+  std::lock_guard guard(managers.mutex);
+  std::erase_if(managers.states, [](const auto& state) { return state.expired(); });
+  managers.states.push_back(state_);
 }
 
 LocationManager::~LocationManager() {
@@ -34,8 +62,36 @@ AuthorizationStatus LocationManager::authorizationStatus() {
   return gAuthorizationStatus;
 }
 
+// The report reaches a manager's delegate only while that manager is alive when the
+// main run loop gets to it.
 void LocationManager::setAuthorizationStatus(AuthorizationStatus status) {
-  gAuthorizationStatus = status;
+  if (gAuthorizationStatus.exchange(status) == status) {
+    return;
+  }
+  std::vector<std::weak_ptr<State>> states;
+  {
+    LiveManagers& managers = liveManagers();
+    std::lock_guard guard(managers.mutex);
+    states = managers.states;
+  }
+  for (std::weak_ptr<State>& weak : states) {
+    MainLoop::queue().async([weak = std::move(weak), status] {
+      const auto state = weak.lock();
+      if (state == nullptr) {
+        return;
+      }
+      LocationManagerDelegate* delegate = nullptr;
+      LocationManager* owner = nullptr;
+      {
+        std::lock_guard guard(state->mutex);
+        delegate = state->delegate;
+        owner = state->owner;
+      }
+      if (delegate != nullptr && owner != nullptr) {
+        delegate->locationManagerDidChangeAuthorization(*owner, status);
+      }
+    });
+  }
 }
 
 void LocationManager::setDelegate(LocationManagerDelegate* delegate) {
@@ -78,16 +134,91 @@ bool LocationManager::isUpdating() const {
   return state_->updating;
 }
 
+bool LocationManager::takesFixes() const {
+  std::lock_guard guard(state_->mutex);
+  return state_->takesFixes();
+}
+
+void LocationManager::setDistanceFilter(double metres) {
+  std::lock_guard guard(state_->mutex);
+  state_->distanceFilter = metres;
+}
+
+double LocationManager::distanceFilter() const {
+  std::lock_guard guard(state_->mutex);
+  return state_->distanceFilter;
+}
+
+void LocationManager::setHeadingFilter(double degrees) {
+  std::lock_guard guard(state_->mutex);
+  state_->headingFilter = degrees;
+}
+
+double LocationManager::headingFilter() const {
+  std::lock_guard guard(state_->mutex);
+  return state_->headingFilter;
+}
+
+void LocationManager::startUpdatingHeading() {
+  std::lock_guard guard(state_->mutex);
+  state_->updatingHeading = true;
+}
+
+void LocationManager::stopUpdatingHeading() {
+  std::lock_guard guard(state_->mutex);
+  state_->updatingHeading = false;
+}
+
+bool LocationManager::isUpdatingHeading() const {
+  std::lock_guard guard(state_->mutex);
+  return state_->updatingHeading;
+}
+
+void LocationManager::setPausesLocationUpdatesAutomatically(bool pauses) {
+  std::lock_guard guard(state_->mutex);
+  state_->pausesAutomatically = pauses;
+}
+
+bool LocationManager::pausesLocationUpdatesAutomatically() const {
+  std::lock_guard guard(state_->mutex);
+  return state_->pausesAutomatically;
+}
+
+void LocationManager::setActivityType(int type) {
+  std::lock_guard guard(state_->mutex);
+  state_->activityType = type;
+}
+
+int LocationManager::activityType() const {
+  std::lock_guard guard(state_->mutex);
+  return state_->activityType;
+}
+
+void LocationManager::startMonitoringSignificantLocationChanges() {
+  std::lock_guard guard(state_->mutex);
+  state_->monitoringSignificantChanges = true;
+}
+
+void LocationManager::stopMonitoringSignificantLocationChanges() {
+  std::lock_guard guard(state_->mutex);
+  state_->monitoringSignificantChanges = false;
+}
+
+bool LocationManager::isMonitoringSignificantLocationChanges() const {
+  std::lock_guard guard(state_->mutex);
+  return state_->monitoringSignificantChanges;
+}
+
 std::optional<Location> LocationManager::location() const {
   std::lock_guard guard(state_->mutex);
   return state_->last;
 }
 
-// Only a manager that is updating takes fixes, and only one still updating hands
-// them on. The previous fix is taken when the fix reaches the delegate, so that
-// fixes injected in a burst still arrive as a chain.
+// Only a manager that is updating (or monitoring significant changes) takes fixes,
+// and only one still doing so hands them on. The previous fix is taken when the fix reaches the
+// delegate, so that fixes injected in a burst still arrive as a chain.
 void LocationManager::deliverFix(const Location& location) {
-  if (!isUpdating()) {
+  if (!takesFixes()) {
     return;
   }
   std::weak_ptr<State> weak = state_;
@@ -101,7 +232,7 @@ void LocationManager::deliverFix(const Location& location) {
     std::optional<Location> previous;
     {
       std::lock_guard guard(state->mutex);
-      if (!state->updating || state->owner == nullptr) {
+      if (!state->takesFixes() || state->owner == nullptr) {
         return;
       }
       previous = std::exchange(state->last, location);
@@ -115,7 +246,7 @@ void LocationManager::deliverFix(const Location& location) {
 }
 
 void LocationManager::deliverFailure(int code) {
-  if (!isUpdating()) {
+  if (!takesFixes()) {
     return;
   }
   std::weak_ptr<State> weak = state_;
@@ -128,7 +259,7 @@ void LocationManager::deliverFailure(int code) {
     LocationManager* owner = nullptr;
     {
       std::lock_guard guard(state->mutex);
-      if (!state->updating || state->owner == nullptr) {
+      if (!state->takesFixes() || state->owner == nullptr) {
         return;
       }
       delegate = state->delegate;

@@ -104,6 +104,7 @@ void WindowHost::handleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
           if (minimized_) {
             minimized_ = false;
+            Application::shared().enterForeground();
             Application::shared().becomeActive();
           }
           window_->noteDisplayChange();

@@ -56,3 +56,7 @@ void VX_SetTerrainTileForPositionDownloadedCallback(VXTerrainTileDownloadedCallb
   setInterfaceCallback("VX_SetTerrainTileForPositionDownloadedCallback",
                        kTerrainTileForPositionDownloadedSlot, callback);
 }
+
+void VX_SetGpsAccuracyChangedCallback(VXGpsAccuracyChangedCallback callback) {
+  setInterfaceCallback("VX_SetGpsAccuracyChangedCallback", kGpsAccuracyChangedSlot, callback);
+}

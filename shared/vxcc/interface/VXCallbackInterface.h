@@ -23,3 +23,6 @@ void VX_SetUpdateMapVersionCallback(VXNotifyCallback callback);
 // Slot 29: an elevation tile asked for by VX_GetElevationAtPosition arrived (success 1) or
 // failed (0), called on a download thread with the tile's id.
 void VX_SetTerrainTileForPositionDownloadedCallback(VXTerrainTileDownloadedCallback callback);
+// Slot 13: the GPS accuracy level changed (1 poor, 2 medium, 3 good), called on the engine
+// thread that noticed it.
+void VX_SetGpsAccuracyChangedCallback(VXGpsAccuracyChangedCallback callback);

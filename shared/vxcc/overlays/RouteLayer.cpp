@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/VXStyle.h"
 
@@ -49,4 +50,9 @@ void RouteLayer::collectRouteLabels(vec2<int32_t>& origin, std::vector<vec2<int3
 
 void RouteLayer::draw(const VXViewState& /*view*/, bool /*view3D*/) {
   std::lock_guard guard(mutex_);
+}
+
+void RouteLayer::setRouteRenderingAllowed(bool allowed) {
+  renderingAllowed_.store(allowed, std::memory_order_relaxed);
+  VXRedrawFlags::instance().raise();
 }

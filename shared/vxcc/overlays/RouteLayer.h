@@ -43,6 +43,9 @@ class RouteLayer {
   bool navigationStyle() const { return navigationStyle_.load(std::memory_order_relaxed); }
   void setNavigationDrawing(bool on) { navigationDrawing_.store(on, std::memory_order_relaxed); }
   bool navigationDrawing() const { return navigationDrawing_.load(std::memory_order_relaxed); }
+  // Whether the computed routes may be drawn; off until allowed. Changing it asks for a frame.
+  void setRouteRenderingAllowed(bool allowed);
+  bool routeRenderingAllowed() const { return renderingAllowed_.load(std::memory_order_relaxed); }
 
  private:
   RouteManager* routeManager_;
@@ -51,4 +54,5 @@ class RouteLayer {
   std::vector<int> routeIds_;
   std::atomic<bool> navigationStyle_{false};
   std::atomic<bool> navigationDrawing_{false};
+  std::atomic<bool> renderingAllowed_{false};
 };

@@ -186,3 +186,70 @@ void MapMatcher::copyDebugSnapshot(MatcherDebugSnapshot& snapshot) {
   // Matching keeps no debugging state of its own yet: the copy is empty.
   snapshot = MatcherDebugSnapshot{};
 }
+
+void MapMatcher::setMatchedMode(bool on) {
+  matchedMode_.store(on);
+  if (on) {
+    forceReprocess_.store(true);
+  }
+}
+
+void MapMatcher::setFollowerMode(int32_t mode) {
+  engineLog(EngineLogModule::MapMatcher, "Setting follower mode to: %d", mode);
+  followerMode_.store(mode);
+  if (mode == 2 || mode == 3) {
+    if (MapRenderer* shown = renderer()) {
+      shown->applyHeadingRotation();
+    }
+  }
+}
+
+namespace {
+
+// A compass heading turned by the device orientation, kept within 0 to 360; -1 (none)
+// stays -1.
+double headingForOrientation(double heading, int32_t orientation) {
+  if (heading == -1.0) {
+    return heading;
+  }
+  switch (orientation) {
+    case 2:
+      heading += 90.0;
+      break;
+    case 3:
+      heading -= 180.0;
+      break;
+    case 4:
+      heading -= 90.0;
+      break;
+    default:
+      break;
+  }
+  if (heading > 360.0) {
+    heading -= 360.0;
+  } else if (heading < 0.0) {
+    heading += 360.0;
+  }
+  return heading;
+}
+
+}  // namespace
+
+void MapMatcher::setDeviceOrientation(int32_t orientation) {
+  {
+    std::lock_guard guard(matcherLock_);
+    std::lock_guard filterGuard(fixFilter_.mutex());
+    fixFilter_.deviceOrientation = orientation;
+  }
+  double heading = -1.0;
+  {
+    std::lock_guard filterGuard(fixFilter_.mutex());
+    heading = headingForOrientation(fixFilter_.compassHeading, orientation);
+  }
+  reportNewHeading(heading);
+}
+
+void MapMatcher::reportNewHeading(double heading) {
+  std::lock_guard filterGuard(fixFilter_.mutex());
+  fixFilter_.compassHeading = heading;
+}

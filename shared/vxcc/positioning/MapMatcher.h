@@ -88,6 +88,22 @@ class MapMatcher : public MatcherDebugSource {
   // Never waits for matcherLock, so a gesture is not held up by a location update.
   void setCcpFollowing(bool on);
   bool ccpFollowing() const { return followCcp_.load(); }
+  // Whether positions are matched to roads; switching it on makes the next location
+  // update process its fix again. Never waits for matcherLock.
+  void setMatchedMode(bool on);
+  bool matchedMode() const { return matchedMode_.load(); }
+  bool forceReprocess() const { return forceReprocess_.load(); }
+  // How the view follows the heading (0 not at all, 1 the course over ground, 2 and 3
+  // the position's heading); modes 2 and 3 turn the view to the marker's heading at once.
+  void setFollowerMode(int32_t mode);
+  int32_t followerMode() const { return followerMode_.load(); }
+  // The device's orientation (1 portrait, 2 landscape left, 3 upside down, 4 landscape
+  // right): stored with the fix filter, and the compass heading, turned by it, reported
+  // again. Takes matcherLock, then the filter's mutex.
+  void setDeviceOrientation(int32_t orientation);
+  // A compass heading in degrees, -1 for none. The filter keeps it; turning the shown
+  // position with it comes with the position reports.
+  void reportNewHeading(double heading);
   // The matched position when asked for, outside real-GPS navigation (mode 4) and once
   // matching placed one; else the raw one. Under matcherLock.
   GpsPosition getCurrentPosition(bool matched);
@@ -129,6 +145,9 @@ class MapMatcher : public MatcherDebugSource {
   AnimationThread* animationRecord_ = nullptr;  // under followMutex_
   std::atomic<bool> followCcp_{false};          // written under followMutex_
   bool positionSmoothing_ = false;              // under matcherLock_
+  std::atomic<bool> matchedMode_{false};
+  std::atomic<bool> forceReprocess_{false};
+  std::atomic<int32_t> followerMode_{0};
   SegmentMatcher segmentMatcher_;
   PeriodicThread worker_;
 };

@@ -269,6 +269,9 @@ class MapRenderer {
   void setCCPPositionMercator(double x, double y, int centerView);
   void getCCPPositionMercator(double& x, double& y) const;
   void setCCPHeading(float degrees, int rotateView);
+  // Turns the view to the marker's heading once the marker has a position and a heading;
+  // the matcher calls it when the view starts following the heading.
+  void applyHeadingRotation();
   bool ccpPositionSet() const { return ccpPositionSet_.load(std::memory_order_relaxed); }
   CCPMarker& ccpMarker() { return ccpMarker_; }
   // The circles about the marker: the accuracy circle shown or not, and the heading mode

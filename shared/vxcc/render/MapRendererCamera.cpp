@@ -277,3 +277,10 @@ std::vector<int> MapRenderer::drawingOrder() const {
   std::lock_guard guard(overlayMutex_);
   return drawingOrder_;
 }
+
+void MapRenderer::applyHeadingRotation() {
+  if (ccpPositionSet_.load(std::memory_order_relaxed) &&
+      ccpHeadingSet_.load(std::memory_order_relaxed)) {
+    liveView().setAngle(ccpHeading_.load(std::memory_order_relaxed));
+  }
+}

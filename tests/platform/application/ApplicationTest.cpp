@@ -21,6 +21,8 @@ class RecordingDelegate final : public ApplicationDelegate {
     stateSeen = application.state();
   }
   void applicationDidBecomeActive(Application&) override { events.push_back("active"); }
+  void applicationWillEnterForeground(Application&) override { events.push_back("foreground"); }
+  void applicationDidReceiveMemoryWarning(Application&) override { events.push_back("memory"); }
   void applicationWillTerminate(Application&) override { events.push_back("terminate"); }
   bool applicationOpenUrl(Application&, const std::string& url,
                           const std::string& source) override {
@@ -119,6 +121,59 @@ TEST(ApplicationTest, StatusBarOrientationIsPortraitUntilSet) {
   EXPECT_EQ(application.statusBarOrientation(), 1);
   application.setStatusBarOrientation(3);
   EXPECT_EQ(application.statusBarOrientation(), 3);
+}
+
+TEST(ApplicationTest, EachEventPostsItsNotificationAfterTheDelegateWasTold) {
+  Application application;
+  RecordingDelegate delegate;
+  application.setDelegate(&delegate);
+  struct Case {
+    const char* name;
+    void (Application::*event)();
+    const char* delegateEvent;
+    ApplicationState state;
+  };
+  const Case cases[] = {
+      {"ApplicationDidBecomeActiveNotification", &Application::becomeActive, "active",
+       ApplicationState::Active},
+      {"ApplicationWillResignActiveNotification", &Application::resignActive, "resign",
+       ApplicationState::Inactive},
+      {"ApplicationDidEnterBackgroundNotification", &Application::enterBackground, "background",
+       ApplicationState::Background},
+      {"ApplicationWillEnterForegroundNotification", &Application::enterForeground, "foreground",
+       ApplicationState::Inactive},
+      {"ApplicationDidReceiveMemoryWarningNotification", &Application::receiveMemoryWarning,
+       "memory", ApplicationState::Inactive},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> seen;
+    auto token = NotificationCenter::defaultCenter().addObserver(c.name, [&](const Notification&) {
+      seen.push_back(delegate.events.empty() ? "" : delegate.events.back());
+    });
+    (application.*c.event)();
+    EXPECT_EQ(seen, std::vector<std::string>{c.delegateEvent}) << c.name;
+    EXPECT_EQ(application.state(), c.state) << c.name;
+  }
+  // Without a delegate the notifications still go out.
+  application.setDelegate(nullptr);
+  int posted = 0;
+  auto token = NotificationCenter::defaultCenter().addObserver(
+      "ApplicationDidReceiveMemoryWarningNotification", [&](const Notification&) { ++posted; });
+  application.receiveMemoryWarning();
+  EXPECT_EQ(posted, 1);
+}
+
+TEST(ApplicationTest, AnOrientationChangeIsPostedOncePerChange) {
+  Application application;
+  std::vector<int> seen;
+  auto token = NotificationCenter::defaultCenter().addObserver(
+      "ApplicationDidChangeStatusBarOrientationNotification",
+      [&](const Notification&) { seen.push_back(application.statusBarOrientation()); });
+  application.setStatusBarOrientation(1);
+  application.setStatusBarOrientation(3);
+  application.setStatusBarOrientation(3);
+  application.setStatusBarOrientation(2);
+  EXPECT_EQ(seen, (std::vector<int>{3, 2}));
 }
 
 }  // namespace

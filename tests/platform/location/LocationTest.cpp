@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,4 +89,94 @@ TEST(LocationManager, FixesFromAnotherThreadArriveOnTheMainThreadInOrder) {
       MainLoop::runUntil([&] { return delegate.events.size() == 20; }, std::chrono::seconds(30)));
   EXPECT_EQ(delegate.events.front(), "update 1.000000 from none");
   EXPECT_EQ(delegate.events.back(), "update 20.000000 from 19.000000");
+}
+
+TEST(LocationManager, SettingsAreStoredAndReadBack) {
+  LocationManager manager;
+  EXPECT_EQ(manager.distanceFilter(), LocationManager::kDistanceFilterNone);
+  EXPECT_EQ(manager.headingFilter(), 1.0);
+  EXPECT_TRUE(manager.pausesLocationUpdatesAutomatically());
+  EXPECT_EQ(manager.activityType(), LocationManager::kActivityOther);
+  EXPECT_FALSE(manager.isUpdatingHeading());
+  EXPECT_FALSE(manager.isMonitoringSignificantLocationChanges());
+
+  manager.setDistanceFilter(500.0);
+  manager.setHeadingFilter(5.0);
+  manager.setPausesLocationUpdatesAutomatically(false);
+  manager.setActivityType(LocationManager::kActivityFitness);
+  manager.setDesiredAccuracy(LocationManager::kAccuracyBest);
+  manager.startUpdatingHeading();
+  manager.startMonitoringSignificantLocationChanges();
+  EXPECT_EQ(manager.distanceFilter(), 500.0);
+  EXPECT_EQ(manager.headingFilter(), 5.0);
+  EXPECT_FALSE(manager.pausesLocationUpdatesAutomatically());
+  EXPECT_EQ(manager.activityType(), 3);
+  EXPECT_EQ(manager.desiredAccuracy(), LocationManager::kAccuracyBest);
+  EXPECT_TRUE(manager.isUpdatingHeading());
+  EXPECT_TRUE(manager.isMonitoringSignificantLocationChanges());
+  EXPECT_FALSE(manager.isUpdating()) << "each kind of update is switched on its own";
+  manager.stopUpdatingHeading();
+  manager.stopMonitoringSignificantLocationChanges();
+  EXPECT_FALSE(manager.isUpdatingHeading());
+  EXPECT_FALSE(manager.isMonitoringSignificantLocationChanges());
+}
+
+TEST(LocationManager, SignificantChangeMonitoringTakesFixesWithoutUpdating) {
+  MainLoop::bindToCurrentThread();
+  RecordingDelegate delegate;
+  LocationManager manager;
+  manager.setDelegate(&delegate);
+  manager.startMonitoringSignificantLocationChanges();
+  manager.deliverFix({4, 0});
+  MainLoop::runOnce();
+  EXPECT_EQ(delegate.events, std::vector<std::string>{"update 4.000000 from none"});
+  manager.stopMonitoringSignificantLocationChanges();
+  manager.deliverFix({5, 0});
+  MainLoop::runOnce();
+  EXPECT_EQ(delegate.events.size(), 1u);
+}
+
+namespace {
+
+struct AuthorizationDelegate : RecordingDelegate {
+  std::vector<AuthorizationStatus> statuses;
+  std::vector<LocationManager*> managers;
+  void locationManagerDidChangeAuthorization(LocationManager& manager,
+                                             AuthorizationStatus status) override {
+    statuses.push_back(status);
+    managers.push_back(&manager);
+  }
+};
+
+}  // namespace
+
+TEST(LocationManager, AnAuthorizationChangeReachesEveryLiveManagersDelegateOnTheMainLoop) {
+  MainLoop::bindToCurrentThread();
+  LocationManager::setAuthorizationStatus(AuthorizationStatus::NotDetermined);
+  MainLoop::runOnce();
+  AuthorizationDelegate first;
+  AuthorizationDelegate second;
+  LocationManager a;
+  a.setDelegate(&first);
+  auto b = std::make_unique<LocationManager>();
+  b->setDelegate(&second);
+
+  LocationManager::setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
+  LocationManager::setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
+  EXPECT_TRUE(first.statuses.empty()) << "reported on the main loop";
+  MainLoop::runOnce();
+  EXPECT_EQ(first.statuses,
+            std::vector<AuthorizationStatus>{AuthorizationStatus::AuthorizedWhenInUse})
+      << "an unchanged status is not reported again";
+  EXPECT_EQ(first.managers, std::vector<LocationManager*>{&a});
+  EXPECT_EQ(second.statuses.size(), 1u);
+
+  // A manager gone before the main loop runs hears nothing, and nothing touches it.
+  LocationManager::setAuthorizationStatus(AuthorizationStatus::Denied);
+  b.reset();
+  MainLoop::runOnce();
+  EXPECT_EQ(first.statuses.back(), AuthorizationStatus::Denied);
+  EXPECT_EQ(second.statuses.size(), 1u);
+  LocationManager::setAuthorizationStatus(AuthorizationStatus::NotDetermined);
+  MainLoop::runOnce();
 }

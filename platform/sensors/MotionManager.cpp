@@ -1,0 +1,8 @@
+#include "platform/sensors/MotionManager.h"
+
+namespace platform {
+
+MotionManager::MotionManager() = default;
+MotionManager::~MotionManager() = default;
+
+}  // namespace platform

@@ -1,0 +1,12 @@
+#include "shared/vxcc/interface/VXRouteInterface.h"
+
+#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/interface/VXLiveObjects.h"
+#include "shared/vxcc/render/MapRenderer.h"
+
+void VX_AllowRouteRendering(int allow) {
+  vxApiLog("VX_AllowRouteRendering %d", allow);
+  if (MapRenderer* renderer = initializedRenderer()) {
+    renderer->routeLayer().setRouteRenderingAllowed(allow != 0);
+  }
+}
