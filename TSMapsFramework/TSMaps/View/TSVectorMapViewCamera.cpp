@@ -2,6 +2,8 @@
 // position, map images) and its current-position marker.
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
@@ -103,11 +105,12 @@ void TSVectorMapView::centerOnCurrentPosition() {
   if (!mapVisible()) {
     // Before the first fix the positioner answers (0, 0): keeping the saved centre beats
     // coming back over the open sea.
-    if (!positioner->hasCurrentCoordinate()) {
+    const platform::Location position = positioner->currentCoordinate();
+    if (position.latitude == 0.0 && position.longitude == 0.0) {
       return;
     }
     TSCoordinateRegion region = currentCache()->tsRegionCurrentRegion();
-    region.center = positioner->currentCoordinate();
+    region.center = position;
     currentCache()->setTsRegionCurrentRegion(region);
     return;
   }
