@@ -277,8 +277,8 @@ void TSVectorMapView::setTrailSettings(std::shared_ptr<TSTrailSettings> settings
   trailSettings_ = settings;
   if (settings != nullptr) {
     const platform::Color& colour = settings->color();
-    const float rgba[4] = {static_cast<float>(colour.r), static_cast<float>(colour.g),
-                           static_cast<float>(colour.b), static_cast<float>(colour.a)};
+    const float rgba[4] = {static_cast<float>(colour.red), static_cast<float>(colour.green),
+                           static_cast<float>(colour.blue), static_cast<float>(colour.alpha)};
     VX_SetTrailType(settings->isDotted() ? 1 : 0, rgba, static_cast<int>(settings->width()));
     VX_SetLogTrail(1);
     VX_SetShowTrail(1);
