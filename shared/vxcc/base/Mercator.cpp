@@ -180,3 +180,16 @@ int distanceFromPolylineStart(MercatorPosition p, const MercatorPosition* polyli
   }
   return roundHalfAwayFromZero(metres);
 }
+
+double greatCircleMetres(double x1, double y1, double x2, double y2) {
+  const auto latitudeOf = [](double y) {
+    return std::atan(std::sinh((1.0 - y / kMercatorEquatorY) * kPi));
+  };
+  const double lat1 = latitudeOf(y1);
+  const double lat2 = latitudeOf(y2);
+  const double dLon = (x2 - x1) * kPi / kMercatorEquatorY;
+  const double a = std::cos(lat2) - std::cos(lat1) * std::cos(dLon);
+  const double b = std::cos(lat1) * std::sin(dLon);
+  const double c = std::sin(lat2) - std::sin(lat1);
+  return 2.0 * std::asin(std::sqrt(a * a + b * b + c * c) / 2.0) * 6372564.0;
+}

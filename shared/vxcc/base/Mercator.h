@@ -20,6 +20,10 @@ vec2<double> gpsToMercator(double longitude, double latitude);
 // Mercator x, y to longitude (x) and latitude (y) in degrees.
 vec2<double> mercatorToGPS(double x, double y);
 
+// The great-circle distance in metres between two Mercator points (unrounded), on a
+// sphere of radius 6,372,564 m.
+double greatCircleMetres(double x1, double y1, double x2, double y2);
+
 // The squared ground distance in square metres (40,000 km round the equator),
 // truncated. Wide enough for any two points of the world; callers compare it.
 std::int64_t squaredGroundDistance(MercatorPosition a, MercatorPosition b);

@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/CountryCodeTable.h"
 #include "shared/vxcc/data/PositionCode.h"
 #include "shared/vxcc/data/RoadTile.h"
@@ -34,20 +35,6 @@ float pointToSegmentDistance(FloatPoint p, FloatPoint v, FloatPoint c) {
     return std::hypot(p.x - v.x, p.y - v.y);
   }
   return std::fabs(dx * (p.y - v.y) - dy * (p.x - v.x)) / length;
-}
-
-double latitudeOf(double y) {
-  return std::atan(std::sinh((1.0 - y / 16777216.0) * std::numbers::pi));
-}
-
-double greatCircleMetres(double x1, double y1, double x2, double y2) {
-  const double lat1 = latitudeOf(y1);
-  const double lat2 = latitudeOf(y2);
-  const double dLon = (x2 - x1) * std::numbers::pi / 16777216.0;
-  const double a = std::cos(lat2) - std::cos(lat1) * std::cos(dLon);
-  const double b = std::cos(lat1) * std::sin(dLon);
-  const double c = std::sin(lat2) - std::sin(lat1);
-  return 2.0 * std::asin(std::sqrt(a * a + b * b + c * c) / 2.0) * 6372564.0;
 }
 
 }  // namespace

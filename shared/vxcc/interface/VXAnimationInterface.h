@@ -4,7 +4,7 @@
 
 #include "shared/vxcc/render/VXZoomLevelsForSpeed.h"
 
-struct AnimationThread;
+class AnimationThread;
 
 // The matcher's animation record for the map-view functions: created on first use by
 // switching position smoothing on. Null while the engine or its matcher is missing.

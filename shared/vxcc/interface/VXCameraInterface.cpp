@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "shared/vxcc/base/Easing.h"
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/positioning/ViewSmoother.h"
 #include "shared/vxcc/render/MapRenderer.h"
@@ -20,10 +23,14 @@ MapRenderer* liveRenderer() {
   return state.initialized.load() ? state.renderer : nullptr;
 }
 
-// Animations run on the view smoother's thread, which is not built yet: an animated call
-// is logged and changes nothing.
-bool animationAsked(int animated) {
-  return animated == 1;
+// The view smoother of the matcher's animation record when the call asks for an animation
+// (animated = 1) and the engine has a matcher; else null, and the call acts at once.
+ViewSmoother* animationFor(int animated) {
+  if (animated != 1) {
+    return nullptr;
+  }
+  AnimationThread* record = mapViewAnimationRecord();
+  return record != nullptr ? &record->smoother : nullptr;
 }
 
 }  // namespace
@@ -31,7 +38,11 @@ bool animationAsked(int animated) {
 void VX_SetZoom(float zoom, int animated, int duration) {
   vxApiLog("VX_SetZoom %f %d %d", static_cast<double>(zoom), animated, duration);
   MapRenderer* renderer = liveRenderer();
-  if (renderer == nullptr || animationAsked(animated)) {
+  if (renderer == nullptr) {
+    return;
+  }
+  if (ViewSmoother* smoother = animationFor(animated)) {
+    smoother->animateZoom(zoom, duration);
     return;
   }
   renderer->setZoom(zoom);
@@ -50,7 +61,8 @@ void VX_ZoomInAt(double x, double y, float step, int animated, int duration) {
     return;
   }
   state.matcher->setCcpFollowing(false);
-  if (animationAsked(animated)) {
+  if (ViewSmoother* smoother = animationFor(animated)) {
+    smoother->zoomInAt(x, y, target, duration);
     return;
   }
   // The point under the finger stays where it is.
@@ -71,7 +83,8 @@ void VX_ZoomOut(float step, int animated, int duration) {
   if (MapMatcher* matcher = VXEngineState::instance().matcher) {
     matcher->setCcpFollowing(false);
   }
-  if (animationAsked(animated)) {
+  if (ViewSmoother* smoother = animationFor(animated)) {
+    smoother->animateZoom(target, duration);
     return;
   }
   renderer->setZoom(target);
@@ -99,7 +112,11 @@ void VX_SetZoomLimits(float minimum, float maximum) {
 void VX_SetAngle(float bearing, int animated, int duration) {
   vxApiLog("VX_SetAngle %f %d %d", static_cast<double>(bearing), animated, duration);
   MapRenderer* renderer = liveRenderer();
-  if (renderer == nullptr || animationAsked(animated)) {
+  if (renderer == nullptr) {
+    return;
+  }
+  if (ViewSmoother* smoother = animationFor(animated)) {
+    smoother->animateAngle(bearing, duration);
     return;
   }
   renderer->setAngle(bearing);
@@ -115,8 +132,11 @@ void VX_SetViewPosition(double longitude, double latitude, int animated, int dur
   vxApiLog("VX_SetViewPosition %g %g %d %d", longitude, latitude, animated, duration);
   MapRenderer* renderer = liveRenderer();
   // A centre that is not a number would poison every later conversion.
-  if (renderer == nullptr || animationAsked(animated) || std::isnan(longitude) ||
-      std::isnan(latitude)) {
+  if (renderer == nullptr || std::isnan(longitude) || std::isnan(latitude)) {
+    return;
+  }
+  if (ViewSmoother* smoother = animationFor(animated)) {
+    smoother->animateToGpsPosition(longitude, latitude, duration);
     return;
   }
   renderer->setViewCenterGPS(longitude, latitude);
@@ -135,12 +155,20 @@ void VX_CenterOnPosition(float zoom, int animated, int duration) {
   vxApiLog("VX_CenterOnPosition %f %d %d", static_cast<double>(zoom), animated, duration);
   MapRenderer* renderer = liveRenderer();
   // Before the first position fix the position is no place at all: the view stays.
-  if (renderer == nullptr || animationAsked(animated) || !renderer->ccpPositionSet()) {
+  if (renderer == nullptr || !renderer->ccpPositionSet()) {
     return;
   }
   double x = 0.0;
   double y = 0.0;
   renderer->getCCPPositionMercator(x, y);
+  if (ViewSmoother* smoother = animationFor(animated)) {
+    // The centre eases out and the zoom in, for this one animation each.
+    smoother->setEasing(ViewSmoother::kChannelPosition, kEaseOutCubic, 1);
+    smoother->setEasing(ViewSmoother::kChannelZoom, kEaseInCubic, 1);
+    smoother->animateToMercator(x, y, duration);
+    smoother->animateZoom(zoom, duration);
+    return;
+  }
   renderer->setViewCenterMercator(x, y);
   renderer->setZoom(zoom);
   VXEngineState::instance().raiseRedraw();

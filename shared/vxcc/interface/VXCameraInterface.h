@@ -4,8 +4,8 @@
 
 // The camera of the map view: zoom, bearing, centre, boxes, 3D and the free camera. Each
 // writes its API line first and does nothing more while the engine is not initialised.
-// An animated call (animated = 1) runs on the view smoother's thread, which the engine
-// does not have yet: such a call changes nothing.
+// An animated call (animated = 1) hands its target and duration (ms; below 1 the
+// channel's own speed) to the view smoother, whose thread moves the camera from then on.
 
 void VX_SetZoom(float zoom, int animated, int duration);
 // Zooms by `step` levels about a screen point; nothing unless the target is within limits.

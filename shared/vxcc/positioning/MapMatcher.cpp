@@ -133,7 +133,7 @@ AnimationThread* MapMatcher::usePositionSmoothing(bool on, VXViewState& view) {
   std::lock_guard guard(matcherLock_);
   positionSmoothing_ = on;
   if (on && animationThread_ == nullptr) {
-    animationThread_ = std::make_unique<AnimationThread>(view);
+    animationThread_ = std::make_unique<AnimationThread>(view, renderer_);
     std::lock_guard follow(followMutex_);
     animationThread_->followPosition.store(followCcp_.load());
     animationRecord_ = animationThread_.get();

@@ -18,7 +18,8 @@ constexpr float kEqualValueTolerance = 0.1f;
 constexpr float kHighestPinchZoom = 18.9f;
 // A viewport of this many pixels has screen scale 1.
 constexpr float kReferenceScreenPixels = 245760.0f;
-constexpr int64_t kStaleSampleMicros = 2000000;
+constexpr float kStaleSampleSeconds = 2.0f;
+constexpr float kMicrosPerSecondSingle = 1000000.0f;
 constexpr double kMicrosPerSecond = 1000000.0;
 
 int signOf(float value) {
@@ -326,15 +327,18 @@ void TouchInertia::endTargetGesture(ValueTrack& track) {
 void TouchInertia::dropStaleSamples() {
   std::lock_guard guard(lock_);
   const int64_t time = now();
-  auto newestPosition = [&] {
+  // The age in seconds, in single precision.
+  auto stale = [time](int64_t newest) {
+    return static_cast<float>(time - newest) / kMicrosPerSecondSingle > kStaleSampleSeconds;
+  };
+  if (position_.count > 0) {
     int64_t newest = position_.samples[0].time;
     if (position_.count == 2) {
       newest = std::max(newest, position_.samples[1].time);
     }
-    return newest;
-  };
-  if (position_.count > 0 && time - newestPosition() > kStaleSampleMicros) {
-    position_.count = 0;
+    if (stale(newest)) {
+      position_.count = 0;
+    }
   }
   for (ValueTrack* track : {&zoom_, &rotation_}) {
     if (track->count == 0) {
@@ -344,7 +348,7 @@ void TouchInertia::dropStaleSamples() {
     if (track->count == 2) {
       newest = std::max(newest, track->samples[1].time);
     }
-    if (time - newest > kStaleSampleMicros) {
+    if (stale(newest)) {
       track->count = 0;
     }
   }

@@ -147,6 +147,7 @@ class MapRenderer {
   void setKeepRedrawing(bool on) { keepRedrawing_.store(on, std::memory_order_relaxed); }
   void setEffective3D(bool on) { effective3D_.store(on, std::memory_order_relaxed); }
   void setLargeZoomAnimation(bool on) { largeZoomAnimation_.store(on, std::memory_order_relaxed); }
+  bool largeZoomAnimation() const { return largeZoomAnimation_.load(std::memory_order_relaxed); }
   bool offscreenTilesReady() const { return offscreenTilesReady_.load(std::memory_order_relaxed); }
   void clearOffscreenTilesReady() { offscreenTilesReady_.store(false, std::memory_order_relaxed); }
   RouteLayer& routeLayer() { return routeLayer_; }
@@ -272,6 +273,12 @@ class MapRenderer {
   // Turns the view to the marker's heading once the marker has a position and a heading;
   // the matcher calls it when the view starts following the heading.
   void applyHeadingRotation();
+  // The marker's heading in degrees; 0 while it has none.
+  float getCCPHeading() const {
+    return ccpHeadingSet_.load(std::memory_order_relaxed)
+               ? ccpHeading_.load(std::memory_order_relaxed)
+               : 0.0f;
+  }
   bool ccpPositionSet() const { return ccpPositionSet_.load(std::memory_order_relaxed); }
   CCPMarker& ccpMarker() { return ccpMarker_; }
   // The circles about the marker: the accuracy circle shown or not, and the heading mode

@@ -1,0 +1,28 @@
+#include "shared/vxcc/positioning/AnimationThread.h"
+
+#include <chrono>
+
+#include "shared/vxcc/base/VXRedrawFlags.h"
+
+AnimationThread::AnimationThread(VXViewState& view, MapRenderer* renderer,
+                                 ViewSmoother::Clock clock)
+    : smoother(renderer, &view, clock),
+      touch(smoother, view, clock),
+      ticker_("AnimationThread", std::chrono::milliseconds(kPeriodMs), [this] { tick(); }) {
+  // A thread that cannot start leaves a record whose animations never step.
+  ticker_.start();
+}
+
+AnimationThread::~AnimationThread() {
+  ticker_.stop();
+}
+
+void AnimationThread::tick() {
+  // A step that ends an animation moved the view too.
+  const bool viewMoved = smoother.isAnimating();
+  smoother.step();
+  touch.dropStaleSamples();
+  if (viewMoved) {
+    VXRedrawFlags::instance().raise();
+  }
+}
