@@ -269,6 +269,14 @@ void View::setAlpha(double alpha) {
   }
 }
 
+void View::setContentScaleFactor(double scale) {
+  if (!std::isfinite(scale) || scale <= 0 || scale == contentScaleFactor_) {
+    return;
+  }
+  contentScaleFactor_ = scale;
+  setNeedsDisplay();
+}
+
 void View::setBackgroundColor(Fill fill) {
   background_ = std::move(fill);
   setNeedsDisplay();

@@ -123,6 +123,10 @@ class View : public std::enable_shared_from_this<View> {
 
   // Drawing.
   void setNeedsDisplay();
+  // Pixels per point of the view's own backing store (a GL layer sizes its pixels by it);
+  // 1 until set. Values that are not finite or not positive are ignored.
+  double contentScaleFactor() const { return contentScaleFactor_; }
+  void setContentScaleFactor(double scale);
   // Draws the view's own content in its bounds coordinates, after the background and
   // before the subviews. Views without content of their own draw nothing.
   virtual void draw(cairo_t* cr, const Rect& bounds);
@@ -212,6 +216,7 @@ class View : public std::enable_shared_from_this<View> {
   unsigned autoresizingMask_ = kAutoresizeNone;
   bool autoresizesSubviews_ = true;
   bool needsLayout_ = true;
+  double contentScaleFactor_ = 1;
 };
 
 }  // namespace platform
