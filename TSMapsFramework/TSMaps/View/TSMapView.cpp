@@ -152,7 +152,7 @@ bool TSMapView::startCurrentPositionAnnimationWithSettings(
   return vectorMapView_ != nullptr && vectorMapView_->startCurrentPositionAnnimation(settings);
 }
 
-bool TSMapView::stopCurrentPositionAnimation() {
+bool TSMapView::stopCurrentPositionAnnimation() {
   return vectorMapView_ != nullptr && vectorMapView_->stopCurrentPositionAnnimation();
 }
 

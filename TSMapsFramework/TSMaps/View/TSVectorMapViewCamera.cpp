@@ -159,11 +159,14 @@ bool TSVectorMapView::updateCurrentPosition(std::shared_ptr<platform::View> view
   bool answer = false;
   if (mapVisible()) {
     const platform::Rect bounds = view->bounds();
-    const int side = TSAnnotationBitmap::properAnnotationSizeForView(engineInt(bounds.size.width),
-                                                                     engineInt(bounds.size.height));
-    const auto bitmap = TSAnnotationBitmap::convertViewToBitmap(*view, side);
-    if (bitmap.has_value()) {
-      answer = VX_SetCustomCCPIconFromArray(bitmap->data(), side, side) != 0;
+    const int side = TSAnnotationBitmap::properAnnotationSizeForViewWithWidthAndHeight(
+        engineInt(bounds.size.width), engineInt(bounds.size.height));
+    const std::vector<std::uint8_t> bitmap = TSAnnotationBitmap::convertViewToBitmap(*view);
+    if (bitmap.empty()) {
+      tsLog(TSLogLevelError, "TSVectorMapView current position view refused: side %d above %d",
+            side, TSAnnotationBitmap::kMaximumSide);
+    } else {
+      answer = VX_SetCustomCCPIconFromArray(bitmap.data(), side, side) != 0;
       VX_SetCCPIcon(kCustomPositionIcon);
       requestRender();
     }

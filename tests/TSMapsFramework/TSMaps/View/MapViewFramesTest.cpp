@@ -117,6 +117,37 @@ TEST_F(MapViewFramesTest, TheWindowShowsTheLastRenderedFrameAlsoAfterAResize) {
   EXPECT_EQ(frame->pixelHeight(), 800);
 }
 
+TEST_F(MapViewFramesTest, TheStillFrameIsSmoothedByMultisampling) {
+  showMapAt(monacoHarbour());
+  auto& view = *mapView->vectorMapView();
+  ASSERT_TRUE(view.activeAntiAlias());
+  const auto smoothed = mapView->lastRenderedFrame();
+  view.setActiveAntiAlias(false);
+  const auto plain = mapView->lastRenderedFrame();
+  view.setActiveAntiAlias(true);
+  ASSERT_NE(smoothed, nullptr);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_EQ(smoothed->pixelWidth(), plain->pixelWidth());
+  ASSERT_EQ(smoothed->pixelHeight(), plain->pixelHeight());
+  long close = 0;
+  long differing = 0;
+  const long total = static_cast<long>(plain->pixelWidth()) * plain->pixelHeight();
+  for (int y = 0; y < plain->pixelHeight(); ++y) {
+    for (int x = 0; x < plain->pixelWidth(); ++x) {
+      const auto a = smoothed->pixel(x, y);
+      const auto b = plain->pixel(x, y);
+      int largest = 0;
+      for (int c = 0; c < 3; ++c) {
+        largest = std::max(largest, std::abs(int(a[c]) - int(b[c])));
+      }
+      close += largest <= 2 ? 1 : 0;
+      differing += largest > 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GE(close, total * 97 / 100);
+  EXPECT_GT(differing, 0);
+}
+
 TEST_F(MapViewFramesTest, TwoMapViewsShareOneContext) {
   startKit();
   makeWindowAndMapView();
