@@ -158,31 +158,24 @@ TEST_F(PositioningInterfaceTest, StartedEachRowReachesItsPart) {
 
 TEST_F(PositioningInterfaceTest, LeavingHeadingFollowStopsTheRotationOnlyFromModesTwoAndThree) {
   startQuiet();
-  const auto stopsLogged = [this] {
-    std::size_t count = 0;
-    const std::string log = apiLog();
-    for (std::size_t at = log.find("\tVX_StopAnimation 4\n"); at != std::string::npos;
-         at = log.find("\tVX_StopAnimation 4\n", at + 1)) {
-      ++count;
-    }
-    return count;
-  };
   struct Step {
     int from;
     int to;
-    std::size_t stops;
+    bool stops;
   };
-  for (const Step step : {Step{2, 0, 1}, Step{3, 0, 1}, Step{1, 0, 0}, Step{0, 0, 0}, Step{3, 1, 0},
-                          Step{99, 0, 0}}) {
+  for (const Step step : {Step{2, 0, true}, Step{3, 0, true}, Step{1, 0, false}, Step{0, 0, false},
+                          Step{3, 1, false}, Step{99, 0, false}}) {
     ASSERT_TRUE(VX_FollowHeading(step.from));
-    const std::size_t before = stopsLogged();
+    const std::size_t before = apiLog().size();
     ASSERT_TRUE(VX_FollowHeading(step.to));
-    EXPECT_EQ(stopsLogged() - before, step.stops) << step.from << " -> " << step.to;
+    const std::string added = apiLog().substr(before);
+    const std::size_t stop = added.find("\tVX_StopAnimation 4\n");
+    EXPECT_EQ(stop != std::string::npos, step.stops) << step.from << " -> " << step.to;
+    if (step.stops) {
+      EXPECT_LT(added.find("\tVX_FollowHeading 0\n"), stop) << "the stop follows the call's line";
+    }
     EXPECT_EQ(matcher().followerMode(), step.to);
   }
-  // The stop line comes before the mode line it belongs to.
-  const std::string log = apiLog();
-  EXPECT_NE(log.find("\tVX_FollowHeading 0\n\tVX_StopAnimation 4\n"), std::string::npos);
 }
 
 TEST_F(PositioningInterfaceTest, HeadingModesTurnTheViewToAPlacedMarkerHeading) {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/location/Location.h"
+
+class TSPositionerService;
+
+// Reports of the positioner; each is sent only to a delegate that answers its respondsTo…
+// with true. The accuracy report comes on the engine thread that noticed the change, the
+// others on the main thread.
+class TSPositionerServiceDelegate {
+ public:
+  virtual ~TSPositionerServiceDelegate() = default;
+
+  virtual bool respondsToChangedGPSAccuracyToLevel() const { return false; }
+  // Level 1 poor, 2 medium, 3 good.
+  virtual void positionerServiceChangedGPSAccuracyToLevel(TSPositionerService&, int /*level*/) {}
+
+  virtual bool respondsToDidChangeAuthorizationStatus() const { return false; }
+  // The platform's authorisation status as a number: 0 not determined, 1 allowed while in
+  // use, 2 denied.
+  virtual void positionerServiceDidChangeAuthorizationStatus(TSPositionerService&, int /*status*/) {
+  }
+
+  virtual bool respondsToDidRetrieveElevation() const { return false; }
+  // Metres above sea level.
+  virtual void positionerServiceDidRetrieveElevationAtCoordinate(
+      TSPositionerService&, float /*elevation*/, const platform::Location& /*coordinate*/) {}
+
+  virtual bool respondsToDidFailToRetrieveElevation() const { return false; }
+  virtual void positionerServiceDidFailToRetrieveElevationAtCoordinate(
+      TSPositionerService&, const platform::Location& /*coordinate*/) {}
+};

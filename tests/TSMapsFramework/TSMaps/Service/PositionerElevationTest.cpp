@@ -1,0 +1,105 @@
+// Heights through the kit's positioner over the started kit, on a copy of the compiled
+// Monaco version whose elevation tile under Monte Carlo is missing, offline, so that only the
+// test reports the tile's arrival. Each test runs in a process of its own.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
+#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
+#include "tests/TSMapsFramework/TSMaps/Service/PositionerTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Monte Carlo and the harbour, both in the elevation square (533, 373) of level 1.
+constexpr platform::Location kMonteCarlo{43.7396, 7.4270};
+constexpr platform::Location kHarbour{43.7347, 7.4230};
+constexpr const char* kTileName = "x0533y0373l1.hgt";
+// The tile's id: (level << 20) | (x << 10) | y.
+constexpr int kTileId = (1 << 20) | (533 << 10) | 373;
+
+class PositionerElevationTest : public KitServiceFixture {
+ protected:
+  void SetUp() override {
+    KitServiceFixture::SetUp();
+    addLocalMonacoVersion();
+    fs::copy(dataDir() / "maps" / "v1" / "world", worldFolder(), fs::copy_options::recursive);
+    fs::rename(worldFolder() / kTileName, bundle.root() / kTileName);
+    std::atomic<bool> ready{false};
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        "LibraryInitializedNotification",
+        [&](const platform::Notification&) { ready.store(true); });
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return ready.load(); }));
+    TSMapsService::sharedInstance().setConnectivityMode(1);
+    positioner = TSPositionerService::sharedInstance();
+    positioner->setDelegate(delegate);
+  }
+  void TearDown() override {
+    TSPositionerService::releaseSharedInstanceForTesting();
+    KitServiceFixture::TearDown();
+  }
+  fs::path worldFolder() const { return cachesPath() / "v1" / "world"; }
+  void putTileBack() const { fs::rename(bundle.root() / kTileName, worldFolder() / kTileName); }
+  static void reportTile(int success) {
+    VXCallbackRegistry::instance().invoke<VXTerrainTileDownloadedCallback>(
+        kTerrainTileForPositionDownloadedSlot, kTileId, success);
+  }
+  void requestBothAndWait() {
+    positioner->requestElevationAtCoordinate(kMonteCarlo);
+    positioner->requestElevationAtCoordinate(kHarbour);
+    ASSERT_TRUE(pumpUntil([&] { return !positioner->elevationRequests().empty(); }));
+    platform::MainLoop::runFor(std::chrono::milliseconds(0));
+    ASSERT_EQ(positioner->elevationRequests().size(), 1u);
+    ASSERT_EQ(positioner->elevationRequests().begin()->first, kTileId);
+    EXPECT_EQ(positioner->elevationRequests().begin()->second,
+              (std::vector<platform::Location>{kMonteCarlo, kHarbour}));
+    EXPECT_TRUE(delegate->elevations.empty());
+  }
+
+  std::shared_ptr<TSPositionerService> positioner;
+  std::shared_ptr<RecordingPositionerDelegate> delegate =
+      std::make_shared<RecordingPositionerDelegate>();
+};
+
+TEST_F(PositionerElevationTest, WaitingRequestsAreAnsweredInOrderOnceTheTileArrives) {
+  requestBothAndWait();
+  putTileBack();
+  reportTile(1);
+  ASSERT_TRUE(pumpUntil([&] { return delegate->elevations.size() == 2; }));
+  EXPECT_EQ(delegate->elevations[0].coordinate, kMonteCarlo);
+  EXPECT_EQ(delegate->elevations[1].coordinate, kHarbour);
+  for (const auto& elevation : delegate->elevations) {
+    EXPECT_TRUE(elevation.retrieved);
+    EXPECT_GT(elevation.metres, 0.0f);
+  }
+  EXPECT_TRUE(positioner->elevationRequests().empty());
+
+  // Known now: the next request is answered at once.
+  positioner->requestElevationAtCoordinate(kMonteCarlo);
+  ASSERT_TRUE(pumpUntil([&] { return delegate->elevations.size() == 3; }));
+  EXPECT_EQ(delegate->elevations[2].metres, delegate->elevations[0].metres);
+}
+
+TEST_F(PositionerElevationTest, AFailedTileFailsEveryWaitingRequestInOrder) {
+  requestBothAndWait();
+  reportTile(0);
+  ASSERT_TRUE(pumpUntil([&] { return delegate->elevations.size() == 2; }));
+  EXPECT_EQ(delegate->elevations[0].coordinate, kMonteCarlo);
+  EXPECT_EQ(delegate->elevations[1].coordinate, kHarbour);
+  EXPECT_FALSE(delegate->elevations[0].retrieved);
+  EXPECT_FALSE(delegate->elevations[1].retrieved);
+  EXPECT_TRUE(positioner->elevationRequests().empty());
+  // A second report for the same tile finds nobody waiting.
+  reportTile(1);
+  platform::MainLoop::runFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(delegate->elevations.size(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// The kit's positioner over the location manager stand-in and the application's
+// notifications, without the engine: its creation, the location manager it runs, the
+// orientation it reports, and the engine's accuracy and elevation reports reaching its
+// delegate. Each test runs in a process of its own.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
+#include "platform/application/Application.h"
+#include "platform/runloop/MainLoop.h"
+#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
+#include "tests/TSMapsFramework/TSMaps/Service/PositionerTestSupport.h"
+
+namespace {
+
+using platform::Application;
+using platform::AuthorizationStatus;
+using platform::LocationManager;
+
+class PositionerServiceTest : public KitServiceFixture {
+ protected:
+  void SetUp() override {
+    KitServiceFixture::SetUp();
+    LocationManager::setAuthorizationStatus(AuthorizationStatus::NotDetermined);
+    Application::shared().setStatusBarOrientation(1);
+    pump();
+  }
+  void TearDown() override {
+    TSPositionerService::releaseSharedInstanceForTesting();
+    KitServiceFixture::TearDown();
+  }
+  static void pump() { platform::MainLoop::runFor(std::chrono::milliseconds(0)); }
+  static void invokeAccuracy(int level) {
+    VXCallbackRegistry::instance().invoke<VXGpsAccuracyChangedCallback>(kGpsAccuracyChangedSlot,
+                                                                        level);
+  }
+  std::size_t orientationLines(int engineOrientation) {
+    return countOf(apiLog(),
+                   "\tVX_ReportNewDeviceOrientation " + std::to_string(engineOrientation) + "\n");
+  }
+};
+
+TEST_F(PositionerServiceTest, CreationReportsTheOrientationAndRegistersBothEngineReports) {
+  ASSERT_FALSE(VXCallbackRegistry::instance().isSet(kGpsAccuracyChangedSlot));
+  const auto positioner = TSPositionerService::sharedInstance();
+  EXPECT_EQ(TSPositionerService::sharedInstance(), positioner) << "one shared instance";
+  EXPECT_EQ(orientationLines(1), 1u);
+  EXPECT_TRUE(VXCallbackRegistry::instance().isSet(kGpsAccuracyChangedSlot));
+  EXPECT_TRUE(VXCallbackRegistry::instance().isSet(kTerrainTileForPositionDownloadedSlot));
+  EXPECT_EQ(positioner->reportedInterfaceOrientation(), 1);
+  EXPECT_FALSE(positioner->worksInBackground());
+  EXPECT_EQ(positioner->positionerMode(), 0);
+  EXPECT_TRUE(positioner->automaticLocationUpdatePause());
+  EXPECT_EQ(positioner->activityType(), 0);
+  EXPECT_EQ(positioner->locationManager(), nullptr) << "updates start only when asked";
+  EXPECT_TRUE(positioner->elevationRequests().empty());
+}
+
+TEST_F(PositionerServiceTest, StartingRunsOneConfiguredLocationManager) {
+  const auto positioner = TSPositionerService::sharedInstance();
+  positioner->startLocationUpdate();
+  const LocationManager* manager = positioner->locationManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->distanceFilter(), 1.0);
+  EXPECT_EQ(manager->headingFilter(), 1.0);
+  EXPECT_EQ(manager->desiredAccuracy(), LocationManager::kAccuracyBest);
+  EXPECT_TRUE(manager->isUpdating());
+  EXPECT_TRUE(manager->isUpdatingHeading());
+  EXPECT_EQ(manager->activityType(), 3);
+  EXPECT_TRUE(manager->authorizationRequested()) << "when-in-use asked while undetermined";
+  EXPECT_TRUE(manager->pausesLocationUpdatesAutomatically());
+  positioner->startLocationUpdate();
+  EXPECT_EQ(positioner->locationManager(), manager) << "a second start keeps the manager";
+
+  positioner->setActivityType(2);
+  positioner->setAutomaticLocationUpdatePause(false);
+  EXPECT_EQ(positioner->activityType(), 2);
+  EXPECT_EQ(manager->activityType(), 2);
+  EXPECT_FALSE(manager->pausesLocationUpdatesAutomatically());
+
+  positioner->startSignificantLocationUpdate();
+  EXPECT_FALSE(manager->isUpdating());
+  EXPECT_FALSE(manager->isUpdatingHeading());
+  EXPECT_EQ(manager->distanceFilter(), 500.0);
+  EXPECT_TRUE(manager->isMonitoringSignificantLocationChanges());
+  positioner->cancelSignificantLocationUpdate();
+  EXPECT_FALSE(manager->isMonitoringSignificantLocationChanges());
+
+  positioner->cancelLocationUpdate();
+  EXPECT_EQ(positioner->locationManager(), nullptr);
+  positioner->cancelLocationUpdate();
+  positioner->startSignificantLocationUpdate();
+  EXPECT_EQ(positioner->locationManager(), nullptr) << "significant changes need a manager";
+
+  // Authorised already: a new manager asks nothing, and keeps the pausing last set.
+  LocationManager::setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
+  positioner->startLocationUpdate();
+  EXPECT_FALSE(positioner->locationManager()->authorizationRequested());
+  EXPECT_FALSE(positioner->locationManager()->pausesLocationUpdatesAutomatically());
+}
+
+TEST_F(PositionerServiceTest, BackgroundAndModeStopUpdatesAndTheForegroundStartsThemAgain) {
+  const auto positioner = TSPositionerService::sharedInstance();
+  positioner->startLocationUpdate();
+  Application::shared().enterBackground();
+  EXPECT_EQ(positioner->locationManager(), nullptr);
+  Application::shared().enterForeground();
+  ASSERT_NE(positioner->locationManager(), nullptr);
+  EXPECT_TRUE(positioner->locationManager()->isUpdating());
+
+  positioner->setWorksInBackground(true);
+  Application::shared().enterBackground();
+  EXPECT_NE(positioner->locationManager(), nullptr) << "kept while it works in the background";
+  positioner->cancelLocationUpdate();
+  Application::shared().enterForeground();
+  EXPECT_EQ(positioner->locationManager(), nullptr) << "nor started by the foreground";
+  positioner->setWorksInBackground(false);
+
+  positioner->setPositionerMode(0);
+  ASSERT_NE(positioner->locationManager(), nullptr);
+  const_cast<LocationManager*>(positioner->locationManager())->deliverFix({43.73, 7.42});
+  pump();
+  EXPECT_EQ(positioner->currentCoordinate(), (platform::Location{43.73, 7.42}));
+  positioner->setPositionerMode(1);
+  EXPECT_EQ(positioner->locationManager(), nullptr);
+  EXPECT_EQ(positioner->currentCoordinate(), (platform::Location{0, 0}));
+  positioner->setPositionerMode(7);
+  EXPECT_EQ(positioner->locationManager(), nullptr);
+  EXPECT_EQ(positioner->currentCoordinate(), (platform::Location{0, 0})) << "no manager, no fix";
+}
+
+TEST_F(PositionerServiceTest, OnlyChangedOrientationsReachTheEngineMapped) {
+  const auto positioner = TSPositionerService::sharedInstance();
+  struct Step {
+    int interfaceOrientation;
+    int engineOrientation;  // 0: nothing sent
+  };
+  for (const Step step : {Step{2, 3}, Step{2, 0}, Step{0, 0}, Step{3, 2}, Step{5, 0},
+                          Step{INT_MIN, 0}, Step{4, 4}, Step{1, 1}}) {
+    const std::string before = apiLog();
+    positioner->reportDeviceOrientation(step.interfaceOrientation);
+    const std::string added = apiLog().substr(before.size());
+    EXPECT_EQ(positioner->reportedInterfaceOrientation(), step.interfaceOrientation);
+    if (step.engineOrientation == 0) {
+      EXPECT_EQ(countOf(added, "VX_ReportNewDeviceOrientation"), 0u) << step.interfaceOrientation;
+    } else {
+      EXPECT_EQ(added,
+                "\tVX_ReportNewDeviceOrientation " + std::to_string(step.engineOrientation) + "\n")
+          << step.interfaceOrientation;
+    }
+  }
+  // The status bar's changes arrive through the application's notification.
+  const std::size_t landscapes = orientationLines(2);
+  Application::shared().setStatusBarOrientation(3);
+  EXPECT_EQ(orientationLines(2), landscapes + 1);
+  EXPECT_EQ(positioner->reportedInterfaceOrientation(), 3);
+}
+
+TEST_F(PositionerServiceTest, AMemoryWarningClearsTheEnginesMemoryWhileTheServiceLives) {
+  TSPositionerService::sharedInstance();
+  Application::shared().receiveMemoryWarning();
+  EXPECT_EQ(countOf(apiLog(), "\tVX_ClearMemory\n"), 1u);
+  TSPositionerService::releaseSharedInstanceForTesting();
+  Application::shared().receiveMemoryWarning();
+  Application::shared().enterForeground();
+  EXPECT_EQ(countOf(apiLog(), "\tVX_ClearMemory\n"), 1u) << "no longer observed";
+}
+
+TEST_F(PositionerServiceTest, TheAccuracyReportRunsOnTheCallingThread) {
+  const auto positioner = TSPositionerService::sharedInstance();
+  const auto delegate = std::make_shared<RecordingPositionerDelegate>();
+  positioner->setDelegate(delegate);
+  std::thread::id engineThread;
+  std::thread([&] {
+    engineThread = std::this_thread::get_id();
+    invokeAccuracy(2);
+  }).join();
+  ASSERT_EQ(delegate->levels, std::vector<int>{2});
+  EXPECT_EQ(delegate->accuracyThreads.front(), engineThread);
+  // Levels outside 1 to 3 pass through the kit's table as they are.
+  invokeAccuracy(-1);
+  invokeAccuracy(99);
+  EXPECT_EQ(delegate->levels, (std::vector<int>{2, -1, 99}));
+  EXPECT_NE(kitLog().find("gpsAccuracyChangedCallback: 2"), std::string::npos);
+
+  const auto silent = std::make_shared<RecordingPositionerDelegate>(false);
+  positioner->setDelegate(silent);
+  invokeAccuracy(3);
+  EXPECT_TRUE(silent->levels.empty());
+  EXPECT_NE(kitLog().find("[WARNING]"), std::string::npos);
+  EXPECT_NE(kitLog().find("gpsAccuracyChangedCallback: invalid delegate"), std::string::npos);
+  positioner->setDelegate({});
+  TSPositionerService::releaseSharedInstanceForTesting();
+  invokeAccuracy(1);
+  EXPECT_NE(kitLog().find("gpsAccuracyChangedCallback: null selfObject."), std::string::npos);
+}
+
+TEST_F(PositionerServiceTest, AuthorisationChangesReachTheDelegateOnTheMainThread) {
+  const auto positioner = TSPositionerService::sharedInstance();
+  const auto delegate = std::make_shared<RecordingPositionerDelegate>();
+  positioner->setDelegate(delegate);
+  positioner->startLocationUpdate();
+  LocationManager::setAuthorizationStatus(AuthorizationStatus::AuthorizedWhenInUse);
+  EXPECT_TRUE(delegate->statuses.empty());
+  pump();
+  EXPECT_EQ(delegate->statuses, std::vector<int>{1});
+  EXPECT_NE(kitLog().find("positionerDidChangeAuthorizationStatus: 1"), std::string::npos);
+
+  positioner->setDelegate(std::make_shared<RecordingPositionerDelegate>(false));
+  LocationManager::setAuthorizationStatus(AuthorizationStatus::Denied);
+  pump();
+  EXPECT_NE(kitLog().find("positionerDidChangeAuthorizationStatus: invalid delegate"),
+            std::string::npos);
+  EXPECT_EQ(delegate->statuses, std::vector<int>{1});
+}
+
+TEST_F(PositionerServiceTest, ElevationRequestsTheEngineCannotAnswerFailAndKeepNothing) {
+  const auto positioner = TSPositionerService::sharedInstance();
+  const auto delegate = std::make_shared<RecordingPositionerDelegate>();
+  positioner->setDelegate(delegate);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  positioner->requestElevationAtCoordinate({43.74, 7.427});
+  positioner->requestElevationAtCoordinate({nan, 7.4});
+  positioner->requestElevationAtCoordinate({91, 181});
+  EXPECT_TRUE(delegate->elevations.empty()) << "answered on the main queue";
+  pump();
+  ASSERT_EQ(delegate->elevations.size(), 3u);
+  for (const auto& elevation : delegate->elevations) {
+    EXPECT_FALSE(elevation.retrieved);
+  }
+  EXPECT_EQ(delegate->elevations[2].coordinate, (platform::Location{91, 181}));
+  EXPECT_TRUE(positioner->elevationRequests().empty());
+  // A tile nobody asked for changes nothing.
+  VXCallbackRegistry::instance().invoke<VXTerrainTileDownloadedCallback>(
+      kTerrainTileForPositionDownloadedSlot, 12345, 1);
+  pump();
+  EXPECT_EQ(delegate->elevations.size(), 3u);
+  EXPECT_TRUE(positioner->elevationRequests().empty());
+}
+
+}  // namespace
