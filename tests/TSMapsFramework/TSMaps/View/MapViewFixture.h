@@ -119,7 +119,7 @@ class MapViewFixture : public ::testing::Test {
   int framesDuring(std::chrono::milliseconds time) {
     newApiLines();
     platform::MainLoop::runFor(time);
-    return countOf(newApiLines(), "\tVX_Render 1\n");
+    return countOf(newApiLines(), "\tVX_Render\n");
   }
 
   // Pumps until every visible tile is drawn and no frame came for kQuietTime; false after
@@ -131,7 +131,7 @@ class MapViewFixture : public ::testing::Test {
     newApiLines();
     while (std::chrono::steady_clock::now() - start < kSettleLimit) {
       platform::MainLoop::runFor(std::chrono::milliseconds(20));
-      const int frames = countOf(newApiLines(), "\tVX_Render 1\n");
+      const int frames = countOf(newApiLines(), "\tVX_Render\n");
       const auto now = std::chrono::steady_clock::now();
       if (frames > 0) {
         framesToSettle += frames;
