@@ -1,17 +1,24 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 
-// What an annotation shows in place of a built-in icon. Annotations whose views share a
-// reuse identifier share one rendered image. The view it pictures comes with the map
-// view.
+namespace platform {
+class View;
+}
+
+// What an annotation shows in place of a built-in icon: the picture of a toolkit view.
+// Annotations whose views share a reuse identifier share one rendered image.
 class TSAnnotationView {
  public:
-  explicit TSAnnotationView(std::string reuseIdentifier)
-      : reuseIdentifier_(std::move(reuseIdentifier)) {}
+  TSAnnotationView(std::shared_ptr<platform::View> view, std::string reuseIdentifier)
+      : view_(std::move(view)), reuseIdentifier_(std::move(reuseIdentifier)) {}
 
+  const std::shared_ptr<platform::View>& view() const { return view_; }
   const std::string& reuseIdentifier() const { return reuseIdentifier_; }
 
  private:
+  const std::shared_ptr<platform::View> view_;
   const std::string reuseIdentifier_;
 };

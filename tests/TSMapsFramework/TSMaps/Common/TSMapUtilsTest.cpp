@@ -192,7 +192,7 @@ TEST_F(TSMapUtilsTest, MapPlacesAndAnnotations) {
   annotation->setAnnotationType(64);
   annotation->setOffset({2, 3});
   annotation->setMinZoomLevel(9);
-  annotation->setAnnotationView(std::make_shared<TSAnnotationView>("pin"));
+  annotation->setAnnotationView(std::make_shared<TSAnnotationView>(nullptr, "pin"));
   VXCustomPOIInfo record = TSMapUtils::customPOIFromTSAnnotation(*annotation);
   EXPECT_EQ(record.id, 17);
   EXPECT_EQ(record.iconCode, 64);

@@ -40,7 +40,7 @@ TEST(ValueClassesTest, AnnotationsDefaultsEqualityAndDescription) {
   EXPECT_FALSE(annotation->isEqual(*other));
   EXPECT_TRUE(
       TSAnnotation::defaultImagePath().ends_with("MapResources/DayStyle/icon_bluepin_retina.png"));
-  const TSAnnotationView view("pin");
+  const TSAnnotationView view(nullptr, "pin");
   EXPECT_EQ(view.reuseIdentifier(), "pin");
 }
 

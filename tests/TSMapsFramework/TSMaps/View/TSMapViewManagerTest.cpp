@@ -9,10 +9,11 @@
 
 namespace {
 
-// The registry holds views weakly and never looks inside them: stand-ins sharing an
-// owner's life serve as views of either class.
+// The registry holds views weakly and never looks inside them: stand-ins that own their
+// storage serve as views of either class.
 template <class View>
-std::shared_ptr<View> standIn(const std::shared_ptr<int>& owner) {
+std::shared_ptr<View> standIn() {
+  const auto owner = std::make_shared<int>(0);
   return std::shared_ptr<View>(owner, reinterpret_cast<View*>(owner.get()));
 }
 
@@ -23,41 +24,34 @@ TEST(TSMapViewManagerTest, RegistryAnswersTheViewsOnScreenWhileTheyLive) {
   EXPECT_EQ(manager.mapViewOnScreen(), nullptr);
   EXPECT_EQ(manager.routingServiceMapView(), nullptr);
 
-  auto firstOwner = std::make_shared<int>(1);
-  auto firstMapOwner = std::make_shared<int>(2);
-  const auto first = standIn<TSVectorMapView>(firstOwner);
-  const auto firstMapView = standIn<TSMapView>(firstMapOwner);
+  const auto first = standIn<TSVectorMapView>();
+  auto firstMapView = standIn<TSMapView>();
   manager.setVectorMapViewOnScreen(first, firstMapView);
   EXPECT_EQ(manager.vectorMapViewOnScreen(), first);
   EXPECT_EQ(manager.mapViewOnScreen(), firstMapView);
 
-  // Another view taking over replaces both.
-  auto secondOwner = std::make_shared<int>(3);
-  auto secondMapOwner = std::make_shared<int>(4);
-  {
-    const auto second = standIn<TSVectorMapView>(secondOwner);
-    const auto secondMapView = standIn<TSMapView>(secondMapOwner);
-    manager.setVectorMapViewOnScreen(second, secondMapView);
-    EXPECT_EQ(manager.vectorMapViewOnScreen(), second);
-    EXPECT_EQ(manager.mapViewOnScreen(), secondMapView);
-  }
-  // The engine-backed view on screen released: no view on screen, though its map view
-  // lives on.
-  secondOwner.reset();
+  // Another view taking over replaces both; once its engine-backed view is released no
+  // view is on screen, though its map view lives on.
+  auto second = standIn<TSVectorMapView>();
+  const auto secondMapView = standIn<TSMapView>();
+  manager.setVectorMapViewOnScreen(second, secondMapView);
+  EXPECT_EQ(manager.vectorMapViewOnScreen(), second);
+  EXPECT_EQ(manager.mapViewOnScreen(), secondMapView);
+  second.reset();
   EXPECT_EQ(manager.vectorMapViewOnScreen(), nullptr);
   EXPECT_EQ(manager.mapViewOnScreen(), nullptr);
 
   manager.setVectorMapViewOnScreen(first, firstMapView);
-  firstMapOwner.reset();
+  firstMapView.reset();
   EXPECT_EQ(manager.vectorMapViewOnScreen(), first);
   EXPECT_EQ(manager.mapViewOnScreen(), nullptr);
   manager.setVectorMapViewOnScreen({}, {});
   EXPECT_EQ(manager.vectorMapViewOnScreen(), nullptr);
 
-  auto routingOwner = std::make_shared<int>(5);
-  manager.setRoutingServiceMapView(standIn<TSMapView>(routingOwner));
-  EXPECT_NE(manager.routingServiceMapView(), nullptr);
-  routingOwner.reset();
+  auto routingMapView = standIn<TSMapView>();
+  manager.setRoutingServiceMapView(routingMapView);
+  EXPECT_EQ(manager.routingServiceMapView(), routingMapView);
+  routingMapView.reset();
   EXPECT_EQ(manager.routingServiceMapView(), nullptr);
 }
 
