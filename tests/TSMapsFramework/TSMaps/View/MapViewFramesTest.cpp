@@ -26,7 +26,10 @@ class RegionRecorder : public TSMapViewDelegate {
 
 class MapViewFramesTest : public MapViewFixture {
  protected:
-  // The largest difference of one channel between the window's picture and the map view's.
+  static constexpr int kStatusStripPixels = 40;
+
+  // The largest difference of one channel between the window's picture and the map view's,
+  // below the status strip.
   int largestDifferenceToLastRenderedFrame() {
     const platform::Bitmap shown = screenshot();
     const auto frame = mapView->lastRenderedFrame();
@@ -37,7 +40,8 @@ class MapViewFramesTest : public MapViewFixture {
     EXPECT_EQ(frame->pixelWidth(), shown.width());
     EXPECT_EQ(frame->pixelHeight(), shown.height());
     int largest = 0;
-    for (int y = 0; y < std::min(shown.height(), frame->pixelHeight()); y += 3) {
+    // The window's status strip covers the top 20 points of every screen.
+    for (int y = kStatusStripPixels; y < std::min(shown.height(), frame->pixelHeight()); y += 3) {
       for (int x = 0; x < std::min(shown.width(), frame->pixelWidth()); x += 3) {
         const auto a = shown.pixel(x, y);
         const auto b = frame->pixel(x, y);
@@ -108,6 +112,9 @@ TEST_F(MapViewFramesTest, TheWindowShowsTheLastRenderedFrameAlsoAfterAResize) {
   EXPECT_LE(largestDifferenceToLastRenderedFrame(), 1);
 
   mapView->setFrame({{0, 0}, {300, 400}});
+  // The window lays its views out before it draws them; the map view recreates its
+  // framebuffers at the new size there.
+  window->layoutIfNeeded();
   ASSERT_TRUE(settle());
   EXPECT_EQ(mapView->vectorMapView()->backingWidth(), 600);
   EXPECT_EQ(mapView->vectorMapView()->backingHeight(), 800);
