@@ -146,9 +146,13 @@ void TSVectorMapView::showRoute(bool show) {
 
 void TSVectorMapView::renderMapImageInBoundingBox(const TSBoundingBox& box, const std::string& path,
                                                   platform::Size size) {
-  VX_SetOffportBBoxRequest(TSUtils::vxBoundingBoxForBoundingBox(box), engineInt(size.width),
-                           engineInt(size.height), path.c_str(),
-                           &TSVectorMapView::offportRequestCompletedCallback);
+  const int request = VX_SetOffportBBoxRequest(
+      TSUtils::vxBoundingBoxForBoundingBox(box), engineInt(size.width), engineInt(size.height),
+      path.c_str(), &TSVectorMapView::offportRequestCompletedCallback);
+  // The image is drawn by a later frame: a map at rest would otherwise never draw one.
+  if (request != 0) {
+    requestRender();
+  }
 }
 
 bool TSVectorMapView::updateCurrentPosition(std::shared_ptr<platform::View> view) {
