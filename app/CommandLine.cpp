@@ -100,6 +100,7 @@ CommandLine invalid(CommandLine commandLine, std::string problem) {
 CommandLine parseCommandLine(int argc, const char* const argv[]) {
   CommandLine commandLine;
   bool demo = false;
+  bool mapViewDemo = false;
   bool help = false;
   bool headless = false;
   std::string headlessCommand;
@@ -129,6 +130,8 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       }
       commandLine.mapFramesVersion = value;
       ++index;
+    } else if (argument == "--map-view-demo") {
+      mapViewDemo = true;
     } else if (argument == "--summary") {
       if (!hasValue) {
         return invalid(commandLine, "--summary needs a file");
@@ -206,6 +209,11 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
   } else if (headless) {
     commandLine.action = headlessCommand == "install" ? CommandLine::Action::HeadlessInstall
                                                       : CommandLine::Action::HeadlessStatus;
+  } else if (mapViewDemo) {
+    if (demo || commandLine.outputFolder.empty() || !commandLine.mapFramesVersion.empty()) {
+      return invalid(commandLine, "--map-view-demo needs --out DIR and goes alone");
+    }
+    commandLine.action = CommandLine::Action::MapViewDemo;
   } else if (!commandLine.mapFramesVersion.empty()) {
     if (demo || commandLine.outputFolder.empty()) {
       return invalid(commandLine, "--map-frames needs --out DIR and goes alone");
@@ -231,6 +239,7 @@ std::string_view usageText() {
          "       yonderpicks --script FILE --screenshots DIR [--window] [options]\n"
          "       yonderpicks --demo --out DIR [options]\n"
          "       yonderpicks --map-frames VERSION --out DIR\n"
+         "       yonderpicks --map-view-demo --out DIR [--window]\n"
          "       yonderpicks --headless install CITYKEY [--summary FILE] [options]\n"
          "       yonderpicks --headless status [options]\n"
          "\n"
@@ -247,6 +256,10 @@ std::string_view usageText() {
          "  --map-frames VERSION\n"
          "                draw Monaco from the compiled map version folder VERSION at\n"
          "                640x960@2 and write the map-*.png pictures into DIR\n"
+         "  --map-view-demo\n"
+         "                the map view over the kit started offline on the built Monaco\n"
+         "                version: settle, pan, pinch and turn it, writing mapview-*.png\n"
+         "                into DIR; with --window then show it until the window is closed\n"
          "  --out DIR     the folder the demo writes into (created when missing); the\n"
          "                application's folders go to DIR/home unless YPK_HOME is set\n"
          "  --headless install CITYKEY\n"

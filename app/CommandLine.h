@@ -20,6 +20,7 @@ struct CommandLine {
     Launch,   // the guide on screen: a window, or a script run headless
     Demo,     // --demo --out DIR
     MapFrames,  // --map-frames VERSION --out DIR
+    MapViewDemo,  // --map-view-demo --out DIR [--window]
     HeadlessInstall,  // --headless install <city key>
     HeadlessStatus,   // --headless status
     Invalid,  // anything else; `problem` says what

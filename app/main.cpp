@@ -7,6 +7,7 @@
 #include "app/GuideLaunch.h"
 #include "app/HeadlessDriver.h"
 #include "app/MapFramesDemo.h"
+#include "app/MapViewDemo.h"
 #include "app/service/ApplicationSettings.h"
 
 int main(int argc, char* argv[]) {
@@ -57,6 +58,13 @@ int main(int argc, char* argv[]) {
         std::filesystem::create_directories(commandLine.outputFolder);
         return runMapFramesDemo(commandLine.mapFramesVersion, commandLine.outputFolder, std::cout,
                                 std::cerr);
+      } catch (const std::exception& error) {
+        std::cerr << "yonderpicks: " << error.what() << '\n';
+        return 1;
+      }
+    case CommandLine::Action::MapViewDemo:
+      try {
+        return runMapViewDemo(commandLine.outputFolder, commandLine.window, std::cout, std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;

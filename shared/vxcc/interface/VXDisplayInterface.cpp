@@ -158,3 +158,14 @@ void VX_SetHeadingMode(int mode) {
     renderer->setHeadingMode(mode);
   }
 }
+
+void VX_ShowStreetNamesAsPopups(int on) {
+  vxApiLog("VX_ShowStreetNamesAsPopups %d", on);
+  if (MapRenderer* renderer = liveRenderer()) {
+    renderer->setStreetNamesAsPopups(on != 0);
+  }
+}
+
+void VX_ShowWikiCityPOIs(int on) {
+  vxApiLog("VX_ShowWikiCityPOIs %d", on);
+}

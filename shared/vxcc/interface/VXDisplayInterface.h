@@ -41,3 +41,8 @@ bool VX_IsCCPAtPosition(double x, double y, double tolerance);
 // started, also an ended one; 0 otherwise and while the engine is not initialised.
 int VX_SetCCPAnimation(const VXCCPAnimationInfo& animation);
 int VX_StopCCPAnimation();
+
+// Street names as pop-ups, drawn so only while the 3D view is active.
+void VX_ShowStreetNamesAsPopups(int on);
+// Travel-guide city places on the map. Logged only: no layer of this engine draws them yet.
+void VX_ShowWikiCityPOIs(int on);

@@ -1,0 +1,193 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
+#include "TSMapsFramework/TSMaps/Common/TSCameraSettings.h"
+#include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
+#include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/TSOverlay.h"
+#include "TSMapsFramework/TSMaps/Common/TSTrailSettings.h"
+#include "TSMapsFramework/TSMaps/View/TSGestureHandlerView.h"
+#include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
+#include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
+#include "TSMapsFramework/TSMaps/View/TSMapSettingValue.h"
+#include "TSMapsFramework/TSMaps/View/TSMapSettings.h"
+#include "TSMapsFramework/TSMaps/View/TSMapZoomLimits.h"
+#include "platform/notifications/ObserverToken.h"
+
+// The engine-backed map view, last of the view chain: it sets the engine up for drawing
+// once per process, passes every map setting to the engine, and hands the one engine over
+// between map views. Only the view registered as on screen calls the engine; the others
+// keep what they are asked in their saved state (currentCache) and apply it when they come
+// back. Main thread only, like every view.
+class TSVectorMapView : public TSGestureHandlerView, public TSMapSettingReceiver {
+ public:
+  // None when the shared GL context cannot be made.
+  static std::shared_ptr<TSVectorMapView> create(const platform::Rect& frame);
+  ~TSVectorMapView() override;
+
+  const char* className() const override { return "TSVectorMapView"; }
+
+  // Life of the view.
+  void configureNewMap();
+  void startRendering();
+  void stopRendering();
+  void appEnteredBackground();
+  void appEnteredForeground();
+
+  // Saved state, filled when another map view takes the engine over and applied when this
+  // one comes back on screen.
+  void cacheStateSaveCurrentMapState();
+  void cacheStateSaveCurrentMapSetting();
+  void cacheStateRevertToMapSettings();
+  void cacheStateRevertToCacheState();
+
+  // The map settings this view has (through its bases too): what the public map view
+  // routes to it while it is visible. A value of another type than the key's is dropped.
+  bool respondsToSettingKey(TSMapSettingKey key) const override;
+  void setSettingValue(TSMapSettingKey key, const TSMapSettingValue& value) override;
+
+  // Settings; each stores its value, then tells the engine.
+  int displayMode() const { return displayMode_; }
+  void setDisplayMode(int mode);
+  int orientationIndicatorType() const { return orientationIndicatorType_; }
+  void setOrientationIndicatorType(int type) { orientationIndicatorType_ = type; }
+  bool showCompass() const { return showCompass_; }
+  void setShowCompass(bool show);
+  bool showAccuracyCircle() const { return showAccuracyCircle_; }
+  void setShowAccuracyCircle(bool show);
+  platform::Point compassOffset() const { return compassOffset_; }
+  void setCompassOffset(platform::Point offset);
+  bool terrainElevationEnabled() const { return terrainElevationEnabled_; }
+  void setTerrainElevationEnabled(bool enabled);
+  bool showCurrentPosition() const { return showCurrentPosition_; }
+  void setShowCurrentPosition(bool show);
+  bool showStreetNamePopUps() const { return showStreetNamePopUps_; }
+  void setShowStreetNamePopUps(bool show);
+  bool showBicycleLanes() const { return showBicycleLanes_; }
+  void setShowBicycleLanes(bool show);
+  bool showOneWays() const { return showOneWays_; }
+  void setShowOneWays(bool show);
+  bool showStreetBadges() const { return showStreetBadges_; }
+  void setShowStreetBadges(bool show);
+  bool showMapPoiIcons() const { return showMapPoiIcons_; }
+  void setShowMapPoiIcons(bool show);
+  bool showHouseNumbers() const { return showHouseNumbers_; }
+  void setShowHouseNumbers(bool show);
+  bool showWikiTravelPOIs() const { return showWikiTravelPOIs_; }
+  void setShowWikiTravelPOIs(bool show);
+  const std::shared_ptr<TSTrailSettings>& trailSettings() const { return trailSettings_; }
+  void setTrailSettings(std::shared_ptr<TSTrailSettings> settings);
+  TSMapZoomLimits zoomLimits() const { return zoomLimits_; }
+  void setZoomLimits(TSMapZoomLimits limits);
+  int poiDisplayingOption() const { return poiDisplayingOption_; }
+  void setPoiDisplayingOption(int option);
+  const std::shared_ptr<TSMapInternationalizationSettings>& mapInternationalization() const {
+    return mapInternationalization_;
+  }
+  void setMapInternationalization(std::shared_ptr<TSMapInternationalizationSettings> settings);
+  // The type whose order the engine holds: 1 for [1, 0], 0 for [0, 1], otherwise the type
+  // last set, so that a stop and start of rendering keeps it.
+  int drawingOrderType() const;
+  void setDrawingOrderType(int type);
+  bool followUserPosition() const { return followUserPosition_; }
+  void setFollowUserPosition(bool follow);
+  int headingMode() const { return headingMode_; }
+  void setHeadingMode(int mode);
+  int routeMode() const { return routeMode_; }
+  void setRouteMode(int mode) { routeMode_ = mode; }
+  bool routeOnlyIncidents() const { return routeOnlyIncidents_; }
+  void setRouteOnlyIncidents(bool routeOnly);
+  unsigned trafficMinZoomLevel() const { return trafficMinZoomLevel_; }
+  void setTrafficMinZoomLevel(unsigned level);
+  int frameRate() const { return frameRate_; }
+  void setFrameRate(int framesPerSecond);
+  const std::shared_ptr<TSCameraSettings>& cameraSettings() const { return cameraSettings_; }
+  void setCameraSettings(std::shared_ptr<TSCameraSettings> settings);
+  const std::map<int, std::shared_ptr<TSOverlay>>& currentOverlays() const {
+    return currentOverlays_;
+  }
+
+  // Camera.
+  float bearing() const override;
+  void setBearing(float degrees) override;
+  void animateToBearing(float degrees);
+  void animateToLocation(platform::Location coordinate, float durationMs);
+  void animateToZoomLevel(float zoom);
+  float mapScaleForLatitude(float latitude) const;
+  void fitBounds(const TSBoundingBox& box, platform::Size padding);
+  void centerOnCurrentPosition();
+  void changeVisibleRegion(const TSCoordinateRegion& region, bool animated);
+  void showRoute(bool show);
+  // The engine writes the PNG during a later frame; the delegate hears of it afterwards,
+  // on the main queue, never from inside the frame.
+  void renderMapImageInBoundingBox(const TSBoundingBox& box, const std::string& path,
+                                   platform::Size size);
+
+  // Current-position marker.
+  const std::shared_ptr<platform::View>& customCurrentPositionView() const {
+    return customCurrentPositionView_;
+  }
+  bool updateCurrentPosition(std::shared_ptr<platform::View> view);
+  void restoreCurrentPosition();
+  bool startCurrentPositionAnnimation(const TSCurrentPositionAnimationSettings& settings);
+  bool stopCurrentPositionAnnimation();
+
+ protected:
+  explicit TSVectorMapView(const platform::Rect& frame);
+  void layoutSubviews() override;
+  // The compass takes taps while the settings of the map view on screen show it.
+  bool showsCompassOnScreen() const override;
+
+ private:
+  // The first view of the process sets the engine up for drawing; until the kit has
+  // started the engine, every later view tries again.
+  static void runOneTimeSetUpIfNeeded();
+  // Engine callbacks, called on engine threads: each copies its arguments and posts the
+  // work to the main queue, which addresses the view on screen then.
+  static void downloadCallback(bool busy, bool reachable);
+  static void needOnlineConnectionCallback();
+  static void requestRenderCallback(int viewChanging);
+  static void animationsFinishedCallback(int channel, bool inertia);
+  static void offportRequestCompletedCallback(int requestId);
+  void observeApplicationActivation();
+  void stopObservingNotifications();
+  void sendNorthIndicator();
+  // The custom marker view again when there is one, else the engine's own.
+  void restoreCurrentPositionMarker();
+
+  int displayMode_ = 0;
+  int orientationIndicatorType_ = 1;
+  bool showCompass_ = false;
+  bool showAccuracyCircle_ = false;
+  platform::Point compassOffset_{};
+  bool terrainElevationEnabled_ = false;
+  bool showCurrentPosition_ = false;
+  bool showStreetNamePopUps_ = false;
+  bool showBicycleLanes_ = false;
+  bool showOneWays_ = false;
+  bool showStreetBadges_ = false;
+  bool showMapPoiIcons_ = false;
+  bool showHouseNumbers_ = false;
+  bool showWikiTravelPOIs_ = false;
+  std::shared_ptr<TSTrailSettings> trailSettings_;
+  TSMapZoomLimits zoomLimits_{0.0f, 0.0f};
+  int poiDisplayingOption_ = 0;
+  std::shared_ptr<TSMapInternationalizationSettings> mapInternationalization_;
+  std::map<int, std::shared_ptr<TSOverlay>> currentOverlays_;
+  int drawingOrderType_ = 0;
+  bool followUserPosition_ = false;
+  int headingMode_ = 0;
+  int routeMode_ = 0;
+  bool routeOnlyIncidents_ = false;
+  unsigned trafficMinZoomLevel_ = 0;
+  int frameRate_ = 0;
+  std::shared_ptr<TSCameraSettings> cameraSettings_;
+  std::shared_ptr<platform::View> customCurrentPositionView_;
+  platform::ObserverToken becameActiveObserver_;
+  platform::ObserverToken resignedActiveObserver_;
+};

@@ -1,0 +1,227 @@
+#include "app/MapViewDemo.h"
+
+#include <unistd.h>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "TSMapsFramework/TSMaps/Common/TSKitException.h"
+#include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
+#include "TSMapsFramework/TSMaps/View/TSMapView.h"
+#include "platform/image/PNGWriter.h"
+#include "platform/runloop/MainLoop.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/toolkit/Rendering.h"
+#include "platform/ui/toolkit/TouchSynthesizer.h"
+#include "platform/ui/toolkit/Window.h"
+#include "platform/ui/window/WindowHost.h"
+#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/render/MapRenderer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kMonacoVersion = "20150413";
+constexpr platform::Rect kWindowFrame{{0, 0}, {320, 480}};
+constexpr double kScreenScale = 2.0;
+constexpr TSCoordinateRegion kHarbour{{43.7384, 7.4246}, 15.0f};
+// A map at rest: every visible tile drawn and no frame for this long.
+constexpr std::chrono::milliseconds kQuietTime{500};
+constexpr std::chrono::seconds kSettleLimit{30};
+constexpr std::chrono::seconds kKitStartLimit{30};
+
+// The compiled map data: YPK_DATA_DIR when set, else the build's "data" folder beside the
+// application's.
+std::filesystem::path monacoVersionFolder() {
+  if (const char* dir = std::getenv("YPK_DATA_DIR"); dir != nullptr && *dir != '\0') {
+    return std::filesystem::path(dir) / "maps" / "v1" / kMonacoVersion;
+  }
+  std::error_code error;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  return executable.parent_path().parent_path() / "data" / "maps" / "v1" / kMonacoVersion;
+}
+
+// Frames and the time one step of the demo took until the map was at rest. The window
+// holds nothing but the map view, so each change of its picture is one presented frame.
+struct Settled {
+  int frames = 0;
+  double milliseconds = 0;
+  bool atRest = false;
+};
+
+bool viewComplete() {
+  const MapRenderer* renderer = VXEngineState::instance().renderer;
+  if (renderer == nullptr) {
+    return false;
+  }
+  const MapRenderer::FrameReport& report = renderer->lastFrame();
+  return report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0;
+}
+
+class FrameCounter {
+ public:
+  explicit FrameCounter(platform::Window& window)
+      : window_(window), generation_(window.displayGeneration()) {}
+
+  // Frames presented since the last call.
+  int take() {
+    const std::uint64_t now = window_.displayGeneration();
+    const int frames = static_cast<int>(now - generation_);
+    generation_ = now;
+    return frames;
+  }
+
+  Settled settle() {
+    Settled settled;
+    const auto start = Clock::now();
+    auto lastFrame = start;
+    while (Clock::now() - start < kSettleLimit) {
+      platform::MainLoop::runFor(std::chrono::milliseconds(10));
+      const auto now = Clock::now();
+      if (const int frames = take(); frames > 0) {
+        settled.frames += frames;
+        lastFrame = now;
+      }
+      if (viewComplete() && now - lastFrame >= kQuietTime) {
+        settled.atRest = true;
+        break;
+      }
+    }
+    settled.milliseconds = std::chrono::duration<double, std::milli>(lastFrame - start).count();
+    return settled;
+  }
+
+ private:
+  platform::Window& window_;
+  std::uint64_t generation_;
+};
+
+bool writeWindow(platform::Window& window, const std::filesystem::path& file, std::ostream& out,
+                 std::ostream& err) {
+  const platform::Bitmap picture = platform::renderWindow(window, kScreenScale);
+  if (auto written = platform::writePNG(file, picture.toRGBAImage()); !written) {
+    err << "yonderpicks: " << written.error() << '\n';
+    return false;
+  }
+  out << "  " << file.string() << '\n';
+  return true;
+}
+
+void report(std::ostream& out, const char* step, const Settled& settled) {
+  out << step << ": " << settled.frames << " frames, settled in "
+      << static_cast<long>(settled.milliseconds) << " ms"
+      << (settled.atRest ? "" : " (not at rest after 30 s)") << '\n';
+}
+
+}  // namespace
+
+int runMapViewDemo(const std::filesystem::path& outputFolder, bool window, std::ostream& out,
+                   std::ostream& err) {
+  std::error_code error;
+  std::filesystem::create_directories(outputFolder, error);
+  const auto output = std::filesystem::absolute(outputFolder, error);
+  const std::filesystem::path source = monacoVersionFolder();
+  if (!std::filesystem::is_directory(source)) {
+    err << "yonderpicks: no compiled Monaco map version at " << source.string() << '\n';
+    return 1;
+  }
+  // A fresh home of its own, with the version copied into the kit's data folder.
+  const std::filesystem::path home = output / "map-view-home";
+  std::filesystem::remove_all(home, error);
+  ::setenv("YPK_HOME", home.c_str(), 1);
+  const std::filesystem::path caches = home / "Library" / "Caches" / "maps";
+  std::filesystem::create_directories(caches / "v1", error);
+  std::filesystem::copy(source, caches / "v1" / kMonacoVersion,
+                        std::filesystem::copy_options::recursive, error);
+  if (error) {
+    err << "yonderpicks: cannot copy the Monaco map version: " << error.message() << '\n';
+    return 1;
+  }
+
+  platform::MainLoop::bindToCurrentThread();
+  platform::Screen::main().setBoundsSize(kWindowFrame.size);
+  platform::Screen::main().setScale(kScreenScale);
+
+  // Offline, with no host configured: nothing is contacted.
+  auto settings = TSMapsInitSettings::mapsInitSettings();
+  settings->setCachesPath(caches.string());
+  settings->setConnectivityMode(1);
+  TSMapsService& kit = TSMapsService::sharedInstance();
+  try {
+    kit.initializeTSMapsWithAPIKey(std::nullopt, settings);
+  } catch (const TSKitException& exception) {
+    err << "yonderpicks: the map kit did not start: " << exception.name() << ": "
+        << exception.reason() << '\n';
+    return 1;
+  }
+  if (!platform::MainLoop::runUntil(
+          [&] {
+            const auto versions = kit.mapsVersioningManager();
+            return versions != nullptr && versions->currentMapVersion() == kMonacoVersion;
+          },
+          kKitStartLimit)) {
+    err << "yonderpicks: the map kit did not take the Monaco map version\n";
+    return 1;
+  }
+
+  auto shown = std::make_shared<platform::Window>(kWindowFrame);
+  shown->makeKeyAndVisible();
+  auto mapView = TSMapView::create(kWindowFrame);
+  if (mapView == nullptr) {
+    err << "yonderpicks: the map view has no GL context\n";
+    return 1;
+  }
+  shown->addSubview(mapView);
+  mapView->setVisibleRegion(kHarbour);
+  FrameCounter frames(*shown);
+  out << "Map view (320x480 at scale 2, Monaco at zoom 15):\n";
+  report(out, "monaco", frames.settle());
+  bool written = writeWindow(*shown, output / "mapview-monaco.png", out, err);
+
+  platform::TouchSynthesizer touches(*shown);
+  touches.setPacer([](double seconds) {
+    platform::MainLoop::runFor(
+        std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
+  });
+  const auto panStart = Clock::now();
+  frames.take();
+  touches.pan({200, 300}, {140, 260}, 10, 0.3, 1, 0.2);
+  const int panFrames = frames.take();
+  const double panSeconds = std::chrono::duration<double>(Clock::now() - panStart).count();
+  Settled panned = frames.settle();
+  panned.frames += panFrames;
+  report(out, "panned by (-60, -40) points", panned);
+  out << "  pan: " << panFrames << " frames in " << static_cast<long>(panSeconds * 1000) << " ms, "
+      << static_cast<long>(panFrames / panSeconds) << " frames per second\n";
+  written = writeWindow(*shown, output / "mapview-panned.png", out, err) && written;
+
+  touches.pinch({160, 240}, 100, 2.0, 10, 0.3);
+  report(out, "pinched x2", frames.settle());
+  written = writeWindow(*shown, output / "mapview-pinched.png", out, err) && written;
+
+  touches.twoFingerTurn({160, 240}, 120, 120, 0, 2, 21, 0.4);
+  report(out, "turned", frames.settle());
+  written = writeWindow(*shown, output / "mapview-rotated.png", out, err) && written;
+  if (!written) {
+    return 1;
+  }
+
+  if (window) {
+    // The window starts where the headless steps started, so that the same drag gives the
+    // same picture as "mapview-panned.png".
+    mapView->setVisibleRegion(kHarbour);
+    mapView->setBearing(0.0f);
+    frames.settle();
+    std::string problem;
+    auto host =
+        platform::WindowHost::open(shown, {kScreenScale, "Yonder Picks map view", true}, problem);
+    if (host == nullptr) {
+      err << "yonderpicks: no window: " << problem << '\n';
+      return 1;
+    }
+    return host->run();
+  }
+  return 0;
+}
