@@ -159,7 +159,7 @@ TEST_F(GestureViewTest, AFlingGlidesOnAfterTheLiftUntilATouchStopsIt) {
   EXPECT_LE(leftBehind.y, 240 - 20) << "the glide adds at least 20 points";
   newApiLines();
   platform::MainLoop::runFor(std::chrono::seconds(1));
-  EXPECT_EQ(countOf(newApiLines(), "\tVX_Render 1\n"), 0u) << "at rest after the glide";
+  EXPECT_EQ(countOf(newApiLines(), "\tVX_Render\n"), 0u) << "at rest after the glide";
 
   // Flung again without time passing, then touched at once: the glide stops.
   fingers->setPacer(nullptr);

@@ -188,7 +188,7 @@ class GestureViewTest : public ::testing::Test {
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
       platform::MainLoop::runFor(std::chrono::milliseconds(20));
       const auto now = std::chrono::steady_clock::now();
-      if (countOf(readApiLog(), "\tVX_Render 1\n") > 0) {
+      if (countOf(readApiLog(), "\tVX_Render\n") > 0) {
         lastFrame = now;
       }
       if (now - lastFrame >= kQuietTime) {
