@@ -93,13 +93,13 @@ Matrix orthographic(float left, float right, float bottom, float top, float zNea
 }
 
 // The model-view and projection of a view, built directly rather than on the GL stacks.
-// Without `centred` the model-view leaves out the move to the view centre: the caller then
-// gives points relative to the centre, which keeps them exact in single precision.
-void cameraMatrices(const VXViewState& view, bool is3D, Matrix& modelViewOut, Matrix& projectionOut,
-                    bool centred = true) {
+// The model-view leaves out the move to the view centre: callers work with points relative
+// to the centre and add or take it off in double precision. Mercator coordinates reach 2^25,
+// where single precision keeps only every second unit, a point or more on the screen at
+// street zooms.
+void cameraMatrices(const VXViewState& view, bool is3D, Matrix& modelViewOut,
+                    Matrix& projectionOut) {
   const CameraParameters& p = view.currentCamera();
-  const double centerX = centred ? view.centerX : 0.0;
-  const double centerY = centred ? view.centerY : 0.0;
   const float angle = view.angle;
   const float scale = view.scale;
   const float density = view.density;
@@ -114,8 +114,6 @@ void cameraMatrices(const VXViewState& view, bool is3D, Matrix& modelViewOut, Ma
   }
   modelView = multiply(modelView, rotationZ(-angle * kDegreesToRadians));
   modelView = multiply(modelView, scaling(scale * density, scale * density));
-  modelView = multiply(modelView,
-                       translation(static_cast<float>(-centerX), static_cast<float>(-centerY), 0));
 
   const int w = viewportWidth;
   const int h = viewportHeight;
@@ -155,8 +153,8 @@ int VXViewState::screenToMercator(double screenX, double screenY, int is3D, doub
     if (!unprojectFromScreen(window, modelView.data(), projection.data(), viewport, ground)) {
       return 0;
     }
-    mercatorX = ground[0];
-    mercatorY = ground[1];
+    mercatorX = centerX + ground[0];
+    mercatorY = centerY + ground[1];
     return 1;
   }
 
@@ -178,8 +176,8 @@ int VXViewState::screenToMercator(double screenX, double screenY, int is3D, doub
     component /= length;
   }
   const float t = -nearPoint[2] / ray[2];
-  mercatorX = nearPoint[0] + t * ray[0];
-  mercatorY = nearPoint[1] + t * ray[1];
+  mercatorX = centerX + (nearPoint[0] + t * ray[0]);
+  mercatorY = centerY + (nearPoint[1] + t * ray[1]);
   return 1;
 }
 
@@ -203,7 +201,7 @@ int VXViewState::mercatorToWindow(bool is3D, double x, double y, double& screenX
                                   double& screenY) const {
   Matrix modelView;
   Matrix projection;
-  cameraMatrices(*this, is3D, modelView, projection, false);
+  cameraMatrices(*this, is3D, modelView, projection);
   const float object[3] = {static_cast<float>(x - centerX), static_cast<float>(y - centerY),
                            -elevationOffset};
   const int viewport[4] = {viewportX, viewportY, viewportWidth, viewportHeight};

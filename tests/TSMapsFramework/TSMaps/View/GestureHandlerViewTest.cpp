@@ -74,11 +74,10 @@ TEST_F(GestureViewTest, APinchDoublingTheFingersDistanceZoomsInOneLevelAboutTheF
     double tolerance;
   };
   // About the fingers each step's pan is truncated to whole points, so a point away from
-  // the centre may drift by a point per move. About the centre the engine's own zoom
-  // leaves the centre up to a point off across the view today.
+  // the centre may drift by a point per move.
   for (const Case c :
-       {Case{{160, 240}, false, {160, 240}, 1.0}, Case{{100, 150}, false, {100, 150}, 6},
-        Case{{100, 150}, true, {160, 240}, 1.0}}) {
+       {Case{{160, 240}, false, {160, 240}, 0.25}, Case{{100, 150}, false, {100, 150}, 6},
+        Case{{100, 150}, true, {160, 240}, 0.25}}) {
     SCOPED_TRACE(::testing::Message()
                  << c.fingers.x << "," << c.fingers.y << " anchored " << c.centerAnchor);
     VX_SetZoom(16, 0, 0);

@@ -49,6 +49,37 @@ TEST(ViewStateTest, FlatConversionInvertsTheScreenPlacement) {
   EXPECT_NEAR(y - view.centerY, 100.0 / view.scale, 4.0);
 }
 
+// Past 2^24 single precision holds only even Mercator units; at street zoom one unit is
+// several points on the screen, so the conversion must keep the centre in double precision.
+TEST(ViewStateTest, ScreenPointsConvertExactlyFarOutInTheWorldAtStreetZoom) {
+  VXViewState view;
+  view.viewportWidth = 640;
+  view.viewportHeight = 960;
+  view.density = 2.0f;
+  view.centerX = 17469123.25;
+  view.centerY = 16777217.5;
+  view.applyZoom(18.9f);
+  for (const float angle : {0.0f, 30.0f}) {
+    SCOPED_TRACE(angle);
+    view.setAngle(angle);
+    double x = 0.0;
+    double y = 0.0;
+    ASSERT_EQ(view.screenToMercator(160, 240, 0, x, y), 1);
+    EXPECT_NEAR(x, view.centerX, 0.01);
+    EXPECT_NEAR(y, view.centerY, 0.01);
+    ASSERT_EQ(view.screenToMercator(100, 150, 0, x, y), 1);
+    double screenX = 0.0;
+    double screenY = 0.0;
+    view.mercatorToScreen(x, y, screenX, screenY);
+    EXPECT_NEAR(screenX, 100, 0.01);
+    EXPECT_NEAR(screenY, 150, 0.01);
+    ASSERT_EQ(view.screenToMercator(100, 400, 1, x, y), 1);
+    ASSERT_EQ(view.mercatorToWindow(true, x, y, screenX, screenY), 1);
+    EXPECT_NEAR(screenX, 100, 0.05);
+    EXPECT_NEAR(screenY, 400, 0.05);
+  }
+}
+
 TEST(ViewStateTest, TiltedConversionMeetsTheGroundBelowTheHorizon) {
   const VXViewState view = zoomedView();
   double nearX = 0.0;
