@@ -66,7 +66,7 @@ void VX_ZoomInAt(double x, double y, float step, int animated, int duration) {
     return;
   }
   // The point under the finger stays where it is.
-  ViewSmoother::zoomInAtImmediate(*renderer, *state.viewState, x, y, target);
+  ViewSmoother::zoomInAtImmediate(*renderer, x, y, target);
   state.raiseRedraw();
 }
 
@@ -125,7 +125,7 @@ void VX_SetAngle(float bearing, int animated, int duration) {
 float VX_GetAngle() {
   vxApiLog("VX_GetAngle");
   MapRenderer* renderer = liveRenderer();
-  return renderer != nullptr ? VXEngineState::instance().viewState->angle : 0.0f;
+  return renderer != nullptr ? renderer->getAngle() : 0.0f;
 }
 
 void VX_SetViewPosition(double longitude, double latitude, int animated, int duration) {

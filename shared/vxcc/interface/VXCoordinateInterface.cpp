@@ -90,6 +90,13 @@ VXViewState* initializedView() {
   return state.initialized.load() ? state.viewState : nullptr;
 }
 
+// A copy of the live view: the host and the animation thread change it meanwhile, through
+// the renderer's camera lock.
+VXViewState viewCopy(const VXViewState& live) {
+  MapRenderer* renderer = VXEngineState::instance().renderer;
+  return renderer != nullptr ? renderer->liveView() : live;
+}
+
 }  // namespace
 
 bool VX_ScreenToGPS(double x, double y, double* longitude, double* latitude) {
@@ -113,7 +120,7 @@ void VX_GPSToScreen(double longitude, double latitude, double* x, double* y) {
   if (view == nullptr || x == nullptr || y == nullptr) {
     return;
   }
-  view->gpsToScreen(longitude, latitude, *x, *y);
+  viewCopy(*view).gpsToScreen(longitude, latitude, *x, *y);
 }
 
 void VX_MercatorToScreen(double mercatorX, double mercatorY, double* x, double* y) {
@@ -123,7 +130,7 @@ void VX_MercatorToScreen(double mercatorX, double mercatorY, double* x, double* 
   if (view == nullptr || x == nullptr || y == nullptr) {
     return;
   }
-  view->mercatorToScreen(mercatorX, mercatorY, *x, *y);
+  viewCopy(*view).mercatorToScreen(mercatorX, mercatorY, *x, *y);
 }
 
 float VX_MercatorToMeters(float latitude) {

@@ -13,5 +13,6 @@ int VX_SetOffportBBoxRequest(const VXBoundingBox& box, int width, int height, co
   if (renderer == nullptr || live == nullptr || path == nullptr) {
     return 0;
   }
-  return renderer->offportRequests().enqueue(*live, box, width, height, path, completion);
+  return renderer->offportRequests().enqueue(renderer->liveView(), box, width, height, path,
+                                             completion);
 }

@@ -164,7 +164,8 @@ void ViewSmoother::step() {
     followZoomAnchor(!zoom_.animating);
   }
   if (rotation_.animating) {
-    renderer_->setAngle(stepAngle(rotation_, view_->angle, now, elapsedSeconds, elapsedMs));
+    renderer_->setAngle(
+        stepAngle(rotation_, renderer_->getAngle(), now, elapsedSeconds, elapsedMs));
   }
   if (heading_.animating) {
     const float heading =
@@ -234,7 +235,7 @@ void ViewSmoother::stepPosition(int64_t now, double elapsedSeconds, int64_t elap
 }
 
 void ViewSmoother::stepZoom(int64_t now, float elapsedSeconds, int64_t elapsedMs) {
-  const float zoom = stepScalar(zoom_, view_->zoom, now, elapsedSeconds, elapsedMs);
+  const float zoom = stepScalar(zoom_, renderer_->getZoom(), now, elapsedSeconds, elapsedMs);
   if (zoom_.animating) {
     renderer_->setZoomClamped(zoom);
     return;
@@ -366,8 +367,9 @@ void ViewSmoother::animateZoomLocked(float zoom, int durationMs, int64_t now) {
     return;
   }
   // A target beyond the limits is never reached: an untimed zoom would not end.
-  zoom = std::clamp(zoom, view_->minZoom, view_->maxZoom);
-  const float change = zoom - renderer_->getZoom();
+  const VXViewState view = renderer_->liveView();
+  zoom = std::clamp(zoom, view.minZoom, view.maxZoom);
+  const float change = zoom - view.zoom;
   if (durationMs >= 1) {
     const auto levels = static_cast<int>(std::fabs(change));
     if ((durationMs < 1000 && levels > 1) || (durationMs <= 2999 && levels > 3) ||
@@ -379,7 +381,7 @@ void ViewSmoother::animateZoomLocked(float zoom, int durationMs, int64_t now) {
     return;
   }
   Track& track = zoom_;
-  const float start = view_->zoom;
+  const float start = view.zoom;
   track.startValueX = start;
   track.targetValueX = zoom;
   track.deltaX = zoom - start;
@@ -397,8 +399,8 @@ void ViewSmoother::animateZoomToFit(float scale) {
 
 void ViewSmoother::animateAngle(float degrees, int durationMs) {
   std::lock_guard lock(mutex_);
-  if (view_ != nullptr) {
-    animateAngleLocked(rotation_, view_->angle, degrees, durationMs, clock_());
+  if (renderer_ != nullptr && view_ != nullptr) {
+    animateAngleLocked(rotation_, renderer_->getAngle(), degrees, durationMs, clock_());
   }
 }
 
@@ -492,19 +494,20 @@ void ViewSmoother::zoomInAt(double x, double y, float zoom, int durationMs) {
   setChannelAnimatingLocked(zoom_, false);
   setChannelAnimatingLocked(position_, false);
   anchor_.active = false;
+  // One copy of the camera: the point, the centre and the scale belong together.
+  const VXViewState view = renderer_->liveView();
   double pointX = 0.0;
   double pointY = 0.0;
-  const bool anchored = view_->screenToMercator(x, y, 0, pointX, pointY) != 0;
-  double centerX = 0.0;
-  double centerY = 0.0;
-  renderer_->getViewCenterMercator(centerX, centerY);
+  const bool anchored = view.screenToMercator(x, y, 0, pointX, pointY) != 0;
+  const double centerX = view.centerX;
+  const double centerY = view.centerY;
   const int64_t now = clock_();
   animateZoomLocked(zoom, durationMs, now);
   if (!anchored || !zoom_.animating) {
     return;
   }
   // The target is clamped into the limits: the centre moves for the zoom really reached.
-  const double factor = static_cast<double>(view_->scale) /
+  const double factor = static_cast<double>(view.scale) /
                         std::exp2(static_cast<float>(zoom_.targetValueX) - kZoomOfUnitScale);
   animateToMercatorLocked(pointX + (centerX - pointX) * factor,
                           pointY + (centerY - pointY) * factor, durationMs, now);
@@ -513,7 +516,7 @@ void ViewSmoother::zoomInAt(double x, double y, float zoom, int durationMs) {
     return;
   }
   position_.skipNextNotification = true;
-  anchor_ = {true, pointX, pointY, centerX, centerY, view_->scale};
+  anchor_ = {true, pointX, pointY, centerX, centerY, view.scale};
 }
 
 // ---- Inertia ----
@@ -690,14 +693,13 @@ void ViewSmoother::setInertiaDeceleration(int channel, float deceleration) {
   }
 }
 
-void ViewSmoother::zoomInAtImmediate(MapRenderer& renderer, const VXViewState& view, double x,
-                                     double y, float zoom) {
+void ViewSmoother::zoomInAtImmediate(MapRenderer& renderer, double x, double y, float zoom) {
+  const VXViewState view = renderer.liveView();
   double anchorX = 0.0;
   double anchorY = 0.0;
   const bool anchored = view.screenToMercator(x, y, 0, anchorX, anchorY) != 0;
-  double centerX = 0.0;
-  double centerY = 0.0;
-  renderer.getViewCenterMercator(centerX, centerY);
+  const double centerX = view.centerX;
+  const double centerY = view.centerY;
   const double before = view.scale;
   // The zoom whose scale is 2^(zoom - 17), set as a zoom: through the scale, log2 would give
   // back a hair less, and the four-decimal truncation would keep it (15.4999 for 15.5).

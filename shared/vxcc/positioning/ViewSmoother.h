@@ -110,9 +110,8 @@ class ViewSmoother {
   void setInertiaDeceleration(int channel, float deceleration);
 
   // At once, without animation: the renderer's camera zooms to `zoom` and the Mercator point
-  // under the screen point (x, y) of `view`, the renderer's live view, stays under it.
-  static void zoomInAtImmediate(MapRenderer& renderer, const VXViewState& view, double x, double y,
-                                float zoom);
+  // under the screen point (x, y) stays under it.
+  static void zoomInAtImmediate(MapRenderer& renderer, double x, double y, float zoom);
 
   bool isChannelAnimating(int channel);
   bool isAnimating();

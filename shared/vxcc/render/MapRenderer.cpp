@@ -430,9 +430,10 @@ int MapRenderer::initGLResources(StyleCollectionSlot* currentStyle, ShaderSetup&
   }
   StyleCollection* style = currentStyle != nullptr ? currentStyle->load() : nullptr;
   tileRenderBuilder_->thickLineThreshold.store(thickLineThresholdFor(style));
-  if (viewState_ != nullptr && viewState_->viewportWidth != 0 && viewState_->viewportHeight != 0) {
+  const VXViewState view = viewState_ != nullptr ? liveView() : VXViewState{};
+  if (view.viewportWidth != 0 && view.viewportHeight != 0 && viewState_ != nullptr) {
     try {
-      setupFramebuffer(framebuffer_, viewState_->viewportWidth, viewState_->viewportHeight,
+      setupFramebuffer(framebuffer_, view.viewportWidth, view.viewportHeight,
                        TextureFormat{GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE},
                        framebufferSamples(currentStyle));
     } catch (const std::runtime_error& error) {

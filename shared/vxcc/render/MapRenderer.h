@@ -235,13 +235,18 @@ class MapRenderer {
   FrameTimer& frameTimer() { return frameTimer_; }
 
   // The camera: each changes the live view state in place; the next frame copies it.
-  // Zooms are truncated to four decimals and clamped into the limits.
+  // The host, the animation thread and the frame reach it from their own threads: every
+  // read and write goes through the camera lock. Zooms are truncated to four decimals and
+  // clamped into the limits.
   void setZoom(float zoom);
   // Clamped without truncation: the view smoother's steps.
   void setZoomClamped(float zoom);
   void setScale(float scale);
   float getZoom() const;
   float getScale() const;
+  float getAngle() const;
+  // A consistent copy of the live view, for conversions off the GL thread.
+  VXViewState liveView() const;
   bool isZoomInLimits(float zoom) const;
   // The maximum is lowered to 18.999 and the minimum raised to 1; a maximum below the
   // minimum then changes nothing (false). The zoom is clamped into new limits.
@@ -499,7 +504,20 @@ class MapRenderer {
   // The style's globe level: below it the map is drawn on the globe.
   int globeLevel() const;
   void drawCompass();
-  VXViewState& liveView() const;
+  // The gesture step and the box fit on a view held under the camera lock.
+  static void transformView(VXViewState& view, int panX, int panY, float factor, float rotation);
+  // False for an empty box, which moves the centre but not the scale.
+  static bool fitViewToBox(VXViewState& view, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                           int marginX, int marginY);
+  // A field of the current orientation's camera; a 3D view then redraws.
+  void setFreeCameraField(float value, float CameraParameters::*field);
+  // Runs `change` on the live view under the camera lock. It must not call out of the view:
+  // the lock is the last one taken, below the smoother's and the frame's.
+  template <typename Change>
+  auto changeLiveView(Change&& change) {
+    std::lock_guard camera(cameraMutex_);
+    return change(*viewState_);
+  }
 
   // Nothing in the start-up parameters turns the category filter on yet.
   static constexpr bool kCategoryFilter = false;
@@ -541,6 +559,8 @@ class MapRenderer {
   StyleImages styleImages_;
   FontMap fonts_;
   std::mutex rendererMutex_;
+  // Guards the fields of *viewState_; held only to copy or change them.
+  mutable std::mutex cameraMutex_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> abortTileUpdate_{false};
   std::atomic<bool> terrainActive_{false};

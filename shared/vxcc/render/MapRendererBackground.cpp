@@ -40,10 +40,13 @@ void MapRenderer::loadGradient() {
 }
 
 void MapRenderer::resizeBackgroundLayers() {
-  const uint32_t width =
-      viewState_ != nullptr ? static_cast<uint32_t>(std::max(viewState_->viewportWidth, 0)) : 0;
-  const uint32_t height =
-      viewState_ != nullptr ? static_cast<uint32_t>(std::max(viewState_->viewportHeight, 0)) : 0;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  if (viewState_ != nullptr) {
+    const VXViewState view = liveView();
+    width = static_cast<uint32_t>(std::max(view.viewportWidth, 0));
+    height = static_cast<uint32_t>(std::max(view.viewportHeight, 0));
+  }
   if (worldTextures_ != nullptr) {
     worldTextures_->setViewSize(width, height, 1.0f);
   }

@@ -1,6 +1,7 @@
 // The renderer's camera operations on the live view state.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/Mercator.h"
@@ -21,38 +22,48 @@ constexpr double kHighResPixels = 153600.0;
 
 }  // namespace
 
-VXViewState& MapRenderer::liveView() const {
+VXViewState MapRenderer::liveView() const {
+  std::lock_guard camera(cameraMutex_);
   return *viewState_;
 }
 
 void MapRenderer::setZoom(float zoom) {
-  liveView().applyZoom(zoom);
+  changeLiveView([zoom](VXViewState& view) { view.applyZoom(zoom); });
 }
 
 void MapRenderer::setZoomClamped(float zoom) {
-  VXViewState& view = liveView();
   // A NaN step of an animation leaves the zoom where it is.
   if (std::isnan(zoom)) {
     return;
   }
-  view.zoom = std::clamp(zoom, view.minZoom, view.maxZoom);
-  view.scale = std::exp2(view.zoom - 17.0f);
+  changeLiveView([zoom](VXViewState& view) {
+    view.zoom = std::clamp(zoom, view.minZoom, view.maxZoom);
+    view.scale = std::exp2(view.zoom - 17.0f);
+  });
 }
 
 void MapRenderer::setScale(float scale) {
-  liveView().setScale(scale);
+  changeLiveView([scale](VXViewState& view) { view.setScale(scale); });
 }
 
 float MapRenderer::getZoom() const {
-  return liveView().zoom;
+  std::lock_guard camera(cameraMutex_);
+  return viewState_->zoom;
 }
 
 float MapRenderer::getScale() const {
-  return liveView().scale;
+  std::lock_guard camera(cameraMutex_);
+  return viewState_->scale;
+}
+
+float MapRenderer::getAngle() const {
+  std::lock_guard camera(cameraMutex_);
+  return viewState_->angle;
 }
 
 bool MapRenderer::isZoomInLimits(float zoom) const {
-  return liveView().isZoomInLimits(zoom);
+  std::lock_guard camera(cameraMutex_);
+  return viewState_->isZoomInLimits(zoom);
 }
 
 bool MapRenderer::setZoomLimits(float minimum, float maximum) {
@@ -65,19 +76,24 @@ bool MapRenderer::setZoomLimits(float minimum, float maximum) {
   if (maximum < minimum) {
     return false;
   }
-  VXViewState& view = liveView();
-  view.minZoom = minimum;
-  view.maxZoom = maximum;
-  view.applyZoom(view.zoom);
+  changeLiveView([minimum, maximum](VXViewState& view) {
+    view.minZoom = minimum;
+    view.maxZoom = maximum;
+    view.applyZoom(view.zoom);
+  });
   return true;
 }
 
 void MapRenderer::setAngle(float degrees) {
-  liveView().setAngle(degrees);
+  changeLiveView([degrees](VXViewState& view) { view.setAngle(degrees); });
 }
 
 void MapRenderer::transform(int panX, int panY, float factor, float rotation) {
-  VXViewState& view = liveView();
+  changeLiveView([=](VXViewState& view) { transformView(view, panX, panY, factor, rotation); });
+}
+
+void MapRenderer::transformView(VXViewState& view, int panX, int panY, float factor,
+                                float rotation) {
   view.setAngle(view.angle + (std::isfinite(rotation) ? rotation : 0.0f));
   if ((panX != 0 || panY != 0) && view.scale > 0.0f) {
     const double theta = view.angle;
@@ -103,23 +119,30 @@ void MapRenderer::transform(int panX, int panY, float factor, float rotation) {
 }
 
 void MapRenderer::setViewport(int x, int y, int width, int height) {
-  VXViewState& view = liveView();
-  if (view.viewportX == x && view.viewportY == y && view.viewportWidth == width &&
-      view.viewportHeight == height) {
+  float density = 1.0f;
+  const bool changed = changeLiveView([&](VXViewState& view) {
+    if (view.viewportX == x && view.viewportY == y && view.viewportWidth == width &&
+        view.viewportHeight == height) {
+      return false;
+    }
+    view.orientation = width > height ? 1 : 0;
+    view.viewportX = x;
+    view.viewportY = y;
+    view.viewportWidth = width;
+    view.viewportHeight = height;
+    density = view.density;
+    return true;
+  });
+  if (!changed) {
     return;
   }
-  view.orientation = width > height ? 1 : 0;
-  view.viewportX = x;
-  view.viewportY = y;
-  view.viewportWidth = width;
-  view.viewportHeight = height;
   // Negative sizes are as empty as zero ones: there is nothing to set up. Without a context
   // (a host sizing the view before its GL thread runs) the set-up waits for VX_InitializeGL.
   if (width > 0 && height > 0 && isGLContextCurrent()) {
     rebuildFramebuffer(width, height);
   }
   if (worldTextures_ != nullptr && worldTextures_->mode() != WorldTextureMode::HighRes) {
-    const double pixels = static_cast<double>(width) * height * view.density;
+    const double pixels = static_cast<double>(width) * height * density;
     worldTextures_->setMode(pixels > kHighResPixels ? WorldTextureMode::HighRes
                                                     : WorldTextureMode::LowRes);
   }
@@ -133,14 +156,16 @@ void MapRenderer::setView3D(bool on) {
 }
 
 void MapRenderer::setViewCenterMercator(double x, double y) {
-  VXViewState& view = liveView();
-  view.centerX = x;
-  view.centerY = y;
+  changeLiveView([x, y](VXViewState& view) {
+    view.centerX = x;
+    view.centerY = y;
+  });
 }
 
 void MapRenderer::getViewCenterMercator(double& x, double& y) const {
-  x = liveView().centerX;
-  y = liveView().centerY;
+  std::lock_guard camera(cameraMutex_);
+  x = viewState_->centerX;
+  y = viewState_->centerY;
 }
 
 void MapRenderer::setViewCenterGPS(double longitude, double latitude) {
@@ -149,21 +174,31 @@ void MapRenderer::setViewCenterGPS(double longitude, double latitude) {
 }
 
 void MapRenderer::getViewCenterGPS(double& longitude, double& latitude) const {
-  const vec2<double> position = mercatorToGPS(liveView().centerX, liveView().centerY);
+  double x = 0.0;
+  double y = 0.0;
+  getViewCenterMercator(x, y);
+  const vec2<double> position = mercatorToGPS(x, y);
   longitude = position.x;
   latitude = position.y;
 }
 
 void MapRenderer::SetBoundingBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, float /*unused*/,
                                  int marginX, int marginY) {
-  VXViewState& view = liveView();
+  const bool valid = changeLiveView(
+      [=](VXViewState& view) { return fitViewToBox(view, x1, y1, x2, y2, marginX, marginY); });
+  if (!valid) {
+    engineLog(EngineLogModule::MapRenderer, "SetBoundingBox() : invalid bbox!");
+  }
+}
+
+bool MapRenderer::fitViewToBox(VXViewState& view, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                               int marginX, int marginY) {
   const int64_t w = static_cast<int64_t>(std::max(x1, x2)) - std::min(x1, x2);
   const int64_t h = static_cast<int64_t>(std::max(y1, y2)) - std::min(y1, y2);
   view.centerX = static_cast<float>(std::min(x1, x2)) + static_cast<float>(w) * 0.5f;
   view.centerY = static_cast<float>(std::min(y1, y2)) + static_cast<float>(h) * 0.5f;
   if (w <= 0 || h <= 0) {
-    engineLog(EngineLogModule::MapRenderer, "SetBoundingBox() : invalid bbox!");
-    return;
+    return false;
   }
   const float density = view.density;
   const float sy = static_cast<float>(view.viewportHeight - 2 * static_cast<int64_t>(marginY)) /
@@ -173,42 +208,50 @@ void MapRenderer::SetBoundingBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
   const float s = std::min(sx, sy);
   // Margins wider than the viewport leave no room to fit into: the scale stays.
   if (!(s > 0.0f) || !std::isfinite(s)) {
-    return;
+    return true;
   }
   view.setScale(s);
+  return true;
 }
 
 namespace {
 
-bool acceptFreeCameraValue(float value, float low, float high, float& field, bool view3D) {
-  if (!(value >= low && value <= high)) {
-    return false;
-  }
-  field = value;
-  if (view3D) {
-    VXRedrawFlags::instance().raise();
-  }
-  return true;
+bool isInRange(float value, float low, float high) {
+  return value >= low && value <= high;
 }
 
 }  // namespace
 
+void MapRenderer::setFreeCameraField(float value, float CameraParameters::*field) {
+  changeLiveView(
+      [=](VXViewState& view) { view.camera[view.orientation == 1 ? 1 : 0].*field = value; });
+  if (getView3D()) {
+    VXRedrawFlags::instance().raise();
+  }
+}
+
 bool MapRenderer::freeCameraSetCenterPosition(float value) {
-  VXViewState& view = liveView();
-  return acceptFreeCameraValue(value, 0.1f, 0.9f, view.camera[view.orientation == 1 ? 1 : 0].center,
-                               getView3D());
+  if (!isInRange(value, 0.1f, 0.9f)) {
+    return false;
+  }
+  setFreeCameraField(value, &CameraParameters::center);
+  return true;
 }
 
 bool MapRenderer::freeCameraSetRotationAngle(float degrees) {
-  VXViewState& view = liveView();
-  return acceptFreeCameraValue(degrees, 0.0f, 90.0f, view.camera[view.orientation == 1 ? 1 : 0].tilt,
-                               getView3D());
+  if (!isInRange(degrees, 0.0f, 90.0f)) {
+    return false;
+  }
+  setFreeCameraField(degrees, &CameraParameters::tilt);
+  return true;
 }
 
 bool MapRenderer::freeCameraSetDistance(float value) {
-  VXViewState& view = liveView();
-  return acceptFreeCameraValue(value, 30.0f, 300.0f,
-                               view.camera[view.orientation == 1 ? 1 : 0].distance, getView3D());
+  if (!isInRange(value, 30.0f, 300.0f)) {
+    return false;
+  }
+  setFreeCameraField(value, &CameraParameters::distance);
+  return true;
 }
 
 void MapRenderer::setCCPPositionGPS(double longitude, double latitude, float accuracy,
@@ -241,7 +284,7 @@ void MapRenderer::setCCPHeading(float degrees, int rotateView) {
   const float heading = VXViewState::wrapAngle(degrees);
   ccpHeading_.store(heading, std::memory_order_relaxed);
   if (rotateView == 1) {
-    liveView().setAngle(heading);
+    setAngle(heading);
   }
   ccpHeadingSet_.store(true, std::memory_order_relaxed);
 }
@@ -281,6 +324,6 @@ std::vector<int> MapRenderer::drawingOrder() const {
 void MapRenderer::applyHeadingRotation() {
   if (ccpPositionSet_.load(std::memory_order_relaxed) &&
       ccpHeadingSet_.load(std::memory_order_relaxed)) {
-    liveView().setAngle(ccpHeading_.load(std::memory_order_relaxed));
+    setAngle(ccpHeading_.load(std::memory_order_relaxed));
   }
 }

@@ -54,7 +54,7 @@ void MapRenderer::setupFonts(int reloadFonts) {
     }
   }
   const uint32_t detailLevel = style->detailLevel();
-  const float textScale = viewState_ != nullptr ? viewState_->screenScale : 1.0f;
+  const float textScale = viewState_ != nullptr ? liveView().screenScale : 1.0f;
   for (const auto& [id, styleFont] : styleFonts) {
     if (!styleFont.defined) {
       continue;
@@ -85,6 +85,7 @@ void MapRenderer::setupFonts(int reloadFonts) {
                                      styleFont.size, nearest));
   }
   if (viewState_ != nullptr) {
-    driveHull_.buildLegendFont(reloadFonts, viewState_->viewportWidth, viewState_->viewportHeight);
+    const VXViewState view = liveView();
+    driveHull_.buildLegendFont(reloadFonts, view.viewportWidth, view.viewportHeight);
   }
 }

@@ -71,8 +71,11 @@ void MapRenderer::render(int mode) {
 }
 
 void MapRenderer::renderFrame(int drawAnimations) {
-  if (stopping() || viewState_ == nullptr || viewState_->viewportWidth <= 0 ||
-      viewState_->viewportHeight <= 0) {
+  if (stopping() || viewState_ == nullptr) {
+    return;
+  }
+  const VXViewState viewport = liveView();
+  if (viewport.viewportWidth <= 0 || viewport.viewportHeight <= 0) {
     return;
   }
   std::lock_guard frame(rendererMutex_);

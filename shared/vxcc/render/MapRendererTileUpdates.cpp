@@ -230,7 +230,7 @@ void MapRenderer::refreshRenderTiles() {
   if (mapAccess_ == nullptr || viewState_ == nullptr) {
     return;
   }
-  const VXViewState view = *viewState_;
+  const VXViewState view = liveView();
   const MercatorBox& area = view.visibleAreas[0];
   const TileBox box{area.minX, area.minY, area.maxX, area.maxY};
   const VisibleTiles::QueryLevels levels = VisibleTiles::queryLevels(
