@@ -11,6 +11,9 @@ void TapGestureRecognizer::touchesBegan(const TouchSet& touches, const TouchEven
     setState(GestureState::Failed);
     return;
   }
+  if (starts_.empty()) {
+    tapDownAt_ = event.timestamp();
+  }
   for (const auto& touch : touches) {
     starts_[touch->identity()] = touch->locationInWindow();
     ++touchesThisTap_;
@@ -39,6 +42,10 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches, const TouchEven
   if (state() != GestureState::Possible) {
     return;
   }
+  if (event.timestamp() - tapDownAt_ > kMaximumTapDuration) {
+    setState(GestureState::Failed);
+    return;
+  }
   for (const auto& touch : touches) {
     starts_.erase(touch->identity());
   }
@@ -58,8 +65,13 @@ void TapGestureRecognizer::touchesEnded(const TouchSet& touches, const TouchEven
 }
 
 void TapGestureRecognizer::timePassed(double timestamp) {
-  if (state() == GestureState::Possible && tapsSeen_ > 0 && starts_.empty() &&
-      timestamp - lastLiftAt_ > kMaximumTapInterval) {
+  if (state() != GestureState::Possible) {
+    return;
+  }
+  const bool heldTooLong = !starts_.empty() && timestamp - tapDownAt_ > kMaximumTapDuration;
+  const bool nextTapTooLate =
+      tapsSeen_ > 0 && starts_.empty() && timestamp - lastLiftAt_ > kMaximumTapInterval;
+  if (heldTooLong || nextTapTooLate) {
     setState(GestureState::Failed);
   }
 }
@@ -68,6 +80,7 @@ void TapGestureRecognizer::reset() {
   tapsSeen_ = 0;
   touchesThisTap_ = 0;
   lastLiftAt_ = 0;
+  tapDownAt_ = 0;
   starts_.clear();
 }
 

@@ -7,11 +7,14 @@
 namespace platform {
 
 // Recognises when the required number of fingers has lifted the required number of times,
-// each tap moving less than 10 points and following the last within 0.35 s.
+// each tap moving less than 10 points, its fingers down at most 0.5 s, and following the
+// last within 0.35 s.
 class TapGestureRecognizer : public GestureRecognizer {
  public:
   static constexpr double kMaximumTapInterval = 0.35;
   static constexpr double kAllowableMovement = 10;
+  // Fingers held as long as a default long press are pressing, not tapping.
+  static constexpr double kMaximumTapDuration = 0.5;
 
   using GestureRecognizer::GestureRecognizer;
   const char* className() const override { return "TapGestureRecognizer"; }
@@ -34,6 +37,7 @@ class TapGestureRecognizer : public GestureRecognizer {
   int tapsSeen_ = 0;
   int touchesThisTap_ = 0;
   double lastLiftAt_ = 0;
+  double tapDownAt_ = 0;
   std::map<std::int64_t, Point> starts_;
 };
 

@@ -203,16 +203,25 @@ TEST_F(GestureViewTest, WithoutInertiaTheLiftDrawsOneStillFrame) {
 
 TEST_F(GestureViewTest, DoubleTapsTwoFingerTapsAndLongPressesReachTheEngineAndTheDelegate) {
   const platform::Location tapped = under({100, 200});
+  float zoom = VX_GetZoom();
   newApiLines();
   fingers->tap({100, 200}, 1, 2);
   std::string lines = newApiLines();
   EXPECT_NE(lines.find("VX_ZoomInAt 100 200 1.000000 1 200\n"), std::string::npos);
-  ASSERT_EQ(reports.reports.size(), 2u);
-  EXPECT_EQ(reports.reports[0].name, "start");
-  EXPECT_EQ(reports.reports[1].name, "doubleTap");
-  EXPECT_NEAR(reports.reports[1].x, tapped.latitude, 1e-5);
-  EXPECT_NEAR(reports.reports[1].y, tapped.longitude, 1e-5);
+  // The zoom animates: the frames drawn meanwhile report their regions, which are not
+  // the delegate's reports of the tap.
+  auto heard = reports.withoutFrames();
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0].name, "start");
+  EXPECT_EQ(heard[1].name, "doubleTap");
+  EXPECT_NEAR(heard[1].x, tapped.latitude, 1e-5);
+  EXPECT_NEAR(heard[1].y, tapped.longitude, 1e-5);
   EXPECT_EQ(reports.count("tap"), 0) << "the single tap waited for the double";
+  ASSERT_TRUE(settle());
+  EXPECT_NEAR(VX_GetZoom() - zoom, 1.0, 0.01);
+  const platform::Point stayed = screenPointOf(tapped);
+  EXPECT_NEAR(stayed.x, 100, 1);
+  EXPECT_NEAR(stayed.y, 200, 1);
 
   // Navigating, a double tap only reports.
   ASSERT_TRUE(settle());
@@ -225,16 +234,19 @@ TEST_F(GestureViewTest, DoubleTapsTwoFingerTapsAndLongPressesReachTheEngineAndTh
   view->setIsInNavigationMode(false);
 
   reports.reports.clear();
+  zoom = VX_GetZoom();
   fingers->tap({160, 240}, 2);
   lines = newApiLines();
   EXPECT_NE(lines.find("VX_ZoomOut 1.000000 1 200\n"), std::string::npos);
-  ASSERT_EQ(reports.reports.size(), 2u);
-  EXPECT_EQ(reports.reports[0].name, "start");
-  EXPECT_EQ(reports.reports[1].name, "doubleTouch");
-  EXPECT_EQ(reports.reports[1].x, 160);
-  EXPECT_EQ(reports.reports[1].y, 240);
+  heard = reports.withoutFrames();
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0].name, "start");
+  EXPECT_EQ(heard[1].name, "doubleTouch");
+  EXPECT_EQ(heard[1].x, 160);
+  EXPECT_EQ(heard[1].y, 240);
 
   ASSERT_TRUE(settle());
+  EXPECT_NEAR(VX_GetZoom() - zoom, -1.0, 0.01);
   for (const double held : {0.4, 0.3}) {
     SCOPED_TRACE(held);
     reports.reports.clear();

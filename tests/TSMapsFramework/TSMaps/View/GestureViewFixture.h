@@ -82,6 +82,17 @@ class GestureReports : public TSMapViewDelegate, public TSMapRendererViewDelegat
     return found;
   }
 
+  // What the delegates heard but the regions of the frames drawn.
+  std::vector<Report> withoutFrames() const {
+    std::vector<Report> heard;
+    for (const Report& report : reports) {
+      if (report.name != "region") {
+        heard.push_back(report);
+      }
+    }
+    return heard;
+  }
+
   std::vector<Report> reports;
 
  private:

@@ -66,6 +66,32 @@ TEST_F(GestureTest, ASingleTapWaitingForADoubleTapFiresAloneOrNotAtAll) {
   EXPECT_EQ(std::count(target_->log.begin(), target_->log.end(), "ended 1"), 0);
 }
 
+TEST_F(GestureTest, FingersHeldLongerThanATapOrMovedTooFarTapNothing) {
+  int twoFingerTaps = 0;
+  auto tap = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { ++twoFingerTaps; });
+  tap->setNumberOfTouchesRequired(2);
+  target_->setMultipleTouchEnabled(true);
+  target_->addGestureRecognizer(tap);
+  struct Case {
+    double held;
+    double moved;
+    int taps;
+  };
+  double time = 10;
+  for (const Case c : {Case{0.05, 0, 1}, Case{0.5, 9, 1}, Case{0.6, 0, 0}, Case{0.05, 10, 0}}) {
+    SCOPED_TRACE(::testing::Message() << "held " << c.held << " moved " << c.moved);
+    twoFingerTaps = 0;
+    window_->sendEvent(event(time, {{1, TouchPhase::Began, {100, 100}}, {2, TouchPhase::Began, {118, 100}}}));
+    window_->sendEvent(event(time + c.held / 2,
+                             {{1, TouchPhase::Moved, {100, 100 + c.moved}}, {2, TouchPhase::Moved, {118, 100 - c.moved}}}));
+    window_->sendEvent(event(time + c.held,
+                             {{1, TouchPhase::Ended, {100, 100 + c.moved}}, {2, TouchPhase::Ended, {118, 100 - c.moved}}}));
+    window_->advanceTime(time + c.held + 1);
+    EXPECT_EQ(twoFingerTaps, c.taps);
+    time += 10;
+  }
+}
+
 TEST_F(GestureTest, ALongPressIsRecognisedByTheFirstEventAfterItsDuration) {
   int pressed = 0;
   auto press = std::make_shared<LongPressGestureRecognizer>([&](GestureRecognizer& r) {
