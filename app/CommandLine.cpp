@@ -144,8 +144,9 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       commandLine.window = true;
     } else if (argument == "--out" || argument == "--script" || argument == "--screenshots") {
       if (!hasValue) {
-        return invalid(commandLine, std::string(argument) +
-                                        (argument == "--script" ? " needs a file" : " needs a folder"));
+        return invalid(
+            commandLine,
+            std::string(argument) + (argument == "--script" ? " needs a file" : " needs a folder"));
       }
       (argument == "--out"      ? commandLine.outputFolder
        : argument == "--script" ? commandLine.script

@@ -16,14 +16,14 @@ struct ScreenChoice {
 // What the user asked the executable to do.
 struct CommandLine {
   enum class Action {
-    Usage,    // --help: print how to use the program
-    Launch,   // the guide on screen: a window, or a script run headless
-    Demo,     // --demo --out DIR
-    MapFrames,  // --map-frames VERSION --out DIR
-    MapViewDemo,  // --map-view-demo --out DIR [--window]
+    Usage,            // --help: print how to use the program
+    Launch,           // the guide on screen: a window, or a script run headless
+    Demo,             // --demo --out DIR
+    MapFrames,        // --map-frames VERSION --out DIR
+    MapViewDemo,      // --map-view-demo --out DIR [--window]
     HeadlessInstall,  // --headless install <city key>
     HeadlessStatus,   // --headless status
-    Invalid,  // anything else; `problem` says what
+    Invalid,          // anything else; `problem` says what
   };
 
   Action action = Action::Launch;

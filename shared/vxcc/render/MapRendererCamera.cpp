@@ -307,8 +307,9 @@ MapRenderer::ScreenRect MapRenderer::compassRect() const {
 
 bool MapRenderer::setDrawingOrder(const std::vector<int>& order) {
   // Compared as unsigned, so -1 is no group either.
-  if (order.size() != 2 ||
-      std::any_of(order.begin(), order.end(), [](int entry) { return static_cast<unsigned>(entry) > 1u; })) {
+  if (order.size() != 2 || std::any_of(order.begin(), order.end(), [](int entry) {
+        return static_cast<unsigned>(entry) > 1u;
+      })) {
     return false;
   }
   std::lock_guard guard(overlayMutex_);

@@ -113,8 +113,8 @@ TEST(ViewStateTest, FrustumPlanesUseOneHeightFrom920To1136Pixels) {
   const struct {
     int height;
     float k;
-  } cases[] = {{480, 1.0f}, {920, 920.0f / 480.0f}, {1000, 920.0f / 480.0f},
-               {1137, 1137.0f / 480.0f}};
+  } cases[] = {
+      {480, 1.0f}, {920, 920.0f / 480.0f}, {1000, 920.0f / 480.0f}, {1137, 1137.0f / 480.0f}};
   for (const auto& c : cases) {
     VXViewState view;
     view.viewportWidth = 640;
