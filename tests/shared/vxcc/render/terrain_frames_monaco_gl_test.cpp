@@ -369,8 +369,9 @@ TEST_F(TerrainPlacesTest, APlaceStandsOnTheTerrainAboveItsPosition) {
   place.ownTexture = 1;
   place.texture = record.name;
   place.textureWidth = place.textureHeight = 32;
-  place.anchorX = 16;
-  place.anchorY = 32;
+  // The anchor is a pixel of the 2 × 2 image: its bottom middle.
+  place.anchorX = 1;
+  place.anchorY = 2;
   VXEngineState::instance().customPoiLayer->addCustomPOI(place);
   render();
   render();
