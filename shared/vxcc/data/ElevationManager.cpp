@@ -48,7 +48,6 @@ void ElevationManager::init(const std::string& folder, MapAccess* mapAccess) {
   currentKey_ = -1;
   currentValid_ = false;
   unreadableLogged_.clear();
-  missingTiles_.clear();
   if (index_) {
     index_->clear();
   } else {
@@ -71,7 +70,6 @@ void ElevationManager::clear() {
   currentKey_ = -1;
   currentValid_ = false;
   mapAccess_ = nullptr;
-  missingTiles_.clear();
   indexLoaded_ = false;
   initialized_ = false;
 }
@@ -243,29 +241,6 @@ ElevationManager::TileSamples ElevationManager::cachedTileLocked(uint32_t key) {
   return found;
 }
 
-bool ElevationManager::isKnownMissingLocked(uint32_t key, bool download) {
-  if (mapAccess_ == nullptr) {
-    return false;
-  }
-  if (mapAccess_->tileDownloader().terrainEpoch() != missingEpoch_) {
-    missingTiles_.clear();
-    return false;
-  }
-  const auto found = missingTiles_.find(key);
-  return found != missingTiles_.end() && (found->second || !download);
-}
-
-void ElevationManager::rememberMissingLocked(uint32_t key, uint64_t epoch, bool settled) {
-  if (mapAccess_ == nullptr) {
-    return;
-  }
-  if (epoch != missingEpoch_ || missingTiles_.size() >= kMissingTilesCapacity) {
-    missingTiles_.clear();
-    missingEpoch_ = epoch;
-  }
-  missingTiles_[key] |= settled;
-}
-
 ElevationTile::Read ElevationManager::readTileLocked(const TileAddress& tile, uint32_t key,
                                                      TileSamples& samples) {
   const std::string path = tilePathLocked(tile);
@@ -322,22 +297,14 @@ ElevationManager::Lookup ElevationManager::findTile(const TileAddress& tile, uin
   }
   currentKey_ = static_cast<int32_t>(key);
   currentValid_ = false;
-  // Both answer the missing height; a download that ended since changes the epoch.
-  if (isKnownMissingLocked(key, download)) {
-    return Lookup::kMissing;
-  }
   if (mapAccess_ != nullptr &&
       mapAccess_->tileDownloader().isPending(tileName(tile), kAnyComponent)) {
     return Lookup::kQueued;
   }
-  // Taken before the file is looked for: a download settling its file meanwhile moves it on.
-  const uint64_t epoch = mapAccess_ != nullptr ? mapAccess_->tileDownloader().terrainEpoch() : 0;
   const ElevationTile::Read read = readTileLocked(tile, key, samples);
   if (read == ElevationTile::Read::kDecoded) {
     return Lookup::kReady;
   }
-  // Nothing is downloaded over what cannot be read, so there is nothing left to ask for.
-  rememberMissingLocked(key, epoch, download || read == ElevationTile::Read::kUnreadable);
   // Whatever else stands in the tile's place is left alone: no download could replace it.
   if (read != ElevationTile::Read::kUnreadable && download) {
     wanted = {mapAccess_, tile, componentBits, kQueryPriority, false};

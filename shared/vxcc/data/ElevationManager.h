@@ -5,7 +5,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "shared/vxcc/data/ElevationIndex.h"
@@ -30,8 +29,6 @@ class MapAccess;
 class ElevationManager {
  public:
   static constexpr uint32_t kTileCacheCapacity = 100;
-  // Tiles remembered missing at most; past it they are all looked for afresh.
-  static constexpr std::size_t kMissingTilesCapacity = 1024;
   // Versions up to this one carry no index file: without one, no square has a tile.
   static constexpr uint32_t kLastVersionWithoutIndex = 20130919;
 
@@ -134,13 +131,6 @@ class ElevationManager {
   bool mayHoldDataLocked(const TileAddress& tile) const;
   // The cached samples of the tile: the current one or a cache hit, which becomes current.
   TileSamples cachedTileLocked(uint32_t key);
-  // The tile was found missing since nothing could have brought it, and its download was
-  // asked for then (or none is possible) unless the query does not ask for one now: looking
-  // again would only repeat that. Without a map access nothing tells of arrivals, so nothing
-  // is remembered.
-  bool isKnownMissingLocked(uint32_t key, bool download);
-  // `settled`: a lookup asking for the download would do nothing more.
-  void rememberMissingLocked(uint32_t key, uint64_t epoch, bool settled);
   // Reads the tile file into the cache, making it current. A file that does not decode is
   // deleted, so that a download can replace it; anything else in its place is left.
   ElevationTile::Read readTileLocked(const TileAddress& tile, uint32_t key, TileSamples& samples);
@@ -179,11 +169,6 @@ class ElevationManager {
   TileSamples currentTile_;
   int32_t currentKey_ = -1;
   bool currentValid_ = false;
-  // Keys of tiles found missing, with whether that is settled (see above), while the tile
-  // downloader's terrain epoch is `missingEpoch_`: a view over a tile that is not on the
-  // device looks it up for every vertex of every frame.
-  std::unordered_map<uint32_t, bool> missingTiles_;
-  uint64_t missingEpoch_ = 0;
   // Keys of tiles that could not be read and were left in place, logged once each.
   std::set<uint32_t> unreadableLogged_;
 };

@@ -343,9 +343,6 @@ bool TileDownloader::takePending(const tessara::HTTP::HttpRequest* http, Downloa
   }
   taken = owner->second.request;
   pending_.erase(owner);
-  if (taken.kind == kDownloadTerrain) {
-    terrainDownloadsEnded_.fetch_add(1);
-  }
   lastMeta = isMetaKind(taken.kind) && !isMetaPendingLocked(taken.version);
   return true;
 }
@@ -442,11 +439,6 @@ void TileDownloader::downloadTerrain(int x, int y, int level, uint8_t componentM
   terrain.notify = (componentMask >> 2) & 1;
   terrain.reportPosition = reportPosition ? 1 : 0;
   request(terrain, priority);
-}
-
-uint64_t TileDownloader::terrainEpoch() const {
-  const bool online = tessara::HTTP::HttpManager::getInstance().isOnline();
-  return terrainDownloadsEnded_.load() << 1 | (online ? 1u : 0u);
 }
 
 int TileDownloader::getMetadataStatus(uint32_t version) {

@@ -74,10 +74,6 @@ class TileDownloader : public tessara::HTTP::IHttpRequestDelegate {
   // The elevation tile "world/x%04dy%04dl%d.hgt", when downloading is possible.
   void downloadTerrain(int x, int y, int level, uint8_t componentMask, int priority,
                        bool reportPosition);
-  // Changes whenever an elevation tile may have come within reach since it was last read:
-  // a terrain download ended (its file, if any, settled first), or the connection came up or
-  // went down. Whoever remembers a missing tile trusts that only while this stays the same.
-  uint64_t terrainEpoch() const;
 
   void requestCompleted(tessara::HTTP::HttpRequest* request) override;
   void requestFailed(tessara::HTTP::HttpRequest* request) override;
@@ -109,7 +105,6 @@ class TileDownloader : public tessara::HTTP::IHttpRequestDelegate {
   std::mutex requestMutex_;
   // Set once a request was handed to the HTTP manager, which is then detached from.
   std::atomic<bool> queuedRequests_{false};
-  std::atomic<uint64_t> terrainDownloadsEnded_{0};
   std::mutex folderMutex_;
   std::string baseAddress_;
   std::string rootFolder_;

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/base/VXCallbackTypes.h"
 #include "shared/vxcc/base/http/HttpManager.h"
@@ -230,44 +229,6 @@ TEST_F(ElevationDownloadTest, TheLoadedIndexDecidesWhichTilesExist) {
                                listed);
     EXPECT_EQ(listed, box.tiles) << box.x0 << " " << box.y0;
   }
-}
-
-// A view over a tile that is not on the device asks for its height at every vertex of every
-// frame: each of those looking for the file and asking for its download again would cost a
-// frame thousands of file look-ups while offline.
-TEST_F(ElevationDownloadTest, AMissingTileIsLookedForAgainOnlyOnceItMayHaveComeWithinReach) {
-  EngineLog& log = EngineLog::instance();
-  log.setOutputBits(EngineLog::kAppendToFile);
-  log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::HttpManager), true);
-  log.setLevelSwitches(true, true, true);
-  ASSERT_TRUE(log.setLogFolder(scratch / "logs", 0));
-  const auto downloadsAsked = [&] {
-    const std::string text = "downloadTerrain x 533 y 373 ";
-    const std::string lines = readWholeFile(scratch / "logs/HttpManager.appLog");
-    std::size_t count = 0;
-    for (std::size_t at = lines.find(text); at != std::string::npos;
-         at = lines.find(text, at + 1)) {
-      ++count;
-    }
-    return count;
-  };
-  start(20130920);
-  tessara::HTTP::HttpManager::getInstance().setOnline(false);
-  for (int query = 0; query < 100; ++query) {
-    EXPECT_EQ(elevation().getElevationRaw(xOf(kEast, query), yOf(kEast), 1, kRenderer, true),
-              ElevationManager::kMissingHeight);
-    EXPECT_EQ(elevation().getElevation(xOf(kEast, query), yOf(kEast), 1, kRenderer, false), 0.0f);
-  }
-  EXPECT_EQ(downloadsAsked(), 1u);
-
-  // Online again: the next query asks for the tile, which is read once it has arrived.
-  tessara::HTTP::HttpManager::getInstance().setOnline(true);
-  EXPECT_EQ(elevation().getElevationRaw(xOf(kEast), yOf(kEast), 1, kRenderer, true),
-            ElevationManager::kMissingHeight);
-  EXPECT_EQ(downloadsAsked(), 2u);
-  ASSERT_TRUE(eventually([&] { return !pending(kEast); }));
-  EXPECT_FLOAT_EQ(elevation().getElevation(xOf(kEast), yOf(kEast), 1, kRenderer, true), 400.0f);
-  EXPECT_EQ(gets(kEast), 1u);
 }
 
 // The host's need-online handler runs on the querying thread and may ask for a height itself.
