@@ -43,7 +43,12 @@ bool writeDemoPicture(const platform::GLResult<platform::RGBAImage>& picture,
     err << "yonderpicks: " << picture.error() << '\n';
     return false;
   }
-  if (auto written = platform::writePNG(file, picture.value()); !written) {
+  return writeDemoPicture(picture.value(), file, err);
+}
+
+bool writeDemoPicture(const platform::RGBAImage& picture, const std::filesystem::path& file,
+                      std::ostream& err) {
+  if (auto written = platform::writePNG(file, picture); !written) {
     err << "yonderpicks: " << written.error() << '\n';
     return false;
   }

@@ -27,3 +27,5 @@ DemoFrames renderUntilComplete(platform::GLThread& gl, platform::OffscreenFrameb
 // read-back or the write failed.
 bool writeDemoPicture(const platform::GLResult<platform::RGBAImage>& picture,
                       const std::filesystem::path& file, std::ostream& err);
+bool writeDemoPicture(const platform::RGBAImage& picture, const std::filesystem::path& file,
+                      std::ostream& err);

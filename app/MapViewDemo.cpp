@@ -9,7 +9,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSKitException.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
-#include "platform/image/PNGWriter.h"
+#include "app/DemoFrames.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/Rendering.h"
@@ -101,8 +101,7 @@ class FrameCounter {
 bool writeWindow(platform::Window& window, const std::filesystem::path& file, std::ostream& out,
                  std::ostream& err) {
   const platform::Bitmap picture = platform::renderWindow(window, kScreenScale);
-  if (auto written = platform::writePNG(file, picture.toRGBAImage()); !written) {
-    err << "yonderpicks: " << written.error() << '\n';
+  if (!writeDemoPicture(picture.toRGBAImage(), file, err)) {
     return false;
   }
   out << "  " << file.string() << '\n';

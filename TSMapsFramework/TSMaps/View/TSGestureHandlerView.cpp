@@ -1,6 +1,5 @@
 #include "TSMapsFramework/TSMaps/View/TSGestureHandlerView.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -42,11 +41,6 @@ struct InertiaTuning {
   float deceleration;
 };
 constexpr InertiaTuning kInertiaTuning[] = {{1, 40.0f, 0.85f}, {2, 60.0f, 0.6f}, {4, 60.0f, 0.6f}};
-
-int saturatingSum(int a, std::int64_t b) {
-  return static_cast<int>(std::clamp<std::int64_t>(a + b, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
-}
 
 // Answers yes to every pair, so the map's taps, presses and the touches beside them never
 // keep each other from being recognised.
@@ -180,8 +174,10 @@ void TSGestureHandlerView::touchesMoved(const platform::TouchSet&,
         d->mapViewDidPanFromPointToPoint(mapViewOnScreen().get(), before, now);
       }
     }
-    currentMapGesture_.panX = saturatingSum(currentMapGesture_.panX, sumX / count);
-    currentMapGesture_.panY = saturatingSum(currentMapGesture_.panY, sumY / count);
+    currentMapGesture_.panX =
+        saturatingTruncate(static_cast<double>(currentMapGesture_.panX) + sumX / count);
+    currentMapGesture_.panY =
+        saturatingTruncate(static_cast<double>(currentMapGesture_.panY) + sumY / count);
   }
   if (count < 2) {
     rotationAngle_ = kNoRotationAngle;
