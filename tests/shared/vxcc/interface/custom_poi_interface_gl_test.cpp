@@ -36,6 +36,7 @@
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/interface/SolidSquare.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 #include "tools/datafolder_fixture/DataFolderFixture.h"
 
@@ -87,23 +88,6 @@ std::string handStyle(bool withoutPins) {
         {"id": "122.18", "category": "other", "categoryid": 122}],
       "cluster": {"customrecentsiconcolor": "FF8800"}})";
   return style;
-}
-
-std::vector<uint8_t> square(std::array<uint8_t, 4> colour, int side = 32) {
-  std::vector<uint8_t> pixels;
-  pixels.reserve(static_cast<std::size_t>(side) * side * 4);
-  for (int i = 0; i < side * side; ++i) {
-    pixels.insert(pixels.end(), colour.begin(), colour.end());
-  }
-  return pixels;
-}
-
-platform::RGBAImage squareImage(std::array<uint8_t, 4> colour, int side) {
-  platform::RGBAImage image;
-  image.width = side;
-  image.height = side;
-  image.pixels = square(colour, side);
-  return image;
 }
 
 // A copy of a PNG whose header claims another size, colour type or depth, with its checksum
@@ -232,7 +216,7 @@ class CustomPoiInterfaceGLTest : public ::testing::Test {
                 double latitude = kLatitude, VXAnimationInfo animation = {}) {
     return gl
         ->run([&] {
-          const std::vector<uint8_t> pixels = square(colour);
+          const std::vector<uint8_t> pixels = solidSquarePixels(colour, 32);
           return VX_AddGPSUserPOIFromArray(id, pixels.data(), longitude, latitude, 5, 32, 32, 16,
                                            31, 4, 0, "", animation);
         })
@@ -241,7 +225,7 @@ class CustomPoiInterfaceGLTest : public ::testing::Test {
   int updateBitmap(int id, std::array<uint8_t, 4> colour) {
     return gl
         ->run([&] {
-          const std::vector<uint8_t> pixels = square(colour);
+          const std::vector<uint8_t> pixels = solidSquarePixels(colour, 32);
           return VX_UpdateCustomPOIFromArray(id, pixels.data(), 32, 32, 16, 31);
         })
         .value();
@@ -285,7 +269,7 @@ TEST_F(CustomPoiInterfaceGLTest, BeforeTheEngineStartsEveryFunctionAnswersZeroAf
   EngineLog::instance().setOutputBits(EngineLog::kAppendToFile);
   EngineLog::instance().setModuleEnabled(static_cast<int32_t>(EngineLogModule::VX_API), true);
   ASSERT_TRUE(EngineLog::instance().setLogFolder(scratch / "logs", 0));
-  const std::vector<uint8_t> pixels = square(kRed);
+  const std::vector<uint8_t> pixels = solidSquarePixels(kRed, 32);
   VXCustomPOIInfo record;
   int clusterClass = -7;
   VX_AddCustomPOI(7, 1.0, 2.0, 33, 0, 0, "FFFFFF", 1, 4, 4, record);
@@ -486,7 +470,7 @@ TEST_F(CustomPoiInterfaceGLTest, SearchResultPinsTheStyleLacksAreRefused) {
 
 TEST_F(CustomPoiInterfaceGLTest, UpdatesKeepTheirKeyAndRefuseIdsNotHeld) {
   startGL();
-  ASSERT_TRUE(platform::writePNG(scratch / "blue.png", squareImage(kBlue, 32)));
+  ASSERT_TRUE(platform::writePNG(scratch / "blue.png", solidSquareImage(kBlue, 32)));
   VXCustomPOIInfo record;
   record.ownTexture = 1;
   record.imagePath = scratch / "blue.png";
@@ -593,7 +577,7 @@ TEST_F(CustomPoiInterfaceGLTest, OwnTexturesLiveExactlyWhileAPlaceShowsThem) {
 
 TEST_F(CustomPoiInterfaceGLTest, APngBecomesThePlacesTextureAndABrokenOneChangesNothing) {
   startGL();
-  ASSERT_TRUE(platform::writePNG(scratch / "blue.png", squareImage(kBlue, 32)));
+  ASSERT_TRUE(platform::writePNG(scratch / "blue.png", solidSquareImage(kBlue, 32)));
   const vec2<double> position = gpsToMercator(kLongitude, kLatitude);
   ASSERT_EQ(addBitmap(2, kRed), 1);
   const uint32_t red = stored(2).texture;
@@ -611,7 +595,7 @@ TEST_F(CustomPoiInterfaceGLTest, APngBecomesThePlacesTextureAndABrokenOneChanges
   EXPECT_GE(countNear(frame(), {screen.x, screen.y - 16.0}, 4, kBlue), 60);
 
   // A picture that compresses badly, so that every cut falls inside its pixel data.
-  platform::RGBAImage noisy = squareImage(kBlue, 32);
+  platform::RGBAImage noisy = solidSquareImage(kBlue, 32);
   uint32_t noise = 2463534242u;
   for (uint8_t& byte : noisy.pixels) {
     noise ^= noise << 13;
@@ -625,7 +609,7 @@ TEST_F(CustomPoiInterfaceGLTest, APngBecomesThePlacesTextureAndABrokenOneChanges
   const std::string large(5000, 'x');
   ASSERT_EQ(::mkfifo((scratch / "pipe.png").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("/dev/null", (scratch / "device.png").c_str()), 0);
-  ASSERT_TRUE(platform::writePNG(scratch / "hundred.png", squareImage(kBlue, 100)));
+  ASSERT_TRUE(platform::writePNG(scratch / "hundred.png", solidSquareImage(kBlue, 100)));
   writeWholeFile(scratch / "empty.png", "");
   writeWholeFile(scratch / "claims.png", withHeader(good.substr(0, 33), 100000, 8, 6));
   writeWholeFile(scratch / "palette.png", withHeader(good, 32, 8, 3));
@@ -660,7 +644,7 @@ TEST_F(CustomPoiInterfaceGLTest, BadPixelsAndPositionsAddNothingAndKeepTheHeldPl
   startGL();
   ASSERT_EQ(addBitmap(2, kRed), 1);
   const VXCustomPOIInfo held = stored(2);
-  const std::vector<uint8_t> pixels = square(kRed, 64);
+  const std::vector<uint8_t> pixels = solidSquarePixels(kRed, 64);
   struct Case {
     const char* what;
     const uint8_t* pixels;

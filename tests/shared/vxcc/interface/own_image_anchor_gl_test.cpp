@@ -19,6 +19,7 @@
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
+#include "tests/shared/vxcc/interface/SolidSquare.h"
 
 namespace {
 
@@ -33,14 +34,6 @@ constexpr int32_t kPin = 33;
 // Colours no map style draws, one per place.
 constexpr std::array<uint8_t, 4> kArrayColour{1, 254, 3, 255};
 constexpr std::array<uint8_t, 4> kFileColour{254, 2, 253, 255};
-
-std::vector<uint8_t> filledImage(const std::array<uint8_t, 4>& colour) {
-  std::vector<uint8_t> pixels;
-  for (int i = 0; i < kImageSide * kImageSide; ++i) {
-    pixels.insert(pixels.end(), colour.begin(), colour.end());
-  }
-  return pixels;
-}
 
 struct PixelBox {
   int left = INT_MAX;
@@ -89,10 +82,8 @@ class OwnImageAnchorTest : public MonacoEngineGLTest {
 
 TEST_F(OwnImageAnchorTest, DrawnPictureAndTapBoxCoverTheSamePixelsAtDensityTwo) {
   const std::filesystem::path png = monaco.scratch() / "marker.png";
-  ASSERT_TRUE(
-      platform::writePNG(png, platform::RGBAImage{kImageSide, kImageSide, filledImage(kFileColour)})
-          .ok());
-  const std::vector<uint8_t> pixels = filledImage(kArrayColour);
+  ASSERT_TRUE(platform::writePNG(png, solidSquareImage(kFileColour, kImageSide)).ok());
+  const std::vector<uint8_t> pixels = solidSquarePixels(kArrayColour, kImageSide);
   // The second place 40 points east of the first, so neither picture reaches the other.
   const double fileLongitude = kLongitude + 0.0025;
   gl->run([&] {

@@ -23,6 +23,7 @@
 #include "shared/vxcc/interface/VXObjectInterface.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
+#include "tests/shared/vxcc/interface/SolidSquare.h"
 
 namespace {
 
@@ -39,14 +40,6 @@ constexpr int32_t kPin = 33;
 // reused after a place's texture went reads another picture.
 constexpr std::array<uint8_t, 4> kArrayColour{1, 254, 3, 255};
 constexpr std::array<uint8_t, 4> kFileColour{254, 2, 253, 255};
-
-std::vector<uint8_t> filledImage(const std::array<uint8_t, 4>& colour) {
-  std::vector<uint8_t> pixels;
-  for (int i = 0; i < kImageSide * kImageSide; ++i) {
-    pixels.insert(pixels.end(), colour.begin(), colour.end());
-  }
-  return pixels;
-}
 
 // Places lie on a small grid about the centre, close enough for some to cluster at zoom 15.
 void placePosition(int32_t id, double& longitude, double& latitude) {
@@ -90,7 +83,7 @@ class PlacesThreadsTest : public MonacoEngineGLTest {
       return;
     }
     pngPath = monaco.scratch() / "place.png";
-    platform::RGBAImage image{kImageSide, kImageSide, filledImage(kFileColour)};
+    platform::RGBAImage image = solidSquareImage(kFileColour, kImageSide);
     ASSERT_TRUE(platform::writePNG(pngPath, image).ok());
   }
 
@@ -139,7 +132,7 @@ TEST_F(PlacesThreadsTest, PlacesTapsShapesAndHeatMapFromHostThreadsBesideFrames)
     VX_HeatMapSwitch(true, 1, {197}, true);
   });
   renderUntilComplete();
-  const std::vector<uint8_t> arrayPixels = filledImage(kArrayColour);
+  const std::vector<uint8_t> arrayPixels = solidSquarePixels(kArrayColour, kImageSide);
   std::atomic<bool> done{false};
   std::atomic<int> wrong{0};
 
