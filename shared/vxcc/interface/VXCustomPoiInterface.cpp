@@ -368,19 +368,22 @@ int VX_GetAllLayersClustersPOIs(double x, double y, std::map<int, VXClusterPOIs>
 int VX_GetCustomPOI(double x, double y, double radius, VXCustomPOIInfo* place) {
   vxApiLog("VX_GetCustomPOI");
   VXEngineState& state = VXEngineState::instance();
-  if (!state.initialized.load() || state.customPoiLayer == nullptr || place == nullptr) {
+  if (!state.initialized.load() || state.customPoiLayer == nullptr || state.renderer == nullptr ||
+      place == nullptr) {
     return 0;
   }
-  return state.customPoiLayer->getCustomPOI(x, y, radius, *place) ? 1 : 0;
+  return state.customPoiLayer->getCustomPOI(state.renderer->liveView(), x, y, radius, *place) ? 1
+                                                                                              : 0;
 }
 
 int VX_GetPOI(double x, double y, VXMapPOIInfo* place) {
   vxApiLog("VX_GetPOI %g %g", x, y);
   VXEngineState& state = VXEngineState::instance();
-  if (!state.initialized.load() || state.customPoiLayer == nullptr || place == nullptr) {
+  if (!state.initialized.load() || state.customPoiLayer == nullptr || state.renderer == nullptr ||
+      place == nullptr) {
     return 0;
   }
-  if (!state.customPoiLayer->getPOIAt(x, y, *place)) {
+  if (!state.customPoiLayer->getPOIAt(state.renderer->liveView(), x, y, *place)) {
     return 0;
   }
   // The area the place lies in comes with reverse geocoding; until then a reused answer

@@ -172,11 +172,13 @@ class CustomPoiLayer {
   // Takes the place lock, for the size of the image an own icon was made from.
   std::optional<ScreenBox> screenBox(const VXCustomPOIInfo& place, const VXViewState& view) const;
   // The place whose box holds the tap (screen points) and whose box centre lies nearest to
-  // it, accepted within `radius` points; its record copied to `out`.
-  bool getCustomPOI(double screenX, double screenY, double radius, VXCustomPOIInfo& out) const;
-  // The map's own place under a tap (screen points), from the POI tiles of the view; a
-  // tile missing everywhere is requested and skipped. Takes no lock of the layer.
-  bool getPOIAt(double screenX, double screenY, VXMapPOIInfo& out) const;
+  // it, accepted within `radius` points; its record copied to `out`. The caller hands one
+  // copy of the camera, taken under the renderer's camera lock: the host moves it meanwhile.
+  bool getCustomPOI(const VXViewState& view, double screenX, double screenY, double radius,
+                    VXCustomPOIInfo& out) const;
+  // The map's own place under a tap (screen points), from the POI tiles of `view`; a tile
+  // missing everywhere is requested and skipped. Takes no lock of the layer.
+  bool getPOIAt(const VXViewState& view, double screenX, double screenY, VXMapPOIInfo& out) const;
   // The renderer's decoded POI tiles, read before the disk cache and the packages.
   void setPlaceTiles(RenderTileCache<POIRenderTile>* tiles) { placeTiles_.store(tiles); }
 

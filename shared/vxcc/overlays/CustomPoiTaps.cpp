@@ -166,13 +166,8 @@ std::optional<CustomPoiLayer::ScreenBox> CustomPoiLayer::screenBox(const VXCusto
   return boxOf(place, view, icons, iconStore_);
 }
 
-bool CustomPoiLayer::getCustomPOI(double screenX, double screenY, double radius,
-                                  VXCustomPOIInfo& out) const {
-  if (viewState_ == nullptr) {
-    return false;
-  }
-  // The host moves the camera on its own thread; the tap measures one state of it.
-  const VXViewState view = *viewState_;
+bool CustomPoiLayer::getCustomPOI(const VXViewState& view, double screenX, double screenY,
+                                  double radius, VXCustomPOIInfo& out) const {
   const double tapX = screenX * view.density;
   const double tapY = screenY * view.density;
   int64_t pixelX = 0;
@@ -210,14 +205,13 @@ bool CustomPoiLayer::getCustomPOI(double screenX, double screenY, double radius,
   return true;
 }
 
-bool CustomPoiLayer::getPOIAt(double screenX, double screenY, VXMapPOIInfo& out) const {
-  if (viewState_ == nullptr || mapAccess_ == nullptr || !std::isfinite(screenX) ||
-      !std::isfinite(screenY)) {
+bool CustomPoiLayer::getPOIAt(const VXViewState& view, double screenX, double screenY,
+                              VXMapPOIInfo& out) const {
+  if (mapAccess_ == nullptr || !std::isfinite(screenX) || !std::isfinite(screenY)) {
     return false;
   }
   // No place lock: the search reads no custom place, and the label job takes the place lock
   // while it holds the very place tiles the search locks, so holding it here could deadlock.
-  const VXViewState view = *viewState_;
   double x = 0.0;
   double y = 0.0;
   if (!screenToMap(view, screenX, screenY, x, y)) {

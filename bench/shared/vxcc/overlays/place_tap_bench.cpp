@@ -61,7 +61,7 @@ void BM_GetCustomPOI(benchmark::State& state) {
   const std::size_t allocationsBefore = allocationCount();
   int64_t hits = 0;
   for (auto _ : state) {
-    hits += layer->getCustomPOI(256.0, 237.0, 32.0, found) ? 1 : 0;
+    hits += layer->getCustomPOI(view, 256.0, 237.0, 32.0, found) ? 1 : 0;
     benchmark::DoNotOptimize(found.id);
   }
   state.counters["hit_share"] =
@@ -141,7 +141,7 @@ void BM_GetPOIAt(benchmark::State& state, float zoom, bool warm) {
     const auto& [x, y] = centres[next++ % centres.size()];
     view.centerX = x;
     view.centerY = y;
-    hits += layer->getPOIAt(260.0, 250.0, found) ? 1 : 0;
+    hits += layer->getPOIAt(view, 260.0, 250.0, found) ? 1 : 0;
     benchmark::DoNotOptimize(found.categoryCode);
   }
   state.counters["hit_share"] =

@@ -62,7 +62,7 @@ class CustomPoiTapsTest : public ::testing::Test {
   int32_t tap(double x, double y, double radius) {
     VXCustomPOIInfo found;
     found.id = 0;
-    return layer->getCustomPOI(x, y, radius, found) ? found.id : 0;
+    return layer->getCustomPOI(view, x, y, radius, found) ? found.id : 0;
   }
 
   StyleCollection style;
@@ -269,16 +269,15 @@ TEST_F(CustomPoiTapsTest, OneHundredThousandPlacesAnswerTheOneUnderTheTap) {
   EXPECT_EQ(tap(centreX(), centreY() + 6, 32), 0);
 }
 
-TEST_F(CustomPoiTapsTest, AnEmptyLayerOrOneWithoutAViewFindsNothing) {
+TEST_F(CustomPoiTapsTest, AnEmptyLayerOrACameraMovedAwayFindsNothing) {
   EXPECT_EQ(tap(256, 256, 32), 0);
-  CustomPoiLayer* viewless = CustomPoiLayer::create(nullptr, nullptr, &current);
   VXCustomPOIInfo place = pin(2, 32, 16, 16);
-  viewless->addCustomPOI(place);
+  layer->addCustomPOI(place);
+  ASSERT_EQ(tap(centreX(), centreY(), 32), 2);
+  VXViewState moved = view;
+  moved.centerX += 10000.0;
   VXCustomPOIInfo found;
-  EXPECT_FALSE(viewless->getCustomPOI(256, 256, 32, found));
-  VXMapPOIInfo mapPlace;
-  EXPECT_FALSE(viewless->getPOIAt(256, 256, mapPlace));
-  CustomPoiLayer::release(viewless);
+  EXPECT_FALSE(layer->getCustomPOI(moved, centreX(), centreY(), 32, found));
 }
 
 }  // namespace
