@@ -200,3 +200,105 @@ class MapViewFixture : public ::testing::Test {
  private:
   std::size_t apiLogRead_ = 0;
 };
+
+// ---- Taps on the map view: what its delegate heard, and places picked from the data.
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
+#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/POITile.h"
+#include "shared/vxcc/interface/VXCoordinateInterface.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/StyleContent.h"
+
+// The map view delegate's reports of taps, in order; answers the compass report when
+// `compassAnswered` is set.
+class MapViewTapReports : public TSMapViewDelegate {
+ public:
+  struct Report {
+    std::string name;
+    platform::Location coordinate;
+    std::string placeName;
+  };
+
+  bool respondsToDidSelectCompass() const override { return compassAnswered; }
+  void mapViewDidSelectCompass(TSMapView*) override { reports.push_back({"compass", {}, {}}); }
+  void mapViewDidTapAtCoordinate(TSMapView*, const platform::Location& c) override {
+    reports.push_back({"tap", c, {}});
+  }
+  void mapViewDidSelectMapPOI(TSMapView*, const std::shared_ptr<TSMapPOI>& place) override {
+    reports.push_back({"mapPOI", {}, place != nullptr ? place->name() : std::string()});
+  }
+  void mapViewDidSelectCustomPOI(TSMapView*, const std::shared_ptr<TSMapCustomPOI>&) override {
+    reports.push_back({"customPOI", {}, {}});
+  }
+  void mapViewDidSelectPOICluster(TSMapView*, const std::shared_ptr<TSPOICluster>&) override {
+    reports.push_back({"cluster", {}, {}});
+  }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const Report& report : reports) {
+      found.push_back(report.name);
+    }
+    return found;
+  }
+
+  bool compassAnswered = false;
+  std::vector<Report> reports;
+};
+
+// A named place of the running engine's map, as its POI tile holds it.
+struct MapViewDataPlace {
+  POIRecord poi;
+  platform::Location location;
+};
+
+// A named place the engine's style shows at `zoom` with no other shown place within 60
+// points there (so a tap on it finds it alone), read from the engine's own map version.
+inline std::optional<MapViewDataPlace> isolatedNamedPlace(float zoom) {
+  VXEngineState& engine = VXEngineState::instance();
+  if (engine.mapAccess == nullptr) {
+    return std::nullopt;
+  }
+  const auto level = static_cast<int>(zoom);
+  const std::vector<int32_t>& shownCodes =
+      engine.currentStyle.load()->snapshot()->poiCodes[static_cast<std::size_t>(level)];
+  std::vector<uint32_t> ids;
+  engine.mapAccess->getPoisTree(0).queryMode1({INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, level,
+                                              ids);
+  std::vector<POIRecord> shown;
+  for (const uint32_t id : ids) {
+    const std::shared_ptr<POITile> tile = engine.mapAccess->getPOITile(0, id, 255, 0);
+    if (tile == nullptr) {
+      continue;
+    }
+    for (const POIRecord& poi : tile->pois) {
+      if (std::find(shownCodes.begin(), shownCodes.end(), poi.category) != shownCodes.end()) {
+        shown.push_back(poi);
+      }
+    }
+  }
+  const double reach = 60.0 / std::exp2(zoom - 17.0f);
+  for (const POIRecord& candidate : shown) {
+    if (candidate.name.empty()) {
+      continue;
+    }
+    const bool alone = std::none_of(shown.begin(), shown.end(), [&](const POIRecord& other) {
+      const bool same = other.x == candidate.x && other.y == candidate.y &&
+                        other.category == candidate.category && other.name == candidate.name;
+      return !same && std::hypot(other.x - candidate.x, other.y - candidate.y) <= reach;
+    });
+    if (alone) {
+      MapViewDataPlace place{candidate, {}};
+      VX_MercatorToGPS(candidate.x, candidate.y, &place.location.longitude,
+                       &place.location.latitude);
+      return place;
+    }
+  }
+  return std::nullopt;
+}
