@@ -132,7 +132,7 @@ TEST_F(MapViewTapsTest, BelowTheTapZoomLimitATapOnlyReportsItsCoordinate) {
 }
 
 TEST_F(MapViewTapsTest, ATapOnTheCompassReachesOnlyTheCompassReport) {
-  const MapViewDataPlace place = showNamedPlace();
+  showNamedPlace();
   mapView->settings()->setShowCompass(true);
   ASSERT_TRUE(settle());
   float rect[4] = {0, 0, 0, 0};
@@ -150,16 +150,17 @@ TEST_F(MapViewTapsTest, ATapOnTheCompassReachesOnlyTheCompassReport) {
   heard.reports.clear();
   fingers->tap(inside);
   EXPECT_EQ(heard.names(), Names{"tap"});
-  (void)place;
 }
 
 TEST_F(MapViewTapsTest, TheLiftEndingAPanIsNoTap) {
   const MapViewDataPlace place = showNamedPlace();
   const platform::Point onPlace = screenPointOf(place.poi);
   // The finger goes down on the place, pans, holds and lifts: one touch sequence.
-  newApiLines();
+  const TSCoordinateRegion before = mapView->visibleRegion();
   fingers->pan(onPlace, {onPlace.x + 60, onPlace.y + 40}, 6, 0.2, 1, 0.2);
-  EXPECT_NE(newApiLines().find("VX_Transform"), std::string::npos) << "the map was panned";
+  ASSERT_TRUE(settle());
+  EXPECT_NE(mapView->visibleRegion().center.latitude, before.center.latitude)
+      << "the map was panned";
   EXPECT_EQ(heard.names(), Names{});
 }
 
