@@ -51,8 +51,14 @@ function(ypk_executable name)
 endfunction()
 
 # The environment every test runs in: sanitizer options and where the data are.
+# intercept_tls_get_addr=0: this toolchain's leak checker guesses the bounds of a library's
+# thread-local block, allocated when the library was loaded at run time (the GL driver),
+# from 16 bytes it takes for a header of an older C library; when the block happens to lie
+# 16 bytes past a page boundary it reads the allocator's own chunk header as bounds, and the
+# leak check at exit crashes scanning them. Those blocks stay reachable through the C
+# library's own thread records, which the checker scans anyway.
 set(YPK_TEST_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${PROJECT_SOURCE_DIR}/tests/sanitizers/tsan.supp"

@@ -146,3 +146,25 @@ TEST(YonderpicksCommandLine, MapFramesNeedAVersionAndAnOutputFolder) {
   EXPECT_EQ(parse({"--map-frames", "v", "--out", "o", "--demo"}).action,
             CommandLine::Action::Invalid);
 }
+
+TEST(YonderpicksCommandLine, TheMapViewDemoNeedsAnOutputFolderAndTakesAWindow) {
+  const auto headless = parse({"--map-view-demo", "--out", "pictures"});
+  EXPECT_EQ(headless.action, CommandLine::Action::MapViewDemo);
+  EXPECT_EQ(headless.outputFolder, "pictures");
+  EXPECT_FALSE(headless.window);
+  const auto shown = parse({"--window", "--out", "pictures", "--map-view-demo"});
+  EXPECT_EQ(shown.action, CommandLine::Action::MapViewDemo);
+  EXPECT_EQ(shown.outputFolder, "pictures");
+  EXPECT_TRUE(shown.window);
+  EXPECT_NE(usageText().find("--map-view-demo --out DIR [--window]"), std::string_view::npos);
+  for (const auto& arguments : std::vector<std::vector<const char*>>{
+           {"--map-view-demo"},
+           {"--map-view-demo", "--window"},
+           {"--map-view-demo", "--out"},
+           {"--map-view-demo", "--out", "o", "--demo"},
+           {"--map-view-demo", "--out", "o", "--map-frames", "v"}}) {
+    const auto refused = parse(arguments);
+    EXPECT_EQ(refused.action, CommandLine::Action::Invalid) << arguments.back();
+    EXPECT_FALSE(refused.problem.empty());
+  }
+}

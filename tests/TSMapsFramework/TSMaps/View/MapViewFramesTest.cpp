@@ -213,4 +213,27 @@ TEST_F(MapViewFramesTest, OnlyAFrameThatMovedTheMapReportsARegion) {
   mapView->setDelegate(nullptr);
 }
 
+TEST_F(MapViewFramesTest, TheWindowAndTheLastFrameShowTheSeaAndARoadInTheStylesColours) {
+  showMapAt(monacoHarbour());
+  const std::filesystem::path tiles = cachesPath() / "v1" / kVersion / "cache";
+  const float zoom = monacoHarbour().zoomLevel;
+  const std::optional<MapViewProbe> sea = openSeaProbe(tiles, kWindowFrame.size, zoom);
+  ASSERT_TRUE(sea.has_value()) << "no open sea on the view";
+  const std::optional<MapViewProbe> road = roadMidpointProbe(tiles, kWindowFrame.size, zoom);
+  ASSERT_TRUE(road.has_value()) << "no clear main road on the view";
+  const platform::Bitmap shown = screenshot();
+  const auto frame = mapView->lastRenderedFrame();
+  ASSERT_NE(frame, nullptr);
+  for (const auto& [name, probe] : {std::pair{"sea", *sea}, std::pair{"road", *road}}) {
+    const int x = static_cast<int>(probe.point.x * kScreenScale);
+    const int y = static_cast<int>(probe.point.y * kScreenScale);
+    const auto inWindow = shown.pixel(x, y);
+    const auto inFrame = frame->pixel(x, y);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(inWindow[c], probe.colour[c], 2) << name << " at " << x << "," << y << " " << c;
+      EXPECT_NEAR(inFrame[c], probe.colour[c], 2) << name << " at " << x << "," << y << " " << c;
+    }
+  }
+}
+
 }  // namespace

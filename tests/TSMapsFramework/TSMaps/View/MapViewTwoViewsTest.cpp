@@ -99,6 +99,25 @@ TEST_F(MapViewTwoViewsTest, OffScreenCameraOperationsChangeOnlyTheSavedState) {
   }
 }
 
+TEST_F(MapViewTwoViewsTest, AViewMadeBeforeTheKitStartedDrawsOnceItIsInAWindow) {
+  window = std::make_shared<platform::Window>(kWindowFrame);
+  window->makeKeyAndVisible();
+  mapView = TSMapView::create(kWindowFrame);
+  ASSERT_NE(mapView, nullptr);
+  EXPECT_NE(kitLog().find("TSVectorMapView created before the map kit was started"),
+            std::string::npos);
+  EXPECT_EQ(countOf(apiLog(), "\tVX_SetRequestRenderCallback "), 0u);
+
+  startKit();
+  window->addSubview(mapView);
+  mapView->setVisibleRegion(monacoHarbour());
+  ASSERT_TRUE(settle());
+  const std::string log = apiLog();
+  EXPECT_EQ(countOf(log, "\tVX_InitializeGL refreshFonts 0 reloadFonts 0 reloadTextures 0\n"), 2u);
+  EXPECT_EQ(countOf(log, "\tVX_SetRequestRenderCallback "), 1u);
+  EXPECT_GT(framesToSettle, 0);
+}
+
 TEST_F(MapViewTwoViewsTest, BackgroundingCancelsTheLinkAndSavesNothing) {
   showMapAt(monacoHarbour());
   auto& view = *mapView->vectorMapView();
