@@ -134,6 +134,50 @@ TEST_F(GestureViewTest, TwoFingersTurnTheMapOnlyPastTheLockAndAPinchKeepsRestart
   }
 }
 
+TEST_F(GestureViewTest, AFlingGlidesOnAfterTheLiftUntilATouchStopsIt) {
+  view->setInertiaEnabled(true);
+  fingers->fling({160, 400}, {160, 150}, 5, 0.08);
+  ASSERT_TRUE(settle());
+  // The frames after the last move: the last move's own and the glide's.
+  const auto& all = reports.reports;
+  const auto lastPan =
+      std::find_if(all.rbegin(), all.rend(), [](const auto& r) { return r.name == "pan"; });
+  ASSERT_NE(lastPan, all.rend());
+  std::vector<GestureReports::Report> after;
+  for (auto it = lastPan.base(); it != all.end(); ++it) {
+    if (it->name == "region") {
+      after.push_back(*it);
+    }
+  }
+  ASSERT_GE(after.size(), 6u);
+  // The finger went up: the map's centre goes south, frame after frame.
+  for (std::size_t index = 1; index < after.size(); ++index) {
+    EXPECT_LT(after[index].x, after[index - 1].x) << "frame " << index;
+  }
+  const platform::Point leftBehind = screenPointOf({after.front().x, after.front().y});
+  EXPECT_LE(leftBehind.y, 240 - 20) << "the glide adds at least 20 points";
+  newApiLines();
+  platform::MainLoop::runFor(std::chrono::seconds(1));
+  EXPECT_EQ(countOf(newApiLines(), "\tVX_Render\n"), 0u) << "at rest after the glide";
+
+  // Flung again without time passing, then touched at once: the glide stops.
+  fingers->setPacer(nullptr);
+  fingers->fling({160, 400}, {160, 150}, 5, 0.08);
+  newApiLines();
+  const double now = fingers->now() + 0.01;
+  window->sendEvent({now, {{99, platform::TouchPhase::Began, {160, 240}}}});
+  const std::string stops = newApiLines();
+  const auto first = stops.find("VX_StopAnimation 1\n");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(first, stops.find("VX_StopAnimation 2\n"));
+  EXPECT_LT(stops.find("VX_StopAnimation 2\n"), stops.find("VX_StopAnimation 4\n"));
+  ASSERT_TRUE(settle());
+  const platform::Location held = centre();
+  platform::MainLoop::runFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(centre(), held) << "a finger down holds the map";
+  window->sendEvent({now + 0.5, {{99, platform::TouchPhase::Ended, {160, 240}}}});
+}
+
 TEST_F(GestureViewTest, WithoutInertiaTheLiftDrawsOneStillFrame) {
   view->setInertiaEnabled(false);
   // Only the touches ask for frames here, not the engine's loading of the tiles panned in.
