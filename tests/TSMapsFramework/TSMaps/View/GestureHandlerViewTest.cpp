@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "platform/ui/toolkit/Touch.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
@@ -134,9 +135,29 @@ TEST_F(GestureViewTest, TwoFingersTurnTheMapOnlyPastTheLockAndAPinchKeepsRestart
   }
 }
 
+// A flick from `from` to `to` in `steps` moves over `duration` seconds, lifted one move's time
+// after the last move and one move further on, its events sent as the time really passes but
+// with no frame drawn between them: a flick is over before a frame of a slow machine is, and
+// frames between its moves would stretch the gaps the engine times the finger by.
+void flickBetweenFrames(platform::Window& window, platform::Point from, platform::Point to,
+                        int steps, double duration) {
+  const double gap = duration / steps;
+  double time = window.lastEventTime() + 0.01;
+  const platform::Point step{(to.x - from.x) / steps, (to.y - from.y) / steps};
+  window.sendEvent({time, {{77, platform::TouchPhase::Began, from}}});
+  for (int index = 1; index <= steps + 1; ++index) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(gap));
+    time += gap;
+    window.sendEvent({time,
+                      {{77,
+                        index <= steps ? platform::TouchPhase::Moved : platform::TouchPhase::Ended,
+                        {from.x + step.x * index, from.y + step.y * index}}}});
+  }
+}
+
 TEST_F(GestureViewTest, AFlingGlidesOnAfterTheLiftUntilATouchStopsIt) {
   view->setInertiaEnabled(true);
-  fingers->fling({160, 400}, {160, 150}, 5, 0.08);
+  flickBetweenFrames(*window, {160, 400}, {160, 150}, 5, 0.08);
   ASSERT_TRUE(settle());
   // The frames after the last move: the last move's own and the glide's.
   const auto& all = reports.reports;
