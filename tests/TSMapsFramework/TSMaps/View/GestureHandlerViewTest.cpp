@@ -157,6 +157,19 @@ void flickBetweenFrames(platform::Window& window, platform::Point from, platform
 
 TEST_F(GestureViewTest, AFlingGlidesOnAfterTheLiftUntilATouchStopsIt) {
   view->setInertiaEnabled(true);
+  // The map the fling and its glide bring in is drawn once before, so that their frames draw
+  // tiles already built, as on a map the user has looked at: what is counted is the glide's
+  // frames, not the building of new tiles, which can take seconds in a frame on a slow machine.
+  const platform::Location start = centre();
+  for (int screen = 1; screen <= 2; ++screen) {
+    const platform::Location below = under({160, 480});
+    VX_SetViewPosition(below.longitude, below.latitude, 0, 0);
+    ASSERT_TRUE(settle());
+  }
+  VX_SetViewPosition(start.longitude, start.latitude, 0, 0);
+  ASSERT_TRUE(settle());
+  reports.reports.clear();
+  newApiLines();
   flickBetweenFrames(*window, {160, 400}, {160, 150}, 5, 0.08);
   ASSERT_TRUE(settle());
   // The frames after the last move: the last move's own and the glide's.
