@@ -3,11 +3,19 @@
 #include <chrono>
 
 #include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/render/MapRenderer.h"
 
 AnimationThread::AnimationThread(VXViewState& view, MapRenderer* renderer,
                                  ViewSmoother::Clock clock)
     : smoother(renderer, &view, clock),
-      touch(smoother, view, clock),
+      touch(
+          smoother,
+          [renderer, &view] {
+            // The renderer's camera lock guards its live view; without a renderer no other
+            // thread moves the view.
+            return renderer != nullptr ? renderer->liveView() : view;
+          },
+          clock),
       ticker_("AnimationThread", std::chrono::milliseconds(kPeriodMs), [this] { tick(); }) {
   // A thread that cannot start leaves a record whose animations never step.
   ticker_.start();

@@ -32,9 +32,9 @@ float meanOf(const std::deque<float>& speeds) {
 
 }  // namespace
 
-TouchInertia::TouchInertia(ViewSmoother& smoother, VXViewState& viewState, Clock clock)
+TouchInertia::TouchInertia(ViewSmoother& smoother, ViewSource view, Clock clock)
     : smoother_(smoother),
-      viewState_(viewState),
+      view_(std::move(view)),
       clock_(clock ? std::move(clock) : uptimeMicroseconds),
       startTime_(clock_()) {
   rotation_.kind = ViewSmoother::kChannelRotation;
@@ -47,8 +47,9 @@ TouchInertia::TouchInertia(ViewSmoother& smoother, VXViewState& viewState, Clock
 }
 
 void TouchInertia::updateScreenScale() {
-  const float scale = static_cast<float>(viewState_.viewportWidth) *
-                      static_cast<float>(viewState_.viewportHeight) / kReferenceScreenPixels;
+  const VXViewState view = view_();
+  const float scale = static_cast<float>(view.viewportWidth) *
+                      static_cast<float>(view.viewportHeight) / kReferenceScreenPixels;
   std::lock_guard guard(lock_);
   if (scale > 1.5f) {
     position_.minSpeed = 3.0f;
@@ -76,6 +77,12 @@ TouchInertia::ValueTrack* TouchInertia::valueTrackLocked(int kind) {
     return &rotation_;
   }
   return nullptr;
+}
+
+void TouchInertia::forgetOldSpeedsLocked(SpeedHistory& history) {
+  if (!history.speeds.empty() && now() - history.lastPush > kSpeedMemoryMicros) {
+    history.speeds.clear();
+  }
 }
 
 void TouchInertia::addPositionSampleLocked(int x, int y) {
@@ -140,6 +147,7 @@ void TouchInertia::notifyPositionTouch(int x, int y, int phase) {
     case kPhaseBegan: {
       std::lock_guard guard(lock_);
       position_.count = 0;
+      forgetOldSpeedsLocked(position_.history);
       addPositionSampleLocked(x, y);
       break;
     }
@@ -170,13 +178,17 @@ void TouchInertia::notifyTargetTouch(int kind, float value, int phase) {
   if ((phase != kPhaseBegan && phase != kPhaseMoved) || !std::isfinite(value)) {
     return;
   }
+  const float zoom = kind == ViewSmoother::kChannelZoom ? view_().zoom : 0.0f;
   std::lock_guard guard(lock_);
   ValueTrack* track = valueTrackLocked(kind);
   if (track == nullptr) {
     return;
   }
-  if (kind == ViewSmoother::kChannelZoom && viewState_.zoom > kHighestPinchZoom) {
+  if (kind == ViewSmoother::kChannelZoom && zoom > kHighestPinchZoom) {
     return;
+  }
+  if (phase == kPhaseBegan) {
+    forgetOldSpeedsLocked(track->history);
   }
   addValueSampleLocked(*track, value);
 }
@@ -188,6 +200,7 @@ void TouchInertia::reportFinished(int channel) {
 
 void TouchInertia::endPan(int x, int y) {
   const float current = smoother_.getAnimationVelocity(ViewSmoother::kChannelPosition);
+  const VXViewState view = view_();
   PositionSample older;
   PositionSample newer;
   float v = 0.0f;
@@ -205,6 +218,17 @@ void TouchInertia::endPan(int x, int y) {
     }
     older = position_.samples[0];
     newer = position_.samples[1];
+    // The two samples tell how fast the finger went, not how fast it goes when it lifts: one
+    // that stayed on the spot of its last move for a while has stopped, and flings nothing.
+    const double stillX = static_cast<double>(x) - newer.x;
+    const double stillY = static_cast<double>(y) - newer.y;
+    if (static_cast<int64_t>(std::sqrt(stillX * stillX + stillY * stillY)) == 0 &&
+        now() - newer.time > kLongestStillBeforeFlingMicros) {
+      position_.count = 0;
+      guard.unlock();
+      reportFinished(ViewSmoother::kChannelPosition);
+      return;
+    }
     const int64_t dt = newer.time - older.time;
     const int64_t milliseconds = dt / 1000;
     // Released right after the last move: a tap-like end, not a fling.
@@ -215,7 +239,7 @@ void TouchInertia::endPan(int x, int y) {
     }
     minimum = position_.minSpeed;
     float factor = position_.speedFactor;
-    if (viewState_.zoom < 4.0f) {
+    if (view.zoom < 4.0f) {
       minimum = position_.minSpeed * 0.5f;
       factor = position_.speedFactor + 15.0f;
     }
@@ -246,11 +270,11 @@ void TouchInertia::endPan(int x, int y) {
   double originY = 0.0;
   double reachX = 0.0;
   double reachY = 0.0;
-  const int is3D = viewState_.view3D;
-  const bool converted = viewState_.screenToMercator(older.x, older.y, is3D, olderX, olderY) != 0 &&
-                         viewState_.screenToMercator(newer.x, newer.y, is3D, newerX, newerY) != 0 &&
-                         viewState_.screenToMercator(0, 0, is3D, originX, originY) != 0 &&
-                         viewState_.screenToMercator(v, v, is3D, reachX, reachY) != 0;
+  const int is3D = view.view3D;
+  const bool converted = view.screenToMercator(older.x, older.y, is3D, olderX, olderY) != 0 &&
+                         view.screenToMercator(newer.x, newer.y, is3D, newerX, newerY) != 0 &&
+                         view.screenToMercator(0, 0, is3D, originX, originY) != 0 &&
+                         view.screenToMercator(v, v, is3D, reachX, reachY) != 0;
   if (converted && std::isfinite(v)) {
     const auto mercatorSpeed = static_cast<float>(std::hypot(reachX - originX, reachY - originY));
     if (mercatorSpeed < current) {

@@ -17,13 +17,21 @@
 class TouchInertia {
  public:
   using Clock = std::function<int64_t()>;  // microseconds of uptime
+  // A consistent copy of the live view: the renderer's camera changes it from other threads.
+  using ViewSource = std::function<VXViewState()>;
 
   static constexpr int kPhaseBegan = 0;
   static constexpr int kPhaseMoved = 1;
   static constexpr int kPhaseEnded = 2;
 
-  // Both are borrowed for the tracker's lifetime. The clock defaults to the uptime clock.
-  TouchInertia(ViewSmoother& smoother, VXViewState& viewState, Clock clock = nullptr);
+  // A finger held still this long before it lifts has stopped: no fling follows.
+  static constexpr int64_t kLongestStillBeforeFlingMicros = 100000;
+  // Flings further apart than this are not one flicking series: the next starts afresh.
+  static constexpr int64_t kSpeedMemoryMicros = 2000000;
+
+  // The smoother is borrowed for the tracker's lifetime. The clock defaults to the uptime
+  // clock.
+  TouchInertia(ViewSmoother& smoother, ViewSource view, Clock clock = nullptr);
 
   void notifyPositionTouch(int x, int y, int phase);
   void notifyTargetTouch(int kind, float value, int phase);
@@ -72,6 +80,8 @@ class TouchInertia {
  private:
   int64_t now() const { return clock_() - startTime_; }
   ValueTrack* valueTrackLocked(int kind);
+  // Empties a speed history whose last fling is older than the speed memory.
+  void forgetOldSpeedsLocked(SpeedHistory& history);
   void addPositionSampleLocked(int x, int y);
   void addValueSampleLocked(ValueTrack& track, float value);
   // Smooths a raw release speed against the history and records it when it reaches
@@ -82,7 +92,7 @@ class TouchInertia {
   void reportFinished(int channel);
 
   ViewSmoother& smoother_;
-  VXViewState& viewState_;
+  ViewSource view_;
   Clock clock_;
   // Guards the samples and speed histories: the animation thread drops stale samples.
   std::mutex lock_;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "platform/ui/toolkit/Touch.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
@@ -132,6 +133,83 @@ TEST_F(GestureViewTest, TwoFingersTurnTheMapOnlyPastTheLockAndAPinchKeepsRestart
     EXPECT_NEAR(std::abs(turnBetween(bearing, VX_GetAngle())), c.expectedTurn, 0.5);
     EXPECT_NEAR(VX_GetZoom() - zoom, c.expectedZoom, 0.01);
   }
+}
+
+// A flick from `from` to `to` in `steps` moves over `duration` seconds, lifted one move's time
+// after the last move and one move further on, its events sent as the time really passes but
+// with no frame drawn between them: a flick is over before a frame of a slow machine is, and
+// frames between its moves would stretch the gaps the engine times the finger by.
+void flickBetweenFrames(platform::Window& window, platform::Point from, platform::Point to,
+                        int steps, double duration) {
+  const double gap = duration / steps;
+  double time = window.lastEventTime() + 0.01;
+  const platform::Point step{(to.x - from.x) / steps, (to.y - from.y) / steps};
+  window.sendEvent({time, {{77, platform::TouchPhase::Began, from}}});
+  for (int index = 1; index <= steps + 1; ++index) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(gap));
+    time += gap;
+    window.sendEvent({time,
+                      {{77,
+                        index <= steps ? platform::TouchPhase::Moved : platform::TouchPhase::Ended,
+                        {from.x + step.x * index, from.y + step.y * index}}}});
+  }
+}
+
+TEST_F(GestureViewTest, AFlingGlidesOnAfterTheLiftUntilATouchStopsIt) {
+  view->setInertiaEnabled(true);
+  // The map the fling and its glide bring in is drawn once before, so that their frames draw
+  // tiles already built, as on a map the user has looked at: what is counted is the glide's
+  // frames, not the building of new tiles, which can take seconds in a frame on a slow machine.
+  const platform::Location start = centre();
+  for (int screen = 1; screen <= 2; ++screen) {
+    const platform::Location below = under({160, 480});
+    VX_SetViewPosition(below.longitude, below.latitude, 0, 0);
+    ASSERT_TRUE(settle());
+  }
+  VX_SetViewPosition(start.longitude, start.latitude, 0, 0);
+  ASSERT_TRUE(settle());
+  reports.reports.clear();
+  newApiLines();
+  flickBetweenFrames(*window, {160, 400}, {160, 150}, 5, 0.08);
+  ASSERT_TRUE(settle());
+  // The frames after the last move: the last move's own and the glide's.
+  const auto& all = reports.reports;
+  const auto lastPan =
+      std::find_if(all.rbegin(), all.rend(), [](const auto& r) { return r.name == "pan"; });
+  ASSERT_NE(lastPan, all.rend());
+  std::vector<GestureReports::Report> after;
+  for (auto it = lastPan.base(); it != all.end(); ++it) {
+    if (it->name == "region") {
+      after.push_back(*it);
+    }
+  }
+  ASSERT_GE(after.size(), 6u);
+  // The finger went up: the map's centre goes south, frame after frame.
+  for (std::size_t index = 1; index < after.size(); ++index) {
+    EXPECT_LT(after[index].x, after[index - 1].x) << "frame " << index;
+  }
+  const platform::Point leftBehind = screenPointOf({after.front().x, after.front().y});
+  EXPECT_LE(leftBehind.y, 240 - 20) << "the glide adds at least 20 points";
+  newApiLines();
+  platform::MainLoop::runFor(std::chrono::seconds(1));
+  EXPECT_EQ(countOf(newApiLines(), "\tVX_Render\n"), 0u) << "at rest after the glide";
+
+  // Flung again without time passing, then touched at once: the glide stops.
+  fingers->setPacer(nullptr);
+  fingers->fling({160, 400}, {160, 150}, 5, 0.08);
+  newApiLines();
+  const double now = fingers->now() + 0.01;
+  window->sendEvent({now, {{99, platform::TouchPhase::Began, {160, 240}}}});
+  const std::string stops = newApiLines();
+  const auto first = stops.find("VX_StopAnimation 1\n");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(first, stops.find("VX_StopAnimation 2\n"));
+  EXPECT_LT(stops.find("VX_StopAnimation 2\n"), stops.find("VX_StopAnimation 4\n"));
+  ASSERT_TRUE(settle());
+  const platform::Location held = centre();
+  platform::MainLoop::runFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(centre(), held) << "a finger down holds the map";
+  window->sendEvent({now + 0.5, {{99, platform::TouchPhase::Ended, {160, 240}}}});
 }
 
 TEST_F(GestureViewTest, WithoutInertiaTheLiftDrawsOneStillFrame) {

@@ -1,5 +1,5 @@
 // The camera from three sides at once: the animation thread turns and zooms the view, a host
-// thread pans, zooms and reads the zoom, and the GL thread draws frames from it.
+// thread pans, zooms, reads the zoom and gestures, and the GL thread draws frames from it.
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,9 @@ TEST_F(CameraThreadsTest, HostCallsAnimationAndFramesShareTheCamera) {
       VX_SetZoom(zoom + (i % 2 == 0 ? 0.25f : -0.25f), 0, 0);
       VX_ZoomInAt(100.0 + i % 300, 200.0, 0.5f, i % 2, 300);
       VX_ZoomOut(0.5f, 0, 0);
+      // Gestures read the view for their speeds and directions while the animation moves it.
+      VX_NotifyPositionTouch(10, 10, i % 3);
+      VX_NotifyTargetTouch(2, static_cast<float>(i % 4), i % 3);
       rounds.fetch_add(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

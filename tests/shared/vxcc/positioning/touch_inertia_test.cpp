@@ -69,7 +69,7 @@ class TouchInertiaTest : public ::testing::Test {
   int64_t now = 0;
   VXViewState view;
   RecordingSmoother smoother;
-  TouchInertia tracker{smoother, view, [this] { return now; }};
+  TouchInertia tracker{smoother, [this] { return view; }, [this] { return now; }};
 };
 
 TEST_F(TouchInertiaTest, PanFlingSmoothsItsSpeedAndFollowsTheFinger) {
@@ -105,6 +105,49 @@ TEST_F(TouchInertiaTest, FourthFlingDropsTheOldestSpeed) {
   }
   EXPECT_EQ(tracker.position().history.speeds.size(), 3u);
   EXPECT_EQ(smoother.starts.size(), 4u);
+}
+
+TEST_F(TouchInertiaTest, AFingerThatStoppedBeforeTheLiftFlingsNothing) {
+  struct Lift {
+    int64_t afterLastMoveMs;
+    int extraPixels;  // how far the finger went on between its last move and the lift
+    bool flings;
+  };
+  // Held on the spot past the limit: stopped. Moving at the lift, however late: a fling.
+  for (const Lift& lift :
+       {Lift{100, 0, true}, Lift{101, 0, false}, Lift{400, 0, false}, Lift{400, 30, true}}) {
+    smoother.starts.clear();
+    finished.clear();
+    at(1000);
+    tracker.notifyPositionTouch(10, 20, TouchInertia::kPhaseBegan);
+    at(1030);
+    tracker.notifyPositionTouch(40, 20, TouchInertia::kPhaseMoved);
+    at(1030 + lift.afterLastMoveMs);
+    tracker.notifyPositionTouch(40 + lift.extraPixels, 20, TouchInertia::kPhaseEnded);
+    EXPECT_EQ(smoother.starts.size(), lift.flings ? 1u : 0u) << lift.afterLastMoveMs;
+    EXPECT_EQ(finished.empty(), lift.flings) << lift.afterLastMoveMs;
+    EXPECT_EQ(tracker.position().count, 0);
+  }
+}
+
+TEST_F(TouchInertiaTest, FlingsOfAnEarlierSeriesDoNotSlowTheNextOne) {
+  pan(300, 100);
+  const float alone = smoother.starts.back().speed;
+  // A second fling within the speed memory is smoothed against the first.
+  at(2000);
+  tracker.notifyPositionTouch(10, 20, TouchInertia::kPhaseBegan);
+  at(2030);
+  tracker.notifyPositionTouch(20, 20, TouchInertia::kPhaseMoved);
+  tracker.notifyPositionTouch(20, 20, TouchInertia::kPhaseEnded);
+  EXPECT_EQ(tracker.position().history.speeds.size(), 2u);
+  // One begun more than 2 s after the last fling starts afresh.
+  at(4200);
+  tracker.notifyPositionTouch(10, 20, TouchInertia::kPhaseBegan);
+  EXPECT_TRUE(tracker.position().history.speeds.empty());
+  at(4300);
+  tracker.notifyPositionTouch(310, 20, TouchInertia::kPhaseMoved);
+  tracker.notifyPositionTouch(310, 20, TouchInertia::kPhaseEnded);
+  EXPECT_FLOAT_EQ(smoother.starts.back().speed, alone);
 }
 
 TEST_F(TouchInertiaTest, ZoomSamplesAboveLevel189AreIgnored) {
