@@ -17,6 +17,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapsCache.h"
 #include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
+#include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
 #include "TSMapsFramework/TSMaps/View/TSDebugView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "platform/application/Application.h"
@@ -215,7 +216,8 @@ TEST_F(AttributionTest, TheColoursFollowTheMainStyle) {
 }
 
 // Drawn alone over white at scale 2, the underline along the label's bottom edge: dark
-// by day, grey at night (its pixel row half covered by the line, the rest clipped).
+// by day, grey at night (the pixel row holding the line's visible half; the rest is
+// clipped).
 TEST_F(AttributionTest, TheUnderlineIsDarkByDayAndGreyAtNight) {
   const auto& style = TSAPIUtils::sharedInstance().mapsCache()->mapViewStyle();
   const struct {
@@ -228,14 +230,14 @@ TEST_F(AttributionTest, TheUnderlineIsDarkByDayAndGreyAtNight) {
     auto white = std::make_shared<platform::View>(platform::Rect{{0, 0}, {60, 30}});
     white->setBackgroundColor(platform::Color{1, 1, 1, 1});
     const platform::Size size = measured("OSM");
-    auto label = std::make_shared<TSAttributionLabel>(platform::Rect{{10, 8}, size},
-                                                      kTSOsmAttributionURL);
+    auto label =
+        std::make_shared<TSAttributionLabel>(platform::Rect{{10, 8}, size}, kTSOsmAttributionURL);
     label->setText("OSM");
     label->setFont(platform::Font::system(9));
     white->addSubview(label);
     const platform::Bitmap picture = platform::renderView(*white, 2);
     const auto pixel = picture.pixel(static_cast<int>((10 + size.width / 2) * 2),
-                                     static_cast<int>((8 + size.height) * 2) - 1);
+                                     static_cast<int>((8 + size.height) * 2 - 0.5));
     for (int channel = 0; channel < 3; ++channel) {
       EXPECT_GE(pixel[channel], row.darkest) << row.file;
       EXPECT_LE(pixel[channel], row.lightest) << row.file;
