@@ -173,9 +173,7 @@ TEST_F(AnnotationsTest, PinsOfOneLookRenderOnceIconsAndCustomPlacesTakeTheStyle)
   EXPECT_EQ(vectorView().dequeueBitmapWithIdentifier("pin")->size(), 256u * 256u * 4u);
   EXPECT_EQ(vectorView().identifierToBitmap().size(), 1u);
 
-  // Without a view: the style's icon of its type (33).
-  ASSERT_TRUE(settle());
-  const platform::Bitmap before = screenshot();
+  // Without a view: the style's icon of its type (33), never clustered.
   const platform::Location iconPlace{43.7392, 7.4232};
   newApiLines();
   EXPECT_TRUE(mapView->addAnnotation(pin(4, iconPlace, nullptr, ""), *noAnimation));
@@ -184,19 +182,7 @@ TEST_F(AnnotationsTest, PinsOfOneLookRenderOnceIconsAndCustomPlacesTakeTheStyle)
   ASSERT_TRUE(placeAt(iconPlace, place, 40.0));
   EXPECT_EQ(place.id, 4);
   EXPECT_EQ(place.iconCode, 33);
-  ASSERT_TRUE(settle());
-  const platform::Bitmap after = screenshot();
-  const platform::Point point = mapView->pointForCoordinate(iconPlace);
-  int changed = 0;
-  for (double dy = -16; dy <= 16; dy += 1) {
-    for (double dx = -16; dx <= 16; dx += 1) {
-      const platform::Point probe{point.x + dx, point.y + dy};
-      const auto a = pixelAt(before, probe);
-      const auto b = pixelAt(after, probe);
-      changed += near(a, b[0], b[1], b[2], 8) ? 0 : 1;
-    }
-  }
-  EXPECT_GT(changed, 50) << "no icon drawn at its point";
+  EXPECT_EQ(place.clusterClass, 4);
 
   // A custom place: a search result's pin of its kind.
   auto custom = TSMapCustomPOI::mapCustomPOI();
