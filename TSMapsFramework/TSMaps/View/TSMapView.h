@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
 #include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
@@ -166,4 +168,19 @@ class TSMapView : public platform::View,
   std::shared_ptr<TSAttributionLabel> companyAttributionlabel_;
   std::shared_ptr<TSAttributionLabel> osmAttributionLabel_;
   std::shared_ptr<TSDebugView> debugView_;
+
+  // ---- Annotations and custom places (TSMapViewAnnotations.cpp), forwarded to the
+  // engine-backed view; NO, none or nothing without one.
+ public:
+  bool addAnnotation(const std::shared_ptr<TSAnnotation>& annotation,
+                     const TSAnimationSettings& settings);
+  // YES when the engine took the place.
+  bool addCustomPOI(const std::shared_ptr<TSMapCustomPOI>& place);
+  bool updateAnnotation(const std::shared_ptr<TSAnnotation>& annotation);
+  bool bringToFrontAnnotation(const TSAnnotation& annotation);
+  void removeAnnotationWithID(int identifier);
+  std::shared_ptr<TSAnnotation> annotationForIdentifier(int identifier) const;
+  void clearAllAnnotations();
+  // The annotations on this map, in no defined order; its custom places are not among them.
+  std::vector<std::shared_ptr<TSAnnotation>> annotations() const;
 };

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/TSAnnotationView.h"
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Common/TSCameraSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
@@ -190,4 +194,56 @@ class TSVectorMapView : public TSGestureHandlerView, public TSMapSettingReceiver
   std::shared_ptr<platform::View> customCurrentPositionView_;
   platform::ObserverToken becameActiveObserver_;
   platform::ObserverToken resignedActiveObserver_;
+
+  // ---- Annotations (TSVectorMapViewAnnotations.cpp): the application's pins and custom
+  // places as custom places of the engine, recorded in currentAnnotations while the view is
+  // off screen too. Pictures of annotation views are cached by reuse identifier, so that
+  // pins of one look are rendered once.
+ public:
+  using AnnotationBitmap = std::vector<std::uint8_t>;
+
+  // With caching.
+  bool addAnnotation(const std::shared_ptr<TSAnnotation>& annotation,
+                     const TSAnimationSettings& settings);
+  // An annotation already under the identifier goes first; its cached picture stays. NO
+  // while the view is not visible (recorded all the same) and when the engine refuses the
+  // picture; an annotation without a view answers YES on a visible view.
+  bool addAnnotation(const std::shared_ptr<TSAnnotation>& annotation,
+                     const TSAnimationSettings& settings, bool usingCaching);
+  bool addAnnotationFromBitmap(const TSAnnotation& annotation, const TSAnimationSettings& settings);
+  // Off screen only recorded (YES); on screen the engine's place is changed, its picture
+  // rendered anew, and the annotation recorded under the identifier.
+  bool updateAnnotationWithId(int identifier, const std::shared_ptr<TSAnnotation>& annotation);
+  // With caching, and the cached picture of the annotation's view dropped.
+  void removeAnnotationWithID(int identifier);
+  void removeAnnotationWithID(int identifier, bool usingCaching, bool removeBitmapFromCache);
+  // With caching.
+  int addCustomPOI(const std::shared_ptr<TSMapCustomPOI>& place);
+  // The engine's answer; 0 while the view is not visible (recorded all the same).
+  int addCustomPOI(const std::shared_ptr<TSMapCustomPOI>& place, bool usingCaching);
+  bool bringToFrontAnnotationWithIdentifer(int identifier);
+  // Every place off the engine and out of the record; the picture cache stays.
+  void clearAllAnnotations();
+  // None for a custom place or an unknown identifier.
+  std::shared_ptr<TSAnnotation> annotationForIdentifier(int identifier) const;
+  // None when nothing is cached under the reuse identifier.
+  std::shared_ptr<const AnnotationBitmap> dequeueBitmapWithIdentifier(
+      const std::string& reuseIdentifier) const;
+  void enqueueBitmap(std::shared_ptr<const AnnotationBitmap> bitmap,
+                     const std::string& reuseIdentifier);
+  const std::map<std::string, std::shared_ptr<const AnnotationBitmap>>& identifierToBitmap() const {
+    return identifierToBitmap_;
+  }
+
+ private:
+  // Handing the engine over: every annotation and custom place off the engine, kept in the
+  // record; and back on, in the record's order.
+  void cacheStateTakeAnnotationsOffEngine();
+  void cacheStateRestoreAnnotations();
+  // The annotation view's picture, rendered and cached under its reuse identifier (never
+  // for an empty one); none, logged, when its side is beyond what the engine takes.
+  std::shared_ptr<const AnnotationBitmap> renderAnnotationBitmap(const TSAnnotationView& view,
+                                                                 int side);
+
+  std::map<std::string, std::shared_ptr<const AnnotationBitmap>> identifierToBitmap_;
 };

@@ -9,6 +9,7 @@ void TSVectorMapView::cacheStateSaveCurrentMapState() {
   cache.setTsRegionCurrentRegion(visibleRegion());
   cache.setBearing(bearing());
   cacheStateSaveCurrentMapSetting();
+  cacheStateTakeAnnotationsOffEngine();
 }
 
 void TSVectorMapView::cacheStateSaveCurrentMapSetting() {
@@ -92,6 +93,7 @@ void TSVectorMapView::cacheStateRevertToCacheState() {
   setVisibleRegion(cache->tsRegionCurrentRegion());
   setBearing(cache->bearing());
   restoreCurrentPositionMarker();
+  cacheStateRestoreAnnotations();
   requestRender();
   if (!isInNavigationMode()) {
     restoreCurrentPositionMarker();
