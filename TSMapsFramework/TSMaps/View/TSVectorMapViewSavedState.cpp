@@ -9,6 +9,7 @@ void TSVectorMapView::cacheStateSaveCurrentMapState() {
   cache.setTsRegionCurrentRegion(visibleRegion());
   cache.setBearing(bearing());
   cacheStateSaveCurrentMapSetting();
+  cacheStateTakeOverlaysOffEngine();
 }
 
 void TSVectorMapView::cacheStateSaveCurrentMapSetting() {
@@ -91,7 +92,9 @@ void TSVectorMapView::cacheStateRevertToCacheState() {
   cacheStateRevertToMapSettings();
   setVisibleRegion(cache->tsRegionCurrentRegion());
   setBearing(cache->bearing());
+  cacheStateRevertDriveHull();
   restoreCurrentPositionMarker();
+  cacheStateRevertOverlays();
   requestRender();
   if (!isInNavigationMode()) {
     restoreCurrentPositionMarker();
