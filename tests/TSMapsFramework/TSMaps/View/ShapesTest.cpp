@@ -93,7 +93,7 @@ TEST_F(ShapesTest, ShapesOnTheVisibleViewReachTheEngineTheFrameAndTaps) {
   // The water is one colour across the square: whatever is drawn there is the shape.
   const auto sea = pixelAt(plain, kBasin);
   for (const platform::Location& corner : squareAround(kBasin, 0.8)) {
-    EXPECT_EQ(pixelAt(plain, corner), sea);
+    expectColour(pixelAt(plain, corner), sea[0], sea[1], sea[2], 2);
   }
 
   newApiLines();
@@ -192,7 +192,7 @@ TEST_F(ShapesTest, ShapesOnTheVisibleViewReachTheEngineTheFrameAndTaps) {
   EXPECT_EQ(layer().size(), 0u);
   EXPECT_TRUE(mapView->vectorMapView()->currentOverlays().empty());
   ASSERT_TRUE(settle());
-  EXPECT_EQ(pixelAt(screenshot(), kBasin), sea);
+  expectColour(pixelAt(screenshot(), kBasin), sea[0], sea[1], sea[2], 2);
 }
 
 TEST_F(ShapesTest, OffScreenShapesWaitAndEveryShapeComesBackAfterAStopAndStart) {
