@@ -6,8 +6,12 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
+#include "TSMapsFramework/TSMaps/Common/TSCircle.h"
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
 #include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/TSDriveHullSettings.h"
+#include "TSMapsFramework/TSMaps/Common/TSPolygon.h"
+#include "TSMapsFramework/TSMaps/Common/TSPolyline.h"
 #include "TSMapsFramework/TSMaps/View/TSAttributionLabelDelegate.h"
 #include "TSMapsFramework/TSMaps/View/TSMapRendererViewDelegate.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
@@ -183,4 +187,19 @@ class TSMapView : public platform::View,
   void clearAllAnnotations();
   // The annotations on this map, in no defined order; its custom places are not among them.
   std::vector<std::shared_ptr<TSAnnotation>> annotations() const;
+
+  // ---- Shapes, the reachable area and the heat map (TSMapViewOverlays.cpp), as the engine-backed
+  // view answers them; NO or nothing without one.
+ public:
+  bool addPolygon(const std::shared_ptr<TSPolygon>& polygon);
+  bool addPolyline(const std::shared_ptr<TSPolyline>& polyline);
+  bool addCircle(const std::shared_ptr<TSCircle>& circle);
+  bool clearOverlayWithID(int identifier);
+  void clearAllOverlays();
+  void displayDriveHullWithSettings(const std::shared_ptr<TSDriveHullSettings>& settings);
+  void clearDriveHullDisplay();
+  bool isDriveHullDisplayedInBoundingBox(const TSBoundingBox& box);
+  bool isCoordinateInsideDriveHullPolygon(platform::Location coordinate);
+  void showHeatMapWithPOIType(const std::vector<int>& categories);
+  void clearHeatMap();
 };

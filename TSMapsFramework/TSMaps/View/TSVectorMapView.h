@@ -10,10 +10,14 @@
 #include "TSMapsFramework/TSMaps/Common/TSAnnotationView.h"
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Common/TSCameraSettings.h"
+#include "TSMapsFramework/TSMaps/Common/TSCircle.h"
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
 #include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/TSDriveHullSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSOverlay.h"
+#include "TSMapsFramework/TSMaps/Common/TSPolygon.h"
+#include "TSMapsFramework/TSMaps/Common/TSPolyline.h"
 #include "TSMapsFramework/TSMaps/Common/TSTrailSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSGestureHandlerView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
@@ -246,4 +250,39 @@ class TSVectorMapView : public TSGestureHandlerView, public TSMapSettingReceiver
                                                                  int side);
 
   std::map<std::string, std::shared_ptr<const AnnotationBitmap>> identifierToBitmap_;
+
+  // Shapes over the map (TSVectorMapViewOverlays.cpp). Each add hands the shape to the engine
+  // while the view is on screen and answers the engine's answer (NO off screen); the shape is
+  // kept in currentOverlays in every case, one per identifier, and sent again on the next start.
+ public:
+  bool addPolygon(const std::shared_ptr<TSPolygon>& polygon);
+  bool addPolyline(const std::shared_ptr<TSPolyline>& polyline);
+  bool addCircle(const std::shared_ptr<TSCircle>& circle);
+  // Whether the engine removed a shape of that identifier; the record goes either way.
+  bool clearOverlayWithID(int identifier);
+  void clearAllOverlays();
+
+ private:
+  // Saved-state steps: the shapes leave the engine when another view takes the screen (the
+  // records stay) and come back, in identifier order, when this one returns.
+  void cacheStateTakeOverlaysOffEngine();
+  void cacheStateRevertOverlays();
+
+  // The reachable area (TSVectorMapViewDriveHull.cpp). The last settings shown live in the
+  // saved state, so that the area is asked for again when the view returns.
+ public:
+  void displayDriveHullWithSettings(const std::shared_ptr<TSDriveHullSettings>& settings);
+  void clearDriveHullDisplay();
+  // Whether an area is shown, wherever the box lies.
+  bool isDriveHullDisplayedInBoundingBox(const TSBoundingBox& box) const;
+  bool isCoordinateInsideDriveHullPolygon(platform::Location coordinate) const;
+
+ private:
+  void cacheStateRevertDriveHull();
+
+  // The heat map of place categories (TSVectorMapViewHeatMap.cpp): straight to the engine,
+  // whether or not the view is on screen, and not saved.
+ public:
+  void showHeatMapWithPOIType(const std::vector<int>& categories);
+  void clearHeatMap();
 };

@@ -10,6 +10,7 @@ void TSVectorMapView::cacheStateSaveCurrentMapState() {
   cache.setBearing(bearing());
   cacheStateSaveCurrentMapSetting();
   cacheStateTakeAnnotationsOffEngine();
+  cacheStateTakeOverlaysOffEngine();
 }
 
 void TSVectorMapView::cacheStateSaveCurrentMapSetting() {
@@ -92,8 +93,10 @@ void TSVectorMapView::cacheStateRevertToCacheState() {
   cacheStateRevertToMapSettings();
   setVisibleRegion(cache->tsRegionCurrentRegion());
   setBearing(cache->bearing());
+  cacheStateRevertDriveHull();
   restoreCurrentPositionMarker();
   cacheStateRestoreAnnotations();
+  cacheStateRevertOverlays();
   requestRender();
   if (!isInNavigationMode()) {
     restoreCurrentPositionMarker();
