@@ -27,6 +27,7 @@ std::shared_ptr<TSMapView> TSMapView::create(const platform::Rect& frame) {
   view->vectorMapView_ = std::move(vectorMapView);
   view->settings_ = TSMapSettings::mapSettings();
   view->enableSettingsChangeObserving(true);
+  view->observeMapStyle();
   return view;
 }
 
@@ -35,6 +36,7 @@ TSMapView::TSMapView(const platform::Rect& frame) : platform::View(frame) {}
 TSMapView::~TSMapView() {
   tsLog(TSLogLevelDebug, "TSMapView deallocated.");
   enableSettingsChangeObserving(false);
+  stopObservingMapStyle();
   if (vectorMapView_ != nullptr) {
     vectorMapView_->setRenderingDelegate(nullptr);
   }

@@ -6,12 +6,14 @@
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
 #include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/View/TSMapRendererViewDelegate.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingValue.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewDelegate.h"
+#include "platform/notifications/ObserverToken.h"
 #include "platform/ui/toolkit/Image.h"
 #include "platform/ui/toolkit/View.h"
 
@@ -108,4 +110,36 @@ class TSMapView : public platform::View,
   int osmAttributionPosition_ = 0;
   int companyAttributionPosition_ = 0;
   platform::Point companyAttributionOffset_{};
+
+  // ---- Styles and the settings file (TSMapViewStyles.cpp, TSMapViewSettingsFile.cpp).
+ public:
+  // The engine-wide style operations of the engine-backed view, passed on unchanged.
+  static std::shared_ptr<TSMapViewStyle> mapStyle();
+  static bool setMapStyle(const TSMapViewStyle& style);
+  static bool parseAlternativeMapStyle(const std::shared_ptr<TSMapViewStyle>& style,
+                                       bool asynchronously);
+  static bool loadAlternativeMapStyle(const std::shared_ptr<TSMapViewStyle>& style);
+  static bool useAlternativeMapStyle(bool useAlternative);
+  static void unloadAlternativeMapStyle();
+  static void removeStyle(const TSMapViewStyle& style);
+
+  // Applies a JSON map settings file of at most 1 MiB to `settings` (the bicycle lanes,
+  // one-way arrows, places shown and label languages, each reset when the file leaves it
+  // out) and switches every map view to the style it names (the day style when it names
+  // none). A missing file does nothing; one that is too large, not JSON or not a JSON
+  // object is logged and changes nothing.
+  void applySettingsFromFileAtPath(const std::string& path);
+
+ private:
+  // The main style object and "mapStyleChangedNotification", watched from creation until
+  // deallocation.
+  void observeMapStyle();
+  void stopObservingMapStyle();
+  // The main style's file name changed, or the style was switched.
+  void mapStyleFileNameChanged(const std::string& styleFileName);
+  void mapStyleChanged();
+
+  platform::ObserverToken mapStyleChangedObserver_;
+  std::weak_ptr<TSMapViewStyle> observedMapStyle_;
+  TSMapViewStyle::ObserverToken mapStyleFileNameObserver_ = 0;
 };
