@@ -40,7 +40,8 @@ struct Environment {
     fs::create_directories(root / "bundle");
     fs::copy_file(fs::path(YPK_SOURCE_DIR) / "app/resources/BundleInfo.plist",
                   root / "bundle" / "BundleInfo.plist");
-    fs::copy(fs::path(YPK_SOURCE_DIR) / "TSMaps.bundle", root / "bundle" / "TSMaps.bundle",
+    // The built bundle: the alternative style is swapped in from its preloaded pictures.
+    fs::copy(fs::path(YPK_BUILT_BUNDLE), root / "bundle" / "TSMaps.bundle",
              fs::copy_options::recursive);
     ::setenv("YPK_BUNDLE_DIR", (root / "bundle").c_str(), 1);
     ::setenv("YPK_HOME", (root / "home").c_str(), 1);

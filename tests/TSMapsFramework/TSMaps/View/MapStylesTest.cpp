@@ -130,6 +130,13 @@ TEST_F(MapStylesTest, NightStyleSwitchesTheEngineOnceAndChangesTheMainStyleInPla
   const int oldQuality = mainStyle->styleQuality();
   auto night = styleNamed("night", 0);
   night->setStyleQuality(3);
+  std::vector<std::string> fileNames;
+  const auto observer = mainStyle->addStyleFileNameObserver(
+      [&fileNames](const std::string& name) { fileNames.push_back(name); });
+  // A copy names the same style but is watched by nobody.
+  TSMapViewStyle copy = *mainStyle;
+  copy.setStyleFileName("other.json");
+  EXPECT_TRUE(fileNames.empty());
 
   newApiLines();
   EXPECT_TRUE(TSMapView::setMapStyle(*night));
@@ -142,6 +149,8 @@ TEST_F(MapStylesTest, NightStyleSwitchesTheEngineOnceAndChangesTheMainStyleInPla
   EXPECT_EQ(mainStyle->styleFileName(), "nightstyle.json");
   EXPECT_EQ(mainStyle->resourcesFolderName(), "NightStyle");
   EXPECT_EQ(mainStyle->styleQuality(), oldQuality);
+  EXPECT_EQ(fileNames, std::vector<std::string>{"nightstyle.json"});
+  mainStyle->removeStyleFileNameObserver(observer);
   EXPECT_NE(shownWater(), dayWater);
   EXPECT_TRUE(seaShows(shownWater()));
 
