@@ -167,10 +167,8 @@ void BM_UseAlternativeMapStyle(benchmark::State& state) {
     state.ResumeTiming();
     benchmark::DoNotOptimize(TSMapView::useAlternativeMapStyle(measured));
   }
-  state.PauseTiming();
   TSMapView::useAlternativeMapStyle(false);
   env.settle();
-  state.ResumeTiming();
 }
 BENCHMARK(BM_UseAlternativeMapStyle)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
