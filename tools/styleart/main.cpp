@@ -3,6 +3,7 @@
 //   styleart legend STYLE.json OUTPUT.png FONT_FOLDER
 //   styleart preview STYLE.json MAP_FOLDER OUTPUT.png FONT_FOLDER LON,LAT ZOOM WIDTHxHEIGHT
 //   styleart gradient --output FILE
+//   styleart viewresources BUNDLE_FOLDER
 // MAP_FOLDER is mapc's compiled folder or one version folder of it.
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "tools/styleart/StyleLegend.h"
 #include "tools/styleart/StylePreview.h"
 #include "tools/styleart/TerrainGradient.h"
+#include "tools/styleart/ViewResources.h"
 #include "tools/stylegen/StylePalette.h"
 
 namespace {
@@ -28,7 +30,8 @@ int usage() {
                "       styleart legend STYLE.json OUTPUT.png FONT_FOLDER\n"
                "       styleart preview STYLE.json MAP_FOLDER OUTPUT.png FONT_FOLDER LON,LAT ZOOM "
                "WIDTHxHEIGHT\n"
-               "       styleart gradient --output FILE\n");
+               "       styleart gradient --output FILE\n"
+               "       styleart viewresources BUNDLE_FOLDER\n");
   return 2;
 }
 
@@ -66,6 +69,17 @@ int main(int argc, char** argv) {
   if (command == "gradient") {
     return argc == 4 && std::string(argv[2]) == "--output" ? writeTerrainGradient(argv[3])
                                                            : usage();
+  }
+  if (command == "viewresources") {
+    if (argc != 3) {
+      return usage();
+    }
+    std::string error;
+    if (!drawViewResources(argv[2], error)) {
+      std::fprintf(stderr, "styleart: %s\n", error.c_str());
+      return 1;
+    }
+    return 0;
   }
   const bool preview = command == "preview" && argc == 9;
   if (!preview && !(argc == 5 && (command == "images" || command == "legend"))) {

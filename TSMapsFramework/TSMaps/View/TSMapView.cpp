@@ -1,6 +1,7 @@
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/View/TSDebugView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingRouting.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
@@ -27,6 +28,7 @@ std::shared_ptr<TSMapView> TSMapView::create(const platform::Rect& frame) {
   view->vectorMapView_ = std::move(vectorMapView);
   view->settings_ = TSMapSettings::mapSettings();
   view->enableSettingsChangeObserving(true);
+  view->createOverlayViews();
   view->observeMapStyle();
   return view;
 }
@@ -196,6 +198,7 @@ void TSMapView::didMoveToWindow() {
         onScreen->stopRendering();
       }
     }
+    debugView_->setHidden(!settings_->showDebugView());
     vectorMapView_->startRendering();
     const auto routingMapView = manager.routingServiceMapView();
     vectorMapView_->showRoute(routingMapView != nullptr && routingMapView.get() == this);
@@ -267,6 +270,7 @@ void TSMapView::setSettingValue(TSMapSettingKey key, const TSMapSettingValue& va
 void TSMapView::rendererViewChangedVisibleRegionToRegion(TSMapRendererView& /*view*/,
                                                          const TSCoordinateRegion& region,
                                                          float /*bearing*/) {
+  followRegionWithOverlayViews(region);
   if (TSMapViewDelegate* mapDelegate = delegate()) {
     mapDelegate->mapViewDidChangeToRegion(this, region);
   }

@@ -7,6 +7,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
 #include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
+#include "TSMapsFramework/TSMaps/View/TSAttributionLabelDelegate.h"
 #include "TSMapsFramework/TSMaps/View/TSMapRendererViewDelegate.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
@@ -17,6 +18,10 @@
 #include "platform/ui/toolkit/Image.h"
 #include "platform/ui/toolkit/View.h"
 
+class TSAnnotation;
+class TSAttributionLabel;
+class TSCalloutView;
+class TSDebugView;
 class TSVectorMapView;
 
 // The map view an application puts on its screen. It holds the engine-backed view as its
@@ -26,7 +31,8 @@ class TSVectorMapView;
 // Main thread only.
 class TSMapView : public platform::View,
                   public TSMapRendererViewDelegate,
-                  public TSMapSettingReceiver {
+                  public TSMapSettingReceiver,
+                  public TSAttributionLabelDelegate {
  public:
   // None when the engine-backed view cannot be made (no GL context).
   static std::shared_ptr<TSMapView> create(const platform::Rect& frame);
@@ -79,13 +85,15 @@ class TSMapView : public platform::View,
   bool respondsToSettingKey(TSMapSettingKey key) const override;
   void setSettingValue(TSMapSettingKey key, const TSMapSettingValue& value) override;
   bool showDebugView() const { return showDebugView_; }
-  void setShowDebugView(bool show) { showDebugView_ = show; }
+  // Shows or hides the debug read-out.
+  void setShowDebugView(bool show);
   int osmAttributionPosition() const { return osmAttributionPosition_; }
-  void setOsmAttributionPosition(int position) { osmAttributionPosition_ = position; }
+  // The three attribution setters lay the labels out again, from `settings`.
+  void setOsmAttributionPosition(int position);
   int companyAttributionPosition() const { return companyAttributionPosition_; }
-  void setCompanyAttributionPosition(int position) { companyAttributionPosition_ = position; }
+  void setCompanyAttributionPosition(int position);
   platform::Point companyAttributionOffset() const { return companyAttributionOffset_; }
-  void setCompanyAttributionOffset(platform::Point offset) { companyAttributionOffset_ = offset; }
+  void setCompanyAttributionOffset(platform::Point offset);
 
   // Reports of the engine-backed view.
   void rendererViewChangedVisibleRegionToRegion(TSMapRendererView& view,
@@ -142,4 +150,54 @@ class TSMapView : public platform::View,
   platform::ObserverToken mapStyleChangedObserver_;
   std::weak_ptr<TSMapViewStyle> observedMapStyle_;
   TSMapViewStyle::ObserverToken mapStyleFileNameObserver_ = 0;
+
+  // ---- Over the map: the callout, the attribution labels and the debug read-out.
+ public:
+  const std::shared_ptr<TSCalloutView>& calloutView() const { return calloutView_; }
+  // The delegate's own callout view while one is shown.
+  const std::shared_ptr<platform::View>& customCalloutView() const { return customCalloutView_; }
+  platform::Location calloutLocation() const { return calloutLocation_; }
+  platform::Point calloutOffset() const { return calloutOffset_; }
+  const std::shared_ptr<TSAttributionLabel>& companyAttributionlabel() const {
+    return companyAttributionlabel_;
+  }
+  const std::shared_ptr<TSAttributionLabel>& osmAttributionLabel() const {
+    return osmAttributionLabel_;
+  }
+  const std::shared_ptr<TSDebugView>& debugView() const { return debugView_; }
+
+  // A callout over the place, the delegate's own view when it offers one, else the
+  // built-in bubble; with `animated` the map then glides to centre the place. The anchor
+  // lies `offset.y` points above the place's screen point.
+  void showCalloutForAnnotation(const std::shared_ptr<TSAnnotation>& annotation,
+                                platform::Point offset, bool animated);
+  void showCalloutAtLocation(platform::Location location, platform::Point offset, bool animated);
+  void hideCallout();
+  void showCalloutWithLocation(platform::Location location, platform::Point offset, bool animated);
+  void positionCalloutViewWithScreenPoint(platform::Point anchor);
+  // Keeps the callout on its place; called as the region changes and on layout.
+  void repositionCalloutView();
+  static bool frameIsValid(const platform::Rect& frame);
+  void repositionAttributions();
+  void didTapAttributionWithUrl(const std::string& url) override;
+
+ protected:
+  void layoutSubviews() override;
+
+ private:
+  // The labels, the built-in callout and the read-out, made once with the view.
+  void createOverlayViews();
+  // The callout follows the map and the read-out shows the region.
+  void followRegionWithOverlayViews(const TSCoordinateRegion& region);
+  void removeCustomCalloutView();
+  void adoptCustomCalloutView(std::shared_ptr<platform::View> view, platform::Location location,
+                              platform::Point offset);
+
+  std::shared_ptr<TSCalloutView> calloutView_;
+  std::shared_ptr<platform::View> customCalloutView_;
+  platform::Location calloutLocation_;
+  platform::Point calloutOffset_;
+  std::shared_ptr<TSAttributionLabel> companyAttributionlabel_;
+  std::shared_ptr<TSAttributionLabel> osmAttributionLabel_;
+  std::shared_ptr<TSDebugView> debugView_;
 };

@@ -17,7 +17,8 @@ void drawPart(cairo_t* cr, cairo_surface_t* surface, double srcX, double srcY, d
   if (srcWidth <= 0 || srcHeight <= 0 || dest.size.width <= 0 || dest.size.height <= 0) {
     return;
   }
-  cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, srcX, srcY, srcWidth, srcHeight);
+  cairo_surface_t* part =
+      cairo_surface_create_for_rectangle(surface, srcX, srcY, srcWidth, srcHeight);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
   cairo_matrix_t matrix;
@@ -91,8 +92,9 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& rect, double alpha,
   if (image.isEmpty() || rect.size.width <= 0 || rect.size.height <= 0) {
     return;
   }
-  const bool asMask = tint && (image.renderingMode() == ImageRenderingMode::AlwaysTemplate ||
-                               (tintAutomatic && image.renderingMode() == ImageRenderingMode::Automatic));
+  const bool asMask =
+      tint && (image.renderingMode() == ImageRenderingMode::AlwaysTemplate ||
+               (tintAutomatic && image.renderingMode() == ImageRenderingMode::Automatic));
   const std::optional<Color> maskColor = asMask ? tint : std::nullopt;
   const double scale = image.scale();
   const double pixelWidth = image.pixelWidth();
@@ -101,9 +103,16 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& rect, double alpha,
     drawPart(cr, image.surface(), 0, 0, pixelWidth, pixelHeight, rect, alpha, maskColor);
     return;
   }
-  // Nine parts: the caps keep their size in points (shrunk together when the rectangle is
-  // smaller than both caps), the middle row and column stretch.
+  // Nine parts: the caps keep their size in points, the middle row and column stretch.
+  // Caps wider than the rectangle share it in proportion to their sizes (a left cap of 0
+  // and a right one of 31 give the whole of a 20-point rectangle to the right cap); caps
+  // wider than the picture itself are cut to it, the first cap first.
   const EdgeInsets& caps = image.capInsets();
+  auto capsWithin = [](double first, double last, double extent) {
+    first = std::isfinite(first) ? std::clamp(first, 0.0, extent) : 0.0;
+    last = std::isfinite(last) ? std::clamp(last, 0.0, extent - first) : 0.0;
+    return std::pair{first, last};
+  };
   auto split = [](double first, double last, double available) {
     const double total = first + last;
     if (total > available && total > 0) {
@@ -111,18 +120,23 @@ void drawImage(cairo_t* cr, const Image& image, const Rect& rect, double alpha,
     }
     return std::pair{first, last};
   };
-  const auto [left, right] = split(caps.left, caps.right, rect.size.width);
-  const auto [top, bottom] = split(caps.top, caps.bottom, rect.size.height);
-  const double srcColumns[4] = {0, caps.left * scale, pixelWidth - caps.right * scale, pixelWidth};
-  const double srcRows[4] = {0, caps.top * scale, pixelHeight - caps.bottom * scale, pixelHeight};
+  const auto [capLeft, capRight] = capsWithin(caps.left, caps.right, pixelWidth / scale);
+  const auto [capTop, capBottom] = capsWithin(caps.top, caps.bottom, pixelHeight / scale);
+  const auto [left, right] = split(capLeft, capRight, rect.size.width);
+  const auto [top, bottom] = split(capTop, capBottom, rect.size.height);
+  const double srcColumns[4] = {0, capLeft * scale, pixelWidth - capRight * scale, pixelWidth};
+  const double srcRows[4] = {0, capTop * scale, pixelHeight - capBottom * scale, pixelHeight};
   const double destColumns[4] = {rect.origin.x, rect.origin.x + left,
-                                 rect.origin.x + rect.size.width - right, rect.origin.x + rect.size.width};
-  const double destRows[4] = {rect.origin.y, rect.origin.y + top, rect.origin.y + rect.size.height - bottom,
+                                 rect.origin.x + rect.size.width - right,
+                                 rect.origin.x + rect.size.width};
+  const double destRows[4] = {rect.origin.y, rect.origin.y + top,
+                              rect.origin.y + rect.size.height - bottom,
                               rect.origin.y + rect.size.height};
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column) {
-      const Rect dest{{destColumns[column], destRows[row]},
-                      {destColumns[column + 1] - destColumns[column], destRows[row + 1] - destRows[row]}};
+      const Rect dest{
+          {destColumns[column], destRows[row]},
+          {destColumns[column + 1] - destColumns[column], destRows[row + 1] - destRows[row]}};
       drawPart(cr, image.surface(), srcColumns[column], srcRows[row],
                srcColumns[column + 1] - srcColumns[column], srcRows[row + 1] - srcRows[row], dest,
                alpha, maskColor);

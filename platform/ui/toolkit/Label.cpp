@@ -1,5 +1,7 @@
 #include "platform/ui/toolkit/Label.h"
 
+#include "platform/ui/toolkit/GraphicsState.h"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -16,18 +18,41 @@ Label::Label(const Rect& frame) : View(frame) {
 }
 
 void Label::setText(std::string text) {
-  if (text_ != text) {
+  if (text_ != text || attributes_) {
     text_ = std::move(text);
+    attributes_.reset();
     setNeedsDisplay();
   }
 }
 
+AttributedText Label::attributedText() const {
+  return {text_, attributes_.value_or(TextAttributes{})};
+}
+
+void Label::setAttributedText(AttributedText text) {
+  text_ = std::move(text.text);
+  if (text.attributes.font) {
+    font_ = *text.attributes.font;
+  }
+  if (text.attributes.foregroundColor) {
+    textColor_ = *text.attributes.foregroundColor;
+  }
+  attributes_ = std::move(text.attributes);
+  setNeedsDisplay();
+}
+
 void Label::setFont(Font font) {
+  if (attributes_ && attributes_->font) {
+    attributes_->font = font;
+  }
   font_ = std::move(font);
   setNeedsDisplay();
 }
 
 void Label::setTextColor(Color color) {
+  if (attributes_ && attributes_->foregroundColor) {
+    attributes_->foregroundColor = color;
+  }
   textColor_ = color;
   setNeedsDisplay();
 }
@@ -100,31 +125,73 @@ Size Label::sizeThatFits(Size size) const {
     return {0, 0};
   }
   const double width = size.width > 0 ? size.width : 0;
-  TextLayout layout(text_, font_, layoutOptions(numberOfLines_ == 1 ? 0 : width, size.height > 0 ? size.height : INFINITY));
+  TextLayout layout(
+      text_, font_,
+      layoutOptions(numberOfLines_ == 1 ? 0 : width, size.height > 0 ? size.height : INFINITY));
   const Size measured = layout.size();
-  return {std::ceil(width > 0 ? std::min(measured.width, width) : measured.width), std::ceil(measured.height)};
+  return {std::ceil(width > 0 ? std::min(measured.width, width) : measured.width),
+          std::ceil(measured.height)};
 }
 
 void Label::draw(cairo_t* cr, const Rect& bounds) {
   if (text_.empty() || bounds.size.width <= 0 || bounds.size.height <= 0) {
     return;
   }
+  drawTextInRect(cr, bounds);
+}
+
+Label::TextPass Label::textPass() const {
+  return {textColor_, shadowColor_, shadowOffset_};
+}
+
+void Label::drawTextInRect(cairo_t* cr, const Rect& rect) {
+  drawText(cr, rect, textPass());
+}
+
+void Label::drawText(cairo_t* cr, const Rect& rect, const TextPass& pass) const {
+  if (text_.empty() || !(rect.size.width > 0) || !(rect.size.height > 0)) {
+    return;
+  }
   cairo_save(cr);
-  cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
+  cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
   cairo_clip(cr);
-  const TextLayout layout(text_, fontForDrawing(), layoutOptions(bounds.size.width, bounds.size.height), cr);
+  const Font font = fontForDrawing();
+  const TextLayout layout(text_, font, layoutOptions(rect.size.width, rect.size.height), cr);
   const Size size = layout.size();
   // Centred vertically; text taller than the bounds starts at the top.
-  const double top = bounds.origin.y + std::max(0.0, (bounds.size.height - size.height) / 2);
-  const Point origin{bounds.origin.x, top};
-  if (shadowColor_) {
-    layout.draw(cr, {origin.x + shadowOffset_.width, origin.y + shadowOffset_.height}, *shadowColor_);
-  }
-  Color color = textColor_;
+  const double top = rect.origin.y + std::max(0.0, (rect.size.height - size.height) / 2);
+
+  Color color = pass.textColor;
   if (!enabled_) {
     color.alpha *= 0.45;
   }
-  layout.draw(cr, origin, color);
+  TextInk ink;
+  const double strokeWidth = attributes_ ? attributes_->strokeWidth : 0;
+  if (std::isfinite(strokeWidth) && strokeWidth != 0) {
+    // The attributes' outline wins over the context's mode, as a width relative to the font.
+    ink.stroke = attributes_->strokeColor.value_or(color);
+    ink.strokeLineWidth = std::fabs(strokeWidth) * font.pointSize() / 100;
+    if (strokeWidth < 0) {
+      ink.fill = color;
+    }
+  } else {
+    const TextDrawingMode mode = textDrawingMode(cr);
+    if (mode != TextDrawingMode::Stroke) {
+      ink.fill = color;
+    }
+    if (mode != TextDrawingMode::Fill) {
+      ink.stroke = color;
+      ink.strokeLineWidth = cairo_get_line_width(cr);
+    }
+  }
+  if (pass.shadowColor) {
+    ink.shadowOffset = pass.shadowOffset;
+    ink.shadowColor = *pass.shadowColor;
+  } else if (const auto cast = shadow(cr)) {
+    ink.shadowOffset = cast->offset;
+    ink.shadowColor = cast->color;
+  }
+  layout.draw(cr, {rect.origin.x, top}, ink);
   cairo_restore(cr);
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ui/toolkit/AttributedText.h"
 #include "platform/ui/toolkit/Font.h"
 #include "platform/ui/toolkit/TextLayout.h"
 #include "platform/ui/toolkit/View.h"
@@ -13,6 +14,10 @@ namespace platform {
 // `numberOfLines` 0 lets it take as many as fit. Truncating modes end a cut line with
 // "…". With `adjustsFontSizeToFitWidth` a single line shrinks its font to fit the width,
 // down to `minimumScaleFactor` of its size. The ink never leaves the bounds.
+// Attributed text carries its own font, colour and outline for the whole text; plain text
+// set afterwards drops them. The text is inked as the context's text drawing mode and
+// shadow say (GraphicsState), unless the attributes ask for an outline; the label's own
+// shadow colour, when set, takes the place of the context's shadow.
 class Label : public View {
  public:
   Label();
@@ -21,6 +26,9 @@ class Label : public View {
 
   const std::string& text() const { return text_; }
   void setText(std::string text);
+  // The text with the attributes it was set with, or with none.
+  AttributedText attributedText() const;
+  void setAttributedText(AttributedText text);
   const Font& font() const { return font_; }
   void setFont(Font font);
   const Color& textColor() const { return textColor_; }
@@ -47,10 +55,25 @@ class Label : public View {
   Size sizeThatFits(Size size) const override;
   void draw(cairo_t* cr, const Rect& bounds) override;
 
+ protected:
+  // What one drawing of the text uses: subclasses that draw the text several times over
+  // change it between the drawings without marking the label for display again.
+  struct TextPass {
+    Color textColor;
+    std::optional<Color> shadowColor;
+    Size shadowOffset;
+  };
+  TextPass textPass() const;
+  // Draws the text into the rectangle; overridden to draw it in several passes.
+  virtual void drawTextInRect(cairo_t* cr, const Rect& rect);
+  // The one way a label's text is drawn.
+  void drawText(cairo_t* cr, const Rect& rect, const TextPass& pass) const;
+
  private:
   TextLayout::Options layoutOptions(double width, double height) const;
 
   std::string text_;
+  std::optional<TextAttributes> attributes_;
   Font font_ = Font::system(17);
   Color textColor_{0, 0, 0, 1};
   std::optional<Color> shadowColor_;

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/toolkit/Colors.h"
@@ -16,6 +17,26 @@ namespace platform {
 namespace {
 
 constexpr double kStatusStripHeight = 20;
+
+// The border lies inside the bounds; one wider than half the view fills it.
+void renderBorder(const View& view, cairo_t* cr) {
+  const double width = view.borderWidth();
+  if (width <= 0 || view.borderColor().alpha <= 0) {
+    return;
+  }
+  const Rect& bounds = view.bounds();
+  const double inset = std::min({width, bounds.size.width / 2, bounds.size.height / 2});
+  if (!(inset > 0)) {
+    return;
+  }
+  setSourceColor(cr, view.borderColor());
+  cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
+  cairo_rectangle(cr, bounds.origin.x + inset, bounds.origin.y + inset,
+                  bounds.size.width - 2 * inset, bounds.size.height - 2 * inset);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_fill(cr);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+}
 
 void renderContent(View& view, cairo_t* cr) {
   const Rect& bounds = view.bounds();
@@ -46,6 +67,7 @@ void renderContent(View& view, cairo_t* cr) {
     renderView(*subview, cr);
     cairo_restore(cr);
   }
+  renderBorder(view, cr);
 }
 
 // The frontmost visible navigation bar right under the status strip, if any.
@@ -58,11 +80,12 @@ const NavigationBar* barUnderStrip(const View& view, const AffineTransform& toWi
     const View& child = **it;
     const Point c = child.center();
     const Rect& b = child.bounds();
-    const AffineTransform childToWindow = AffineTransform::translation(-(b.origin.x + b.size.width / 2),
-                                                                       -(b.origin.y + b.size.height / 2))
-                                              .concatenating(child.transform())
-                                              .concatenating(AffineTransform::translation(c.x, c.y))
-                                              .concatenating(toWindow);
+    const AffineTransform childToWindow =
+        AffineTransform::translation(-(b.origin.x + b.size.width / 2),
+                                     -(b.origin.y + b.size.height / 2))
+            .concatenating(child.transform())
+            .concatenating(AffineTransform::translation(c.x, c.y))
+            .concatenating(toWindow);
     if (const auto* found = barUnderStrip(child, childToWindow)) {
       return found;
     }
@@ -127,7 +150,8 @@ Bitmap renderWindow(Window& window, double scale) {
   cairo_save(cr);
   renderContent(window, cr);
   cairo_restore(cr);
-  const NavigationBar* bar = barUnderStrip(window, AffineTransform::translation(-bounds.origin.x, -bounds.origin.y));
+  const NavigationBar* bar =
+      barUnderStrip(window, AffineTransform::translation(-bounds.origin.x, -bounds.origin.y));
   fillRect(cr, {bounds.origin, {bounds.size.width, kStatusStripHeight}},
            bar != nullptr ? withAlpha(bar->effectiveBarColor(), 1) : blackColor());
   window.alertLayer().draw(cr);

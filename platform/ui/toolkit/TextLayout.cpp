@@ -48,7 +48,8 @@ std::size_t visibleCharacterBound(const Font& font, const TextLayout::Options& o
     return std::string::npos;
   }
   // Four bytes per character at most, and a margin for the ellipsis to have something to cut.
-  return std::max<std::size_t>(kMinimumCharacters, static_cast<std::size_t>(perLine * lines * 4 * 2));
+  return std::max<std::size_t>(kMinimumCharacters,
+                               static_cast<std::size_t>(perLine * lines * 4 * 2));
 }
 
 PangoEllipsizeMode ellipsizeMode(LineBreakMode mode) {
@@ -84,7 +85,8 @@ std::string validUTF8(std::string_view text) {
   return out;
 }
 
-TextLayout::TextLayout(std::string_view text, const Font& font, const Options& options, cairo_t* cr) {
+TextLayout::TextLayout(std::string_view text, const Font& font, const Options& options,
+                       cairo_t* cr) {
   requireMainThread("TextLayout");
   auto& registry = FontRegistry::shared();
   PangoContext* context = registry.createContext(cr);
@@ -114,7 +116,8 @@ TextLayout::TextLayout(std::string_view text, const Font& font, const Options& o
   }
   const PangoEllipsizeMode ellipsize = ellipsizeMode(options.lineBreakMode);
   // One clipped line is laid out unwrapped and aligned by hand; Pango would wrap it.
-  const bool clippedLine = options.numberOfLines == 1 && options.lineBreakMode == LineBreakMode::Clip;
+  const bool clippedLine =
+      options.numberOfLines == 1 && options.lineBreakMode == LineBreakMode::Clip;
   if (clippedLine && options.width > 0) {
     PangoRectangle logical;
     pango_layout_get_extents(layout_, nullptr, &logical);
@@ -126,8 +129,9 @@ TextLayout::TextLayout(std::string_view text, const Font& font, const Options& o
     }
   } else if (options.width > 0) {
     pango_layout_set_width(layout_, static_cast<int>(std::lround(options.width * PANGO_SCALE)));
-    pango_layout_set_wrap(layout_, options.lineBreakMode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR
-                                                                                    : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_wrap(layout_, options.lineBreakMode == LineBreakMode::CharWrap
+                                       ? PANGO_WRAP_CHAR
+                                       : PANGO_WRAP_WORD_CHAR);
     // A negative height is a line count: the last shown line carries the ellipsis.
     if (ellipsize != PANGO_ELLIPSIZE_NONE && options.numberOfLines > 0) {
       pango_layout_set_ellipsize(layout_, ellipsize);
@@ -172,30 +176,66 @@ Size TextLayout::size() const {
 }
 
 void TextLayout::draw(cairo_t* cr, Point origin, const Color& color) const {
-  if (color.alpha <= 0) {
+  TextInk ink;
+  ink.fill = color;
+  draw(cr, origin, ink);
+}
+
+void TextLayout::draw(cairo_t* cr, Point origin, const TextInk& ink) const {
+  const bool fills = ink.fill && ink.fill->alpha > 0;
+  const bool strokes = ink.stroke && ink.stroke->alpha > 0 && ink.strokeLineWidth > 0;
+  if (!fills && !strokes) {
     return;
   }
   cairo_save(cr);
-  setSourceColor(cr, color);
+  cairo_set_line_width(cr, strokes ? ink.strokeLineWidth : 1);
+  auto inkAt = [&](Point at, const Color* fillColor, const Color* strokeColor) {
+    if (fillColor != nullptr) {
+      setSourceColor(cr, *fillColor);
+      render(cr, at, false);
+    }
+    if (strokeColor != nullptr) {
+      cairo_new_path(cr);
+      render(cr, at, true);
+      setSourceColor(cr, *strokeColor);
+      cairo_stroke(cr);
+    }
+  };
+  if (ink.shadowOffset && ink.shadowColor.alpha > 0) {
+    inkAt({origin.x + ink.shadowOffset->width, origin.y + ink.shadowOffset->height},
+          fills ? &ink.shadowColor : nullptr, strokes ? &ink.shadowColor : nullptr);
+  }
+  inkAt(origin, fills ? &*ink.fill : nullptr, strokes ? &*ink.stroke : nullptr);
+  cairo_restore(cr);
+}
+
+void TextLayout::render(cairo_t* cr, Point origin, bool asPath) const {
   if (shownLines_ == pango_layout_get_line_count(layout_)) {
     cairo_move_to(cr, origin.x + alignmentOffset_, origin.y);
-    pango_cairo_show_layout(cr, layout_);
-  } else {
-    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
-    for (int line = 0; line < shownLines_; ++line) {
-      const int baseline = pango_layout_iter_get_baseline(iter);
-      PangoRectangle lineRect;
-      pango_layout_iter_get_line_extents(iter, nullptr, &lineRect);
-      cairo_move_to(cr, origin.x + alignmentOffset_ + static_cast<double>(lineRect.x) / PANGO_SCALE,
-                    origin.y + static_cast<double>(baseline) / PANGO_SCALE);
-      pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
-      if (!pango_layout_iter_next_line(iter)) {
-        break;
-      }
+    if (asPath) {
+      pango_cairo_layout_path(cr, layout_);
+    } else {
+      pango_cairo_show_layout(cr, layout_);
     }
-    pango_layout_iter_free(iter);
+    return;
   }
-  cairo_restore(cr);
+  PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+  for (int line = 0; line < shownLines_; ++line) {
+    const int baseline = pango_layout_iter_get_baseline(iter);
+    PangoRectangle lineRect;
+    pango_layout_iter_get_line_extents(iter, nullptr, &lineRect);
+    cairo_move_to(cr, origin.x + alignmentOffset_ + static_cast<double>(lineRect.x) / PANGO_SCALE,
+                  origin.y + static_cast<double>(baseline) / PANGO_SCALE);
+    if (asPath) {
+      pango_cairo_layout_line_path(cr, pango_layout_iter_get_line_readonly(iter));
+    } else {
+      pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(iter));
+    }
+    if (!pango_layout_iter_next_line(iter)) {
+      break;
+    }
+  }
+  pango_layout_iter_free(iter);
 }
 
 }  // namespace platform

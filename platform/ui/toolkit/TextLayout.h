@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,17 @@ namespace platform {
 
 enum class TextAlignment { Left, Center, Right };
 enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
+
+// How the glyphs are inked: filled, outlined with a line of the width (in the context's
+// line join), or both, the outline over the fill. A shadow is the same inking, moved, in
+// its colour, drawn first.
+struct TextInk {
+  std::optional<Color> fill;
+  std::optional<Color> stroke;
+  double strokeLineWidth = 1;
+  std::optional<Size> shadowOffset;
+  Color shadowColor;
+};
 
 // The text as Pango must get it: valid UTF-8, with every invalid byte and every NUL
 // written as U+FFFD.
@@ -35,7 +47,8 @@ class TextLayout {
   };
 
   // Laid out for measuring, or for drawing into `cr` (following its transformation).
-  TextLayout(std::string_view text, const Font& font, const Options& options, cairo_t* cr = nullptr);
+  TextLayout(std::string_view text, const Font& font, const Options& options,
+             cairo_t* cr = nullptr);
   ~TextLayout();
   TextLayout(const TextLayout&) = delete;
   TextLayout& operator=(const TextLayout&) = delete;
@@ -46,8 +59,12 @@ class TextLayout {
   // Draws the shown lines with the block's top-left corner at `origin`; alignment works
   // within the width of the options.
   void draw(cairo_t* cr, Point origin, const Color& color) const;
+  void draw(cairo_t* cr, Point origin, const TextInk& ink) const;
 
  private:
+  // Shows the lines filled in the current source, or adds their outlines to the path.
+  void render(cairo_t* cr, Point origin, bool asPath) const;
+
   PangoLayout* layout_ = nullptr;
   int shownLines_ = 0;
   double alignmentOffset_ = 0;

@@ -69,8 +69,8 @@ Rect View::frame() const {
 }
 
 void View::setFrame(const Rect& frame) {
-  if (!std::isfinite(frame.origin.x) || !std::isfinite(frame.origin.y) || !std::isfinite(frame.size.width) ||
-      !std::isfinite(frame.size.height)) {
+  if (!std::isfinite(frame.origin.x) || !std::isfinite(frame.origin.y) ||
+      !std::isfinite(frame.size.width) || !std::isfinite(frame.size.height)) {
     return;
   }
   const Size size{std::max(0.0, frame.size.width), std::max(0.0, frame.size.height)};
@@ -81,8 +81,9 @@ void View::setFrame(const Rect& frame) {
 }
 
 void View::setBounds(const Rect& bounds) {
-  if (!std::isfinite(bounds.origin.x) || !std::isfinite(bounds.origin.y) || !std::isfinite(bounds.size.width) ||
-      !std::isfinite(bounds.size.height) || bounds == bounds_) {
+  if (!std::isfinite(bounds.origin.x) || !std::isfinite(bounds.origin.y) ||
+      !std::isfinite(bounds.size.width) || !std::isfinite(bounds.size.height) ||
+      bounds == bounds_) {
     return;
   }
   const Rect old = bounds_;
@@ -164,7 +165,8 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
     if (index > position) {
       --index;
     }
-    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
+    subviews_.insert(
+        subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
     setNeedsDisplay();
     return;
   }
@@ -174,7 +176,8 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
         std::find(view->superview_->subviews_.begin(), view->superview_->subviews_.end(), view) -
         view->superview_->subviews_.begin()));
   }
-  subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
+  subviews_.insert(
+      subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
   view->superview_ = this;
   view->attachToWindow(window_);
   view->didMoveToSuperview();
@@ -185,14 +188,17 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
 }
 
 void View::insertSubviewBelow(std::shared_ptr<View> view, const View* sibling) {
-  auto found = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == sibling; });
+  auto found = std::find_if(subviews_.begin(), subviews_.end(),
+                            [&](const auto& v) { return v.get() == sibling; });
   insertSubview(std::move(view), static_cast<std::size_t>(found - subviews_.begin()));
 }
 
 void View::insertSubviewAbove(std::shared_ptr<View> view, const View* sibling) {
-  auto found = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == sibling; });
-  insertSubview(std::move(view), found == subviews_.end() ? subviews_.size()
-                                                          : static_cast<std::size_t>(found - subviews_.begin()) + 1);
+  auto found = std::find_if(subviews_.begin(), subviews_.end(),
+                            [&](const auto& v) { return v.get() == sibling; });
+  insertSubview(std::move(view), found == subviews_.end()
+                                     ? subviews_.size()
+                                     : static_cast<std::size_t>(found - subviews_.begin()) + 1);
 }
 
 void View::removeSubviewAt(std::size_t index) {
@@ -216,14 +222,16 @@ void View::removeFromSuperview() {
   auto keep = weak_from_this().lock();
   willMoveToSuperview(nullptr);
   View* parent = superview_;
-  parent->removeSubviewAt(static_cast<std::size_t>(
-      std::find_if(parent->subviews_.begin(), parent->subviews_.end(), [&](const auto& v) { return v.get() == this; }) -
-      parent->subviews_.begin()));
+  parent->removeSubviewAt(
+      static_cast<std::size_t>(std::find_if(parent->subviews_.begin(), parent->subviews_.end(),
+                                            [&](const auto& v) { return v.get() == this; }) -
+                               parent->subviews_.begin()));
   didMoveToSuperview();
 }
 
 void View::bringSubviewToFront(const View* view) {
-  auto found = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == view; });
+  auto found = std::find_if(subviews_.begin(), subviews_.end(),
+                            [&](const auto& v) { return v.get() == view; });
   if (found != subviews_.end()) {
     auto keep = *found;
     subviews_.erase(found);
@@ -233,7 +241,8 @@ void View::bringSubviewToFront(const View* view) {
 }
 
 void View::sendSubviewToBack(const View* view) {
-  auto found = std::find_if(subviews_.begin(), subviews_.end(), [&](const auto& v) { return v.get() == view; });
+  auto found = std::find_if(subviews_.begin(), subviews_.end(),
+                            [&](const auto& v) { return v.get() == view; });
   if (found != subviews_.end()) {
     auto keep = *found;
     subviews_.erase(found);
@@ -287,6 +296,16 @@ void View::setClipsToBounds(bool clips) {
     clipsToBounds_ = clips;
     setNeedsDisplay();
   }
+}
+
+void View::setBorderWidth(double width) {
+  borderWidth_ = std::isfinite(width) && width > 0 ? width : 0;
+  setNeedsDisplay();
+}
+
+void View::setBorderColor(Color color) {
+  borderColor_ = color;
+  setNeedsDisplay();
 }
 
 Color View::tintColor() const {
@@ -353,7 +372,8 @@ void View::sizeToFit() {
 }
 
 void View::addConstraint(std::shared_ptr<EdgeConstraint> constraint) {
-  if (constraint && std::find(constraints_.begin(), constraints_.end(), constraint) == constraints_.end()) {
+  if (constraint &&
+      std::find(constraints_.begin(), constraints_.end(), constraint) == constraints_.end()) {
     constraints_.push_back(std::move(constraint));
     setNeedsLayout();
   }
@@ -373,8 +393,8 @@ void View::autoresize(const Size& oldSuperSize, const Size& newSuperSize) {
   Rect f = frame();
   // Each axis shares the change among its flexible parts, in proportion to their sizes
   // (equally when they are all zero).
-  auto share = [](double before, double after, double& margin1, double& size, double& margin2, bool flex1,
-                  bool flexSize, bool flex2) {
+  auto share = [](double before, double after, double& margin1, double& size, double& margin2,
+                  bool flex1, bool flexSize, bool flex2) {
     const double delta = after - before;
     if (delta == 0 || !(flex1 || flexSize || flex2)) {
       return;
@@ -396,13 +416,17 @@ void View::autoresize(const Size& oldSuperSize, const Size& newSuperSize) {
   double left = f.origin.x;
   double width = f.size.width;
   double right = oldSuperSize.width - left - width;
-  share(oldSuperSize.width, newSuperSize.width, left, width, right, autoresizingMask_ & kAutoresizeFlexibleLeftMargin,
-        autoresizingMask_ & kAutoresizeFlexibleWidth, autoresizingMask_ & kAutoresizeFlexibleRightMargin);
+  share(oldSuperSize.width, newSuperSize.width, left, width, right,
+        autoresizingMask_ & kAutoresizeFlexibleLeftMargin,
+        autoresizingMask_ & kAutoresizeFlexibleWidth,
+        autoresizingMask_ & kAutoresizeFlexibleRightMargin);
   double top = f.origin.y;
   double height = f.size.height;
   double bottom = oldSuperSize.height - top - height;
-  share(oldSuperSize.height, newSuperSize.height, top, height, bottom, autoresizingMask_ & kAutoresizeFlexibleTopMargin,
-        autoresizingMask_ & kAutoresizeFlexibleHeight, autoresizingMask_ & kAutoresizeFlexibleBottomMargin);
+  share(oldSuperSize.height, newSuperSize.height, top, height, bottom,
+        autoresizingMask_ & kAutoresizeFlexibleTopMargin,
+        autoresizingMask_ & kAutoresizeFlexibleHeight,
+        autoresizingMask_ & kAutoresizeFlexibleBottomMargin);
   setFrame({{left, top}, {width, height}});
 }
 
@@ -436,7 +460,8 @@ std::shared_ptr<View> View::hitTest(Point point) {
 }
 
 AffineTransform View::transformToSuperview() const {
-  const Point boundsCenter{bounds_.origin.x + bounds_.size.width / 2, bounds_.origin.y + bounds_.size.height / 2};
+  const Point boundsCenter{bounds_.origin.x + bounds_.size.width / 2,
+                           bounds_.origin.y + bounds_.size.height / 2};
   return AffineTransform::translation(-boundsCenter.x, -boundsCenter.y)
       .concatenating(transform_)
       .concatenating(AffineTransform::translation(center_.x, center_.y));

@@ -93,6 +93,12 @@ class View : public std::enable_shared_from_this<View> {
   void setBackgroundColor(Fill fill);
   bool clipsToBounds() const { return clipsToBounds_; }
   void setClipsToBounds(bool clips);
+  // A border drawn inside the bounds over the view's content and its subviews; a width
+  // that is not finite and positive draws none.
+  double borderWidth() const { return borderWidth_; }
+  void setBorderWidth(double width);
+  const Color& borderColor() const { return borderColor_; }
+  void setBorderColor(Color color);
   // The tint of this view, inherited from the superview when not set (the default tint at
   // the top).
   Color tintColor() const;
@@ -210,6 +216,8 @@ class View : public std::enable_shared_from_this<View> {
   double alpha_ = 1;
   Fill background_ = Color{0, 0, 0, 0};
   bool clipsToBounds_ = false;
+  double borderWidth_ = 0;
+  Color borderColor_{0, 0, 0, 1};
   std::optional<Color> tintColor_;
   bool userInteractionEnabled_ = true;
   bool multipleTouchEnabled_ = false;

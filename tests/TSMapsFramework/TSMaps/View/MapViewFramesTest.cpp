@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
+#include "platform/ui/toolkit/GeometryFunctions.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/base/VXCallbackTypes.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
@@ -40,9 +41,23 @@ class MapViewFramesTest : public MapViewFixture {
     EXPECT_EQ(frame->pixelWidth(), shown.width());
     EXPECT_EQ(frame->pixelHeight(), shown.height());
     int largest = 0;
+    // The views lying over the map (the attribution labels) are not in the map's picture.
+    const auto overTheMap = [this](int x, int y) {
+      const platform::Point point{x / kScreenScale, y / kScreenScale};
+      for (const auto& view : mapView->subviews()) {
+        if (view != mapView->vectorMapView() && !view->isHidden() &&
+            platform::rectContainsPoint(view->frame(), point)) {
+          return true;
+        }
+      }
+      return false;
+    };
     // The window's status strip covers the top 20 points of every screen.
     for (int y = kStatusStripPixels; y < std::min(shown.height(), frame->pixelHeight()); y += 3) {
       for (int x = 0; x < std::min(shown.width(), frame->pixelWidth()); x += 3) {
+        if (overTheMap(x, y)) {
+          continue;
+        }
         const auto a = shown.pixel(x, y);
         const auto b = frame->pixel(x, y);
         for (int c = 0; c < 3; ++c) {

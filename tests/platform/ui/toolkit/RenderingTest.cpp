@@ -85,7 +85,8 @@ TEST_F(RenderingTest, LabelInkStaysInsideItsFrameForHugeAndHostileText) {
   for (int i = 0; i < 10000; ++i) {
     text += i % 7 == 0 ? " " : "W";
   }
-  const std::string hostile = std::string("\xff\xfe bad \x01\x02 \0 nul", 16) + "\u05e9\u05dc\u05d5\u05dd";
+  const std::string hostile =
+      std::string("\xff\xfe bad \x01\x02 \0 nul", 16) + "\u05e9\u05dc\u05d5\u05dd";
   for (const std::string& shown : {text, hostile}) {
     for (int lines : {1, 0}) {
       View root(Rect{{0, 0}, {100, 100}});
@@ -158,6 +159,27 @@ TEST_F(RenderingTest, WindowsDrawTheStatusStripInTheBarColourAndRenderIdenticall
   EXPECT_EQ(content->view()->frame(), (Rect{{0, 0}, {320, 568}}));
   navigation->setNavigationBarHidden(true, false);
   EXPECT_TRUE(pixelNear(renderWindow(window, 1), 5, 5, {0, 0, 0}));
+}
+
+TEST_F(RenderingTest, BordersLieInsideTheBoundsOverTheSubviews) {
+  View bar(Rect{{0, 0}, {20, 6}});
+  bar.setBackgroundColor(blackColor());
+  bar.setBorderWidth(1);
+  bar.setBorderColor(whiteColor());
+  auto section = std::make_shared<View>(Rect{{10, 0}, {10, 6}});
+  section->setBackgroundColor(rgb(255, 0, 0));
+  bar.addSubview(section);
+  const Bitmap bitmap = renderView(bar, 2);
+  EXPECT_TRUE(pixelNear(bitmap, 0, 6, {255, 255, 255}));
+  EXPECT_TRUE(pixelNear(bitmap, 1, 6, {255, 255, 255}));
+  EXPECT_TRUE(pixelNear(bitmap, 2, 6, {0, 0, 0}));
+  EXPECT_TRUE(pixelNear(bitmap, 30, 1, {255, 255, 255}));
+  EXPECT_TRUE(pixelNear(bitmap, 30, 6, {255, 0, 0}));
+  for (double width : {0.0, -1.0, std::nan("")}) {
+    bar.setBorderWidth(width);
+    EXPECT_EQ(bar.borderWidth(), 0);
+    EXPECT_TRUE(pixelNear(renderView(bar, 2), 0, 6, {0, 0, 0}));
+  }
 }
 
 }  // namespace
