@@ -1,6 +1,7 @@
 // The style operations of the public map view, and how a map view follows the main style:
 // the switch notification and the main style object's file name.
 
+#include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
@@ -66,4 +67,12 @@ void TSMapView::mapStyleFileNameChanged(const std::string& styleFileName) {
   (void)nightStyle;
 }
 
-void TSMapView::mapStyleChanged() {}
+void TSMapView::mapStyleChanged() {
+  repositionAttributions();
+  // The labels take their colours from the main style as they draw.
+  for (const auto& label : {companyAttributionlabel_, osmAttributionLabel_}) {
+    if (label != nullptr) {
+      label->setNeedsDisplay();
+    }
+  }
+}

@@ -13,6 +13,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"
 #include "platform/application/Application.h"
 #include "platform/notifications/NotificationCenter.h"
@@ -138,8 +139,16 @@ TEST_F(MapStylesTest, NightStyleSwitchesTheEngineOnceAndChangesTheMainStyleInPla
   copy.setStyleFileName("other.json");
   EXPECT_TRUE(fileNames.empty());
 
+  // Moved aside, the labels come back to their place with the switch.
+  const platform::Rect companyFrame = mapView->companyAttributionlabel()->frame();
+  const platform::Rect osmFrame = mapView->osmAttributionLabel()->frame();
+  mapView->companyAttributionlabel()->setFrame({{0, 0}, {1, 1}});
+  mapView->osmAttributionLabel()->setFrame({{0, 0}, {1, 1}});
+
   newApiLines();
   EXPECT_TRUE(TSMapView::setMapStyle(*night));
+  EXPECT_EQ(mapView->companyAttributionlabel()->frame(), companyFrame);
+  EXPECT_EQ(mapView->osmAttributionLabel()->frame(), osmFrame);
   const std::string expected =
       "\tVX_SwitchStyle " + folderOf(*night) + " " + folderOf(*night) + "nightstyle.json " +
       std::to_string(TSUtils::getVXStyleDetailLevelForTSMapViewQuality(3)) + "\n";
