@@ -25,6 +25,7 @@ std::shared_ptr<TSMapView> TSMapView::create(const platform::Rect& frame) {
   vectorMapView->setTag(kTSVectorMapViewTag);
   view->insertSubview(vectorMapView, 0);
   view->vectorMapView_ = std::move(vectorMapView);
+  view->addMapScaleView();
   view->settings_ = TSMapSettings::mapSettings();
   view->enableSettingsChangeObserving(true);
   return view;
@@ -35,6 +36,7 @@ TSMapView::TSMapView(const platform::Rect& frame) : platform::View(frame) {}
 TSMapView::~TSMapView() {
   tsLog(TSLogLevelDebug, "TSMapView deallocated.");
   enableSettingsChangeObserving(false);
+  cancelMapScaleFade();
   if (vectorMapView_ != nullptr) {
     vectorMapView_->setRenderingDelegate(nullptr);
   }
@@ -265,6 +267,7 @@ void TSMapView::setSettingValue(TSMapSettingKey key, const TSMapSettingValue& va
 void TSMapView::rendererViewChangedVisibleRegionToRegion(TSMapRendererView& /*view*/,
                                                          const TSCoordinateRegion& region,
                                                          float /*bearing*/) {
+  updateMapScaleForRegion(region);
   if (TSMapViewDelegate* mapDelegate = delegate()) {
     mapDelegate->mapViewDidChangeToRegion(this, region);
   }

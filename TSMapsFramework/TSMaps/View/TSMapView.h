@@ -12,9 +12,11 @@
 #include "TSMapsFramework/TSMaps/View/TSMapSettingValue.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewDelegate.h"
+#include "platform/runloop/Timer.h"
 #include "platform/ui/toolkit/Image.h"
 #include "platform/ui/toolkit/View.h"
 
+class TSMapScaleView;
 class TSVectorMapView;
 
 // The map view an application puts on its screen. It holds the engine-backed view as its
@@ -108,4 +110,17 @@ class TSMapView : public platform::View,
   int osmAttributionPosition_ = 0;
   int companyAttributionPosition_ = 0;
   platform::Point companyAttributionOffset_{};
+
+  // The scale bar: made with the view, updated and shown on each region change, faded out
+  // two seconds after the last one.
+ public:
+  const std::shared_ptr<TSMapScaleView>& mapScaleView() const { return mapScaleView_; }
+
+ private:
+  void addMapScaleView();
+  void updateMapScaleForRegion(const TSCoordinateRegion& region);
+  void fadeOutMapScale();
+  void cancelMapScaleFade();
+  std::shared_ptr<TSMapScaleView> mapScaleView_;
+  platform::Timer mapScaleFade_;
 };
