@@ -15,6 +15,7 @@
 #include "TSMapsFramework/TSMaps/View/TSMapSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewDelegate.h"
 #include "platform/notifications/ObserverToken.h"
+#include "platform/runloop/Timer.h"
 #include "platform/ui/toolkit/Image.h"
 #include "platform/ui/toolkit/View.h"
 
@@ -22,6 +23,7 @@ class TSAnnotation;
 class TSAttributionLabel;
 class TSCalloutView;
 class TSDebugView;
+class TSMapScaleView;
 class TSVectorMapView;
 
 // The map view an application puts on its screen. It holds the engine-backed view as its
@@ -200,4 +202,17 @@ class TSMapView : public platform::View,
   std::shared_ptr<TSAttributionLabel> companyAttributionlabel_;
   std::shared_ptr<TSAttributionLabel> osmAttributionLabel_;
   std::shared_ptr<TSDebugView> debugView_;
+
+  // The scale bar: made with the view, updated and shown on each region change, faded out
+  // two seconds after the last one.
+ public:
+  const std::shared_ptr<TSMapScaleView>& mapScaleView() const { return mapScaleView_; }
+
+ private:
+  void addMapScaleView();
+  void updateMapScaleForRegion(const TSCoordinateRegion& region);
+  void fadeOutMapScale();
+  void cancelMapScaleFade();
+  std::shared_ptr<TSMapScaleView> mapScaleView_;
+  platform::Timer mapScaleFade_;
 };
