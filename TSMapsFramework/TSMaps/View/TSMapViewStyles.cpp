@@ -2,6 +2,7 @@
 // the switch notification and the main style object's file name.
 
 #include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
+#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
@@ -63,8 +64,9 @@ void TSMapView::stopObservingMapStyle() {
 }
 
 void TSMapView::mapStyleFileNameChanged(const std::string& styleFileName) {
-  const bool nightStyle = styleFileName == "nightstyle.json";
-  (void)nightStyle;
+  if (mapScaleView_ != nullptr) {
+    mapScaleView_->setNightStyle(styleFileName == "nightstyle.json");
+  }
 }
 
 void TSMapView::mapStyleChanged() {

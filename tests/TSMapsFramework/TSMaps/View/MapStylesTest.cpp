@@ -14,6 +14,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
+#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"
 #include "platform/application/Application.h"
 #include "platform/notifications/NotificationCenter.h"
@@ -145,8 +146,11 @@ TEST_F(MapStylesTest, NightStyleSwitchesTheEngineOnceAndChangesTheMainStyleInPla
   mapView->companyAttributionlabel()->setFrame({{0, 0}, {1, 1}});
   mapView->osmAttributionLabel()->setFrame({{0, 0}, {1, 1}});
 
+  EXPECT_FALSE(mapView->mapScaleView()->nightStyle());
+
   newApiLines();
   EXPECT_TRUE(TSMapView::setMapStyle(*night));
+  EXPECT_TRUE(mapView->mapScaleView()->nightStyle());
   EXPECT_EQ(mapView->companyAttributionlabel()->frame(), companyFrame);
   EXPECT_EQ(mapView->osmAttributionLabel()->frame(), osmFrame);
   const std::string expected =
