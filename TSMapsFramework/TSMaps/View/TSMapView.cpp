@@ -26,9 +26,11 @@ std::shared_ptr<TSMapView> TSMapView::create(const platform::Rect& frame) {
   vectorMapView->setTag(kTSVectorMapViewTag);
   view->insertSubview(vectorMapView, 0);
   view->vectorMapView_ = std::move(vectorMapView);
+  view->addMapScaleView();
   view->settings_ = TSMapSettings::mapSettings();
   view->enableSettingsChangeObserving(true);
   view->createOverlayViews();
+  view->observeMapStyle();
   return view;
 }
 
@@ -37,6 +39,8 @@ TSMapView::TSMapView(const platform::Rect& frame) : platform::View(frame) {}
 TSMapView::~TSMapView() {
   tsLog(TSLogLevelDebug, "TSMapView deallocated.");
   enableSettingsChangeObserving(false);
+  stopObservingMapStyle();
+  cancelMapScaleFade();
   if (vectorMapView_ != nullptr) {
     vectorMapView_->setRenderingDelegate(nullptr);
   }
@@ -269,6 +273,7 @@ void TSMapView::rendererViewChangedVisibleRegionToRegion(TSMapRendererView& /*vi
                                                          const TSCoordinateRegion& region,
                                                          float /*bearing*/) {
   followRegionWithOverlayViews(region);
+  updateMapScaleForRegion(region);
   if (TSMapViewDelegate* mapDelegate = delegate()) {
     mapDelegate->mapViewDidChangeToRegion(this, region);
   }

@@ -10,6 +10,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
 #include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSDriveHullSettings.h"
+#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/TSPolygon.h"
 #include "TSMapsFramework/TSMaps/Common/TSPolyline.h"
 #include "TSMapsFramework/TSMaps/View/TSAttributionLabelDelegate.h"
@@ -19,6 +20,8 @@
 #include "TSMapsFramework/TSMaps/View/TSMapSettingValue.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewDelegate.h"
+#include "platform/notifications/ObserverToken.h"
+#include "platform/runloop/Timer.h"
 #include "platform/ui/toolkit/Image.h"
 #include "platform/ui/toolkit/View.h"
 
@@ -26,6 +29,7 @@ class TSAnnotation;
 class TSAttributionLabel;
 class TSCalloutView;
 class TSDebugView;
+class TSMapScaleView;
 class TSVectorMapView;
 
 // The map view an application puts on its screen. It holds the engine-backed view as its
@@ -123,6 +127,38 @@ class TSMapView : public platform::View,
   int companyAttributionPosition_ = 0;
   platform::Point companyAttributionOffset_{};
 
+  // ---- Styles and the settings file (TSMapViewStyles.cpp, TSMapViewSettingsFile.cpp).
+ public:
+  // The engine-wide style operations of the engine-backed view, passed on unchanged.
+  static std::shared_ptr<TSMapViewStyle> mapStyle();
+  static bool setMapStyle(const TSMapViewStyle& style);
+  static bool parseAlternativeMapStyle(const std::shared_ptr<TSMapViewStyle>& style,
+                                       bool asynchronously);
+  static bool loadAlternativeMapStyle(const std::shared_ptr<TSMapViewStyle>& style);
+  static bool useAlternativeMapStyle(bool useAlternative);
+  static void unloadAlternativeMapStyle();
+  static void removeStyle(const TSMapViewStyle& style);
+
+  // Applies a JSON map settings file of at most 1 MiB to `settings` (the bicycle lanes,
+  // one-way arrows, places shown and label languages, each reset when the file leaves it
+  // out) and switches every map view to the style it names (the day style when it names
+  // none). A missing file does nothing; one that is too large, not JSON or not a JSON
+  // object is logged and changes nothing.
+  void applySettingsFromFileAtPath(const std::string& path);
+
+ private:
+  // The main style object and "mapStyleChangedNotification", watched from creation until
+  // deallocation.
+  void observeMapStyle();
+  void stopObservingMapStyle();
+  // The main style's file name changed, or the style was switched.
+  void mapStyleFileNameChanged(const std::string& styleFileName);
+  void mapStyleChanged();
+
+  platform::ObserverToken mapStyleChangedObserver_;
+  std::weak_ptr<TSMapViewStyle> observedMapStyle_;
+  TSMapViewStyle::ObserverToken mapStyleFileNameObserver_ = 0;
+
   // ---- Over the map: the callout, the attribution labels and the debug read-out.
  public:
   const std::shared_ptr<TSCalloutView>& calloutView() const { return calloutView_; }
@@ -202,4 +238,17 @@ class TSMapView : public platform::View,
   bool isCoordinateInsideDriveHullPolygon(platform::Location coordinate);
   void showHeatMapWithPOIType(const std::vector<int>& categories);
   void clearHeatMap();
+
+  // ---- The scale bar: made with the view, updated and shown on each region change, faded out
+  // two seconds after the last one.
+ public:
+  const std::shared_ptr<TSMapScaleView>& mapScaleView() const { return mapScaleView_; }
+
+ private:
+  void addMapScaleView();
+  void updateMapScaleForRegion(const TSCoordinateRegion& region);
+  void fadeOutMapScale();
+  void cancelMapScaleFade();
+  std::shared_ptr<TSMapScaleView> mapScaleView_;
+  platform::Timer mapScaleFade_;
 };

@@ -15,6 +15,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSDriveHullSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/TSOverlay.h"
 #include "TSMapsFramework/TSMaps/Common/TSPolygon.h"
 #include "TSMapsFramework/TSMaps/Common/TSPolyline.h"
@@ -285,4 +286,31 @@ class TSVectorMapView : public TSGestureHandlerView, public TSMapSettingReceiver
  public:
   void showHeatMapWithPOIType(const std::vector<int>& categories);
   void clearHeatMap();
+
+  // ---- Styles (TSVectorMapViewStyles.cpp). The engine draws one style for every map view,
+  // so these are class operations, for the main thread. In the background all but
+  // mapStyle, unloadAlternativeMapStyle and removeStyle answer NO and do nothing.
+ public:
+  // The kit's main style object itself; a switch changes it in place.
+  static std::shared_ptr<TSMapViewStyle> mapStyle();
+  // Parses the style's file into the engine's main style and rebuilds what the renderer
+  // drew with. YES when the engine switched, or when the style is already the main one;
+  // NO, with nothing changed, for a missing file or one the engine refused. Only after a
+  // switch is the main style object changed (its quality kept) and
+  // "mapStyleChangedNotification" posted.
+  static bool setMapStyle(const TSMapViewStyle& style);
+  // Makes the style known to the engine under its id, on an engine thread
+  // (kTSMapStyleParsingFinishedNotification follows on the main thread) or before it
+  // returns (no notification). An id the engine already holds is not parsed again.
+  static bool parseAlternativeMapStyle(const std::shared_ptr<TSMapViewStyle>& style,
+                                       bool asynchronously);
+  // Preloads a parsed style's images as the alternative style.
+  static bool loadAlternativeMapStyle(const std::shared_ptr<TSMapViewStyle>& style);
+  // Shows the alternative style (YES) or the main one (NO) without reading a file. The
+  // engine does not report the outcome: always NO, and the request is recorded.
+  static bool useAlternativeMapStyle(bool useAlternative);
+  // Back to the main style if needed, then releases the alternative style's images.
+  static void unloadAlternativeMapStyle();
+  // Forgets a parsed style; the main and the current style stay.
+  static void removeStyle(const TSMapViewStyle& style);
 };
