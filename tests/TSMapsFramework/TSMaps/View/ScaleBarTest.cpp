@@ -78,11 +78,12 @@ TEST_F(ScaleBarTest, DistancesAtMonacoZoomLevelsAndDayColoursOnScreen) {
 }
 
 TEST_F(ScaleBarTest, AMapMadeOnTheNightStyleStartsInNightColours) {
+  // The kit's start-up sets the style the maps start with.
+  startKit();
   const auto& style = TSAPIUtils::sharedInstance().mapsCache()->mapViewStyle();
   ASSERT_NE(style, nullptr);
   const std::string dayFile = style->styleFileName();
   style->setStyleFileName("nightstyle.json");
-  startKit();
   makeWindowAndMapView();
   EXPECT_TRUE(mapView->mapScaleView()->nightStyle());
   EXPECT_EQ(mapView->mapScaleView()->mainColor(), platform::whiteColor());
