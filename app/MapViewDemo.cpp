@@ -2,14 +2,19 @@
 
 #include <unistd.h>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/TSKitException.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "app/DemoFrames.h"
+#include "app/MapViewDemoPlaces.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/Rendering.h"
@@ -27,6 +32,8 @@ constexpr const char* kMonacoVersion = "20150413";
 constexpr platform::Rect kWindowFrame{{0, 0}, {320, 480}};
 constexpr double kScreenScale = 2.0;
 constexpr TSCoordinateRegion kHarbour{{43.7384, 7.4246}, 15.0f};
+// Near enough for the pins of neighbouring places to stand apart.
+constexpr float kPlacesZoom = 16.0f;
 // A map at rest: every visible tile drawn and no frame for this long.
 constexpr std::chrono::milliseconds kQuietTime{500};
 constexpr std::chrono::seconds kSettleLimit{30};
@@ -106,6 +113,27 @@ bool writeWindow(platform::Window& window, const std::filesystem::path& file, st
   }
   out << "  " << file.string() << '\n';
   return true;
+}
+
+// The demo's delegate goes before the map view may: reset it on every way out.
+class DelegateSetting {
+ public:
+  DelegateSetting(TSMapView& mapView, TSMapViewDelegate& delegate) : mapView_(mapView) {
+    mapView_.setDelegate(&delegate);
+  }
+  ~DelegateSetting() { mapView_.setDelegate(nullptr); }
+  DelegateSetting(const DelegateSetting&) = delete;
+  DelegateSetting& operator=(const DelegateSetting&) = delete;
+
+ private:
+  TSMapView& mapView_;
+};
+
+void printPin(std::ostream& out, const char* what, TSMapView& mapView,
+              const MapViewDemoPlace& place) {
+  const platform::Point point = mapView.pointForCoordinate(place.annotation->location());
+  out << "  " << what << " at " << std::lround(point.x) << ',' << std::lround(point.y) << ": "
+      << place.name << '\n';
 }
 
 void report(std::ostream& out, const char* step, const Settled& settled) {
@@ -207,9 +235,47 @@ int runMapViewDemo(const std::filesystem::path& outputFolder, bool window, std::
     return 1;
   }
 
+  // Pins, an icon and shapes, and a tap on the first pin, as an application does: its
+  // delegate opens the callout and the map glides to centre the place.
+  mapView->setBearing(0.0f);
+  mapView->setVisibleRegion({kHarbour.center, kPlacesZoom});
+  frames.settle();
+  const std::vector<MapViewDemoPlace> places = addMapViewDemoPlaces(*mapView);
+  if (places.empty()) {
+    err << "yonderpicks: the map view did not take the demo's places\n";
+    return 1;
+  }
+  MapViewDemoCalloutOpener opener(places);
+  const DelegateSetting delegateSetting(*mapView, opener);
+  frames.settle();
+  touches.tap(mapView->pointForCoordinate(places.front().annotation->location()));
+  if (opener.selected() != places.front().annotation) {
+    err << "yonderpicks: the tap on \"" << places.front().name << "\" selected no pin\n";
+    return 1;
+  }
+  report(out, "tapped the first pin", frames.settle());
+  printPin(out, "tapped pin", *mapView, places.front());
+  for (std::size_t i = 1; i < places.size(); ++i) {
+    printPin(out, "pin", *mapView, places[i]);
+  }
+  written = writeWindow(*shown, output / "mapview-callout.png", out, err);
+
+  if (!TSMapView::setMapStyle(*TSAPIUtils::mapViewStyleForName("night"))) {
+    err << "yonderpicks: the map view did not switch to the night style\n";
+    return 1;
+  }
+  report(out, "night style", frames.settle());
+  written = writeWindow(*shown, output / "mapview-night.png", out, err) && written;
+  if (!written) {
+    return 1;
+  }
+
   if (window) {
-    // The window starts where the headless steps started, so that the same drag gives the
-    // same picture as "mapview-panned.png".
+    // The window starts where the headless steps started, in the day style, so that the
+    // same drag gives the same picture as "mapview-panned.png" but for the pins; a tap on
+    // a pin opens its callout, which follows the map.
+    TSMapView::setMapStyle(*TSAPIUtils::mapViewStyleForName("day"));
+    mapView->hideCallout();
     mapView->setVisibleRegion(kHarbour);
     mapView->setBearing(0.0f);
     frames.settle();
