@@ -37,6 +37,9 @@ std::shared_ptr<TSDriveHullSettings> harbourSettings() {
 class DriveHullHeatMapTest : public MapViewFixture {
  protected:
   TSVectorMapView& vectorView() { return *mapView->vectorMapView(); }
+  static DriveHullOverlay& heatMapOverlay() {
+    return VXEngineState::instance().renderer->driveHull();
+  }
 
   // The engine line of the request, with the kit's values converted: transport 1 and unit 1
   // stay, connection mode 0 is the engine's route system 0.
@@ -250,9 +253,7 @@ TEST_F(DriveHullHeatMapTest, TheHeatMapSwitchesReachTheEngineAndClearingLeavesTh
   EXPECT_EQ(differingPixels(screenshot(), plain, 0), 0);
 }
 
-// Held: the kit's frames show no heat colours yet (the overlay is on with the category's
-// places collected, but its grid stays empty), so this check fails until that is mended.
-TEST_F(DriveHullHeatMapTest, DISABLED_TheHeatMapOfTheMostFrequentCategoryShowsOverItsPlaces) {
+TEST_F(DriveHullHeatMapTest, TheHeatMapOfTheMostFrequentCategoryShowsOverItsPlaces) {
   ASSERT_NO_FATAL_FAILURE(startKit());
   const Pick pick = mostFrequentCategory();
   ASSERT_GE(pick.category, 0);
@@ -265,6 +266,10 @@ TEST_F(DriveHullHeatMapTest, DISABLED_TheHeatMapOfTheMostFrequentCategoryShowsOv
   newApiLines();
   mapView->showHeatMapWithPOIType({pick.category});
   EXPECT_EQ(countOf(newApiLines(), "\tVX_HeatMapSwitch 1 1 filter.size=1\n"), 1u);
+  // Reading the place tiles and building the grid take longer than the quiet time that counts
+  // as settled, and ask for no frames meanwhile: wait for the built grid, whose legend value
+  // is set just before it asks for the frame that shows it.
+  ASSERT_TRUE(pumpUntil([] { return heatMapOverlay().legendValue() > 0.0f; }));
   ASSERT_TRUE(settle());
   const platform::Bitmap heat = screenshot();
   // The heat colours over the densest place, and the legend's bar at its place: left of the
