@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,5 +77,35 @@ class ProgramProcess {
   pid_t pid_ = -1;
   FILE* output_ = nullptr;
 };
+
+// The program's path on PATH, or empty.
+inline std::string findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::filesystem::path candidate = std::filesystem::path(folder) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+  }
+  return {};
+}
+
+struct ProgramOutput {
+  std::string text;
+  int exitStatus = -1;
+};
+
+// Runs a program found on PATH to its end and gathers what it printed.
+inline ProgramOutput runProgram(const std::string& name, std::vector<std::string> arguments) {
+  ProgramProcess process(findProgram(name), std::move(arguments));
+  ProgramOutput output;
+  for (std::string line = process.readLine(); !line.empty(); line = process.readLine()) {
+    output.text += line;
+  }
+  output.exitStatus = process.exitStatus();
+  return output;
+}
 
 }  // namespace standin::testing

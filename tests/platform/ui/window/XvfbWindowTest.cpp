@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <thread>
 
 #include "platform/runloop/MainLoop.h"
@@ -23,30 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using standin::testing::findProgram;
+using standin::testing::ProgramOutput;
 using standin::testing::ProgramProcess;
+using standin::testing::runProgram;
 
 // The program's path on PATH, or empty.
-std::string findProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path != nullptr ? path : "");
-  std::string folder;
-  while (std::getline(folders, folder, ':')) {
-    const fs::path candidate = fs::path(folder) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) {
-      return candidate;
-    }
-  }
-  return {};
-}
-
 std::string run(const std::string& program, std::vector<std::string> arguments) {
-  ProgramProcess process(findProgram(program), std::move(arguments));
-  std::string output;
-  for (std::string line = process.readLine(); !line.empty(); line = process.readLine()) {
-    output += line;
-  }
-  EXPECT_EQ(process.exitStatus(), 0) << program;
-  return output;
+  const ProgramOutput output = runProgram(program, std::move(arguments));
+  EXPECT_EQ(output.exitStatus, 0) << program;
+  return output.text;
 }
 
 struct Probe {
