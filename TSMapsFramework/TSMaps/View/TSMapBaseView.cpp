@@ -27,6 +27,8 @@ constexpr double kClusterIncidentRadius = 16.0;
 // Cluster layers of the engine's answer.
 constexpr int kPlaceClusterLayer = 0;
 constexpr int kTrafficClusterLayer = 1;
+// Custom places of a higher class never join a cluster grid.
+constexpr int32_t kHighestClusteredClass = 3;
 // Incidents of a traffic cluster are reported from this zoom level on.
 constexpr float kTrafficClusterZoom = 13.0f;
 
@@ -115,6 +117,13 @@ platform::Location TSMapBaseView::coordinateForScreenPoint(platform::Point point
 bool TSMapBaseView::handleTapAtPoint(platform::Point point) {
   if (visibleRegion().zoomLevel < annotationTapZoomLimit_) {
     return false;
+  }
+  // A place that never clusters is drawn over the map's own places and their clusters, so a
+  // cluster of those nearby must not take the tap from it.
+  VXCustomPOIInfo onTop;
+  if (VX_GetCustomPOI(point.x, point.y, kCustomPlaceRadius, &onTop) == 1 &&
+      onTop.clusterClass > kHighestClusteredClass) {
+    return handleAnnotationTap(point);
   }
   std::map<int, VXClusterPOIs> clusters;
   if (VX_GetAllLayersClustersPOIs(point.x, point.y, &clusters, kClusterRadius) == 1) {

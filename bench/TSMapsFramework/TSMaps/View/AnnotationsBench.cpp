@@ -1,8 +1,8 @@
 // Annotations on the map view over the real kit in a headless window of 320 x 480 points at
 // scale 2: drawing an annotation view into its picture, adding pins of one look and of
-// distinct looks, and a stop and start of rendering that takes every pin off the engine and
-// puts it back. The kit starts once per process, offline on a copy of the compiled Monaco
-// version.
+// distinct looks, a stop and start of rendering that takes every pin and shape off the engine
+// and puts it back, and the map view's handling of one moving frame's region. The kit starts once
+// per process, offline on a copy of the compiled Monaco version.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -14,6 +14,8 @@
 #include <string>
 
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/TSCircle.h"
+#include "TSMapsFramework/TSMaps/Common/TSPolygon.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSAnnotationBitmap.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
@@ -33,6 +35,7 @@ constexpr platform::Rect kFrame{{0, 0}, {320, 480}};
 const TSCoordinateRegion kHarbour{{43.7384, 7.4246}, 16.0f};
 constexpr int kAdds = 1000;
 constexpr int kPinsAcrossStop = 500;
+constexpr int kShapesAcrossStop = 50;
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -110,6 +113,35 @@ struct KitMapView {
     return annotation;
   }
 
+  // Translucent squares and circles spread over the view, half of each, with identifiers of
+  // their own.
+  void addShapes(int count) {
+    for (int i = 0; i < count; ++i) {
+      const platform::Location corner{43.7340 + (i % 10) * 0.0008, 7.4190 + (i / 10) * 0.0012};
+      if (i % 2 == 0) {
+        auto polygon = TSPolygon::polygon();
+        polygon->setIdentifier(10000 + i);
+        polygon->setCoordinates({corner,
+                                 {corner.latitude + 0.0005, corner.longitude},
+                                 {corner.latitude + 0.0005, corner.longitude + 0.0007},
+                                 {corner.latitude, corner.longitude + 0.0007}});
+        polygon->setFillColor(platform::Color{0, 0, 1, 0.5});
+        polygon->setStrokeColor(platform::Color{0, 0, 0, 1});
+        polygon->setBorderWidth(3);
+        mapView->addPolygon(polygon);
+      } else {
+        auto circle = TSCircle::circle();
+        circle->setIdentifier(10000 + i);
+        circle->setCenterCoordinate(corner);
+        circle->setRadius(40);
+        circle->setFillColor(platform::Color{0, 0.6, 0, 0.5});
+        circle->setStrokeColor(platform::Color{0, 0, 0, 1});
+        circle->setBorderWidth(3);
+        mapView->addCircle(circle);
+      }
+    }
+  }
+
   // The bytes of the pictures the view keeps.
   std::size_t cacheBytes() const {
     std::size_t bytes = 0;
@@ -181,8 +213,9 @@ void BM_AddThousandAnnotations(benchmark::State& state) {
 }
 BENCHMARK(BM_AddThousandAnnotations)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A stop and start of rendering with 500 pins of one look on the view: the stop takes them
-// off the engine, the start adds them all again (with the rest of the saved state).
+// A stop and start of rendering with 500 pins of one look and 50 shapes on the view: the stop
+// takes them off the engine, the start adds them all again (with the rest of the saved
+// state).
 void BM_StopAndStartWithPins(benchmark::State& state) {
   KitMapView& k = kit();
   if (k.mapView == nullptr) {
@@ -194,6 +227,7 @@ void BM_StopAndStartWithPins(benchmark::State& state) {
   for (int i = 0; i < kPinsAcrossStop; ++i) {
     k.mapView->addAnnotation(k.pin(i, look, "pin"), *settings);
   }
+  k.addShapes(kShapesAcrossStop);
   platform::MainLoop::runFor(200ms);
   double stopMs = 0;
   double startMs = 0;
@@ -212,8 +246,35 @@ void BM_StopAndStartWithPins(benchmark::State& state) {
   state.counters["stop_ms"] = stopMs / runs;
   state.counters["start_ms"] = startMs / runs;
   state.counters["pins"] = static_cast<double>(k.mapView->annotations().size());
+  state.counters["shapes"] = kShapesAcrossStop;
   k.mapView->clearAllAnnotations();
+  k.mapView->clearAllOverlays();
 }
 BENCHMARK(BM_StopAndStartWithPins)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// What the map view does with the region each moving frame reports, with the built-in
+// callout shown and the debug read-out on: the callout placed again, the scale bar's scale,
+// texts and fade timer, the read-out's three texts. The regions walk east as a pan does.
+void BM_RegionChangePerMovingFrame(benchmark::State& state) {
+  KitMapView& k = kit();
+  if (k.mapView == nullptr) {
+    state.SkipWithError("kit or map view missing");
+    return;
+  }
+  k.mapView->setShowDebugView(true);
+  k.mapView->showCalloutAtLocation(kHarbour.center, {0, 25}, false);
+  platform::MainLoop::runFor(100ms);
+  TSMapRendererView& renderer = *k.mapView->vectorMapView();
+  TSCoordinateRegion region = kHarbour;
+  long frame = 0;
+  for (auto _ : state) {
+    region.center.longitude = kHarbour.center.longitude + (frame++ % 200) * 0.00002;
+    region.center.latitude = kHarbour.center.latitude + (frame % 7) * 0.00001;
+    k.mapView->rendererViewChangedVisibleRegionToRegion(renderer, region, 0.0f);
+  }
+  k.mapView->hideCallout();
+  k.mapView->setShowDebugView(false);
+}
+BENCHMARK(BM_RegionChangePerMovingFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

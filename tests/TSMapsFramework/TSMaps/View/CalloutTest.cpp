@@ -10,7 +10,9 @@
 #include <memory>
 #include <optional>
 
+#include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/TSAnnotationView.h"
 #include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
@@ -33,12 +35,22 @@ class CalloutDelegate : public TSMapViewDelegate, public TSCalloutViewDelegate {
   void calloutViewDidTapLeftButton(TSCalloutView& callout, platform::Button& button) override {
     leftTaps.push_back({&callout, &button});
   }
+  // As an application does: a tapped annotation opens the built-in callout over it.
+  void mapViewDidSelectAnnotation(TSMapView* mapView,
+                                  const std::shared_ptr<TSAnnotation>& annotation) override {
+    selected.push_back(annotation);
+    if (opensCalloutOnSelection && mapView != nullptr) {
+      mapView->showCalloutForAnnotation(annotation, {0, 25}, false);
+    }
+  }
 
   std::optional<TSCoordinateRegion> lastRegion;
   bool answersViews = false;
   std::shared_ptr<platform::View> answer;
   std::shared_ptr<TSAnnotation> askedFor;
   std::vector<std::pair<TSCalloutView*, platform::Button*>> leftTaps;
+  bool opensCalloutOnSelection = false;
+  std::vector<std::shared_ptr<TSAnnotation>> selected;
 };
 
 // The built-in bubble's frame and its arrow's centre, from the bubble's left edge, for an
@@ -198,6 +210,45 @@ TEST_F(CalloutTest, TheBuiltInCalloutFollowsTheMapAndLeavesTheScreenWhenZoomedFa
   ASSERT_TRUE(regionReportedAtZoom(1.5f));
   point = mapView->pointForCoordinate(place);
   expectBubbleAt({point.x, point.y - 25});
+}
+
+// The whole way an application takes: a tap on a pin drawn from a view reaches the delegate
+// with that annotation, and the delegate's callout stands over it.
+TEST_F(CalloutTest, ATapOnAPinSelectsItsAnnotationWhoseDelegateOpensTheBubbleOverIt) {
+  showMapAt(monacoHarbour());
+  mapView->setDelegate(&recorder);
+  recorder.opensCalloutOnSelection = true;
+  auto redSquare = std::make_shared<platform::View>(platform::Rect{{0, 0}, {40, 40}});
+  redSquare->setBackgroundColor(platform::Color{1, 0, 0, 1});
+  auto annotation = TSAnnotation::annotation();
+  annotation->setIdentifier(7);
+  annotation->setLocation({43.738430, 7.425939});
+  annotation->setAnnotationView(std::make_shared<TSAnnotationView>(redSquare, "pin"));
+  ASSERT_TRUE(mapView->addAnnotation(annotation, *TSAnimationSettings::animationSettings()));
+  ASSERT_TRUE(settle());
+  const platform::Point point = mapView->pointForCoordinate(annotation->location());
+
+  platform::TouchSynthesizer touches(*window);
+  touches.tap(point);
+  ASSERT_TRUE(pumpUntil([&] { return !recorder.selected.empty(); }));
+  ASSERT_EQ(recorder.selected.size(), 1u);
+  EXPECT_EQ(recorder.selected[0], annotation);
+
+  const auto& callout = mapView->calloutView();
+  EXPECT_FALSE(callout->isHidden());
+  EXPECT_EQ(mapView->customCalloutView(), nullptr);
+  expectBubbleAt({point.x, point.y - 25});
+  const platform::Rect frame = callout->frame();
+  const platform::Bitmap shown = screenshot();
+  for (const platform::Point inside :
+       {platform::Point{frame.origin.x + 200, frame.origin.y + 45},
+        platform::Point{frame.origin.x + 150, frame.origin.y + 12}}) {
+    const auto pixel = shown.pixel(static_cast<int>(inside.x * kScreenScale),
+                                   static_cast<int>(inside.y * kScreenScale));
+    EXPECT_GE(pixel[0], 250) << inside.x << "," << inside.y;
+    EXPECT_GE(pixel[1], 250);
+    EXPECT_GE(pixel[2], 250);
+  }
 }
 
 TEST_F(CalloutTest, ADelegatesOwnViewGoesOnTopInPlaceOfTheBubble) {
