@@ -20,6 +20,7 @@
 #include "TSMapsFramework/TSMaps/View/TSAnnotationBitmap.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "bench/TSMapsFramework/TSMaps/View/OfflineKit.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/Window.h"
@@ -30,7 +31,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr const char* kVersion = "20150413";
 constexpr platform::Rect kFrame{{0, 0}, {320, 480}};
 const TSCoordinateRegion kHarbour{{43.7384, 7.4246}, 16.0f};
 constexpr int kAdds = 1000;
@@ -67,27 +67,7 @@ struct KitMapView {
     platform::MainLoop::bindToCurrentThread();
     platform::Screen::main().setBoundsSize(kFrame.size);
     platform::Screen::main().setScale(2);
-    const char* data = std::getenv("YPK_DATA_DIR");
-    const std::filesystem::path version =
-        std::filesystem::path(data == nullptr ? YPK_DATA_PATH : data) / "maps" / "v1" / kVersion;
-    const std::filesystem::path caches = bundle->root() / "caches";
-    std::error_code failed;
-    std::filesystem::create_directories(caches / "v1", failed);
-    std::filesystem::copy(version, caches / "v1" / kVersion,
-                          std::filesystem::copy_options::recursive, failed);
-    if (failed) {
-      return;
-    }
-    auto settings = TSMapsInitSettings::mapsInitSettings();
-    settings->setCachesPath(caches.string());
-    settings->setConnectivityMode(1);
-    TSMapsService::sharedInstance().initializeTSMapsWithAPIKey("KEY", settings);
-    const bool started = platform::MainLoop::runUntil(
-        [] {
-          const auto versions = TSMapsService::sharedInstance().mapsVersioningManager();
-          return versions != nullptr && versions->currentMapVersion() == kVersion;
-        },
-        60s);
+    const bool started = startKitOffline(bundle->root(), YPK_DATA_PATH);
     if (!started) {
       return;
     }
