@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -78,7 +79,8 @@ bool Canvas::writePNG(const std::string& path, std::string& error) {
   const unsigned char* data = cairo_image_surface_get_data(surface_);
   const int stride = cairo_image_surface_get_stride(surface_);
   for (int y = 0; y < height_; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < width_; ++x) {
       const uint32_t pixel = row[x];
       const uint32_t alpha = pixel >> 24;
@@ -105,7 +107,8 @@ bool Canvas::writeCoveragePNG(const std::string& path, std::string& error) {
   const unsigned char* data = cairo_image_surface_get_data(surface_);
   const int stride = cairo_image_surface_get_stride(surface_);
   for (int y = 0; y < height_; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    const auto* row =
+        reinterpret_cast<const uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = 0; x < width_; ++x) {
       grey[static_cast<std::size_t>(y) * width_ + x] = static_cast<uint8_t>(row[x] >> 24);
     }
@@ -116,4 +119,13 @@ bool Canvas::writeCoveragePNG(const std::string& path, std::string& error) {
     return false;
   }
   return true;
+}
+
+void roundedRectPath(cairo_t* cr, double x, double y, double width, double height, double radius) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + width - radius, y + radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr, x + radius, y + height - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
 }

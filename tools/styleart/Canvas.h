@@ -31,3 +31,6 @@ class Canvas {
   cairo_surface_t* surface_;
   cairo_t* cr_;
 };
+
+// A rectangle with corners rounded by `radius`, as a closed sub-path of `cr`.
+void roundedRectPath(cairo_t* cr, double x, double y, double width, double height, double radius);

@@ -105,15 +105,6 @@ std::string stemOf(const std::string& file) {
   return stem;
 }
 
-void roundedRect(cairo_t* cr, double x, double y, double width, double height, double radius) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + width - radius, y + radius, radius, -kPi / 2, 0);
-  cairo_arc(cr, x + width - radius, y + height - radius, radius, 0, kPi / 2);
-  cairo_arc(cr, x + radius, y + height - radius, radius, kPi / 2, kPi);
-  cairo_arc(cr, x + radius, y + radius, radius, kPi, 3 * kPi / 2);
-  cairo_close_path(cr);
-}
-
 class Painter {
  public:
   Painter(const StylePalette& palette, const std::string& fontFolder)
@@ -122,8 +113,8 @@ class Painter {
   void plate(Canvas& canvas, const Cell& cell, uint32_t colour, const std::string& letter) const {
     cairo_t* cr = canvas.cr();
     const double inset = cell.width * 0.08;
-    roundedRect(cr, cell.x + inset, cell.y + inset, cell.width - 2 * inset, cell.height - 2 * inset,
-                cell.width * 0.2);
+    roundedRectPath(cr, cell.x + inset, cell.y + inset, cell.width - 2 * inset,
+                    cell.height - 2 * inset, cell.width * 0.2);
     canvas.setColour(colour);
     cairo_fill_preserve(cr);
     canvas.setColour(0xFFFFFF);
@@ -331,7 +322,8 @@ class Painter {
   // stay inside the caps, so the stretched middle is straight.
   void popup(Canvas& canvas, const Cell& cell) const {
     cairo_t* cr = canvas.cr();
-    roundedRect(cr, cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2, cell.width * 0.125);
+    roundedRectPath(cr, cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2,
+                    cell.width * 0.125);
     canvas.setColour(p_.labelHalo);
     cairo_fill_preserve(cr);
     canvas.setColour(p_.labelText, 0.5);
@@ -352,7 +344,7 @@ class Painter {
       const uint32_t colour = found != colours.end() ? found->second : 0x6E6E6E;
       const double x = (index % columns) * width;
       const double y = (index / columns) * height;
-      roundedRect(canvas.cr(), x + 2, y + 2, width - 4, height - 4, height * 0.2);
+      roundedRectPath(canvas.cr(), x + 2, y + 2, width - 4, height - 4, height * 0.2);
       canvas.setColour(colour);
       cairo_fill_preserve(canvas.cr());
       canvas.setColour(0xFFFFFF);

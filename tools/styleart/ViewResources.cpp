@@ -53,13 +53,7 @@ void bubbleHalf(cairo_t* cr, bool left) {
   const double width = kHalfWidth + 2 * kCornerRadius - inset;
   const double y = inset;
   const double height = kBubbleHeight - kRimWidth;
-  const double r = kCornerRadius;
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + width - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + width - r, y + height - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + height - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
+  roundedRectPath(cr, x, y, width, height, kCornerRadius);
   fillAndRim(cr);
 }
 
