@@ -12,6 +12,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/TSKitException.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
+#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "app/DemoFrames.h"
 #include "app/MapViewDemoPlaces.h"
@@ -258,6 +259,9 @@ int runMapViewDemo(const std::filesystem::path& outputFolder, bool window, std::
   for (std::size_t i = 1; i < places.size(); ++i) {
     printPin(out, "pin", *mapView, places[i]);
   }
+  // The bar fades two seconds after the last move, and settling after the glide can take
+  // longer on a slow machine: the picture shows it as it stands right after a move.
+  mapView->mapScaleView()->setAlpha(1.0);
   written = writeWindow(*shown, output / "mapview-callout.png", out, err);
 
   if (!TSMapView::setMapStyle(*TSAPIUtils::mapViewStyleForName("night"))) {

@@ -351,6 +351,33 @@ inline double distanceToSegment(vec2<double> p, vec2<double> a, vec2<double> b) 
   return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
+// The box around `points`, and how far `p` lies outside it (0 inside): a shape whose box lies
+// farther than the nearest segment met so far cannot come nearer, which keeps the probe
+// searches over every tile of the version quick.
+struct PointsBox {
+  double minX = std::numeric_limits<double>::max();
+  double minY = std::numeric_limits<double>::max();
+  double maxX = std::numeric_limits<double>::lowest();
+  double maxY = std::numeric_limits<double>::lowest();
+
+  template <typename Point>
+  static PointsBox around(const std::vector<Point>& points) {
+    PointsBox box;
+    for (const Point& q : points) {
+      box.minX = std::min(box.minX, static_cast<double>(q.x));
+      box.minY = std::min(box.minY, static_cast<double>(q.y));
+      box.maxX = std::max(box.maxX, static_cast<double>(q.x));
+      box.maxY = std::max(box.maxY, static_cast<double>(q.y));
+    }
+    return box;
+  }
+  double distanceTo(vec2<double> p) const {
+    const double dx = std::max({minX - p.x, 0.0, p.x - maxX});
+    const double dy = std::max({minY - p.y, 0.0, p.y - maxY});
+    return std::hypot(dx, dy);
+  }
+};
+
 // Every tile file of one kind ("sng", "rng") in a map version's tile folder, by tile id.
 inline std::vector<uint32_t> tileIds(const std::filesystem::path& folder, const char* extension) {
   std::vector<uint32_t> ids;
@@ -382,6 +409,7 @@ inline std::optional<MapViewProbe> openSeaProbe(const std::filesystem::path& til
     bool area;
     std::vector<vec2<float>> points;  // relative to the view's centre
     std::vector<int16_t> rings;
+    PointsBox box;
   };
   const vec2<double> centre = mercatorUnder({viewSize.width / 2, viewSize.height / 2});
   const double unitsPerPoint = std::exp2(17.0 - zoom);
@@ -411,6 +439,7 @@ inline std::optional<MapViewProbe> openSeaProbe(const std::filesystem::path& til
         for (int32_t i = first; i < end; ++i) {
           shape.points.push_back(relative(tile->points[static_cast<std::size_t>(i)]));
         }
+        shape.box = PointsBox::around(shape.points);
         shapes.push_back(std::move(shape));
       }
       for (int polygon = range.firstPolygon; polygon < range.firstPolygon + range.polygonCount;
@@ -422,6 +451,7 @@ inline std::optional<MapViewProbe> openSeaProbe(const std::filesystem::path& til
         for (int32_t i = first; i < end; ++i) {
           shape.points.push_back(relative(tile->points[static_cast<std::size_t>(i)]));
         }
+        shape.box = PointsBox::around(shape.points);
         shapes.push_back(std::move(shape));
       }
     }
@@ -448,6 +478,10 @@ inline std::optional<MapViewProbe> openSeaProbe(const std::filesystem::path& til
       bool other = false;
       double clearance = std::numeric_limits<double>::max();
       for (const Shape& shape : shapes) {
+        // Outside its box a shape neither holds the point nor comes nearer than `clearance`.
+        if (shape.box.distanceTo(p) >= clearance) {
+          continue;
+        }
         for (std::size_t i = 1; i < shape.points.size() && clearance > bestClearance; ++i) {
           clearance = std::min(clearance,
                                distanceToSegment(p, {shape.points[i - 1].x, shape.points[i - 1].y},
@@ -490,6 +524,7 @@ inline std::optional<MapViewProbe> roadMidpointProbe(const std::filesystem::path
   struct Element {
     uint16_t code;
     std::vector<vec2<double>> points;  // Mercator
+    PointsBox box;
   };
   const RoadAttributeTable attributes = engine.mapAccess->getAttributes(0);
   std::vector<Element> elements;
@@ -504,6 +539,7 @@ inline std::optional<MapViewProbe> roadMidpointProbe(const std::filesystem::path
         element.points.push_back(
             {static_cast<double>(p->x) + tile.box.x0, static_cast<double>(p->y) + tile.box.y0});
       }
+      element.box = PointsBox::around(element.points);
       elements.push_back(std::move(element));
     }
   });
@@ -528,7 +564,7 @@ inline std::optional<MapViewProbe> roadMidpointProbe(const std::filesystem::path
       }
       double clearance = std::numeric_limits<double>::max();
       for (std::size_t o = 0; o < elements.size() && clearance > bestClearance; ++o) {
-        if (o == e) {
+        if (o == e || elements[o].box.distanceTo(mid) >= clearance) {
           continue;
         }
         const auto& points = elements[o].points;
