@@ -281,8 +281,9 @@ TEST_F(VisibleTilesMonacoTest, MissingTilesAreAskedForOnceAndCancelledWhenPanned
   away.centerX = extent.x0 - 1000.0;
   away.visibleAreas[0] = {extent.x0 - 1100, extent.y0, extent.x0 - 900, extent.y0 + 200};
   frame(away, roads, shapes, places);
+  // The cycle cancels what left the view after its passes, once it is no longer busy.
   for (const uint32_t id : missing) {
-    EXPECT_FALSE(queued(id)) << id;
+    EXPECT_TRUE(eventually([&] { return !queued(id); })) << id;
     EXPECT_EQ(service.hits(path(id), "GET"), 1u) << id;
   }
 }
