@@ -95,6 +95,18 @@ class DriveHullHeatMapTest : public MapViewFixture {
     return pick;
   }
 
+  // The map view on screen at zoom 15 over the densest place of the most frequent category,
+  // settled.
+  void showDensestPlace(Pick& pick) {
+    ASSERT_NO_FATAL_FAILURE(startKit());
+    pick = mostFrequentCategory();
+    ASSERT_GE(pick.category, 0);
+    ASSERT_NO_FATAL_FAILURE(makeWindowAndMapView());
+    window->addSubview(mapView);
+    mapView->setVisibleRegion({{pick.place.y, pick.place.x}, 15.0f});
+    ASSERT_TRUE(settle());
+  }
+
   // Pixels of two screenshots farther apart than `tolerance` in some channel.
   static int differingPixels(const platform::Bitmap& a, const platform::Bitmap& b,
                              int tolerance = 2) {
@@ -234,13 +246,8 @@ TEST_F(DriveHullHeatMapTest, RequestsTheEngineRefusesAreAnsweredWithoutHarm) {
 }
 
 TEST_F(DriveHullHeatMapTest, TheHeatMapSwitchesReachTheEngineAndClearingLeavesThePlainFrame) {
-  ASSERT_NO_FATAL_FAILURE(startKit());
-  const Pick pick = mostFrequentCategory();
-  ASSERT_GE(pick.category, 0);
-  ASSERT_NO_FATAL_FAILURE(makeWindowAndMapView());
-  window->addSubview(mapView);
-  mapView->setVisibleRegion({{pick.place.y, pick.place.x}, 15.0f});
-  ASSERT_TRUE(settle());
+  Pick pick;
+  ASSERT_NO_FATAL_FAILURE(showDensestPlace(pick));
   const platform::Bitmap plain = screenshot();
 
   newApiLines();
@@ -254,13 +261,8 @@ TEST_F(DriveHullHeatMapTest, TheHeatMapSwitchesReachTheEngineAndClearingLeavesTh
 }
 
 TEST_F(DriveHullHeatMapTest, TheHeatMapOfTheMostFrequentCategoryShowsOverItsPlaces) {
-  ASSERT_NO_FATAL_FAILURE(startKit());
-  const Pick pick = mostFrequentCategory();
-  ASSERT_GE(pick.category, 0);
-  ASSERT_NO_FATAL_FAILURE(makeWindowAndMapView());
-  window->addSubview(mapView);
-  mapView->setVisibleRegion({{pick.place.y, pick.place.x}, 15.0f});
-  ASSERT_TRUE(settle());
+  Pick pick;
+  ASSERT_NO_FATAL_FAILURE(showDensestPlace(pick));
   const platform::Bitmap plain = screenshot();
 
   newApiLines();
