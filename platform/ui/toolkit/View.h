@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Color.h"
@@ -68,6 +69,9 @@ class View : public std::enable_shared_from_this<View> {
   void setTag(int tag);
   // This view or the first descendant, depth first, carrying the tag.
   std::shared_ptr<View> viewWithTag(int tag);
+  // A name for scripts and tests to find the view by; never drawn.
+  const std::string& identifier() const { return identifier_; }
+  void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
 
   // The hierarchy.
   View* superview() const { return superview_; }
@@ -212,6 +216,7 @@ class View : public std::enable_shared_from_this<View> {
   Rect bounds_;
   AffineTransform transform_;
   int tag_ = 0;
+  std::string identifier_;
   bool hidden_ = false;
   double alpha_ = 1;
   Fill background_ = Color{0, 0, 0, 0};
