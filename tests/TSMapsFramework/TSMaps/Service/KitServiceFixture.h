@@ -5,22 +5,19 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
-#include "platform/appfolders/AppFolders.h"
 #include "platform/device/VendorIdentifier.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
-#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
+#include "tests/TSMapsFramework/TSMaps/KitLogs.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 // The kit over its own main bundle and application folders, with the map data stand-in
@@ -47,13 +44,7 @@ class KitServiceFixture : public ::testing::Test {
     TSServiceHosts::install(hosts);
     platform::VendorIdentifier::standard().setValueForTesting(kVendor);
 
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::VX_API), true);
-    std::filesystem::create_directories(engineLogFolder());
-    log.setLogFolder(engineLogFolder().string(), 0);
-    TSLogger::sharedInstance().setEnabled(true);
-    TSLogger::sharedInstance().createNewLogFile();
+    kit_logs::switchOn(engineLogFolder());
 
     settings = TSMapsInitSettings::mapsInitSettings();
     settings->setCachesPath(cachesPath().string());
@@ -94,22 +85,10 @@ class KitServiceFixture : public ::testing::Test {
   }
 
   static std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return kit_logs::readFile(path);
   }
-
-  std::string kitLog() {
-    TSLogger::sharedInstance().waitForQueuedLines();
-    std::string text;
-    const auto folder = platform::AppFolders::standard().documents() / "TSMapsLogs";
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-      text += readFile(entry.path());
-    }
-    return text;
-  }
-
-  std::string apiLog() const { return readFile(engineLogFolder() / "VX_API.appLog"); }
+  static std::string kitLog() { return kit_logs::kitLog(); }
+  std::string apiLog() const { return readFile(kit_logs::apiLogFile(engineLogFolder())); }
 
   // Recorded requests of the stand-in whose path ends with the suffix.
   std::vector<standin::RecordedRequest> requestsEndingWith(const std::string& suffix) const {

@@ -5,10 +5,24 @@
 #include <thread>
 
 #include "platform/ui/toolkit/Touch.h"
+#include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
-#include "tests/TSMapsFramework/TSMaps/View/GestureViewFixture.h"
+#include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 
 namespace {
+
+// Touches on the engine-backed view of the map view settled over the harbour, its delegate
+// hearing them.
+class GestureViewTest : public MapViewFixture {
+ protected:
+  void SetUp() override {
+    MapViewFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(showMapForGestures());
+    view = mapView->vectorMapView();
+  }
+
+  std::shared_ptr<TSVectorMapView> view;
+};
 
 // The signed change of bearing from `before` to `after`, in (-180, 180].
 double turnBetween(double before, double after) {
@@ -141,7 +155,7 @@ TEST_F(GestureViewTest, WithoutInertiaTheLiftDrawsOneStillFrame) {
   VX_SetRequestRenderCallback(nullptr);
   newApiLines();
   fingers->fling({160, 400}, {160, 150}, 5, 0.25);
-  ASSERT_TRUE(settle());
+  ASSERT_TRUE(waitForQuiet());
   const std::string lines = newApiLines();
   // Frames after the last one that moved.
   const auto moved = transforms(lines);
@@ -165,8 +179,8 @@ TEST_F(GestureViewTest, DoubleTapsTwoFingerTapsAndLongPressesReachTheEngineAndTh
   fingers->tap({100, 200}, 1, 2);
   std::string lines = newApiLines();
   EXPECT_NE(lines.find("VX_ZoomInAt 100 200 1.000000 1 200\n"), std::string::npos);
-  // The zoom animates: the frames drawn meanwhile report their regions, which are not
-  // the delegate's reports of the tap.
+  // The zoom animates: the frames drawn meanwhile report their regions and its end, which
+  // are not the delegate's reports of the tap.
   auto heard = reports.withoutFrames();
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[0].name, "start");
@@ -264,9 +278,9 @@ TEST_F(GestureViewTest, TenThousandMixedEventsLeaveEveryTransformFinite) {
     }
     if (event % 1500 == 0) {
       // Taken off the window in the middle of a sequence, and put back.
-      view->removeFromSuperview();
+      mapView->removeFromSuperview();
       window->sendEvent({time + 0.001, {{3, platform::TouchPhase::Moved, {10, 10}}}});
-      window->addSubview(view);
+      window->addSubview(mapView);
     }
     if (event % 200 == 0) {
       platform::MainLoop::runFor(std::chrono::milliseconds(0));

@@ -3,27 +3,156 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
+#include "TSMapsFramework/TSMaps/View/TSMapViewDelegate.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
-#include "platform/appfolders/AppFolders.h"
+#include "platform/runloop/DisplayTicker.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/Rendering.h"
+#include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "platform/ui/toolkit/Window.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
+#include "tests/TSMapsFramework/TSMaps/KitLogs.h"
+
+// What a map view's delegate heard, in order: coordinates as (latitude, longitude), a
+// pinch's scale or a turn's degrees in x, the regions of the frames drawn as "region" and
+// the end of a region change as "finished". Answers the end of region changes and, when
+// `compassAnswered` is set, the compass.
+class MapViewReports : public TSMapViewDelegate {
+ public:
+  struct Report {
+    std::string name;
+    double x = 0;
+    double y = 0;
+    platform::Location coordinate;
+    std::string placeName;
+    TSCoordinateRegion region;
+  };
+
+  bool respondsToDidEndRegionChangeToRegion() const override { return regionChangeEndAnswered; }
+  bool respondsToDidSelectCompass() const override { return compassAnswered; }
+
+  void mapViewDidStartRegionChangeFromRegion(TSMapView* view,
+                                             const TSCoordinateRegion& r) override {
+    add(view, "start", r.center.latitude, r.center.longitude);
+  }
+  void mapViewDidChangeToRegion(TSMapView* view, const TSCoordinateRegion& r) override {
+    add(view, "region", r.center.latitude, r.center.longitude).region = r;
+  }
+  void mapViewDidEndRegionChangeToRegion(TSMapView* view, const TSCoordinateRegion& r) override {
+    add(view, "finished", r.center.latitude, r.center.longitude).region = r;
+  }
+  void mapViewDidTapAtCoordinate(TSMapView* view, const platform::Location& c) override {
+    add(view, "tap", c.latitude, c.longitude).coordinate = c;
+  }
+  void mapViewDidLongTapAtCoordinate(TSMapView* view, const platform::Location& c) override {
+    add(view, "longTap", c.latitude, c.longitude).coordinate = c;
+  }
+  void mapViewDidDoubleTapAtCoordinate(TSMapView* view, const platform::Location& c) override {
+    add(view, "doubleTap", c.latitude, c.longitude).coordinate = c;
+  }
+  void mapViewDidDoubleTouchAtPoint(TSMapView* view, platform::Point p) override {
+    add(view, "doubleTouch", p.x, p.y);
+  }
+  void mapViewDidPanFromPointToPoint(TSMapView* view, platform::Point,
+                                     platform::Point to) override {
+    add(view, "pan", to.x, to.y);
+  }
+  void mapViewDidPinchWithScale(TSMapView* view, float scale) override {
+    add(view, "pinch", scale);
+  }
+  void mapViewDidRotateWithAngle(TSMapView* view, float degrees) override {
+    add(view, "rotate", degrees);
+  }
+  void mapViewDidSelectCompass(TSMapView* view) override { add(view, "compass"); }
+  void mapViewDidSelectMapPOI(TSMapView* view, const std::shared_ptr<TSMapPOI>& place) override {
+    add(view, "mapPOI").placeName = place != nullptr ? place->name() : std::string();
+  }
+  void mapViewDidSelectCustomPOI(TSMapView* view, const std::shared_ptr<TSMapCustomPOI>&) override {
+    add(view, "customPOI");
+  }
+  void mapViewDidSelectPOICluster(TSMapView* view, const std::shared_ptr<TSPOICluster>&) override {
+    add(view, "cluster");
+  }
+
+  int count(const std::string& name) const {
+    int n = 0;
+    for (const Report& report : reports) {
+      n += report.name == name ? 1 : 0;
+    }
+    return n;
+  }
+  std::vector<Report> named(const std::string& name) const {
+    std::vector<Report> found;
+    for (const Report& report : reports) {
+      if (report.name == name) {
+        found.push_back(report);
+      }
+    }
+    return found;
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const Report& report : reports) {
+      found.push_back(report.name);
+    }
+    return found;
+  }
+  // From now on only these reports are kept.
+  void listenOnlyTo(std::set<std::string> names) { listened_ = std::move(names); }
+
+  // What was heard but what the frames drawn reported: their regions and the end of the
+  // movement they showed.
+  std::vector<Report> withoutFrames() const {
+    std::vector<Report> heard;
+    for (const Report& report : reports) {
+      if (report.name != "region" && report.name != "finished") {
+        heard.push_back(report);
+      }
+    }
+    return heard;
+  }
+
+  bool regionChangeEndAnswered = true;
+  bool compassAnswered = false;
+  std::vector<Report> reports;
+  // The map views that reported.
+  std::set<TSMapView*> senders;
+
+ private:
+  Report& add(TSMapView* view, const std::string& name, double x = 0, double y = 0) {
+    senders.insert(view);
+    if (!listened_.empty() && listened_.count(name) == 0) {
+      ignored_ = {};
+      return ignored_;
+    }
+    reports.push_back({name, x, y, {}, {}, {}});
+    return reports.back();
+  }
+
+  std::set<std::string> listened_;
+  Report ignored_;
+};
 
 // One map view in a headless window over the real kit: a fresh home with the compiled
 // Monaco version copied into the kit's data folder, the kit started offline (no host is
@@ -31,7 +160,8 @@
 // holding one TSMapView over its whole bounds, and the kit's log and the engine's API log
 // switched on so that a test reads every engine call in order. The test's thread is the
 // main thread, and so the kit's GL thread. The kit starts once per process: each test runs
-// in its own.
+// in its own. Tests of the view chain's layers reach the engine-backed view through
+// mapView->vectorMapView().
 class MapViewFixture : public ::testing::Test {
  protected:
   static constexpr const char* kVersion = "20150413";
@@ -47,14 +177,7 @@ class MapViewFixture : public ::testing::Test {
         << "run monaco_maps first";
     platform::Screen::main().setBoundsSize(kWindowFrame.size);
     platform::Screen::main().setScale(kScreenScale);
-
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::VX_API), true);
-    std::filesystem::create_directories(engineLogFolder());
-    log.setLogFolder(engineLogFolder().string(), 0);
-    TSLogger::sharedInstance().setEnabled(true);
-    TSLogger::sharedInstance().createNewLogFile();
+    kit_logs::switchOn(engineLogFolder());
 
     std::filesystem::create_directories(cachesPath() / "v1");
     std::filesystem::copy(dataDir() / "maps" / "v1" / kVersion, cachesPath() / "v1" / kVersion,
@@ -65,7 +188,9 @@ class MapViewFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    fingers.reset();
     if (mapView != nullptr) {
+      mapView->setDelegate(nullptr);
       mapView->removeFromSuperview();
     }
     mapView.reset();
@@ -107,7 +232,43 @@ class MapViewFixture : public ::testing::Test {
     ASSERT_TRUE(settle());
   }
 
+  // The map shown settled over the harbour, `reports` its delegate from now on and
+  // `fingers` on the window, for gestures.
+  void showMapForGestures() {
+    ASSERT_NO_FATAL_FAILURE(showMapAt(monacoHarbour()));
+    mapView->setDelegate(&reports);
+    makeFingers();
+  }
+
+  // The kit started and a map view made but not put in the window, so that nothing but the
+  // test draws: its engine-backed view drawing on the test's requests only, over the
+  // harbour, `reports` the delegate.
+  std::shared_ptr<TSVectorMapView> mapViewDrawnOnRequest() {
+    startKit();
+    makeWindowAndMapView();
+    if (HasFatalFailure()) {
+      return nullptr;
+    }
+    mapView->setDelegate(&reports);
+    std::shared_ptr<TSVectorMapView> view = mapView->vectorMapView();
+    view->setMapVisible(true);
+    VX_SetViewPosition(monacoHarbour().center.longitude, monacoHarbour().center.latitude, 0, 0);
+    VX_SetZoom(monacoHarbour().zoomLevel, 0, 0);
+    return view;
+  }
+
   static TSCoordinateRegion monacoHarbour() { return {{43.7384, 7.4246}, 16.0f}; }
+
+  // Fingers on the window, with real time passing between their events and the main loop
+  // pumped meanwhile, as frames come between a finger's moves (and the engine's inertia
+  // reads a real clock).
+  void makeFingers() {
+    fingers = std::make_unique<platform::TouchSynthesizer>(*window);
+    fingers->setPacer([](double seconds) {
+      platform::MainLoop::runFor(
+          std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
+    });
+  }
 
   // Pumps the main loop until done() holds; generous, as sanitizer builds are slow.
   static bool pumpUntil(const std::function<bool()>& done,
@@ -123,26 +284,12 @@ class MapViewFixture : public ::testing::Test {
   }
 
   // Pumps until every visible tile is drawn and no frame came for kQuietTime; false after
-  // kSettleLimit. Answers through framesToSettle the frames drawn meanwhile.
-  bool settle() {
-    const auto start = std::chrono::steady_clock::now();
-    auto lastFrame = start;
-    framesToSettle = 0;
-    newApiLines();
-    while (std::chrono::steady_clock::now() - start < kSettleLimit) {
-      platform::MainLoop::runFor(std::chrono::milliseconds(20));
-      const int frames = countOf(newApiLines(), "\tVX_Render\n");
-      const auto now = std::chrono::steady_clock::now();
-      if (frames > 0) {
-        framesToSettle += frames;
-        lastFrame = now;
-      }
-      if (viewComplete() && now - lastFrame >= kQuietTime) {
-        return true;
-      }
-    }
-    return false;
-  }
+  // kSettleLimit. Answers through framesToSettle the frames drawn meanwhile. The lines read
+  // meanwhile are still answered by newApiLines.
+  bool settle() { return pumpUntilRest(true); }
+  // The same without waiting for the tiles: for a test that stopped the engine asking for
+  // frames as tiles come.
+  bool waitForQuiet() { return pumpUntilRest(false); }
 
   // Every visible tile of the last frame came from its cache.
   static bool viewComplete() {
@@ -154,7 +301,49 @@ class MapViewFixture : public ::testing::Test {
     return report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0;
   }
 
+  // Pumps until the view's display link rests after a frame; false when none came.
+  static bool waitForRest(const TSMapRendererView& view) {
+    return platform::MainLoop::runUntil(
+        [&view] { return view.displayLink() != nullptr && view.displayLink()->isPaused(); },
+        std::chrono::seconds(10));
+  }
+
+  // For a view drawn on request only: frames on request until every visible tile is there,
+  // then one more at rest.
+  static void settleOnRequests(TSMapRendererView& view) {
+    if (view.displayLink() == nullptr) {
+      view.reloadDisplayLink();
+    }
+    for (int frame = 0; frame < 50; ++frame) {
+      view.requestRender();
+      ASSERT_TRUE(waitForRest(view));
+      if (viewComplete()) {
+        return;
+      }
+      platform::MainLoop::runFor(std::chrono::milliseconds(20));
+    }
+    FAIL() << "the view never completed";
+  }
+
   platform::Bitmap screenshot() { return platform::renderWindow(*window, kScreenScale); }
+
+  // The engine's view centre, the coordinate under a view point and the view point of a
+  // coordinate.
+  static platform::Location centre() {
+    platform::Location c;
+    VX_GetViewPositionGPS(&c.longitude, &c.latitude);
+    return c;
+  }
+  static platform::Location under(platform::Point p) {
+    platform::Location c;
+    VX_ScreenToGPS(p.x, p.y, &c.longitude, &c.latitude);
+    return c;
+  }
+  static platform::Point screenPointOf(const platform::Location& c) {
+    platform::Point p;
+    VX_GPSToScreen(c.longitude, c.latitude, &p.x, &p.y);
+    return p;
+  }
 
   static std::size_t countOf(const std::string& text, const std::string& needle) {
     std::size_t count = 0;
@@ -165,92 +354,107 @@ class MapViewFixture : public ::testing::Test {
     return count;
   }
 
-  static std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  // The whole engine API log, and the part written since the last call.
-  std::string apiLog() const { return readFile(engineLogFolder() / "VX_API.appLog"); }
-  std::string newApiLines() {
-    std::ifstream in(engineLogFolder() / "VX_API.appLog", std::ios::binary);
-    in.seekg(static_cast<std::streamoff>(apiLogRead_));
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    apiLogRead_ += text.size();
-    return text;
-  }
-
-  std::string kitLog() {
-    TSLogger::sharedInstance().waitForQueuedLines();
-    std::string text;
-    const auto folder = platform::AppFolders::standard().documents() / "TSMapsLogs";
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
-      text += readFile(entry.path());
+  struct Transform {
+    int panX = 0;
+    int panY = 0;
+    double scale = 1;
+    double rotation = 0;
+  };
+  // Every "VX_Transform" line of the text; `finite` turns false at a line whose values are
+  // not all finite numbers.
+  static std::vector<Transform> transforms(const std::string& text, bool* finite = nullptr) {
+    std::vector<Transform> found;
+    const std::string key = "VX_Transform ";
+    for (std::size_t at = text.find(key); at != std::string::npos;
+         at = text.find(key, at + key.size())) {
+      Transform t;
+      char scale[64] = {};
+      char rotation[64] = {};
+      const int read = std::sscanf(text.c_str() + at + key.size(), "%d %d %63s %63s", &t.panX,
+                                   &t.panY, scale, rotation);
+      char* end = nullptr;
+      t.scale = std::strtod(scale, &end);
+      const bool scaleOk = end != scale && *end == '\0';
+      t.rotation = std::strtod(rotation, &end);
+      const bool rotationOk = end != rotation && *end == '\0';
+      if (finite != nullptr && (read != 4 || !scaleOk || !rotationOk || !std::isfinite(t.scale) ||
+                                !std::isfinite(t.rotation))) {
+        *finite = false;
+      }
+      found.push_back(t);
     }
-    return text;
+    return found;
+  }
+
+  static std::string readFile(const std::filesystem::path& path) {
+    return kit_logs::readFile(path);
+  }
+  static std::string kitLog() { return kit_logs::kitLog(); }
+
+  // The whole engine API log; the frames drawn so far; the part written since the last
+  // call of newApiLines.
+  std::string apiLog() const { return readFile(kit_logs::apiLogFile(engineLogFolder())); }
+  int framesDrawn() const { return static_cast<int>(countOf(apiLog(), "\tVX_Render\n")); }
+  std::string newApiLines() {
+    readApiLog();
+    return std::exchange(unread_, {});
   }
 
   KitBundleFixture bundle;
   std::shared_ptr<TSMapsInitSettings> settings;
   std::shared_ptr<platform::Window> window;
   std::shared_ptr<TSMapView> mapView;
+  MapViewReports reports;
+  std::unique_ptr<platform::TouchSynthesizer> fingers;
   int framesToSettle = 0;
 
  private:
+  bool pumpUntilRest(bool everyTile) {
+    const auto start = std::chrono::steady_clock::now();
+    auto lastFrame = start;
+    framesToSettle = 0;
+    readApiLog();
+    while (std::chrono::steady_clock::now() - start < kSettleLimit) {
+      platform::MainLoop::runFor(std::chrono::milliseconds(20));
+      const int frames = static_cast<int>(countOf(readApiLog(), "\tVX_Render\n"));
+      const auto now = std::chrono::steady_clock::now();
+      if (frames > 0) {
+        framesToSettle += frames;
+        lastFrame = now;
+      }
+      if ((!everyTile || viewComplete()) && now - lastFrame >= kQuietTime) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Reads what the log gained, keeping it for newApiLines too.
+  std::string readApiLog() {
+    std::ifstream in(kit_logs::apiLogFile(engineLogFolder()), std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(apiLogRead_));
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    apiLogRead_ += text.size();
+    unread_ += text;
+    return text;
+  }
+
   std::size_t apiLogRead_ = 0;
+  std::string unread_;
 };
 
-// ---- Taps on the map view: what its delegate heard, and places picked from the data.
+// ---- Taps on the map view: places picked from the data.
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
-
-// The map view delegate's reports of taps, in order; answers the compass report when
-// `compassAnswered` is set.
-class MapViewTapReports : public TSMapViewDelegate {
- public:
-  struct Report {
-    std::string name;
-    platform::Location coordinate;
-    std::string placeName;
-  };
-
-  bool respondsToDidSelectCompass() const override { return compassAnswered; }
-  void mapViewDidSelectCompass(TSMapView*) override { reports.push_back({"compass", {}, {}}); }
-  void mapViewDidTapAtCoordinate(TSMapView*, const platform::Location& c) override {
-    reports.push_back({"tap", c, {}});
-  }
-  void mapViewDidSelectMapPOI(TSMapView*, const std::shared_ptr<TSMapPOI>& place) override {
-    reports.push_back({"mapPOI", {}, place != nullptr ? place->name() : std::string()});
-  }
-  void mapViewDidSelectCustomPOI(TSMapView*, const std::shared_ptr<TSMapCustomPOI>&) override {
-    reports.push_back({"customPOI", {}, {}});
-  }
-  void mapViewDidSelectPOICluster(TSMapView*, const std::shared_ptr<TSPOICluster>&) override {
-    reports.push_back({"cluster", {}, {}});
-  }
-
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    for (const Report& report : reports) {
-      found.push_back(report.name);
-    }
-    return found;
-  }
-
-  bool compassAnswered = false;
-  std::vector<Report> reports;
-};
 
 // A named place of the running engine's map, as its POI tile holds it.
 struct MapViewDataPlace {

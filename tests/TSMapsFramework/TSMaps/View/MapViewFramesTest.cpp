@@ -19,12 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RegionRecorder : public TSMapViewDelegate {
- public:
-  void mapViewDidChangeToRegion(TSMapView*, const TSCoordinateRegion&) override { ++changes; }
-  int changes = 0;
-};
-
 class MapViewFramesTest : public MapViewFixture {
  protected:
   static constexpr int kStatusStripPixels = 40;
@@ -211,16 +205,16 @@ TEST_F(MapViewFramesTest, FramesAreDrawnOnlyOnDemand) {
 
 TEST_F(MapViewFramesTest, OnlyAFrameThatMovedTheMapReportsARegion) {
   showMapAt(monacoHarbour());
-  RegionRecorder recorder;
-  mapView->setDelegate(&recorder);
+  reports.regionChangeEndAnswered = false;
+  mapView->setDelegate(&reports);
   auto& view = *mapView->vectorMapView();
   view.requestRender();
   EXPECT_EQ(framesDuring(300ms), 1);
-  EXPECT_EQ(recorder.changes, 0);
+  EXPECT_EQ(reports.count("region"), 0);
 
   view.requestRenderWithMapGestureInteraction({1, 0, 1.0f, 0.0f});
   EXPECT_EQ(framesDuring(300ms), 1);
-  EXPECT_EQ(recorder.changes, 1);
+  EXPECT_EQ(reports.count("region"), 1);
   EXPECT_EQ(view.panX(), 0);
   EXPECT_EQ(view.panY(), 0);
   EXPECT_FLOAT_EQ(view.scale(), 1.0f);

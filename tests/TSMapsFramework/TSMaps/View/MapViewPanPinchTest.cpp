@@ -32,37 +32,6 @@
 
 namespace {
 
-// What the map view's delegate heard of a gesture.
-class RegionChangeReports : public TSMapViewDelegate {
- public:
-  bool respondsToDidEndRegionChangeToRegion() const override { return true; }
-  void mapViewDidStartRegionChangeFromRegion(TSMapView* view, const TSCoordinateRegion&) override {
-    ++starts;
-    sender(view);
-  }
-  void mapViewDidPanFromPointToPoint(TSMapView* view, platform::Point, platform::Point) override {
-    ++pans;
-    sender(view);
-  }
-  void mapViewDidChangeToRegion(TSMapView* view, const TSCoordinateRegion&) override {
-    ++changes;
-    sender(view);
-  }
-  void mapViewDidEndRegionChangeToRegion(TSMapView* view, const TSCoordinateRegion&) override {
-    ++ends;
-    sender(view);
-  }
-
-  int starts = 0;
-  int pans = 0;
-  int changes = 0;
-  int ends = 0;
-  std::set<TSMapView*> senders;
-
- private:
-  void sender(TSMapView* view) { senders.insert(view); }
-};
-
 // A frame's colour channels, read once so that many comparisons stay cheap.
 struct FramePixels {
   FramePixels() = default;
@@ -115,21 +84,6 @@ double agreementAtShift(const FramePixels& before, const FramePixels& after, int
   return compared == 0 ? 0.0 : static_cast<double>(agreeing) / compared;
 }
 
-// The pans of every "VX_Transform" line of the text.
-std::vector<std::pair<int, int>> transformPans(const std::string& text) {
-  std::vector<std::pair<int, int>> pans;
-  const std::string key = "VX_Transform ";
-  for (std::size_t at = text.find(key); at != std::string::npos;
-       at = text.find(key, at + key.size())) {
-    int x = 0;
-    int y = 0;
-    if (std::sscanf(text.c_str() + at + key.size(), "%d %d", &x, &y) == 2) {
-      pans.emplace_back(x, y);
-    }
-  }
-  return pans;
-}
-
 // One area or line of the shape tiles, in Mercator units from a fixed origin.
 struct ShapeFeature {
   std::uint16_t code = 0;
@@ -158,19 +112,6 @@ struct ShapeFeature {
 
 class MapViewPanPinchTest : public MapViewFixture {
  protected:
-  // Fingers on the window, with real time passing between their events and the main
-  // loop pumped meanwhile, as frames come between a finger's moves.
-  platform::TouchSynthesizer& fingers() {
-    if (fingers_ == nullptr) {
-      fingers_ = std::make_unique<platform::TouchSynthesizer>(*window);
-      fingers_->setPacer([](double seconds) {
-        platform::MainLoop::runFor(
-            std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds)));
-      });
-    }
-    return *fingers_;
-  }
-
   FramePixels frame() {
     const auto image = mapView->lastRenderedFrame();
     EXPECT_NE(image, nullptr);
@@ -336,20 +277,19 @@ class MapViewPanPinchTest : public MapViewFixture {
     return best;
   }
 
-  std::unique_ptr<platform::TouchSynthesizer> fingers_;
   std::vector<ShapeFeature> features_;
 };
 
 TEST_F(MapViewPanPinchTest, APanMovesThePictureByItsWayInPixelsAndReportsEachStep) {
   showMapAt(monacoHarbour());
+  makeFingers();
   mapView->settings()->setInertiaEnabled(false);
-  RegionChangeReports reports;
   mapView->setDelegate(&reports);
   const FramePixels before = frame();
 
   // Settling reads the log as it goes: the gesture's lines are taken from the whole log.
   const std::size_t logBefore = apiLog().size();
-  fingers().pan({200, 300}, {140, 260}, 10, 0.3, 1, 0.2);
+  fingers->pan({200, 300}, {140, 260}, 10, 0.3, 1, 0.2);
   ASSERT_TRUE(settle());
   const std::string lines = apiLog().substr(logBefore);
   const FramePixels after = frame();
@@ -369,19 +309,20 @@ TEST_F(MapViewPanPinchTest, APanMovesThePictureByItsWayInPixelsAndReportsEachSte
   }
 
   int framesThatMoved = 0;
-  for (const auto& [x, y] : transformPans(lines)) {
-    framesThatMoved += x != 0 || y != 0 ? 1 : 0;
+  for (const Transform& t : transforms(lines)) {
+    framesThatMoved += t.panX != 0 || t.panY != 0 ? 1 : 0;
   }
   EXPECT_GE(framesThatMoved, 1);
-  EXPECT_EQ(reports.starts, 1);
-  EXPECT_EQ(reports.pans, 10);
-  EXPECT_EQ(reports.changes, framesThatMoved);
-  EXPECT_EQ(reports.ends, 1);
+  EXPECT_EQ(reports.count("start"), 1);
+  EXPECT_EQ(reports.count("pan"), 10);
+  EXPECT_EQ(reports.count("region"), framesThatMoved);
+  EXPECT_EQ(reports.count("finished"), 1);
   EXPECT_EQ(reports.senders, std::set<TSMapView*>{mapView.get()});
 }
 
 TEST_F(MapViewPanPinchTest, APinchDoublingTheFingersDistanceDoublesAnAreasOffsetFromTheCentre) {
   showMapAt(monacoHarbour());
+  makeFingers();
   mapView->settings()->setInertiaEnabled(false);
   const platform::Point centre{kWindowFrame.size.width / 2, kWindowFrame.size.height / 2};
   const vec2<double> origin = mercatorUnder(centre);
@@ -450,7 +391,7 @@ TEST_F(MapViewPanPinchTest, APinchDoublingTheFingersDistanceDoublesAnAreasOffset
   SCOPED_TRACE(::testing::Message()
                << "area " << code << " at offset " << offset.x << "," << offset.y);
 
-  fingers().twoFingerTurn(centre, 100, 200, 0, 0, 11, 0.3, 0.2);
+  fingers->twoFingerTurn(centre, 100, 200, 0, 0, 11, 0.3, 0.2);
   ASSERT_TRUE(settle());
   ASSERT_NEAR(VX_GetZoom() - zoom, 1.0, 0.01);
   const FramePixels after = frame();

@@ -34,7 +34,9 @@ class MapViewTapsTest : public MapViewFixture {
     }
     mapView->setVisibleRegion({found->location, kPlaceZoom});
     EXPECT_TRUE(settle());
-    mapView->setDelegate(&heard);
+    reports.regionChangeEndAnswered = false;
+    reports.listenOnlyTo({"compass", "tap", "mapPOI", "customPOI", "cluster"});
+    mapView->setDelegate(&reports);
     fingers = std::make_unique<platform::TouchSynthesizer>(*window);
     return *found;
   }
@@ -44,11 +46,6 @@ class MapViewTapsTest : public MapViewFixture {
     VX_MercatorToScreen(poi.x, poi.y, &p.x, &p.y);
     return p;
   }
-  static platform::Location under(platform::Point p) {
-    platform::Location c;
-    VX_ScreenToGPS(p.x, p.y, &c.longitude, &c.latitude);
-    return c;
-  }
   static bool clusterUnder(platform::Point p) {
     std::map<int, VXClusterPOIs> clusters;
     return VX_GetAllLayersClustersPOIs(p.x, p.y, &clusters, 16.0) == 1;
@@ -57,17 +54,6 @@ class MapViewTapsTest : public MapViewFixture {
     VXMapPOIInfo place;
     return VX_GetPOI(p.x, p.y, &place) == 1;
   }
-
-  void TearDown() override {
-    if (mapView != nullptr) {
-      mapView->setDelegate(nullptr);
-    }
-    fingers.reset();
-    MapViewFixture::TearDown();
-  }
-
-  MapViewTapReports heard;
-  std::unique_ptr<platform::TouchSynthesizer> fingers;
 };
 
 TEST_F(MapViewTapsTest, ANamedPlaceIsSelectedByNameAndBareMapReportsItsCoordinate) {
@@ -82,8 +68,8 @@ TEST_F(MapViewTapsTest, ANamedPlaceIsSelectedByNameAndBareMapReportsItsCoordinat
   ASSERT_FALSE(answered.name.empty());
 
   fingers->tap(onPlace);
-  ASSERT_EQ(heard.names(), Names{"mapPOI"});
-  EXPECT_EQ(heard.reports[0].placeName, answered.name);
+  ASSERT_EQ(reports.names(), Names{"mapPOI"});
+  EXPECT_EQ(reports.reports[0].placeName, answered.name);
 
   // Bare map: the first point of a coarse grid where no place, cluster or shape lies.
   std::optional<platform::Point> bare;
@@ -99,11 +85,11 @@ TEST_F(MapViewTapsTest, ANamedPlaceIsSelectedByNameAndBareMapReportsItsCoordinat
   }
   ASSERT_TRUE(bare.has_value());
   const platform::Location expected = under(*bare);
-  heard.reports.clear();
+  reports.reports.clear();
   fingers->tap(*bare);
-  ASSERT_EQ(heard.names(), Names{"tap"});
-  EXPECT_NEAR(heard.reports[0].coordinate.latitude, expected.latitude, 1e-5);
-  EXPECT_NEAR(heard.reports[0].coordinate.longitude, expected.longitude, 1e-5);
+  ASSERT_EQ(reports.names(), Names{"tap"});
+  EXPECT_NEAR(reports.reports[0].coordinate.latitude, expected.latitude, 1e-5);
+  EXPECT_NEAR(reports.reports[0].coordinate.longitude, expected.longitude, 1e-5);
 }
 
 TEST_F(MapViewTapsTest, BelowTheTapZoomLimitATapOnlyReportsItsCoordinate) {
@@ -119,9 +105,9 @@ TEST_F(MapViewTapsTest, BelowTheTapZoomLimitATapOnlyReportsItsCoordinate) {
   const std::string lines = newApiLines();
   EXPECT_EQ(lines.find("VX_GetAllLayersClustersPOIs"), std::string::npos);
   EXPECT_EQ(lines.find("VX_GetPOI "), std::string::npos);
-  ASSERT_EQ(heard.names(), Names{"tap"});
-  EXPECT_NEAR(heard.reports[0].coordinate.latitude, expected.latitude, 1e-5);
-  EXPECT_NEAR(heard.reports[0].coordinate.longitude, expected.longitude, 1e-5);
+  ASSERT_EQ(reports.names(), Names{"tap"});
+  EXPECT_NEAR(reports.reports[0].coordinate.latitude, expected.latitude, 1e-5);
+  EXPECT_NEAR(reports.reports[0].coordinate.longitude, expected.longitude, 1e-5);
 
   // At the limit the same tap asks for them.
   mapView->setVisibleRegion({place.location, 12.0f});
@@ -141,15 +127,15 @@ TEST_F(MapViewTapsTest, ATapOnTheCompassReachesOnlyTheCompassReport) {
   ASSERT_GT(rect[3], 0.0f);
   const platform::Point inside{rect[0] + rect[2] / 2, rect[1] + rect[3] / 2};
 
-  heard.compassAnswered = true;
+  reports.compassAnswered = true;
   fingers->tap(inside);
-  EXPECT_EQ(heard.names(), Names{"compass"});
+  EXPECT_EQ(reports.names(), Names{"compass"});
 
   // A delegate that does not take the compass report gets the tap's coordinate instead.
-  heard.compassAnswered = false;
-  heard.reports.clear();
+  reports.compassAnswered = false;
+  reports.reports.clear();
   fingers->tap(inside);
-  EXPECT_EQ(heard.names(), Names{"tap"});
+  EXPECT_EQ(reports.names(), Names{"tap"});
 }
 
 TEST_F(MapViewTapsTest, TheLiftEndingAPanIsNoTap) {
@@ -161,7 +147,7 @@ TEST_F(MapViewTapsTest, TheLiftEndingAPanIsNoTap) {
   ASSERT_TRUE(settle());
   EXPECT_NE(mapView->visibleRegion().center.latitude, before.center.latitude)
       << "the map was panned";
-  EXPECT_EQ(heard.names(), Names{});
+  EXPECT_EQ(reports.names(), Names{});
 }
 
 }  // namespace
