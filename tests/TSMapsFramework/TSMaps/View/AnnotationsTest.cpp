@@ -11,13 +11,16 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "platform/image/PNGReader.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
@@ -107,6 +110,73 @@ class AnnotationsTest : public MapViewFixture {
     return (horizontal ? from.x : from.y) + (low + high) / 2.0 / kScreenScale;
   }
 
+  // The picture of the running style's custom icon `code` at its display density: its cell
+  // of the built atlas file.
+  static platform::RGBAImage styleIcon(uint16_t code) {
+    const StyleCollection& style = *VXEngineState::instance().currentStyle.load();
+    const int32_t density = style.displayDensity();
+    IconStyle icon;
+    {
+      const std::shared_ptr<const StyleContent> content = style.snapshot();
+      std::lock_guard lock(style.styleMutex());
+      const auto found = content->customTextures.find(code);
+      if (found == content->customTextures.end() || found->second == nullptr ||
+          found->second->fileNameFor(density) == nullptr) {
+        return {};
+      }
+      icon = *found->second;
+    }
+    const auto atlas = platform::readPNGFile(std::filesystem::path(YPK_BUILT_STYLES) / "DayStyle" /
+                                             *icon.fileNameFor(density));
+    const int width = icon.widthFor(density);
+    const int height = icon.heightFor(density);
+    const int left = icon.locationColumn * width;
+    const int top = icon.locationRow * height;
+    if (!atlas.ok() || width <= 0 || height <= 0 || left + width > atlas.value().width ||
+        top + height > atlas.value().height) {
+      return {};
+    }
+    platform::RGBAImage picture{width, height, {}};
+    for (int y = top; y < top + height; ++y) {
+      for (int x = left; x < left + width; ++x) {
+        const auto pixel = atlas.value().pixel(x, y);
+        picture.pixels.insert(picture.pixels.end(), pixel.begin(), pixel.end());
+      }
+    }
+    return picture;
+  }
+
+  // The picture's opaque pixels inside areas of one colour (so that where the edges fall
+  // between frame pixels does not matter), and how many of them the frame shows within 10
+  // per channel with the picture's top-left corner at `topLeft` (frame pixels).
+  struct IconMatch {
+    int compared = 0;
+    int matching = 0;
+  };
+  static IconMatch matchIcon(const platform::Bitmap& frame, const platform::RGBAImage& picture,
+                             platform::Point topLeft) {
+    IconMatch match;
+    for (int y = 1; y + 1 < picture.height; ++y) {
+      for (int x = 1; x + 1 < picture.width; ++x) {
+        const auto colour = picture.pixel(x, y);
+        bool plain = colour[3] == 255;
+        for (int dy = -1; dy <= 1 && plain; ++dy) {
+          for (int dx = -1; dx <= 1 && plain; ++dx) {
+            plain = picture.pixel(x + dx, y + dy) == colour;
+          }
+        }
+        const int fx = static_cast<int>(std::lround(topLeft.x)) + x;
+        const int fy = static_cast<int>(std::lround(topLeft.y)) + y;
+        if (!plain || fx < 0 || fy < 0 || fx >= frame.width() || fy >= frame.height()) {
+          continue;
+        }
+        ++match.compared;
+        match.matching += near(frame.pixel(fx, fy), colour[0], colour[1], colour[2], 10) ? 1 : 0;
+      }
+    }
+    return match;
+  }
+
   std::shared_ptr<TSAnimationSettings> noAnimation = TSAnimationSettings::animationSettings();
 };
 
@@ -158,6 +228,8 @@ TEST_F(AnnotationsTest, APictureStandsRedOnItsPlaceAndItsOffsetMovesItRightAndUp
 }
 
 TEST_F(AnnotationsTest, PinsOfOneLookRenderOnceIconsAndCustomPlacesTakeTheStyle) {
+  // The style's icons are drawn from its built pictures.
+  useBuiltStyleImages();
   showMapAt(monacoHarbour());
   const auto first = std::make_shared<SquareView>(40, kRed);
   const auto second = std::make_shared<SquareView>(40, kRed);
@@ -175,6 +247,7 @@ TEST_F(AnnotationsTest, PinsOfOneLookRenderOnceIconsAndCustomPlacesTakeTheStyle)
 
   // Without a view: the style's icon of its type (33), never clustered.
   const platform::Location iconPlace{43.7392, 7.4232};
+  const platform::Bitmap bare = screenshot();
   newApiLines();
   EXPECT_TRUE(mapView->addAnnotation(pin(4, iconPlace, nullptr, ""), *noAnimation));
   EXPECT_NE(newApiLines().find("\tVX_AddCustomIconExt\n"), std::string::npos);
@@ -183,6 +256,18 @@ TEST_F(AnnotationsTest, PinsOfOneLookRenderOnceIconsAndCustomPlacesTakeTheStyle)
   EXPECT_EQ(place.id, 4);
   EXPECT_EQ(place.iconCode, 33);
   EXPECT_EQ(place.clusterClass, 4);
+  // Settled, the frame shows the icon's picture standing on the point by its anchor.
+  ASSERT_TRUE(settle());
+  const platform::Bitmap shown = screenshot();
+  const platform::RGBAImage icon = styleIcon(33);
+  ASSERT_TRUE(icon.isWellFormed());
+  const platform::Point point = mapView->pointForCoordinate(iconPlace);
+  const platform::Point topLeft{point.x * kScreenScale - place.anchorX,
+                                point.y * kScreenScale - place.anchorY};
+  const IconMatch drawn = matchIcon(shown, icon, topLeft);
+  EXPECT_GT(drawn.compared, 100);
+  EXPECT_GE(drawn.matching, drawn.compared * 9 / 10);
+  EXPECT_LT(matchIcon(bare, icon, topLeft).matching, drawn.compared / 2);
 
   // A custom place: a search result's pin of its kind.
   auto custom = TSMapCustomPOI::mapCustomPOI();

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
+#include "platform/image/PNGReader.h"
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
+#include "tests/shared/vxcc/interface/HeatMapLegendRects.h"
 
 namespace {
 
@@ -261,6 +263,8 @@ TEST_F(DriveHullHeatMapTest, TheHeatMapSwitchesReachTheEngineAndClearingLeavesTh
 }
 
 TEST_F(DriveHullHeatMapTest, TheHeatMapOfTheMostFrequentCategoryShowsOverItsPlaces) {
+  // The legend draws the style's bar picture.
+  useBuiltStyleImages();
   Pick pick;
   ASSERT_NO_FATAL_FAILURE(showDensestPlace(pick));
   const platform::Bitmap plain = screenshot();
@@ -274,8 +278,7 @@ TEST_F(DriveHullHeatMapTest, TheHeatMapOfTheMostFrequentCategoryShowsOverItsPlac
   ASSERT_TRUE(pumpUntil([] { return heatMapOverlay().legendValue() > 0.0f; }));
   ASSERT_TRUE(settle());
   const platform::Bitmap heat = screenshot();
-  // The heat colours over the densest place, and the legend's bar at its place: left of the
-  // centre by 0.14 of its length (0.35 of the larger side), its bottom 1.25 lengths below.
+  // The heat colours over the densest place.
   const platform::Point place = mapView->pointForCoordinate({pick.place.y, pick.place.x});
   const int px = static_cast<int>(place.x * kScreenScale);
   const int py = static_cast<int>(place.y * kScreenScale);
@@ -284,12 +287,22 @@ TEST_F(DriveHullHeatMapTest, TheHeatMapOfTheMostFrequentCategoryShowsOverItsPlac
   EXPECT_GT(
       std::abs(over[0] - under[0]) + std::abs(over[1] - under[1]) + std::abs(over[2] - under[2]),
       20);
-  const double length = 0.35 * heat.height();
-  const int barX = static_cast<int>(heat.width() / 2.0 - 0.14 * length + length / 22.0);
-  const int barY = static_cast<int>(heat.height() / 2.0 + 1.25 * length - 0.5 * length);
-  const auto bar = heat.pixel(barX, barY);
-  const auto map = plain.pixel(barX, barY);
-  EXPECT_GT(std::abs(bar[0] - map[0]) + std::abs(bar[1] - map[1]) + std::abs(bar[2] - map[2]), 40);
+  // The legend's bar at its place in the frame shows its picture upright, band by band.
+  const HeatMapLegendRects legend = heatMapLegendRects(heat.width(), heat.height());
+  const auto barImage =
+      platform::readPNGFile(std::filesystem::path(YPK_BUILT_STYLES) / "DayStyle/heatmap_legend");
+  ASSERT_TRUE(barImage.ok());
+  const platform::RGBAImage& bar = barImage.value();
+  const int midX = (legend.barLeft + legend.barRight) / 2;
+  for (const float share : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f}) {
+    const int y = legend.barBottom - static_cast<int>(share * (legend.barBottom - legend.barTop));
+    const auto expected =
+        bar.pixel(bar.width / 2, static_cast<int>((1.0f - share) * static_cast<float>(bar.height)));
+    const auto shown = heat.pixel(midX, y);
+    for (std::size_t c = 0; c < 3; ++c) {
+      EXPECT_NEAR(shown[c], expected[c], 8) << "bar at " << share << ", channel " << c;
+    }
+  }
   EXPECT_GT(differingPixels(heat, plain), 1000);
 
   newApiLines();

@@ -29,10 +29,8 @@ class MapStylesTest : public MapViewFixture {
  protected:
   void SetUp() override {
     MapViewFixture::SetUp();
-    // The styles' pictures: the alternative style is swapped in from its preloaded images.
-    std::filesystem::copy(YPK_BUILT_STYLES, bundle.mapResources(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    // The alternative style is swapped in from its preloaded images.
+    useBuiltStyleImages();
     changed = platform::NotificationCenter::defaultCenter().addObserver(
         kMapStyleChangedNotification, [this](const platform::Notification&) { ++changes; });
     parsed = platform::NotificationCenter::defaultCenter().addObserver(

@@ -400,6 +400,18 @@ class MapViewFixture : public ::testing::Test {
     return std::exchange(unread_, {});
   }
 
+#ifdef YPK_BUILT_STYLES
+  // The styles' pictures as the build draws them (icons, the heat-map legend, the world
+  // background …) over the kit bundle's copy, which holds the style files alone. Called before
+  // the kit starts; a test target takes YPK_BUILT_STYLES through the tests' CMake helper
+  // that also makes the pictures first.
+  void useBuiltStyleImages() const {
+    std::filesystem::copy(YPK_BUILT_STYLES, bundle.mapResources(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+  }
+#endif
+
   KitBundleFixture bundle;
   std::shared_ptr<TSMapsInitSettings> settings;
   std::shared_ptr<platform::Window> window;

@@ -31,6 +31,7 @@
 #include "shared/vxcc/interface/VXObjectInterface.h"
 #include "shared/vxcc/overlays/HeatMapLegend.h"
 #include "shared/vxcc/render/tiles/HeatMapGeometry.h"
+#include "tests/shared/vxcc/interface/HeatMapLegendRects.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tools/mapdata_service/MapDataService.h"
 
@@ -250,25 +251,12 @@ class HeatMapGLTest : public MonacoEngineGLTest {
                       [](const Place& p, const Place& q) { return p.x == q.x && p.y == q.y; });
   }
 
-  // The legend's bar and label column in screen pixels (rows top-down), from its layout: a
-  // length of 0.35 × the larger side, the bar's left edge 0.14 lengths left of the centre,
-  // its bottom 1.25 lengths below it, a tenth and a bit wide and one length long.
-  struct LegendRects {
-    int barLeft, barRight, barTop, barBottom, labelsRight;
-  };
-  static LegendRects legendRects() {
-    const float length = 0.35f * kSide;
-    const float left = kSide / 2.0f - 0.14f * length;
-    const float bottom = kSide / 2.0f + 1.25f * length;
-    return {static_cast<int>(left), static_cast<int>(left + length / 11.0f) + 1,
-            static_cast<int>(bottom - length), static_cast<int>(bottom) + 1,
-            static_cast<int>(left + length / 11.0f + 4.0f + 2.0f * kSide / 64.0f) + 2};
-  }
+  static HeatMapLegendRects legendRects() { return heatMapLegendRects(kSide, kSide); }
   static bool inLegend(int x, int y) {
-    const LegendRects r = legendRects();
+    const HeatMapLegendRects r = legendRects();
     // The unit square lies under the bar, within a bar width.
     return x >= r.barLeft - 1 && x <= r.labelsRight && y >= r.barTop - 1 &&
-           y <= r.barBottom + 0.35f * kSide / 11.0f + 8.0f;
+           y <= r.barBottom + r.length / 11.0f + 8.0f;
   }
 
   static int channelDistance(const std::array<uint8_t, 4>& a, const std::array<uint8_t, 4>& b) {
@@ -358,7 +346,7 @@ TEST_F(HeatMapGLTest, ThePlacesOfTheCategoryBlendOverThePlainFrameWithTheirLegen
   }
 
   // The legend: the bar's image at its place, four labels beside it, the last the maximum.
-  const LegendRects legend = legendRects();
+  const HeatMapLegendRects legend = legendRects();
   const platform::RGBAImage barImage =
       platform::readPNGFile(styleFolder / "heatmap_legend").value();
   const int midX = (legend.barLeft + legend.barRight) / 2;
