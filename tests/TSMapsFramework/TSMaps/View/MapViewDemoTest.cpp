@@ -284,22 +284,31 @@ TEST_F(MapViewDemoTest, ADragInTheWindowShowsWhatTheHeadlessPanShows) {
   }
   run("xdotool", drag);
 
-  // The window at rest: two dumps half a second apart alike.
+  // The window may take a while to draw what the drag brought in on a slow machine: wait for
+  // the probes to read the headless picture's colours, then check that the map stays there (a
+  // glide passes through the place where the drag ended).
   const fs::path dump = folder_ / "window.xwd";
-  platform::RGBAImage shown;
-  platform::RGBAImage before;
-  for (int attempt = 0; attempt < 60 && (before.pixels.empty() || shown.pixels != before.pixels);
-       ++attempt) {
-    std::this_thread::sleep_for(500ms);
-    before = std::move(shown);
+  const auto dumpWindow = [&] {
     run("xwd", {"-name", "Yonder Picks map view", "-silent", "-out", dump.string()});
     auto read = platform::testing::readXwdFile(dump);
-    ASSERT_TRUE(read.ok());
-    ASSERT_EQ(read.value().width, 640);
-    ASSERT_EQ(read.value().height, 960);
-    shown = std::move(read.value());
+    EXPECT_TRUE(read.ok());
+    return read.ok() ? read.value() : platform::RGBAImage{};
+  };
+  const auto probesMatch = [&](const platform::RGBAImage& shown) {
+    return std::all_of(probes.begin(), probes.end(), [&](const Probe& probe) {
+      return sameColour(shown, probe.x, probe.y, panned, probe.x, probe.y);
+    });
+  };
+  platform::RGBAImage shown;
+  for (int attempt = 0; attempt < 120 && !(shown.width == 640 && probesMatch(shown)); ++attempt) {
+    std::this_thread::sleep_for(500ms);
+    shown = dumpWindow();
+    ASSERT_EQ(shown.width, 640);
+    ASSERT_EQ(shown.height, 960);
   }
-  ASSERT_EQ(shown.pixels, before.pixels) << "the window never came to rest";
+  std::this_thread::sleep_for(2s);
+  shown = dumpWindow();
+  ASSERT_EQ(shown.width, 640);
   for (const Probe& probe : probes) {
     EXPECT_TRUE(sameColour(shown, probe.x, probe.y, panned, probe.x, probe.y))
         << probe.name << " at (" << probe.x << ", " << probe.y << "): window "
