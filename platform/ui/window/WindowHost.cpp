@@ -203,6 +203,11 @@ RGBAImage WindowHost::surfaceImage() const {
 }
 
 void WindowHost::runOnce(std::chrono::milliseconds longestSleep) {
+  // The recognisers' clock passes only what the input delivered has reached: the time is
+  // read before the events that came until then are delivered. Were it read after a slow
+  // turn (a frame can take a second), a finger that moved meanwhile would count as held
+  // still, and a long press would fire and cancel its pan before its moves arrive.
+  const double now = SDL_GetTicks64() / 1000.0;
   SDL_Event event;
   while (!closed_ && SDL_PollEvent(&event) != 0) {
     handleEvent(event);
@@ -212,10 +217,10 @@ void WindowHost::runOnce(std::chrono::milliseconds longestSleep) {
   }
   // A burst of motion comes to the toolkit as one move per turn.
   input_->flushMotion();
-  MainLoop::runOnce();
   if (window_->touchDispatcher().isWaitingForTime()) {
-    window_->advanceTime(SDL_GetTicks64() / 1000.0);
+    window_->advanceTime(now);
   }
+  MainLoop::runOnce();
   presentIfNeeded();
   // Sleep until something happens: an SDL event, a posted task, the next frame when one is
   // waiting, or a recogniser's time.
