@@ -14,6 +14,7 @@
 #include "platform/ui/toolkit/MainThread.h"
 #include "platform/ui/toolkit/Rendering.h"
 #include "platform/ui/toolkit/Window.h"
+#include "platform/ui/window/X11EventTime.h"
 
 namespace platform {
 
@@ -53,6 +54,8 @@ std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<Window> window, Win
   }
   host->input_ = std::make_unique<InputTranslator>(*host->window_, scale,
                                                    Size{double(host->pixelWidth_), double(host->pixelHeight_)});
+  // The display server's own events, for the times it stamps the pointer's with.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   host->wakeEvent_ = SDL_RegisterEvents(1);
   const std::uint32_t wakeEvent = host->wakeEvent_;
   // Tasks posted from any thread wake the loop out of its sleep in SDL.
@@ -86,6 +89,11 @@ void WindowHost::handleEvent(const SDL_Event& event) {
     return;
   }
   switch (event.type) {
+    case SDL_SYSWMEVENT:
+      if (const auto stamp = x11PointerEventStamp(event)) {
+        input_->noteServerStamp(*stamp, SDL_GetTicks64() / 1000.0);
+      }
+      return;
     case SDL_QUIT:
       close();
       return;
