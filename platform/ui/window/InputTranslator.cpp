@@ -4,20 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/ui/toolkit/ScrollView.h"
 #include "platform/ui/toolkit/Touch.h"
 #include "platform/ui/toolkit/Window.h"
 
 namespace platform {
-
-namespace {
-
-double seconds(Uint32 milliseconds) {
-  return milliseconds / 1000.0;
-}
-
-}  // namespace
 
 InputTranslator::InputTranslator(Window& window, double scale, Size pixelSize)
     : window_(window), scale_(scale), pixelSize_(pixelSize) {}
@@ -45,7 +38,16 @@ void InputTranslator::flushMotion() {
   }
 }
 
+void InputTranslator::noteServerStamp(std::uint32_t stamp, double receivedSeconds) {
+  nextEventTime_ = serverClock_.toSeconds(stamp, receivedSeconds);
+}
+
 void InputTranslator::handle(const SDL_Event& event) {
+  // A stamp belongs to the one event that follows it.
+  const std::optional<double> stamped = std::exchange(nextEventTime_, std::nullopt);
+  const auto seconds = [&stamped](Uint32 milliseconds) {
+    return stamped.value_or(milliseconds / 1000.0);
+  };
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT || mouseDown_) {

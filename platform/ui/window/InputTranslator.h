@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/window/ServerEventClock.h"
 
 union SDL_Event;
 
@@ -33,6 +34,9 @@ class InputTranslator {
   InputTranslator(Window& window, double scale, Size pixelSize);
 
   void handle(const SDL_Event& event);
+  // The display server's stamp of the event handled next, read at `receivedSeconds`: that
+  // event is timed by it rather than by when SDL read it.
+  void noteServerStamp(std::uint32_t stamp, double receivedSeconds);
   // Sends the motion held back since the last flush.
   void flushMotion();
 
@@ -45,6 +49,9 @@ class InputTranslator {
   double scale_;
   Size pixelSize_;
   bool mouseDown_ = false;
+  ServerEventClock serverClock_;
+  // The time of the event handled next, from the server's stamp.
+  std::optional<double> nextEventTime_;
   // The last motion of each touch not yet sent, with its time.
   std::map<std::int64_t, std::pair<Point, double>> pendingMotion_;
 };

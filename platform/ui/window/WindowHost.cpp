@@ -14,6 +14,7 @@
 #include "platform/ui/toolkit/MainThread.h"
 #include "platform/ui/toolkit/Rendering.h"
 #include "platform/ui/toolkit/Window.h"
+#include "platform/ui/window/X11EventTime.h"
 
 namespace platform {
 
@@ -53,6 +54,8 @@ std::unique_ptr<WindowHost> WindowHost::open(std::shared_ptr<Window> window, Win
   }
   host->input_ = std::make_unique<InputTranslator>(*host->window_, scale,
                                                    Size{double(host->pixelWidth_), double(host->pixelHeight_)});
+  // The display server's own events, for the times it stamps the pointer's with.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   host->wakeEvent_ = SDL_RegisterEvents(1);
   const std::uint32_t wakeEvent = host->wakeEvent_;
   // Tasks posted from any thread wake the loop out of its sleep in SDL.
@@ -86,6 +89,11 @@ void WindowHost::handleEvent(const SDL_Event& event) {
     return;
   }
   switch (event.type) {
+    case SDL_SYSWMEVENT:
+      if (const auto stamp = x11PointerEventStamp(event)) {
+        input_->noteServerStamp(*stamp, SDL_GetTicks64() / 1000.0);
+      }
+      return;
     case SDL_QUIT:
       close();
       return;
@@ -203,6 +211,11 @@ RGBAImage WindowHost::surfaceImage() const {
 }
 
 void WindowHost::runOnce(std::chrono::milliseconds longestSleep) {
+  // The recognisers' clock passes only what the input delivered has reached: the time is
+  // read before the events that came until then are delivered. Were it read after a slow
+  // turn (a frame can take a second), a finger that moved meanwhile would count as held
+  // still, and a long press would fire and cancel its pan before its moves arrive.
+  const double now = SDL_GetTicks64() / 1000.0;
   SDL_Event event;
   while (!closed_ && SDL_PollEvent(&event) != 0) {
     handleEvent(event);
@@ -212,10 +225,10 @@ void WindowHost::runOnce(std::chrono::milliseconds longestSleep) {
   }
   // A burst of motion comes to the toolkit as one move per turn.
   input_->flushMotion();
-  MainLoop::runOnce();
   if (window_->touchDispatcher().isWaitingForTime()) {
-    window_->advanceTime(SDL_GetTicks64() / 1000.0);
+    window_->advanceTime(now);
   }
+  MainLoop::runOnce();
   presentIfNeeded();
   // Sleep until something happens: an SDL event, a posted task, the next frame when one is
   // waiting, or a recogniser's time.

@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/application/Application.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/toolkit/Bitmap.h"
 #include "platform/ui/toolkit/Colors.h"
+#include "platform/ui/toolkit/LongPressGestureRecognizer.h"
 #include "platform/ui/toolkit/PanGestureRecognizer.h"
 #include "platform/ui/toolkit/PinchGestureRecognizer.h"
 #include "platform/ui/toolkit/Rendering.h"
@@ -121,6 +124,27 @@ TEST_F(WindowHostTest, TheMouseIsOneTouchAtThePointerDividedByTheScale) {
   push(finger);
   turn();
   EXPECT_EQ(recorder_->log, (std::vector<std::string>{"began 7 160,142", "ended 7 160,142"}));
+}
+
+TEST_F(WindowHostTest, AFingerThatMovedDuringASlowTurnIsNoLongPress) {
+  int pressed = 0;
+  auto press = std::make_shared<LongPressGestureRecognizer>(
+      [&](GestureRecognizer& r) { pressed += r.state() == GestureState::Began ? 1 : 0; });
+  recorder_->addGestureRecognizer(press);
+  // The turn that delivers the touch-down is slow, as one drawing a frame on a loaded machine
+  // is: the finger moves away at its start, and the turn lasts beyond the press duration.
+  MainLoop::queue().async([&] {
+    push(mouse(SDL_MOUSEMOTION, 260, 420));
+    std::this_thread::sleep_for(std::chrono::duration<double>(press->minimumPressDuration() + 0.2));
+  });
+  push(mouse(SDL_MOUSEBUTTONDOWN, 200, 400));
+  turn();
+  turn();
+  push(mouse(SDL_MOUSEBUTTONUP, 260, 420));
+  turn();
+  EXPECT_EQ(pressed, 0);
+  EXPECT_EQ(recorder_->log, (std::vector<std::string>{"began -1 100,200", "moved -1 130,210", "ended -1 130,210"}))
+      << "the move reached the view before the press could cancel its touch";
 }
 
 TEST_F(WindowHostTest, TheWheelScrollsTheNearestScrollViewOrPinches) {
