@@ -6,7 +6,9 @@
 
 #include "platform/ui/toolkit/Touch.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
+#include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/positioning/AnimationThread.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 
 namespace {
@@ -147,6 +149,113 @@ TEST_F(GestureViewTest, TwoFingersTurnTheMapOnlyPastTheLockAndAPinchKeepsRestart
     EXPECT_NEAR(std::abs(turnBetween(bearing, VX_GetAngle())), c.expectedTurn, 0.5);
     EXPECT_NEAR(VX_GetZoom() - zoom, c.expectedZoom, 0.01);
   }
+}
+
+// A fling's glide runs on the engine's clock for about a second whatever the frames do, so
+// it shows in as many frames as the machine draws meanwhile. These views are drawn at screen
+// scale 1: the same points as at scale 2 with a quarter of the pixels to fill and read back,
+// so that a slow machine still draws several frames of it.
+class FlingViewTest : public MapViewFixture {
+ protected:
+  void SetUp() override {
+    MapViewFixture::SetUp();
+    platform::Screen::main().setScale(1.0);
+    ASSERT_NO_FATAL_FAILURE(showMapForGestures());
+    view = mapView->vectorMapView();
+  }
+
+  // A flick from `from` to `to` in `steps` moves over `duration` seconds and its lift one
+  // move's time after the last move and one move further on, as a finger that leaves while
+  // moving. The moves are sent as the time really passes, with no frame between them, since
+  // the engine times the finger by its own clock and a slow frame between two moves would
+  // stretch their gap; the frame they asked for is drawn before the lift, as a display link
+  // draws while the finger is down. The engine takes the fling's speed from the last two
+  // moves, so that frame's time does not change it.
+  void flick(platform::Point from, platform::Point to, int steps, double duration) {
+    const double gap = duration / steps;
+    double time = window->lastEventTime() + 0.01;
+    const platform::Point step{(to.x - from.x) / steps, (to.y - from.y) / steps};
+    window->sendEvent({time, {{77, platform::TouchPhase::Began, from}}});
+    for (int index = 1; index <= steps; ++index) {
+      std::this_thread::sleep_for(std::chrono::duration<double>(gap));
+      time += gap;
+      window->sendEvent({time,
+                         {{77,
+                           platform::TouchPhase::Moved,
+                           {from.x + step.x * index, from.y + step.y * index}}}});
+    }
+    ASSERT_TRUE(waitForRest(*view));
+    window->sendEvent({time + gap,
+                       {{77,
+                         platform::TouchPhase::Ended,
+                         {from.x + step.x * (steps + 1), from.y + step.y * (steps + 1)}}}});
+  }
+
+  std::shared_ptr<TSVectorMapView> view;
+};
+
+TEST_F(FlingViewTest, AFlingGlidesOnAfterTheLiftUntilATouchStopsIt) {
+  view->setInertiaEnabled(true);
+  // At the style's closest zoom a screen holds the fewest features, so its frames are the
+  // quickest to draw. The map the fling and its glide bring in is drawn once before, so that
+  // their frames draw tiles already built, as on a map the user has looked at: what is counted
+  // is the glide's frames, not the building of new tiles, which can take seconds in a frame on
+  // a slow machine.
+  VX_SetZoom(18, 0, 0);
+  ASSERT_TRUE(settle());
+  const platform::Location start = centre();
+  for (int screen = 1; screen <= 2; ++screen) {
+    const platform::Location below = under({160, 480});
+    VX_SetViewPosition(below.longitude, below.latitude, 0, 0);
+    ASSERT_TRUE(settle());
+  }
+  VX_SetViewPosition(start.longitude, start.latitude, 0, 0);
+  ASSERT_TRUE(settle());
+  reports.reports.clear();
+  ASSERT_NO_FATAL_FAILURE(flick({160, 400}, {160, 150}, 5, 0.08));
+  // The frame of the finger's way, drawn before the lift.
+  ASSERT_EQ(reports.count("region"), 1);
+  const MapViewReports::Report lifted = reports.named("region").front();
+  reports.reports.clear();
+  ASSERT_TRUE(settle());
+
+  // The finger went up: the map's centre goes south, frame after frame.
+  const auto glide = reports.named("region");
+  ASSERT_GE(glide.size(), 5u) << "frames of the glide";
+  double before = lifted.x;
+  for (std::size_t index = 0; index < glide.size(); ++index) {
+    EXPECT_LT(glide[index].x, before) << "frame " << index;
+    before = glide[index].x;
+  }
+  const platform::Point leftBehind = screenPointOf({lifted.x, lifted.y});
+  EXPECT_LE(leftBehind.y, 240 - 20) << "the glide adds at least 20 points";
+  const auto ends = reports.named("finished");
+  ASSERT_EQ(ends.size(), 1u) << "one end of the region change";
+  EXPECT_EQ(ends.front().region.center.latitude, glide.back().region.center.latitude);
+  EXPECT_EQ(ends.front().region.center.longitude, glide.back().region.center.longitude);
+  newApiLines();
+  platform::MainLoop::runFor(std::chrono::seconds(1));
+  EXPECT_EQ(countOf(newApiLines(), "\tVX_Render\n"), 0u) << "at rest after the glide";
+
+  // Flung back, and touched right after the lift, while the glide runs: the touch stops it
+  // and the map stays under the finger.
+  ASSERT_NO_FATAL_FAILURE(flick({160, 150}, {160, 400}, 5, 0.08));
+  AnimationThread* animations = mapViewAnimationRecord();
+  ASSERT_NE(animations, nullptr);
+  ASSERT_TRUE(animations->smoother.isChannelAnimating(1)) << "gliding";
+  newApiLines();
+  const double touched = window->lastEventTime() + 0.01;
+  window->sendEvent({touched, {{99, platform::TouchPhase::Began, {160, 240}}}});
+  const std::string stops = newApiLines();
+  const auto first = stops.find("VX_StopAnimation 1\n");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_LT(first, stops.find("VX_StopAnimation 2\n"));
+  EXPECT_LT(stops.find("VX_StopAnimation 2\n"), stops.find("VX_StopAnimation 4\n"));
+  const platform::Location held = centre();
+  platform::MainLoop::runFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(centre(), held) << "a finger down holds the map";
+  EXPECT_FALSE(animations->smoother.isChannelAnimating(1));
+  window->sendEvent({touched + 0.6, {{99, platform::TouchPhase::Ended, {160, 240}}}});
 }
 
 TEST_F(GestureViewTest, WithoutInertiaTheLiftDrawsOneStillFrame) {
