@@ -17,7 +17,7 @@ class TSPositionerServiceDelegate {
 
   virtual bool respondsToDidChangeAuthorizationStatus() const { return false; }
   // The platform's authorisation status as a number: 0 not determined, 1 allowed while in
-  // use, 2 denied.
+  // use, 2 denied, 3 always allowed, 4 restricted.
   virtual void positionerServiceDidChangeAuthorizationStatus(TSPositionerService&, int /*status*/) {
   }
 
