@@ -214,15 +214,32 @@ std::optional<Location> LocationManager::location() const {
   return state_->last;
 }
 
-// Only a manager that is updating (or monitoring significant changes) takes fixes,
-// and only one still doing so hands them on. The previous fix is taken when the fix reaches the
-// delegate, so that fixes injected in a burst still arrive as a chain.
-void LocationManager::deliverFix(const Location& location) {
-  if (!takesFixes()) {
-    return;
+namespace {
+
+std::vector<std::shared_ptr<LocationManager::State>> managersTakingFixes() {
+  std::vector<std::weak_ptr<LocationManager::State>> states;
+  {
+    LiveManagers& managers = liveManagers();
+    std::lock_guard guard(managers.mutex);
+    states = managers.states;
   }
-  std::weak_ptr<State> weak = state_;
-  MainLoop::queue().async([weak, location] {
+  std::vector<std::shared_ptr<LocationManager::State>> taking;
+  for (const std::weak_ptr<LocationManager::State>& weak : states) {
+    if (auto state = weak.lock()) {
+      std::lock_guard guard(state->mutex);
+      if (state->takesFixes() && state->owner != nullptr) {
+        taking.push_back(std::move(state));
+      }
+    }
+  }
+  return taking;
+}
+
+// Only a manager still taking fixes when the main run loop gets to the fix hands it on.
+// The previous fix is taken when the fix reaches the delegate, so that fixes injected in
+// a burst still arrive as a chain.
+void sendFix(const std::shared_ptr<LocationManager::State>& target, const Location& location) {
+  MainLoop::queue().async([weak = std::weak_ptr(target), location] {
     const auto state = weak.lock();
     if (state == nullptr) {
       return;
@@ -245,12 +262,8 @@ void LocationManager::deliverFix(const Location& location) {
   });
 }
 
-void LocationManager::deliverFailure(int code) {
-  if (!takesFixes()) {
-    return;
-  }
-  std::weak_ptr<State> weak = state_;
-  MainLoop::queue().async([weak, code] {
+void sendFailure(const std::shared_ptr<LocationManager::State>& target, int code) {
+  MainLoop::queue().async([weak = std::weak_ptr(target), code] {
     const auto state = weak.lock();
     if (state == nullptr) {
       return;
@@ -269,6 +282,32 @@ void LocationManager::deliverFailure(int code) {
       delegate->locationManagerDidFail(*owner, code);
     }
   });
+}
+
+}  // namespace
+
+void LocationManager::deliverFix(const Location& location) {
+  if (takesFixes()) {
+    sendFix(state_, location);
+  }
+}
+
+void LocationManager::deliverFailure(int code) {
+  if (takesFixes()) {
+    sendFailure(state_, code);
+  }
+}
+
+void LocationManager::deliverFixToEveryManager(const Location& location) {
+  for (const auto& state : managersTakingFixes()) {
+    sendFix(state, location);
+  }
+}
+
+void LocationManager::deliverFailureToEveryManager(int code) {
+  for (const auto& state : managersTakingFixes()) {
+    sendFailure(state, code);
+  }
 }
 
 }  // namespace platform

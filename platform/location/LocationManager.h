@@ -9,7 +9,14 @@ namespace platform {
 
 class LocationManager;
 
-enum class AuthorizationStatus { NotDetermined, AuthorizedWhenInUse, Denied };
+// The kit reports these to its delegates as the numbers 0 to 4, in this order.
+enum class AuthorizationStatus {
+  NotDetermined,
+  AuthorizedWhenInUse,
+  Denied,
+  AuthorizedAlways,
+  Restricted
+};
 
 class LocationManagerDelegate {
  public:
@@ -24,9 +31,10 @@ class LocationManagerDelegate {
 };
 
 // Position updates. This machine has no positioning hardware: fixes and failures
-// are injected with deliverFix and deliverFailure (by tests, later by the demo
-// driver), from any thread, and reach the delegate on the main run loop while the
-// manager is updating or monitoring significant changes. It has no compass either:
+// come from LocationDevice, which hands them to every manager, or are injected into one
+// manager with deliverFix and deliverFailure (by tests), from any thread, and reach the
+// delegate on the main run loop while the manager is updating or monitoring significant
+// changes. It has no compass either:
 // heading updates are recorded, and no heading is ever delivered. The settings are
 // stored as given, for the host and tests to read.
 class LocationManager {
@@ -92,6 +100,11 @@ class LocationManager {
   struct State;
 
  private:
+  friend class LocationDevice;
+  // The device's fix or failure, to every manager alive that takes fixes.
+  static void deliverFixToEveryManager(const Location& location);
+  static void deliverFailureToEveryManager(int code);
+
   bool takesFixes() const;
 
   std::shared_ptr<State> state_;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/location/Location.h"
+
+namespace platform {
+
+// The device's positioning hardware, one per process. This machine has none: fixes and
+// failures are given here (by tests, the script driver and the demo) from any thread, and
+// reach, as a phone's receiver feeds every location manager, each LocationManager that is
+// updating or monitoring significant changes, on the main run loop.
+class LocationDevice {
+ public:
+  LocationDevice() = delete;
+
+  // A fix a receiver cannot give is refused with a line on stderr and answers false: a
+  // latitude outside ±90, a longitude outside ±180, or any value that is NaN or infinite.
+  // While location services are off nothing is delivered (false, no line).
+  static bool deliverFix(const Location& location);
+  static void deliverFailure(int code);
+
+  // The user's switch for location services; on at process start.
+  static void setServicesEnabled(bool enabled);
+  static bool servicesEnabled();
+};
+
+}  // namespace platform
