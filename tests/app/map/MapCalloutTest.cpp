@@ -1,6 +1,7 @@
 // Taps on the map screen through the map view's own hit testing: a pin opens its callout,
 // the callout opens the spot's article pages, the map closes the callout.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>

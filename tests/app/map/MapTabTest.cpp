@@ -1,6 +1,8 @@
 // The map tab on Monaco, opened from the tab bar of a freshly launched guide.
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "app/map/MarkerIdentifiers.h"
 #include "app/map/SpotPinKind.h"
 #include "platform/ui/toolkit/BarButtonItem.h"
+#include "platform/ui/toolkit/Colors.h"
 #include "platform/ui/toolkit/NavigationBar.h"
 #include "platform/ui/toolkit/NavigationController.h"
 #include "platform/ui/toolkit/NavigationItem.h"
