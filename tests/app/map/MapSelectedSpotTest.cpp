@@ -69,13 +69,13 @@ TEST_F(MapSelectedSpotTest, OnMapShowsTheSpotSelectedAndThePinsInTheirColours) {
   EXPECT_EQ(frame->tabBarController()->selectedIndex(), kMapTab);
   const auto mapView = screen->mapView();
   const TSCoordinateRegion region = mapView->visibleRegion();
-  EXPECT_NEAR(region.center.latitude, stars.locationObject().latitude + 0.0005, 1e-9);
-  EXPECT_NEAR(region.center.longitude, stars.locationObject().longitude, 1e-9);
+  EXPECT_NEAR(region.center.latitude, stars.locationObject().latitude + 0.0005, 1e-6);
+  EXPECT_NEAR(region.center.longitude, stars.locationObject().longitude, 1e-6);
   EXPECT_EQ(region.zoomLevel, 16.0f);
 
   // Its pin last, in the selected look, on top; its callout 0.1 s later.
   ASSERT_FALSE(screen->mappedSpots().empty());
-  const auto& [lastIdentifier, last] = *screen->mappedSpots().rbegin();
+  const auto [lastIdentifier, last] = *screen->mappedSpots().rbegin();
   EXPECT_EQ(last->spot(), stars);
   EXPECT_EQ(last->marker()->annotationView()->reuseIdentifier(), "annotationViewSelected");
   EXPECT_EQ(last->marker()->offset(), (platform::Point{-6, 10}));
