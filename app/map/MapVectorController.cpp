@@ -5,7 +5,6 @@
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "app/core/YPK2AppDelegate.h"
-#include "app/core/YPKScreens.h"
 #include "app/map/DefaultRegion.h"
 #include "app/map/MapScreenLayout.h"
 #include "platform/notifications/NotificationCenter.h"
@@ -24,15 +23,6 @@ std::mutex& sharedMutex() {
 std::weak_ptr<MapVectorController>& sharedController() {
   static std::weak_ptr<MapVectorController> controller;
   return controller;
-}
-
-std::shared_ptr<platform::SideMenuController> sideMenu() {
-  if (auto* delegate = YPK2AppDelegate::appDelegate()) {
-    if (auto* screens = delegate->screens()) {
-      return screens->slideViewController();
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -146,52 +136,5 @@ void MapVectorController::setupNavigation() {
     auto& bar = navigation->navigationBar();
     bar.setBarTintColor(platform::Color{colour.red, colour.green, colour.blue, colour.alpha});
     bar.setTranslucent(true);
-  }
-}
-
-void MapVectorController::toggleCategories() {
-  if (categoriesVisible_) {
-    hideCategories();
-  } else {
-    showCategories();
-  }
-}
-
-void MapVectorController::showCategories() {
-  auto self = std::static_pointer_cast<MapVectorController>(shared_from_this());
-  if (auto picker = picker_.lock()) {
-    picker->setDelegate(self);
-    picker->setSelectedCategory(activity_);
-  }
-  if (auto menu = sideMenu()) {
-    menu->setDelegate(self);
-    menu->revealLeft(true);
-  }
-  categoriesVisible_ = true;
-}
-
-void MapVectorController::hideCategories() {
-  if (auto menu = sideMenu()) {
-    menu->showMain(true);
-  }
-  categoriesVisible_ = false;
-}
-
-void MapVectorController::controllerDidSelectCategory(CategoryPicker&,
-                                                      const platform::PlistDictionary& category) {
-  activity_ = category;
-  setup();
-  hideCategories();
-}
-
-void MapVectorController::sideMenuDidHideLeft(platform::SideMenuController&) {
-  categoriesVisible_ = false;
-}
-
-void MapVectorController::cityChanged() {
-  resetSelectedSpot();
-  setup();
-  if (auto* navigation = navigationController()) {
-    navigation->popToRootViewController(false);
   }
 }

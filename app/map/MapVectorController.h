@@ -183,11 +183,34 @@ class MapVectorController : public platform::ViewController,
   std::shared_ptr<platform::Button> closeCalloutButton_;
   std::shared_ptr<platform::BarButtonItem> locatemeButton_;
 
-  // ---- The controls over the map (their own files).
+  // ---- The controls (MapVectorControllerControls.cpp).
  public:
+  // The left bar item that opens and closes the category picker.
   void addCategoriesButton();
+  // The full-map and favourites-only buttons, over the map at the bottom right of the
+  // screen's view, staying there as it resizes.
   void addMapButtons();
+  // The favourites-only toggle: hidden while a spot is selected; else shown when a spot is a
+  // favourite or while only favourites are shown, selected while they are.
   void setupButtons();
+  // Moves the map to the guide's last location, or says why it cannot.
   void locateme();
+  // Back to the city's default region.
   void fullmap();
+  void toggleShowOnlyFavorites();
+  const std::shared_ptr<platform::Button>& fullmapButton() const { return fullmapButton_; }
+  const std::shared_ptr<platform::Button>& favoritesOnlyButton() const {
+    return favoritesOnlyButton_;
+  }
+  void mapViewDidRotateWithAngle(TSMapView* mapView, float degrees) override;
+  bool respondsToDidSelectCompass() const override { return true; }
+  void mapViewDidSelectCompass(TSMapView* mapView) override;
+
+ private:
+  void toggleCategoriesFrom(platform::Control& sender);
+  void fullmapFrom(platform::Control& sender);
+  void toggleShowOnlyFavoritesFrom(platform::Control& sender);
+
+  std::shared_ptr<platform::Button> fullmapButton_;
+  std::shared_ptr<platform::Button> favoritesOnlyButton_;
 };
