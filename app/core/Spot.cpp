@@ -1,5 +1,6 @@
 #include "app/core/Spot.h"
 
+#include <cmath>
 #include <limits>
 
 #include "platform/text/UnicodeText.h"
@@ -10,6 +11,16 @@ void removeAll(std::string& text, std::string_view part) {
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
     text.erase(at, part.size());
   }
+}
+
+// A coordinate narrowed to single precision; one that is not finite or lies beyond
+// `limit` degrees reads as 0, so that no conversion leaves float's range and no NaN
+// reaches a distance or the map.
+double singlePrecisionDegrees(double degrees, double limit) {
+  if (!std::isfinite(degrees) || std::fabs(degrees) > limit) {
+    return 0;
+  }
+  return static_cast<double>(static_cast<float>(degrees));
 }
 
 }  // namespace
@@ -68,8 +79,8 @@ std::string Spot::websiteString() const {
 }
 
 platform::Location Spot::locationObject() const {
-  return platform::Location{static_cast<double>(static_cast<float>(latitude())),
-                            static_cast<double>(static_cast<float>(longitude()))};
+  return platform::Location{singlePrecisionDegrees(latitude(), 90),
+                            singlePrecisionDegrees(longitude(), 180)};
 }
 
 void Spot::updateDistanceTo(const std::optional<platform::Location>& location) {

@@ -41,7 +41,8 @@ class Spot {
   std::string websiteString() const;
   bool isRestaurant() const { return !food().empty(); }
   // The position, each coordinate first narrowed to single precision as the map
-  // and the distances use it.
+  // and the distances use it; a coordinate that is not finite or out of its range
+  // (±90, ±180) reads as 0.
   platform::Location locationObject() const;
   // The distance to `location`, or the largest double without one.
   void updateDistanceTo(const std::optional<platform::Location>& location);

@@ -259,11 +259,13 @@ void DetailArticleController::favorite() {
 
 void DetailArticleController::mapoffline() {
   if (auto map = MapVectorController::sharedMapController()) {
+    // The spot first: popping a page the map's own callout opened brings the map back on
+    // screen, and its appearance rebuilds it with what it holds then.
+    map->setActivity(activity_);
+    map->selectSpot(spot_);
     if (auto* navigation = map->navigationController()) {
       navigation->popToRootViewController(false);
     }
-    map->setActivity(activity_);
-    map->selectSpot(spot_);
   }
   spotOnMap_ = true;
   if (auto* frame = screens()) {

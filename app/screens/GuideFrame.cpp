@@ -13,6 +13,7 @@
 #include "app/screens/CitiesCatalogScreenshotViewController.h"
 #include "app/screens/CitiesInstalledViewController.h"
 #include "app/screens/DetailArticleController.h"
+#include "app/screens/DetailArticlePager.h"
 #include "app/screens/FavoritesListPager.h"
 #include "app/screens/GuideLook.h"
 #include "app/screens/NearbyListPager.h"
@@ -44,6 +45,20 @@ constexpr TabLook kTabs[GuideFrame::kTabCount] = {
     {"Cities", "tabcities.png"},
 };
 
+// The article pages a map callout opens.
+class MapArticlePagerMaker : public ArticlePagerMaker {
+ public:
+  explicit MapArticlePagerMaker(DataManager& store) : store_(store) {}
+  std::shared_ptr<platform::ViewController> makeArticlePager(
+      std::vector<Spot> spots, Spot spot, std::optional<Activity> activity) override {
+    return DetailArticlePager::create(store_, std::move(spots), std::move(spot),
+                                      std::move(activity));
+  }
+
+ private:
+  DataManager& store_;
+};
+
 }  // namespace
 
 void GuideFrame::registerLayouts() {
@@ -57,6 +72,8 @@ void GuideFrame::registerLayouts() {
     frame->tabBarController_ = std::make_shared<platform::TabBarController>();
     frame->spotListPager_ = SpotListPager::create<SpotListPager>(frame->store_);
     frame->mapController_ = MapVectorController::create(frame->store_);
+    frame->mapController_->setArticlePagerMaker(
+        std::make_shared<MapArticlePagerMaker>(frame->store_));
     frame->nearbyListPager_ = SpotListPager::create<NearbyListPager>(frame->store_);
     frame->favoritesListPager_ = SpotListPager::create<FavoritesListPager>(frame->store_);
     frame->placeholder_ = CitiesInstalledViewController::createPlaceholder(frame->store_);

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <cmath>
 
 namespace uiart {
@@ -19,6 +20,11 @@ constexpr RGB kLightGrey{203, 204, 205};
 constexpr RGB kTextGrey{143, 145, 146};
 constexpr RGB kWhite{255, 255, 255};
 constexpr RGB kBlack{0, 0, 0};
+constexpr RGB kDarkGrey{74, 74, 74};
+constexpr RGB kToggleGrey{150, 150, 150};
+constexpr RGB kPinRed{200, 30, 40};
+constexpr RGB kPinGold{240, 180, 0};
+constexpr RGB kPinBlue{30, 90, 220};
 
 void source(cairo_t* cr, RGB color, double alpha = 1) {
   cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0, alpha);
@@ -251,6 +257,91 @@ void favoriteMark(cairo_t* cr) {
   cairo_fill(cr);
 }
 
+// A map pin: a round head over a point at the bottom centre, filled, with a white ring.
+// The head holds the picture's centre, so the pin's colour reads there.
+void mapPin(cairo_t* cr, double width, double height, RGB fill) {
+  const double cx = width / 2;
+  const double radius = width / 2 - 1;
+  const double cy = radius + 1;
+  const double tipY = height - 1;
+  // The tangents from the tip touch the head this far either side of straight down.
+  const double reach = std::acos(radius / (tipY - cy));
+  cairo_new_path(cr);
+  cairo_arc(cr, cx, cy, radius, M_PI / 2 + reach, M_PI / 2 - reach + 2 * M_PI);
+  cairo_line_to(cr, cx, tipY);
+  cairo_close_path(cr);
+  source(cr, fill);
+  cairo_fill_preserve(cr);
+  source(cr, kWhite);
+  cairo_set_line_width(cr, 1);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke(cr);
+}
+
+// The map's round-cornered button face, a translucent white with a grey rim.
+void mapButtonFace(cairo_t* cr, double side, RGB fill, double alpha) {
+  roundedRect(cr, 1, 1, side - 2, side - 2, 8);
+  source(cr, fill, alpha);
+  cairo_fill_preserve(cr);
+  source(cr, kTextGrey);
+  cairo_set_line_width(cr, 1);
+  cairo_stroke(cr);
+}
+
+// Four corner brackets: the whole city.
+void mapFullMap(cairo_t* cr) {
+  mapButtonFace(cr, 43, kWhite, 0.9);
+  source(cr, kDarkGrey);
+  cairo_set_line_width(cr, 2.5);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  const double near = 12;
+  const double far = 31;
+  const double arm = 6;
+  for (const auto& [x, y, dx, dy] : {std::array<double, 4>{near, near, 1, 1},
+                                     {far, near, -1, 1},
+                                     {near, far, 1, -1},
+                                     {far, far, -1, -1}}) {
+    cairo_move_to(cr, x, y + dy * arm);
+    cairo_line_to(cr, x, y);
+    cairo_line_to(cr, x + dx * arm, y);
+  }
+  cairo_stroke(cr);
+}
+
+// The favourites-only toggle: a star on grey when off, on gold when on.
+void mapFavoritesOnly(cairo_t* cr, RGB face) {
+  mapButtonFace(cr, 43, face, 1);
+  source(cr, kWhite);
+  star(cr, 21.5, 22.5, 12, 5);
+  cairo_fill(cr);
+}
+
+// An arrow pointing up and to the right: where am I.
+void mapLocateMe(cairo_t* cr) {
+  source(cr, kWhite);
+  cairo_move_to(cr, 20, 2);
+  cairo_line_to(cr, 2, 10);
+  cairo_line_to(cr, 11, 11);
+  cairo_line_to(cr, 12, 20);
+  cairo_close_path(cr);
+  cairo_fill(cr);
+}
+
+// A white cross in a white ring: closes the selected spot's callout.
+void mapCalloutClose(cairo_t* cr) {
+  source(cr, kWhite);
+  cairo_set_line_width(cr, 2);
+  cairo_arc(cr, 12, 12, 10, 0, 2 * M_PI);
+  cairo_stroke(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(cr, 8, 8);
+  cairo_line_to(cr, 16, 16);
+  cairo_move_to(cr, 16, 8);
+  cairo_line_to(cr, 8, 16);
+  cairo_stroke(cr);
+}
+
 }  // namespace
 
 const std::vector<Artwork>& artworks() {
@@ -274,6 +365,14 @@ const std::vector<Artwork>& artworks() {
       {"tabmaponline", 30, 30, tabMapOnline},
       {"tabshare", 30, 30, tabShare},
       {"favorite", 16, 16, favoriteMark},
+      {"mappin", 24, 36, [](cairo_t* cr) { mapPin(cr, 24, 36, kPinRed); }},
+      {"mapfavorite", 28, 32, [](cairo_t* cr) { mapPin(cr, 28, 32, kPinGold); }},
+      {"mapselected", 36, 40, [](cairo_t* cr) { mapPin(cr, 36, 40, kPinBlue); }},
+      {"mapfullmap", 44, 43, mapFullMap},
+      {"mapfavoritesonlyoff", 43, 43, [](cairo_t* cr) { mapFavoritesOnly(cr, kToggleGrey); }},
+      {"mapfavoritesonlyon", 43, 43, [](cairo_t* cr) { mapFavoritesOnly(cr, kPinGold); }},
+      {"maplocateme", 22, 22, mapLocateMe},
+      {"mapcalloutclose", 24, 24, mapCalloutClose},
   };
   return all;
 }

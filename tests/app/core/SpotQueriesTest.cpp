@@ -1,3 +1,4 @@
+#include <cmath>
 #include <limits>
 
 #include "tests/app/core/StoreFixture.h"
@@ -128,4 +129,53 @@ TEST_F(SpotQueries, MissingActivitiesResourceGivesNoActivities) {
   ScratchFolder emptyBundle;
   makeStore(emptyBundle.path());
   EXPECT_TRUE(store->allActivities().empty());
+}
+
+// Positions from outside the store never leave float's range or reach a distance as NaN:
+// a coordinate that is not finite or beyond ±90 / ±180 reads as 0, the others narrowed.
+TEST_F(SpotQueries, PositionsOutsideTheirRangeReadAsZero) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* id;
+    platform::PlistValue latitude;
+    platform::PlistValue longitude;
+    double expectedLatitude;
+    double expectedLongitude;
+  } cases[] = {
+      {"1", 43.7384, 7.4246, static_cast<double>(43.7384f), static_cast<double>(7.4246f)},
+      {"2", 1e300, -1e300, 0, 0},
+      {"3", 90.0, -180.0, 90, -180},
+      {"4", 90.5, 180.5, 0, 0},
+      {"5", "abc", "1e300", 0, 0},
+      {"6", kNaN, kInfinity, 0, 0},
+  };
+  platform::PlistArray records;
+  for (const auto& c : cases) {
+    records.push_back(PlistDictionary{{"id", c.id},
+                                      {"title", c.id},
+                                      {"activity", "[0]"},
+                                      {"latitude", c.latitude},
+                                      {"longitude", c.longitude}});
+  }
+  records.push_back(PlistDictionary{{"id", "7"}, {"title", "7"}, {"activity", "[0]"}});
+  ASSERT_FALSE(store->importDataFromArray(records, "monaco"));
+  store->registerCity(city("monaco"));
+  ASSERT_FALSE(store->switchToCity("monaco"));
+  for (const auto& c : cases) {
+    const auto spot = store->objectWithCMSID(c.id);
+    ASSERT_TRUE(spot) << c.id;
+    EXPECT_EQ(spot->locationObject(), (platform::Location{c.expectedLatitude, c.expectedLongitude}))
+        << c.id;
+  }
+  EXPECT_EQ(store->objectWithCMSID("7")->locationObject(), (platform::Location{0, 0}));
+  // A value stored as it came, past the import's own checks.
+  auto stored = *store->objectWithCMSID("1");
+  for (const double value : {kNaN, kInfinity, -kInfinity, 1e300}) {
+    stored.object()->setValue("latitude", value);
+    stored.object()->setValue("longitude", value);
+    EXPECT_EQ(stored.locationObject(), (platform::Location{0, 0})) << value;
+    stored.updateDistanceTo(platform::Location{43.7384, 7.4246});
+    EXPECT_TRUE(std::isfinite(stored.distance())) << value;
+  }
 }
