@@ -9,7 +9,7 @@ namespace platform {
 
 class LocationManager;
 
-// The numbers of the first three are those the kit reports to its delegates.
+// The kit reports these to its delegates as the numbers 0 to 4, in this order.
 enum class AuthorizationStatus {
   NotDetermined,
   AuthorizedWhenInUse,

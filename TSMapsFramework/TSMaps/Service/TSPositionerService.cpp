@@ -3,11 +3,13 @@
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/application/Application.h"
+#include "platform/location/LocationDevice.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/Dispatch.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXMemoryInterface.h"
+#include "shared/vxcc/interface/VXPositionReportInterface.h"
 #include "shared/vxcc/interface/VXPositioningInterface.h"
 
 namespace {
@@ -230,6 +232,48 @@ platform::Location TSPositionerService::currentCoordinate() const {
     return {};
   }
   return locationManager_->location().value_or(platform::Location{});
+}
+
+bool TSPositionerService::isLocationEnabled() {
+  return platform::LocationDevice::servicesEnabled();
+}
+
+TSPositionerService::MatchedPosition TSPositionerService::currentMatchedPosition() const {
+  double position[3] = {0, 0, -1};
+  VX_GetCurrentPosition(1, position);
+  return MatchedPosition{position[1], position[0], position[2]};
+}
+
+double TSPositionerService::currentSpeed() const {
+  return VX_GetCurrentSpeed();
+}
+
+int TSPositionerService::gpsAccuracyLevel() const {
+  return TSUtils::gpsAccuracyLevel(VX_GetGpsAccuracy());
+}
+
+void TSPositionerService::reportNewLocation(const platform::Location& location) {
+  VX_ReportNewPosition(location.longitude, location.latitude, location.course, location.speed,
+                       location.horizontalAccuracy, location.verticalAccuracy, location.altitude);
+  const std::shared_ptr<TSPositionerServiceDelegate> receiver = delegate();
+  if (receiver == nullptr || !receiver->respondsToUpdatedCurrentLocation()) {
+    tsLog(TSLogLevelWarning, "positionerServiceUpdatedCurrentLocation: invalid delegate");
+    return;
+  }
+  tsLog(TSLogLevelDebug, "positionerServiceUpdatedCurrentLocation: (%f,%f)", location.latitude,
+        location.longitude);
+  receiver->positionerServiceUpdatedCurrentLocation(*this, location);
+}
+
+void TSPositionerService::reportLocationFailure(int code) {
+  VX_ReportLocationUnknown();
+  const std::shared_ptr<TSPositionerServiceDelegate> receiver = delegate();
+  if (receiver == nullptr || !receiver->respondsToDidFailWithError()) {
+    tsLog(TSLogLevelWarning, "positionerDidFailWithError: invalid delegate");
+    return;
+  }
+  tsLog(TSLogLevelDebug, "positionerDidFailWithError: location error %d", code);
+  receiver->positionerServiceDidFailWithError(*this, code);
 }
 
 void TSPositionerService::reportDeviceOrientation(int orientation) {

@@ -28,6 +28,14 @@ class TSPositionerService : public std::enable_shared_from_this<TSPositionerServ
   // The activity type a new location manager is given: fitness.
   static constexpr int kDefaultActivityType = platform::LocationManager::kActivityFitness;
 
+  // The engine's matched position: longitude first, then latitude and the course (-1 for
+  // none); 0, 0 while the engine has none.
+  struct MatchedPosition {
+    double longitude = 0;
+    double latitude = 0;
+    double course = -1;
+  };
+
   static std::shared_ptr<TSPositionerService> sharedInstance();
   // Lets the shared instance go: it stops observing and cancels location updates. The next
   // sharedInstance() makes a new one.
@@ -63,9 +71,24 @@ class TSPositionerService : public std::enable_shared_from_this<TSPositionerServ
   bool worksInBackground() const { return worksInBackground_; }
   void setWorksInBackground(bool works) { worksInBackground_ = works; }
 
+  // Whether the device's location services are on.
+  static bool isLocationEnabled();
+
   // In simulation mode the last simulated coordinate; otherwise the location manager's last
   // fix. (0, 0) when there is none.
   platform::Location currentCoordinate() const;
+  MatchedPosition currentMatchedPosition() const;
+  // The engine's filtered speed in metres per second.
+  double currentSpeed() const;
+  // The engine's GPS accuracy level as the delegate gets it (1 poor, 2 medium, 3 good; 0
+  // before the first fix).
+  int gpsAccuracyLevel() const;
+
+  // A fix of the location manager: to the engine, then to the delegate.
+  void reportNewLocation(const platform::Location& location);
+  // A failure of the location manager: the engine's position becomes unknown, then the
+  // delegate hears of it.
+  void reportLocationFailure(int code);
 
   // The interface orientation (1 portrait, 2 upside down, 3 landscape right, 4 landscape
   // left) goes to the engine as its device orientation when it changed; other values are
@@ -94,9 +117,13 @@ class TSPositionerService : public std::enable_shared_from_this<TSPositionerServ
   class LocationEvents : public platform::LocationManagerDelegate {
    public:
     explicit LocationEvents(TSPositionerService& service) : service_(service) {}
-    void locationManagerDidUpdate(platform::LocationManager&, const platform::Location&,
-                                  const std::optional<platform::Location>&) override {}
-    void locationManagerDidFail(platform::LocationManager&, int) override {}
+    void locationManagerDidUpdate(platform::LocationManager&, const platform::Location& location,
+                                  const std::optional<platform::Location>&) override {
+      service_.reportNewLocation(location);
+    }
+    void locationManagerDidFail(platform::LocationManager&, int code) override {
+      service_.reportLocationFailure(code);
+    }
     void locationManagerDidChangeAuthorization(platform::LocationManager&,
                                                platform::AuthorizationStatus status) override;
 

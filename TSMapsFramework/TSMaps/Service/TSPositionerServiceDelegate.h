@@ -11,6 +11,15 @@ class TSPositionerServiceDelegate {
  public:
   virtual ~TSPositionerServiceDelegate() = default;
 
+  virtual bool respondsToUpdatedCurrentLocation() const { return false; }
+  // Every fix of the location manager, after the engine got it.
+  virtual void positionerServiceUpdatedCurrentLocation(TSPositionerService&,
+                                                       const platform::Location& /*location*/) {}
+
+  virtual bool respondsToDidFailWithError() const { return false; }
+  // The location manager's failure, after the engine was told the position is unknown.
+  virtual void positionerServiceDidFailWithError(TSPositionerService&, int /*code*/) {}
+
   virtual bool respondsToChangedGPSAccuracyToLevel() const { return false; }
   // Level 1 poor, 2 medium, 3 good.
   virtual void positionerServiceChangedGPSAccuracyToLevel(TSPositionerService&, int /*level*/) {}

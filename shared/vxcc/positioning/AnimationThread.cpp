@@ -7,7 +7,8 @@
 
 AnimationThread::AnimationThread(VXViewState& view, MapRenderer* renderer,
                                  ViewSmoother::Clock clock)
-    : smoother(renderer, &view, clock),
+    : positionSmoother(renderer, clock),
+      smoother(renderer, &view, clock),
       touch(
           smoother,
           [renderer, &view] {
@@ -26,11 +27,16 @@ AnimationThread::~AnimationThread() {
 }
 
 void AnimationThread::tick() {
+  const bool markerMoved = positionSmoother.step();
   // A step that ends an animation moved the view too.
   const bool viewMoved = smoother.isAnimating();
   smoother.step();
   touch.dropStaleSamples();
-  if (viewMoved) {
+  if (markerMoved || viewMoved) {
     VXRedrawFlags::instance().raise();
   }
+}
+
+void AnimationThread::onNewPosition(const GpsPosition& position) {
+  positionSmoother.addFix(position);
 }

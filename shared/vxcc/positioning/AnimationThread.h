@@ -3,16 +3,18 @@
 #include <atomic>
 
 #include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/positioning/GpsPosition.h"
+#include "shared/vxcc/positioning/PhysicalPositionSmoother.h"
 #include "shared/vxcc/positioning/TouchInertia.h"
 #include "shared/vxcc/positioning/ViewSmoother.h"
 
 class MapRenderer;
 struct VXViewState;
 
-// The matcher's animation record: the view smoother's channels, the touch tracker that
-// starts their inertia from gestures, the navigation auto-zoom switch, and the thread
-// that steps them every 33 ms. The matcher creates it when position smoothing is first
-// switched on and destroys it with itself.
+// The matcher's animation record: the position smoother that moves the position marker,
+// the view smoother's channels, the touch tracker that starts their inertia from gestures,
+// the navigation auto-zoom switch, and the thread that steps them every 33 ms. The matcher creates
+// it when position smoothing is first switched on and destroys it with itself.
 class AnimationThread {
  public:
   static constexpr int kPeriodMs = 33;
@@ -25,18 +27,19 @@ class AnimationThread {
   AnimationThread(const AnimationThread&) = delete;
   AnimationThread& operator=(const AnimationThread&) = delete;
 
-  // One tick: the view smoother's step, stale touch samples dropped, and the redraw
-  // flags raised when a view animation ran.
+  // One tick: the position smoother's and the view smoother's steps, stale touch samples
+  // dropped, and the redraw flags raised when the marker moved or a view animation ran.
   void tick();
+  // A position the matcher notifies, for the marker (matcher thread).
+  void onNewPosition(const GpsPosition& position);
   // Ends the ticking; the record stays usable, with nothing stepping it.
   void stop() { ticker_.stop(); }
   bool ticking() const { return ticker_.isRunning(); }
 
+  PhysicalPositionSmoother positionSmoother;
   ViewSmoother smoother;
   TouchInertia touch;
   std::atomic<bool> autoZoom{false};
-  // The view follows the position marker (the matcher's CCP following).
-  std::atomic<bool> followPosition{true};
 
  private:
   PeriodicThread ticker_;

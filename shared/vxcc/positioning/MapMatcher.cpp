@@ -15,6 +15,7 @@ MapMatcher::MapMatcher(MapAccess* mapAccess, RouteManager* routeManager,
       realTime_(realTime),
       segmentMatcher_(mapAccess),
       worker_("positioner", kPositionerPeriod, [this] { positionerStep(); }) {
+  realPositioner_.active.store(true);
   worker_.start();
   if (routeManager_ != nullptr) {
     routeManager_->setMatcher(this);
@@ -48,6 +49,8 @@ bool MapMatcher::selectPositioner(int32_t type) {
   if (type == sourceType_) {
     return true;
   }
+  // Only the real source exists yet; the others are selected and give nothing.
+  realPositioner_.active.store(type == kRealSource);
   {
     std::lock_guard filterGuard(fixFilter_.mutex());
     fixFilter_.recentPositions.clear();
@@ -122,20 +125,15 @@ void MapMatcher::setNavigationMode(int32_t mode) {
   }
 }
 
-void MapMatcher::positionerStep() {
-  // No position source delivers fixes yet, so a tick only honours shutdown.
-  if (shuttingDown_.load()) {
-    return;
-  }
-}
-
 AnimationThread* MapMatcher::usePositionSmoothing(bool on, VXViewState& view) {
   std::lock_guard guard(matcherLock_);
   positionSmoothing_ = on;
   if (on && animationThread_ == nullptr) {
     animationThread_ = std::make_unique<AnimationThread>(view, renderer_);
     std::lock_guard follow(followMutex_);
-    animationThread_->followPosition.store(followCcp_.load());
+    animationThread_->positionSmoother.setFollowPosition(followCcp_.load());
+    const int32_t mode = followerMode_.load();
+    animationThread_->positionSmoother.setFollowHeading(mode == 2 || mode == 3);
     animationRecord_ = animationThread_.get();
   }
   return animationThread_.get();
@@ -156,7 +154,7 @@ void MapMatcher::setCcpFollowing(bool on) {
   std::lock_guard follow(followMutex_);
   followCcp_.store(on);
   if (animationRecord_ != nullptr) {
-    animationRecord_->followPosition.store(on);
+    animationRecord_->positionSmoother.setFollowPosition(on);
   }
 }
 
@@ -165,7 +163,7 @@ GpsPosition MapMatcher::getCurrentPosition(bool matched) {
   // A matched position still at 0, 0 was never placed.
   const bool placed = std::fabs(matchedPosition.longitude) >= 0.000001 ||
                       std::fabs(matchedPosition.latitude) >= 0.000001;
-  if (matched && navigationMode.load() != 4 && placed) {
+  if (matched && getNavigationMode() != 4 && placed) {
     engineLog(EngineLogModule::MapMatcher,
               "Returning location(matched) as (%f, %f) with heading %f", matchedPosition.latitude,
               matchedPosition.longitude, matchedPosition.course);
@@ -197,6 +195,9 @@ void MapMatcher::setMatchedMode(bool on) {
 void MapMatcher::setFollowerMode(int32_t mode) {
   engineLog(EngineLogModule::MapMatcher, "Setting follower mode to: %d", mode);
   followerMode_.store(mode);
+  if (AnimationThread* record = animationThread()) {
+    record->positionSmoother.setFollowHeading(mode == 2 || mode == 3);
+  }
   if (mode == 2 || mode == 3) {
     if (MapRenderer* shown = renderer()) {
       shown->applyHeadingRotation();
@@ -234,6 +235,11 @@ double headingForOrientation(double heading, int32_t orientation) {
 }
 
 }  // namespace
+
+double MapMatcher::orientedCompassHeading() {
+  std::lock_guard filterGuard(fixFilter_.mutex());
+  return headingForOrientation(fixFilter_.compassHeading, fixFilter_.deviceOrientation);
+}
 
 void MapMatcher::setDeviceOrientation(int32_t orientation) {
   {

@@ -15,6 +15,7 @@
 #include "shared/vxcc/positioning/GpsFixFilter.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
 #include "shared/vxcc/positioning/MatcherDebugSource.h"
+#include "shared/vxcc/positioning/RealPositioner.h"
 #include "shared/vxcc/positioning/SegmentMatcher.h"
 
 class MapAccess;
@@ -23,6 +24,12 @@ class RouteManager;
 
 // Matches position fixes to roads. Its worker thread polls the selected position
 // source every 300 ms; every state change happens under matcherLock.
+//
+// What a step does with a real fix today: it feeds the fix filter, takes the fix as the raw
+// and the shown (unmatched) position, reports it to the matched-position callback and hands
+// it to the position smoother, or straight to the renderer's marker. Matching to roads,
+// route following, tunnels, replay and simulation are not part of the step yet: matched
+// mode is stored and the update still shows the fix as given.
 class MapMatcher : public MatcherDebugSource {
  public:
   static constexpr std::chrono::milliseconds kPositionerPeriod{300};
@@ -110,9 +117,15 @@ class MapMatcher : public MatcherDebugSource {
   // The fix filter's filtered speed in m/s. Takes only the filter's mutex, so the renderer's
   // frame never waits for a location update.
   double getCurrentSpeed() override;
+  // The fix filter's accuracy level (0 before the first fix, 1 poor, 2 medium, 3 good), under
+  // matcherLock.
+  int32_t getGpsAccuracy();
 
-  // 0 none, 1 replayed log, 2 simulation, 4 real GPS.
-  std::atomic<int32_t> navigationMode{0};
+  // Source 0: the device's fixes, reported from any thread.
+  RealPositioner& realPositioner() { return realPositioner_; }
+  // Every reported fix has reached the marker: the real source holds none the worker has not
+  // taken, and the position smoother (when there is one) has played back all it recorded.
+  bool positionSettled();
   // The last fix given to the location update and the matched position. Under matcherLock.
   GpsPosition rawPosition;
   GpsPosition matchedPosition;
@@ -123,6 +136,19 @@ class MapMatcher : public MatcherDebugSource {
 
  private:
   void positionerStep();
+  // Takes the position as the raw and the shown one and hands it on; false when it is empty
+  // or the matcher shuts down. Update modes: 0 real GPS, 1 replay, 2 simulation, 3 tunnel,
+  // 4 the first update of a navigation.
+  bool updateLocation(const GpsPosition& position, int32_t mode);
+  // The matched position to the matched-position callback (slot 14).
+  void publishMatchedPosition();
+  // The position to the position smoother, or straight to the renderer's marker. Under
+  // matcherLock.
+  void notifyNewPosition(const GpsPosition& position);
+  // The speed report while the position stands: the speed clock may lower the speed.
+  void notifySpeed();
+  // The compass heading turned by the device orientation; -1 without one.
+  double orientedCompassHeading();
 
   MapAccess* mapAccess_;
   RouteManager* routeManager_;
@@ -148,6 +174,10 @@ class MapMatcher : public MatcherDebugSource {
   std::atomic<bool> matchedMode_{false};
   std::atomic<bool> forceReprocess_{false};
   std::atomic<int32_t> followerMode_{0};
+  RealPositioner realPositioner_;
+  // Under matcherLock_.
+  int32_t updateMode_ = 0;
+  bool positionNotified_ = false;
   SegmentMatcher segmentMatcher_;
   PeriodicThread worker_;
 };

@@ -276,6 +276,8 @@ class MapRenderer {
   void setCCPPositionMercator(double x, double y, int centerView);
   void getCCPPositionMercator(double& x, double& y) const;
   void setCCPHeading(float degrees, int rotateView);
+  // The radius of the marker's accuracy circle in metres.
+  void setCCPAccuracy(float metres) { ccpAccuracy_.store(metres, std::memory_order_relaxed); }
   // Turns the view to the marker's heading once the marker has a position and a heading;
   // the matcher calls it when the view starts following the heading.
   void applyHeadingRotation();

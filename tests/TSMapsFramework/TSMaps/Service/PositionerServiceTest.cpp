@@ -12,6 +12,7 @@
 
 #include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
 #include "platform/application/Application.h"
+#include "platform/location/LocationDevice.h"
 #include "platform/runloop/MainLoop.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/base/VXCallbackTypes.h"
@@ -245,6 +246,53 @@ TEST_F(PositionerServiceTest, ElevationRequestsTheEngineCannotAnswerFailAndKeepN
   pump();
   EXPECT_EQ(delegate->elevations.size(), 3u);
   EXPECT_TRUE(positioner->elevationRequests().empty());
+}
+
+// The device's fixes and failures reach the engine first, then the delegate; a delegate that
+// does not answer gets a warning line instead. Without the engine the position answers are
+// its failure values.
+TEST_F(PositionerServiceTest, FixesAndFailuresGoToTheEngineThenToTheDelegate) {
+  const auto positioner = TSPositionerService::sharedInstance();
+  const auto listening = std::make_shared<RecordingPositionerDelegate>();
+  positioner->setDelegate(listening);
+  positioner->startLocationUpdate();
+  const platform::Location fix{.latitude = 43.73,
+                               .longitude = 7.42,
+                               .horizontalAccuracy = 10,
+                               .verticalAccuracy = 4,
+                               .altitude = 120,
+                               .course = 90,
+                               .speed = 3};
+  ASSERT_TRUE(platform::LocationDevice::deliverFix(fix));
+  platform::LocationDevice::deliverFailure(2);
+  pump();
+  EXPECT_EQ(listening->locations, std::vector<platform::Location>{fix});
+  EXPECT_EQ(listening->failures, std::vector<int>{2});
+  const std::string engine = apiLog();
+  EXPECT_EQ(countOf(engine, "\tVX_ReportNewPosition 7.42 43.73 90 3 10 4 120\n"), 1u);
+  EXPECT_EQ(countOf(engine, "\tVX_ReportLocationUnknown\n"), 1u);
+
+  const auto deaf = std::make_shared<RecordingPositionerDelegate>(false);
+  positioner->setDelegate(deaf);
+  platform::LocationDevice::deliverFix(fix);
+  platform::LocationDevice::deliverFailure(1);
+  pump();
+  EXPECT_TRUE(deaf->locations.empty());
+  EXPECT_TRUE(deaf->failures.empty());
+  const std::string kit = kitLog();
+  EXPECT_NE(kit.find("positionerServiceUpdatedCurrentLocation: invalid delegate"),
+            std::string::npos);
+  EXPECT_NE(kit.find("positionerDidFailWithError: invalid delegate"), std::string::npos);
+
+  const TSPositionerService::MatchedPosition matched = positioner->currentMatchedPosition();
+  EXPECT_EQ(matched.longitude, 0);
+  EXPECT_EQ(matched.latitude, 0);
+  EXPECT_EQ(positioner->currentSpeed(), 0);
+  EXPECT_EQ(positioner->gpsAccuracyLevel(), 0);
+  EXPECT_TRUE(TSPositionerService::isLocationEnabled());
+  platform::LocationDevice::setServicesEnabled(false);
+  EXPECT_FALSE(TSPositionerService::isLocationEnabled());
+  platform::LocationDevice::setServicesEnabled(true);
 }
 
 }  // namespace

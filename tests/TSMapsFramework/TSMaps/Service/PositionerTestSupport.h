@@ -13,6 +13,17 @@ class RecordingPositionerDelegate : public TSPositionerServiceDelegate {
  public:
   explicit RecordingPositionerDelegate(bool responds = true) : responds_(responds) {}
 
+  bool respondsToUpdatedCurrentLocation() const override { return responds_; }
+  void positionerServiceUpdatedCurrentLocation(TSPositionerService&,
+                                               const platform::Location& location) override {
+    std::lock_guard lock(mutex);
+    locations.push_back(location);
+  }
+  bool respondsToDidFailWithError() const override { return responds_; }
+  void positionerServiceDidFailWithError(TSPositionerService&, int code) override {
+    std::lock_guard lock(mutex);
+    failures.push_back(code);
+  }
   bool respondsToChangedGPSAccuracyToLevel() const override { return responds_; }
   void positionerServiceChangedGPSAccuracyToLevel(TSPositionerService&, int level) override {
     std::lock_guard lock(mutex);
@@ -44,6 +55,8 @@ class RecordingPositionerDelegate : public TSPositionerServiceDelegate {
   };
 
   std::mutex mutex;
+  std::vector<platform::Location> locations;
+  std::vector<int> failures;
   std::vector<int> levels;
   std::vector<std::thread::id> accuracyThreads;
   std::vector<int> statuses;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <thread>
+#include <vector>
 
+#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/positioning/VXMatchedPositionCallback.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 #include "shared/vxcc/router/RouteManager.h"
@@ -78,7 +83,7 @@ TEST(MapMatcherTest, CurrentPositionIsTheMatchedOneOnlyOncePlacedAndOutsideRealG
       std::lock_guard guard(matcher.matcherLock());
       matcher.matchedPosition = *c.matchedPosition;
     }
-    matcher.navigationMode.store(c.mode);
+    matcher.setNavigationMode(c.mode);
     EXPECT_DOUBLE_EQ(matcher.getCurrentPosition(c.matched).latitude, c.latitude)
         << c.mode << " " << c.matched << " " << c.matchedPosition->longitude;
   }
@@ -100,13 +105,13 @@ TEST(MapMatcherTest, CcpFollowingReachesTheAnimationRecord) {
   host.join();
   ASSERT_NE(record, nullptr);
   EXPECT_TRUE(matcher.ccpFollowing());
-  EXPECT_TRUE(record->followPosition.load());
+  EXPECT_TRUE(record->positionSmoother.followPosition());
   matcher.setCcpFollowing(false);
-  EXPECT_FALSE(record->followPosition.load());
+  EXPECT_FALSE(record->positionSmoother.followPosition());
   // A record made after the switch takes the flag as it stands.
   MapMatcher later(nullptr, nullptr, VxRouterInitParameters{}, true);
   later.setCcpFollowing(false);
-  EXPECT_FALSE(later.usePositionSmoothing(true, view)->followPosition.load());
+  EXPECT_FALSE(later.usePositionSmoothing(true, view)->positionSmoother.followPosition());
 }
 
 // The frame reads the speed while a location update holds the matcher's lock and the filter
@@ -164,6 +169,99 @@ TEST(MapMatcherTest, TheMatchedSegmentIsCopiedUnderTheSegmentMatchersLock) {
   EXPECT_EQ(last.tileId, 4299);
   EXPECT_EQ(last.segmentIndex, 199);
   EXPECT_EQ(last.pointIndex, 398);
+}
+
+std::mutex publishedLock;
+std::vector<VXMatchedPositionRecord> published;
+void recordPublished(const VXMatchedPositionRecord& position) {
+  std::lock_guard guard(publishedLock);
+  published.push_back(position);
+}
+
+// A fix reported on the host's thread reaches the worker within its period and is shown as
+// given: raw and matched position alike, its accuracy judged, the callback told.
+class RealFixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    {
+      std::lock_guard guard(publishedLock);
+      published.clear();
+    }
+    VXCallbackRegistry::instance().set(kMatchedPositionSlot, &recordPublished);
+    matcher.selectPositioner(MapMatcher::kRealSource);
+  }
+  void TearDown() override {
+    matcher.shutdown();
+    VXCallbackRegistry::instance().clearAll();
+  }
+  // Waits (up to 5 s) until the current raw position is at the latitude.
+  bool shownAt(double latitude) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+      if (matcher.getCurrentPosition(false).latitude == latitude && matcher.positionSettled()) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  MapMatcher matcher{nullptr, nullptr, VxRouterInitParameters{}, true};
+};
+
+TEST_F(RealFixTest, AFixIsShownAsGivenAndReportedOnce) {
+  EXPECT_EQ(matcher.getGpsAccuracy(), 0);
+  std::thread host(
+      [this] { EXPECT_TRUE(matcher.realPositioner().reportPosition(43.737, 7.425, -1, -1, 10)); });
+  host.join();
+  ASSERT_TRUE(shownAt(43.737));
+  for (const bool matched : {false, true}) {
+    const GpsPosition shown = matcher.getCurrentPosition(matched);
+    EXPECT_EQ(shown.longitude, 7.425);
+    EXPECT_EQ(shown.accuracy, 10);
+  }
+  EXPECT_EQ(matcher.getGpsAccuracy(), 3);
+  std::this_thread::sleep_for(MapMatcher::kPositionerPeriod * 3);
+  std::lock_guard guard(publishedLock);
+  ASSERT_EQ(published.size(), 1u) << "taken once";
+  EXPECT_EQ(published[0].latitude, 43.737);
+  EXPECT_EQ(published[0].longitude, 7.425);
+  EXPECT_EQ(published[0].course, -1) << "no compass and no course";
+  EXPECT_EQ(published[0].speed, 0);
+  EXPECT_EQ(published[0].accuracy, 10);
+}
+
+TEST_F(RealFixTest, NoPositionABurstAndMatchedMode) {
+  ASSERT_TRUE(matcher.realPositioner().reportPosition(43.737, 7.425, -1, -1, 10));
+  ASSERT_TRUE(shownAt(43.737));
+  // (0, 0) is what a source with nothing new holds: it is no position.
+  matcher.realPositioner().reportPosition(0, 0, -1, -1, 10);
+  matcher.realPositioner().reportPosition(0.0000005, -0.0000005, -1, -1, 10);
+  std::this_thread::sleep_for(MapMatcher::kPositionerPeriod * 3);
+  EXPECT_EQ(matcher.getCurrentPosition(false).latitude, 43.737);
+
+  // Only the newest fix of a burst is taken.
+  std::thread burst([this] {
+    for (int i = 1; i <= 1000; ++i) {
+      matcher.realPositioner().reportPosition(43.7 + i * 0.00001, 7.4, -1, -1, 10);
+    }
+  });
+  burst.join();
+  EXPECT_TRUE(shownAt(43.7 + 1000 * 0.00001));
+
+  // Matching is not built: matched mode keeps showing good fixes as given, and leaves fixes
+  // without a course or speed to the tunnel test, which is not built either.
+  matcher.setMatchedMode(true);
+  matcher.realPositioner().reportPosition(43.74, 7.42, 90, 3, 10);
+  EXPECT_TRUE(shownAt(43.74));
+  matcher.realPositioner().reportPosition(43.75, 7.42, -1, -1, 10);
+  std::this_thread::sleep_for(MapMatcher::kPositionerPeriod * 3);
+  EXPECT_EQ(matcher.getCurrentPosition(false).latitude, 43.74);
+
+  // A source not selected keeps the fix and answers false.
+  matcher.selectPositioner(MapMatcher::kReplaySource);
+  EXPECT_FALSE(matcher.realPositioner().reportPosition(43.76, 7.42, 90, 3, 10));
+  EXPECT_TRUE(matcher.positionSettled()) << "only the selected source is waited for";
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+// The device's fixes into positioning and the current position out. Each writes its API line
+// first; without the matcher each answers 0 (false) and changes nothing.
+
+// A fix: degrees, degrees, degrees clockwise from north, metres per second, then horizontal
+// and vertical accuracy and altitude in metres; negative values where the device has none.
+// The real source keeps it; answers whether the real source is the selected one. A place
+// off the globe (not finite, or beyond ±90, ±180) is refused: false.
+bool VX_ReportNewPosition(double longitude, double latitude, double course, double speed,
+                          double horizontalAccuracy, double verticalAccuracy, double altitude);
+// The device lost its position: the GPS accuracy drops to poor (1) and is reported so.
+void VX_ReportLocationUnknown();
+// Latitude, longitude and course of the matched position (`matched` 1, once matching placed
+// one and outside real-GPS navigation) or of the raw one; false for a null `position`.
+bool VX_GetCurrentPosition(int matched, double position[3]);
+// The filtered speed in metres per second.
+double VX_GetCurrentSpeed();
+// 0 before the first fix, then 1 poor, 2 medium, 3 good.
+int VX_GetGpsAccuracy();
