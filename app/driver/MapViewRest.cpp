@@ -9,6 +9,7 @@
 #include "platform/ui/toolkit/ViewSearch.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 
 namespace {
@@ -36,6 +37,12 @@ bool frameRequested(const TSMapView& mapView) {
          VXRedrawFlags::instance().needsRedraw.load(std::memory_order_relaxed);
 }
 
+// Every fix given has reached the marker: the matcher took it and the smoother played it.
+bool positionSettled() {
+  MapMatcher* matcher = VXEngineState::instance().matcher;
+  return matcher == nullptr || matcher->positionSettled();
+}
+
 bool taskDueSoon() {
   const auto next = platform::MainLoop::nextScheduledTask();
   return next && *next - platform::Clock::now() < kSoonDue;
@@ -48,5 +55,5 @@ bool mapViewOnScreenRests(platform::Window& window) {
   if (mapView == nullptr) {
     return true;
   }
-  return lastFrameComplete() && !frameRequested(*mapView) && !taskDueSoon();
+  return lastFrameComplete() && !frameRequested(*mapView) && !taskDueSoon() && positionSettled();
 }
