@@ -142,6 +142,8 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       help = true;
     } else if (argument == "--window") {
       commandLine.window = true;
+    } else if (argument == "--stay") {
+      commandLine.stay = true;
     } else if (argument == "--out" || argument == "--script" || argument == "--screenshots") {
       if (!hasValue) {
         return invalid(
@@ -205,6 +207,8 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
   }
   if (help) {
     commandLine.action = CommandLine::Action::Usage;
+  } else if (commandLine.stay && !commandLine.window) {
+    return invalid(commandLine, "--stay needs --window");
   } else if (demo && headless) {
     return invalid(commandLine, "--demo and --headless cannot be combined");
   } else if (headless) {
@@ -237,7 +241,7 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
 
 std::string_view usageText() {
   return "Usage: yonderpicks [--window] [--screen WxH@S] [--scale S] [service options]\n"
-         "       yonderpicks --script FILE --screenshots DIR [--window] [options]\n"
+         "       yonderpicks --script FILE --screenshots DIR [--window [--stay]] [options]\n"
          "       yonderpicks --demo --out DIR [options]\n"
          "       yonderpicks --map-frames VERSION --out DIR\n"
          "       yonderpicks --map-view-demo --out DIR [--window]\n"
@@ -249,6 +253,8 @@ std::string_view usageText() {
          "  --script FILE --screenshots DIR\n"
          "                run the script's taps, swipes, waits and screenshots, headless\n"
          "                unless --window is given; pictures and transcript.txt go to DIR\n"
+         "  --stay        with --window, keep the window open after the script's last\n"
+         "                action until it is closed\n"
          "  --screen WxH@S  the screen in points and its scale (320x568@2 by default)\n"
          "  --scale S     the window's pixels per point\n"
          "  --demo        start the platform core and the off-screen GL context, and write a\n"

@@ -35,6 +35,9 @@ struct CommandLine {
   std::filesystem::path screenshots;
   // --window: a desktop window is demanded; failing to open one is an error.
   bool window = false;
+  // --stay: with --window, the window stays open after the script's last action until
+  // the person closes it.
+  bool stay = false;
   // --scale S: the window's pixels per point, instead of the one the display fits.
   std::optional<double> windowScale;
   std::optional<ScreenChoice> screen;

@@ -10,9 +10,10 @@
 #include "app/CommandLine.h"
 #include "app/core/DataManager.h"
 #include "app/core/YPK2AppDelegate.h"
+#include "app/driver/DeviceFix.h"
 #include "app/driver/HeadlessScriptInput.h"
 #include "app/driver/ScriptDriver.h"
-#include "platform/location/LocationManager.h"
+#include "platform/location/LocationDevice.h"
 #include "platform/sharing/Sharing.h"
 #include "app/driver/ScriptParser.h"
 #include "app/driver/WindowScriptInput.h"
@@ -124,13 +125,10 @@ int runGuide(const CommandLine& commandLine, std::ostream& out, std::ostream& er
   application.finishLaunching();
   application.becomeActive();
   if (commandLine.location) {
-    delegate.locationManager().deliverFix(
-        platform::Location{commandLine.location->first, commandLine.location->second});
+    platform::LocationDevice::deliverFix(
+        deviceFix(commandLine.location->first, commandLine.location->second));
   }
   if (driver != nullptr) {
-    driver->setLocationFix([&delegate](double latitude, double longitude) {
-      delegate.locationManager().deliverFix(platform::Location{latitude, longitude});
-    });
     driver->setPendingWork([&delegate] { return delegate.serviceClient().loginsAwaitingAnswer() > 0; });
   }
 
@@ -145,6 +143,10 @@ int runGuide(const CommandLine& commandLine, std::ostream& out, std::ostream& er
     }
     if (status == 0) {
       out << "script done: " << (commandLine.screenshots / "transcript.txt").string() << '\n';
+      if (commandLine.stay && host != nullptr) {
+        out << std::flush;
+        status = host->run();
+      }
     }
   } else {
     status = host->run();

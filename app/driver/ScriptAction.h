@@ -23,6 +23,8 @@ struct ScriptAction {
     Fix,         // fix LAT LON
     Units,       // units metric|imperial
     Reachable,   // reachable yes|no
+    TapId,       // tap-id ID
+    TapPin,      // tap-pin "TITLE"
   };
 
   Kind kind = Kind::Back;

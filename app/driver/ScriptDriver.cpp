@@ -3,13 +3,18 @@
 #include <chrono>
 #include <ostream>
 
+#include "app/driver/DeviceFix.h"
+#include "app/driver/MapPinLocator.h"
+#include "app/driver/MapViewRest.h"
 #include "app/driver/ScriptInput.h"
 #include "platform/application/Application.h"
 #include "platform/http/Reachability.h"
 #include "platform/image/PNGWriter.h"
 #include "platform/locale/MeasurementSystem.h"
+#include "platform/location/LocationDevice.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
+#include "platform/ui/toolkit/GeometryFunctions.h"
 #include "platform/ui/toolkit/ImageLoader.h"
 #include "platform/ui/toolkit/PageViewController.h"
 #include "platform/ui/toolkit/TableView.h"
@@ -157,10 +162,9 @@ std::optional<std::string> ScriptDriver::perform(ScriptInput& input, const Scrip
     case ScriptAction::Kind::Return:
       return returnKey(input);
     case ScriptAction::Kind::Fix:
-      if (!deliverFix_) {
-        return std::string("no location manager to deliver a fix to");
+      if (!platform::LocationDevice::deliverFix(deviceFix(action.first, action.second))) {
+        return std::string("the location device gave no fix (location services off)");
       }
-      deliverFix_(action.first, action.second);
       return std::nullopt;
     case ScriptAction::Kind::Units:
       platform::setLocaleUsesMetricSystemForTesting(action.yes);
@@ -170,6 +174,16 @@ std::optional<std::string> ScriptDriver::perform(ScriptInput& input, const Scrip
       platform::Reachability::shared().setStatusForTesting(
           action.yes ? platform::Reachability::kReachableViaWiFi : platform::Reachability::kNotReachable);
       return std::nullopt;
+    case ScriptAction::Kind::TapId:
+      return tapId(input, action.arguments.front());
+    case ScriptAction::Kind::TapPin: {
+      auto point = mapPinTapPoint(window, action.arguments.front());
+      if (auto* reason = std::get_if<std::string>(&point)) {
+        return std::move(*reason);
+      }
+      input.tap(std::get<platform::Point>(point));
+      return std::nullopt;
+    }
   }
   return "unknown action";
 }
@@ -191,6 +205,18 @@ std::optional<std::string> ScriptDriver::tapRow(ScriptInput& input, const Script
   const platform::Point center{rect.origin.x + rect.size.width / 2,
                                rect.origin.y + rect.size.height / 2};
   input.tap(table->convertPointToView(center, nullptr));
+  return std::nullopt;
+}
+
+std::optional<std::string> ScriptDriver::tapId(ScriptInput& input, const std::string& identifier) {
+  const auto view = platform::frontmostVisibleView(input.window(), [&](platform::View& candidate) {
+    return candidate.identifier() == identifier;
+  });
+  const auto area = view != nullptr ? platform::visibleRectInWindow(*view) : std::nullopt;
+  if (!area) {
+    return "no visible view with identifier \"" + identifier + "\"";
+  }
+  input.tap(platform::rectCenter(*area));
   return std::nullopt;
 }
 
@@ -238,7 +264,7 @@ std::optional<std::string> ScriptDriver::settle(ScriptInput& input, double secon
     drain(input);
     const bool quiet = platform::ImageLoader::shared().isIdle() &&
                        !anyWebViewLoading(input.window()) && !(pendingWork_ && pendingWork_()) &&
-                       platform::MainLoop::runOnce() == 0;
+                       mapViewOnScreenRests(input.window()) && platform::MainLoop::runOnce() == 0;
     if (quiet) {
       return std::nullopt;
     }

@@ -31,11 +31,6 @@ class ScriptDriver {
   // "failure.png" and the reason written. Progress goes to "transcript.txt".
   int run(ScriptInput& input, std::ostream& errors);
 
-  // How a `fix` reaches the application's location manager.
-  void setLocationFix(std::function<void(double latitude, double longitude)> deliver) {
-    deliverFix_ = std::move(deliver);
-  }
-
   // Work in flight whose answer the screens wait for (a login sent to the service): a
   // `settle` ends only once it answers false.
   void setPendingWork(std::function<bool()> pending) { pendingWork_ = std::move(pending); }
@@ -47,6 +42,8 @@ class ScriptDriver {
   std::optional<std::string> perform(ScriptInput& input, const ScriptAction& action);
   std::optional<std::string> tapRow(ScriptInput& input, const ScriptAction& action);
   std::optional<std::string> swipe(ScriptInput& input, bool leftward);
+  // Taps the middle of what a person sees of the frontmost visible view so identified.
+  std::optional<std::string> tapId(ScriptInput& input, const std::string& identifier);
   std::optional<std::string> wait(ScriptInput& input, const ScriptAction& action);
   std::optional<std::string> settle(ScriptInput& input, double seconds);
   std::optional<std::string> screenshot(ScriptInput& input, const std::string& name);
@@ -62,7 +59,6 @@ class ScriptDriver {
   std::filesystem::path folder_;
   std::map<std::string, std::size_t> posted_;
   std::map<std::string, std::size_t> consumed_;
-  std::function<void(double, double)> deliverFix_;
   std::function<bool()> pendingWork_;
   // Last, so the observers go before the counts they write.
   std::vector<platform::ObserverToken> observers_;

@@ -109,6 +109,8 @@ constexpr Shape kShapes[] = {
     {"fix", ScriptAction::Kind::Fix, 2, 2},
     {"units", ScriptAction::Kind::Units, 1, 1},
     {"reachable", ScriptAction::Kind::Reachable, 1, 1},
+    {"tap-id", ScriptAction::Kind::TapId, 1, 1},
+    {"tap-pin", ScriptAction::Kind::TapPin, 1, 1},
 };
 
 // One of two words; the action's flag says which.
@@ -154,6 +156,8 @@ std::string readArguments(ScriptAction& action) {
     case ScriptAction::Kind::Tap:
     case ScriptAction::Kind::OpenUrl:
     case ScriptAction::Kind::TapLink:
+    case ScriptAction::Kind::TapId:
+    case ScriptAction::Kind::TapPin:
       return args[0].empty() ? "an empty text" : std::string();
     case ScriptAction::Kind::Type:
     case ScriptAction::Kind::Return:
@@ -258,6 +262,7 @@ std::variant<std::vector<ScriptAction>, ScriptError> ScriptParser::parse(std::st
                           action.kind == ScriptAction::Kind::OpenUrl ||
                           action.kind == ScriptAction::Kind::TapLink ||
                           action.kind == ScriptAction::Kind::Type ||
+                          action.kind == ScriptAction::Kind::TapPin ||
                           argument.find_first_of(" \t#") != std::string::npos;
       text += quoted ? " \"" + argument + "\"" : " " + argument;
     }

@@ -44,6 +44,17 @@ void DelayedDispatcher::schedule(TimePoint deadline, std::shared_ptr<DispatchQue
   }
 }
 
+std::optional<TimePoint> DelayedDispatcher::earliestDeadlineFor(const DispatchQueue& queue) {
+  std::lock_guard lock(mutex_);
+  std::optional<TimePoint> earliest;
+  for (const Entry& entry : entries_) {
+    if (entry.queue.get() == &queue && (!earliest || entry.deadline < *earliest)) {
+      earliest = entry.deadline;
+    }
+  }
+  return earliest;
+}
+
 void DelayedDispatcher::run() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {

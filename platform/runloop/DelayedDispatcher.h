@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,9 @@ class DelayedDispatcher {
 
   // Tasks scheduled after shutdown are dropped.
   void schedule(TimePoint deadline, std::shared_ptr<DispatchQueue> queue, Task task);
+
+  // The earliest deadline of the tasks still waiting for `queue`; none when none waits.
+  std::optional<TimePoint> earliestDeadlineFor(const DispatchQueue& queue);
 
   // Drops the tasks still waiting and stops the thread.
   void shutdown();

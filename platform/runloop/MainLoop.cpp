@@ -1,5 +1,6 @@
 #include "platform/runloop/MainLoop.h"
 
+#include "platform/runloop/DelayedDispatcher.h"
 #include "platform/runloop/DispatchRuntime.h"
 #include "platform/runloop/MainQueue.h"
 
@@ -27,6 +28,10 @@ bool MainLoop::runUntil(const std::function<bool()>& done, Duration timeout) {
 
 void MainLoop::setWakeHook(std::function<void()> hook) {
   mainQueueInstance().setWakeHook(std::move(hook));
+}
+
+std::optional<TimePoint> MainLoop::nextScheduledTask() {
+  return delayedDispatcher().earliestDeadlineFor(mainQueueInstance());
 }
 
 DispatchQueue& MainLoop::queue() {

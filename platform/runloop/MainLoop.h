@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "platform/runloop/DispatchQueue.h"
 
@@ -30,6 +31,10 @@ class MainLoop {
   // Called on the posting thread after every task added to the main queue, so that a
   // host waiting in another event loop (a window system's) can wake up and pump.
   static void setWakeHook(std::function<void()> hook);
+
+  // When the earliest task scheduled for the main queue (a timer's tick, a delayed task)
+  // falls due; none when none waits. A task already due sits in the queue, not here.
+  static std::optional<TimePoint> nextScheduledTask();
 
   static DispatchQueue& queue();
 };

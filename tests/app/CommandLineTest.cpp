@@ -46,13 +46,15 @@ TEST(YonderpicksCommandLine, LaunchesTheGuideWithoutACommand) {
 
 TEST(YonderpicksCommandLine, ReadsTheScriptWindowScreenAndServices) {
   const auto commandLine =
-      parse({"--script", "road.script", "--screenshots", "shots", "--window", "--screen",
-             "375x667@3", "--scale", "1", "--guide", "http://127.0.0.1:1/", "--upload",
+      parse({"--script", "road.script", "--screenshots", "shots", "--window", "--stay",
+             "--screen", "375x667@3", "--scale", "1", "--guide", "http://127.0.0.1:1/", "--upload",
              "http://127.0.0.1:2", "--media", "https://media.example"});
   EXPECT_EQ(commandLine.action, CommandLine::Action::Launch);
   EXPECT_EQ(commandLine.script, "road.script");
   EXPECT_EQ(commandLine.screenshots, "shots");
   EXPECT_TRUE(commandLine.window);
+  EXPECT_TRUE(commandLine.stay);
+  EXPECT_FALSE(parse({"--window"}).stay);
   ASSERT_TRUE(commandLine.screen.has_value());
   EXPECT_EQ(commandLine.screen->width, 375);
   EXPECT_EQ(commandLine.screen->height, 667);
@@ -96,6 +98,8 @@ TEST(YonderpicksCommandLine, RefusesIncompleteOrUnknownArguments) {
                                                          {"--location", "x,y"},
                                                          {"--location", "nan,7"},
                                                          {"--web-site", "a/b"},
+                                                         {"--stay"},
+                                                         {"--script", "a", "--screenshots", "b", "--stay"},
                                                          {"--web-map", "ftp://maps"},
                                                          {"--store-page", "http://a b"}};
   for (const auto& arguments : refused) {

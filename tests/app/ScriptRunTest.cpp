@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +15,7 @@
 
 #include "platform/image/PNGReader.h"
 #include "tests/app/RunYonderpicks.h"
+#include "tests/tools/standin/program_process.h"
 #include "tools/guideservice/GuideService.h"
 #include "tools/mapdata_service/MapDataService.h"
 
@@ -212,6 +217,107 @@ TEST_F(YonderpicksScript, AWaitThatTimesOutFailsWithAPicture) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "shots" / "late.png"));
   EXPECT_NE(readFile(folder_ / "shots" / "transcript.txt").find("failed 2 wait NEVER_POSTED"),
             std::string::npos);
+}
+
+// The centre, in points of a picture at scale 2, of the pixels within 3 of `colour`; none
+// when there are none.
+std::optional<std::array<double, 2>> centreOfColour(const platform::RGBAImage& picture,
+                                                    std::array<int, 3> colour) {
+  double x = 0;
+  double y = 0;
+  std::size_t count = 0;
+  for (int row = 0; row < picture.height; ++row) {
+    for (int column = 0; column < picture.width; ++column) {
+      const auto p = picture.pixel(column, row);
+      if (std::abs(p[0] - colour[0]) <= 3 && std::abs(p[1] - colour[1]) <= 3 &&
+          std::abs(p[2] - colour[2]) <= 3) {
+        x += column;
+        y += row;
+        ++count;
+      }
+    }
+  }
+  if (count == 0) {
+    return std::nullopt;
+  }
+  return std::array<double, 2>{x / count / 2, y / count / 2};
+}
+
+::testing::AssertionResult reads(const platform::RGBAImage& picture, double x, double y,
+                                 std::array<int, 3> colour) {
+  const auto p = picture.pixel(static_cast<int>(x * 2), static_cast<int>(y * 2));
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(p[c] - colour[c]) > 3) {
+      return ::testing::AssertionFailure() << "(" << x << ", " << y << ") reads (" << int(p[0])
+                                           << ", " << int(p[1]) << ", " << int(p[2]) << ")";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// What scripts/demo runs headless: the two stand-in programs, then the main road, the spot
+// screens and the map screen in one fresh home.
+TEST(YonderpicksDemoRoad, EndsOnTheMapScreenWithItsFourPictures) {
+  const std::filesystem::path data = std::getenv("YPK_DATA_DIR");
+  ASSERT_TRUE(std::filesystem::is_directory(data / "mapservice" / "v1")) << "run monaco_maps first";
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("yonderpicks-demo-road-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  standin::testing::ProgramProcess maps(YPK_MAPDATA_SERVICE_EXECUTABLE,
+                                        {"--root", (data / "mapservice").string()});
+  standin::testing::ProgramProcess guide(YPK_GUIDE_SERVICE_EXECUTABLE,
+                                         {"--data", (data / "guide").string()});
+  // Each stand-in prints "<word> VALUE" lines once it listens.
+  const auto value = [](const std::string& line) {
+    const auto blank = line.find(' ');
+    return line.substr(blank + 1, line.size() - blank - 2);
+  };
+  const std::string port = value(maps.readLine());
+  const std::string guideRoot = value(guide.readLine());
+  const std::string upload = value(guide.readLine());
+  const std::string media = value(guide.readLine());
+  const auto shots = folder / "shots";
+  const std::filesystem::path demo = std::filesystem::path(std::getenv("YPK_SOURCE_DIR")) / "app/demo";
+  for (const char* script : {"main-road.script", "spot-screens.script", "map-screen.script"}) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto finished = runYonderpicks(
+        {"--script", (demo / script).string(), "--screenshots", shots.string(), "--screen",
+         "320x568@2", "--guide", guideRoot, "--upload", upload, "--media", media, "--map-host",
+         "127.0.0.1:" + port, "--web-site", "guide.example.org"},
+        folder, (folder / "home").string());
+    ASSERT_EQ(finished.status, 0) << script << finished.err << readFile(shots / "transcript.txt");
+    std::cout << script << ": "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
+              << " s\n";
+  }
+  EXPECT_EQ(maps.stopWith(SIGTERM), 0);
+  EXPECT_EQ(guide.stopWith(SIGTERM), 0);
+
+  std::map<std::string, platform::RGBAImage> pictures;
+  for (const char* name : {"guide-map", "guide-map-callout", "guide-map-article", "guide-map-z16"}) {
+    auto read = platform::readPNGFile(shots / (std::string(name) + ".png"));
+    ASSERT_TRUE(read.ok()) << name;
+    EXPECT_EQ(read.value().width, 640) << name;
+    EXPECT_EQ(read.value().height, 1136) << name;
+    pictures[name] = read.value();
+  }
+  // "Stars n Bars", marked by the spot screens, is the map's one favourite pin; its picture
+  // stands 3 points left of the spot, and its callout's bottom edge 16 points above it. Right
+  // of the labels the callout is plain white.
+  const auto favourite = centreOfColour(pictures["guide-map"], {240, 180, 0});
+  ASSERT_TRUE(favourite.has_value()) << "no favourite pin";
+  const double spotX = (*favourite)[0] + 3;
+  const double spotY = (*favourite)[1];
+  EXPECT_TRUE(reads(pictures["guide-map-callout"], spotX + 114, spotY - 16 - 28, {255, 255, 255}));
+  // On the map again from the article: the spot selected, its picture 6 points left of the
+  // spot and 10 above, its callout's bottom edge 30 points above the spot.
+  const auto selected = centreOfColour(pictures["guide-map-z16"], {30, 90, 220});
+  ASSERT_TRUE(selected.has_value()) << "no selected pin";
+  const double selectedX = (*selected)[0] + 6;
+  const double selectedY = (*selected)[1] + 10;
+  EXPECT_TRUE(reads(pictures["guide-map-z16"], selectedX + 116, selectedY - 30 - 28, {170, 200, 51}));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

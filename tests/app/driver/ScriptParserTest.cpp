@@ -61,6 +61,22 @@ TEST(ScriptParserTest, ReadsTheSpotScreensActions) {
   EXPECT_TRUE(actions[6].yes);
 }
 
+TEST(ScriptParserTest, ReadsTheMapActions) {
+  const auto parsed = ScriptParser::parse(
+      "tap-id callout\n"
+      "tap-pin \"Stars n Bars\"   # its pin\n"
+      "tap-pin Casino\n");
+  ASSERT_TRUE(std::holds_alternative<std::vector<ScriptAction>>(parsed));
+  const auto& actions = std::get<std::vector<ScriptAction>>(parsed);
+  ASSERT_EQ(actions.size(), 3u);
+  EXPECT_EQ(actions[0].kind, ScriptAction::Kind::TapId);
+  EXPECT_EQ(actions[0].text, "tap-id callout");
+  EXPECT_EQ(actions[1].kind, ScriptAction::Kind::TapPin);
+  EXPECT_EQ(actions[1].arguments, (std::vector<std::string>{"Stars n Bars"}));
+  EXPECT_EQ(actions[1].text, "tap-pin \"Stars n Bars\"");
+  EXPECT_EQ(actions[2].text, "tap-pin \"Casino\"");
+}
+
 TEST(ScriptParserTest, RefusesTheWholeScriptNamingTheBadLine) {
   struct Case {
     std::string script;
@@ -101,6 +117,11 @@ TEST(ScriptParserTest, RefusesTheWholeScriptNamingTheBadLine) {
       {"reachable maybe\n", 1},
       {"return now\n", 1},
       {"tap-link \"\"\n", 1},
+      {"settle\ntap-pin\n", 2},
+      {"tap-pin \"\"\n", 1},
+      {"tap-id callout closeCallout\n", 1},
+      {"tap-id\n", 1},
+      {"tap-id \"\"\n", 1},
   };
   for (const auto& c : cases) {
     const auto parsed = ScriptParser::parse(c.script);

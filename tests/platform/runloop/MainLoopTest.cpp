@@ -169,4 +169,21 @@ TEST_F(MainLoopTest, WakeHookRunsOnThePostingThreadForEveryTaskAndDelayedTask) {
   EXPECT_EQ(wakes.load(), 2);
 }
 
+TEST_F(MainLoopTest, NextScheduledTaskIsTheEarliestOfTheMainQueueOnly) {
+  EXPECT_FALSE(MainLoop::nextScheduledTask().has_value());
+  const auto start = Clock::now();
+  bool ran = false;
+  platform::mainQueue().after(200ms, [&] { ran = true; });
+  platform::mainQueue().after(5s, [] {});
+  platform::globalQueue().after(10ms, [] {});
+  const auto next = MainLoop::nextScheduledTask();
+  ASSERT_TRUE(next.has_value());
+  EXPECT_GE(*next, start + 200ms);
+  EXPECT_LT(*next, start + 1s);
+  EXPECT_TRUE(MainLoop::runUntil([&] { return ran; }, 20s));
+  const auto later = MainLoop::nextScheduledTask();
+  ASSERT_TRUE(later.has_value());
+  EXPECT_GE(*later, start + 5s);
+}
+
 }  // namespace
