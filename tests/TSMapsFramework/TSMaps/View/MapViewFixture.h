@@ -169,7 +169,9 @@ class MapViewFixture : public ::testing::Test {
   static constexpr double kScreenScale = 2.0;
   // A frame-free stretch this long, with every visible tile drawn, is a settled map.
   static constexpr std::chrono::milliseconds kQuietTime{500};
-  static constexpr std::chrono::seconds kSettleLimit{30};
+  // Long enough for the first frames over a fresh cache under a sanitizer on a busy machine:
+  // only the frame count of a settle is checked, never its time.
+  static constexpr std::chrono::seconds kSettleLimit{90};
 
   void SetUp() override {
     platform::MainLoop::bindToCurrentThread();
