@@ -4,16 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <iostream>
-#include <map>
-#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "platform/image/PNGReader.h"
+#include "shared/vxcc/base/Mercator.h"
 #include "tests/app/RunYonderpicks.h"
 #include "tests/tools/standin/program_process.h"
 #include "tools/guideservice/GuideService.h"
@@ -40,11 +41,12 @@ class YonderpicksScript : public ::testing::Test {
 
   Finished runScript(const std::string& script, std::vector<std::string> more = {}) {
     std::ofstream(folder_ / "test.script") << script;
-    std::vector<std::string> arguments{"--script", (folder_ / "test.script").string(),
+    std::vector<std::string> arguments{"--script",      (folder_ / "test.script").string(),
                                        "--screenshots", (folder_ / "shots").string(),
-                                       "--screen", "320x568@2", "--guide",
-                                       service_->guideRoot(), "--upload",
-                                       service_->uploadBase(), "--media", service_->mediaBase()};
+                                       "--screen",      "320x568@2",
+                                       "--guide",       service_->guideRoot(),
+                                       "--upload",      service_->uploadBase(),
+                                       "--media",       service_->mediaBase()};
     arguments.insert(arguments.end(), more.begin(), more.end());
     return runYonderpicks(arguments, folder_, (folder_ / "home").string());
   }
@@ -87,20 +89,21 @@ TEST_F(YonderpicksScript, TheCatalogRoadWritesItsPicturesAndTranscript) {
 }
 
 TEST_F(YonderpicksScript, TheMainRoadInstallsMonacoAndOpensItsGuide) {
-  const std::filesystem::path tree = std::filesystem::path(std::getenv("YPK_DATA_DIR")) / "mapservice";
+  const std::filesystem::path tree =
+      std::filesystem::path(std::getenv("YPK_DATA_DIR")) / "mapservice";
   ASSERT_TRUE(std::filesystem::is_directory(tree / "v1")) << "run monaco_maps first";
   standin::MapDataService maps(tree);
   const auto port = std::to_string(maps.start());
-  const auto finished =
-      runScript(readFile(std::filesystem::path(std::getenv("YPK_SOURCE_DIR")) / "app/demo/main-road.script"),
-                {"--map-host", "127.0.0.1:" + port});
+  const auto finished = runScript(
+      readFile(std::filesystem::path(std::getenv("YPK_SOURCE_DIR")) / "app/demo/main-road.script"),
+      {"--map-host", "127.0.0.1:" + port});
   maps.stop();
   ASSERT_EQ(finished.status, 0) << finished.err;
   const std::string transcript = readFile(folder_ / "shots" / "transcript.txt");
   EXPECT_EQ(transcript.find("failed"), std::string::npos) << transcript;
-  for (const char* name : {"cities.png", "catalog-intro.png", "catalog-preview1.png",
-                           "catalog-install.png", "download.png", "download-finished.png",
-                           "guide-opened.png"}) {
+  for (const char* name :
+       {"cities.png", "catalog-intro.png", "catalog-preview1.png", "catalog-install.png",
+        "download.png", "download-finished.png", "guide-opened.png"}) {
     const auto picture = platform::readPNGFile(folder_ / "shots" / name);
     ASSERT_TRUE(picture.ok()) << name;
     EXPECT_EQ(picture.value().width, 640) << name;
@@ -122,21 +125,23 @@ TEST_F(YonderpicksScript, TheMainRoadInstallsMonacoAndOpensItsGuide) {
 }
 
 TEST_F(YonderpicksScript, TheSpotScreensFollowTheMainRoad) {
-  const std::filesystem::path tree = std::filesystem::path(std::getenv("YPK_DATA_DIR")) / "mapservice";
+  const std::filesystem::path tree =
+      std::filesystem::path(std::getenv("YPK_DATA_DIR")) / "mapservice";
   ASSERT_TRUE(std::filesystem::is_directory(tree / "v1")) << "run monaco_maps first";
   standin::MapDataService maps(tree);
   const std::string mapHost = "127.0.0.1:" + std::to_string(maps.start());
-  const std::filesystem::path demo = std::filesystem::path(std::getenv("YPK_SOURCE_DIR")) / "app/demo";
+  const std::filesystem::path demo =
+      std::filesystem::path(std::getenv("YPK_SOURCE_DIR")) / "app/demo";
   auto road = runScript(readFile(demo / "main-road.script"), {"--map-host", mapHost});
   ASSERT_EQ(road.status, 0) << road.err;
   const auto finished = runScript(readFile(demo / "spot-screens.script"),
                                   {"--map-host", mapHost, "--web-site", "guide.example.org"});
   maps.stop();
   ASSERT_EQ(finished.status, 0) << finished.err << readFile(folder_ / "shots" / "transcript.txt");
-  for (const char* name : {"spots", "spots-categories", "article", "article-favourite",
-                           "article-external-link", "article-share", "profile", "nearby",
-                           "nearby-miles", "favourites", "favourites-editing", "more", "about-us",
-                           "login", "more-logged-in"}) {
+  for (const char* name :
+       {"spots", "spots-categories", "article", "article-favourite", "article-external-link",
+        "article-share", "profile", "nearby", "nearby-miles", "favourites", "favourites-editing",
+        "more", "about-us", "login", "more-logged-in"}) {
     const auto picture = platform::readPNGFile(folder_ / "shots" / (std::string(name) + ".png"));
     ASSERT_TRUE(picture.ok()) << name;
     EXPECT_EQ(picture.value().width, 640) << name;
@@ -278,7 +283,8 @@ TEST(YonderpicksDemoRoad, EndsOnTheMapScreenWithItsFourPictures) {
   const std::string upload = value(guide.readLine());
   const std::string media = value(guide.readLine());
   const auto shots = folder / "shots";
-  const std::filesystem::path demo = std::filesystem::path(std::getenv("YPK_SOURCE_DIR")) / "app/demo";
+  const std::filesystem::path demo =
+      std::filesystem::path(std::getenv("YPK_SOURCE_DIR")) / "app/demo";
   for (const char* script : {"main-road.script", "spot-screens.script", "map-screen.script"}) {
     const auto started = std::chrono::steady_clock::now();
     const auto finished = runYonderpicks(
@@ -295,28 +301,44 @@ TEST(YonderpicksDemoRoad, EndsOnTheMapScreenWithItsFourPictures) {
   EXPECT_EQ(guide.stopWith(SIGTERM), 0);
 
   std::map<std::string, platform::RGBAImage> pictures;
-  for (const char* name : {"guide-map", "guide-map-callout", "guide-map-article", "guide-map-z16"}) {
+  for (const char* name :
+       {"guide-map", "guide-map-callout", "guide-map-article", "guide-map-z16"}) {
     auto read = platform::readPNGFile(shots / (std::string(name) + ".png"));
     ASSERT_TRUE(read.ok()) << name;
     EXPECT_EQ(read.value().width, 640) << name;
     EXPECT_EQ(read.value().height, 1136) << name;
     pictures[name] = read.value();
   }
-  // "Stars n Bars", marked by the spot screens, is the map's one favourite pin; its picture
-  // stands 3 points left of the spot, and its callout's bottom edge 16 points above it. Right
-  // of the labels the callout is plain white.
-  const auto favourite = centreOfColour(pictures["guide-map"], {240, 180, 0});
-  ASSERT_TRUE(favourite.has_value()) << "no favourite pin";
-  const double spotX = (*favourite)[0] + 3;
-  const double spotY = (*favourite)[1];
-  EXPECT_TRUE(reads(pictures["guide-map-callout"], spotX + 114, spotY - 16 - 28, {255, 255, 255}));
-  // On the map again from the article: the spot selected, its picture 6 points left of the
-  // spot and 10 above, its callout's bottom edge 30 points above the spot.
+  // Screen points come from the spot selected on the map again from the article: its picture
+  // 6 points left of the spot and 10 above. The view is not turned and a Mercator unit is
+  // 2^(zoom - 17) points; the region shown then is the spot's latitude + 0.0005 at zoom 16,
+  // before it the default region at zoom 13, both at the view's centre.
   const auto selected = centreOfColour(pictures["guide-map-z16"], {30, 90, 220});
   ASSERT_TRUE(selected.has_value()) << "no selected pin";
   const double selectedX = (*selected)[0] + 6;
   const double selectedY = (*selected)[1] + 10;
-  EXPECT_TRUE(reads(pictures["guide-map-z16"], selectedX + 116, selectedY - 30 - 28, {170, 200, 51}));
+  const auto spot = gpsToMercator(7.4257905, 43.7329221);  // Stars n Bars
+  const auto z16Centre = gpsToMercator(7.4257905, 43.7329221 + 0.0005);
+  const auto defaultCentre = gpsToMercator(7.4244492, 43.7383455);
+  const double centreX = selectedX - (spot.x - z16Centre.x) / 2;
+  const double centreY = selectedY - (spot.y - z16Centre.y) / 2;
+  // "Stars n Bars", marked by the spot screens, is a favourite: its ordinary callout's bottom
+  // edge stands 16 points above it. Right of the labels the callout is plain white.
+  const double spotX = centreX + (spot.x - defaultCentre.x) / 16;
+  const double spotY = centreY + (spot.y - defaultCentre.y) / 16;
+  EXPECT_TRUE(reads(pictures["guide-map-callout"], spotX + 114, spotY - 16 - 28, {255, 255, 255}));
+  // Selected, its callout's bottom edge 30 points above the spot.
+  EXPECT_TRUE(
+      reads(pictures["guide-map-z16"], selectedX + 116, selectedY - 30 - 28, {170, 200, 51}));
+  // The position marker's centre stands at the script's fix.
+  const auto fix = gpsToMercator(7.4273, 43.7319);
+  const auto marker =
+      platform::readPNGFile(std::filesystem::path(YPK_DEMO_EXECUTABLE).parent_path() /
+                            "Resources/TSMaps.bundle/MapResources/DayStyle/ccp@2x.png");
+  ASSERT_TRUE(marker.ok());
+  const auto centre = marker.value().pixel(marker.value().width / 2, marker.value().height / 2);
+  EXPECT_TRUE(reads(pictures["guide-map-z16"], selectedX + (fix.x - spot.x) / 2,
+                    selectedY + (fix.y - spot.y) / 2, {centre[0], centre[1], centre[2]}));
   std::filesystem::remove_all(folder);
 }
 

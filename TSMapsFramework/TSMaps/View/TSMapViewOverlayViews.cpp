@@ -7,6 +7,7 @@
 #include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
 #include "TSMapsFramework/TSMaps/View/TSDebugView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
+#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "platform/application/Application.h"
 
 namespace {
@@ -93,6 +94,11 @@ void TSMapView::createOverlayViews() {
 
 void TSMapView::layoutSubviews() {
   platform::View::layoutSubviews();
+  // Subviews are laid out after this view: the map below must take its new size first, or
+  // the callout is placed by the map's old size and stays there.
+  if (vectorMapView_ != nullptr) {
+    vectorMapView_->layoutIfNeeded();
+  }
   repositionCalloutView();
   // Assigned their own values, the positions pass through the settings' routing, which
   // lays the labels out again while this view is on screen.

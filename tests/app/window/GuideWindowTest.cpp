@@ -3,14 +3,15 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
-#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "platform/image/PNGReader.h"
+#include "platform/ui/Geometry.h"
 #include "tests/app/RunYonderpicks.h"
 #include "tests/platform/ui/window/XwdReader.h"
 #include "tests/tools/standin/program_process.h"
@@ -37,7 +38,8 @@ struct Probe {
   double x, y;  // window points
 };
 
-::testing::AssertionResult near(const platform::RGBAImage& shown, const platform::RGBAImage& expected,
+::testing::AssertionResult near(const platform::RGBAImage& shown,
+                                const platform::RGBAImage& expected,
                                 std::initializer_list<Probe> probes) {
   for (const auto& probe : probes) {
     const int x = static_cast<int>(probe.x * 2);
@@ -116,8 +118,8 @@ class GuideWindowTest : public ::testing::Test {
     folder_ = fs::temp_directory_path() / ("yonderpicks-window-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
-    service_ = std::make_unique<standin::GuideService>(
-        fs::path(std::getenv("YPK_DATA_DIR")) / "guide");
+    service_ =
+        std::make_unique<standin::GuideService>(fs::path(std::getenv("YPK_DATA_DIR")) / "guide");
     std::ofstream(folder_ / "road.script") << kCatalogRoad;
   }
   void TearDown() override {
@@ -126,8 +128,8 @@ class GuideWindowTest : public ::testing::Test {
   }
 
   std::vector<std::string> services() const {
-    return {"--guide", service_->guideRoot(), "--upload", service_->uploadBase(), "--media",
-            service_->mediaBase()};
+    return {"--guide", service_->guideRoot(), "--upload", service_->uploadBase(),
+            "--media", service_->mediaBase()};
   }
 
   platform::RGBAImage picture(const fs::path& path) {
@@ -139,9 +141,9 @@ class GuideWindowTest : public ::testing::Test {
   // An X display of the test's own (Xvfb), made the display of the runs that follow.
   std::unique_ptr<ProgramProcess> startDisplay() {
     auto xvfb = std::make_unique<ProgramProcess>(
-        findProgram("Xvfb"), std::vector<std::string>{"-displayfd", "1", "-screen", "0",
-                                                      "1280x1200x24", "-nolisten", "tcp",
-                                                      "-nolisten", "unix"});
+        findProgram("Xvfb"),
+        std::vector<std::string>{"-displayfd", "1", "-screen", "0", "1280x1200x24", "-nolisten",
+                                 "tcp", "-nolisten", "unix"});
     std::string display = xvfb->readLine();
     if (display.empty()) {
       ADD_FAILURE() << "Xvfb did not start";
@@ -179,7 +181,8 @@ class GuideWindowTest : public ::testing::Test {
 
 TEST_F(GuideWindowTest, TheWindowShowsWhatTheHeadlessRunShows) {
   for (const char* program : {"Xvfb", "xdotool", "xwd"}) {
-    ASSERT_FALSE(findProgram(program).empty()) << program << " is missing: scripts/deps installs it";
+    ASSERT_FALSE(findProgram(program).empty())
+        << program << " is missing: scripts/deps installs it";
   }
   // The same steps headless first: runYonderpicks hides any display.
   auto arguments = services();
@@ -199,8 +202,8 @@ TEST_F(GuideWindowTest, TheWindowShowsWhatTheHeadlessRunShows) {
     std::vector<std::string> windowed = services();
     for (const std::string& word :
          {std::string("--window"), std::string("--scale"), std::string("2"),
-          std::string("--script"), (folder_ / "road.script").string(),
-          std::string("--screenshots"), (folder_ / "windowed").string()}) {
+          std::string("--script"), (folder_ / "road.script").string(), std::string("--screenshots"),
+          (folder_ / "windowed").string()}) {
       windowed.push_back(word);
     }
     ProgramProcess scripted(YPK_DEMO_EXECUTABLE, windowed);
@@ -228,13 +231,13 @@ TEST_F(GuideWindowTest, TheWindowShowsWhatTheHeadlessRunShows) {
                               std::initializer_list<Probe> probes) {
     return windowShows(expected, probes);
   };
-  EXPECT_TRUE(settled(picture(folder_ / "headless" / "list.png"),
-                      {{"navigation bar", 300, 30},
-                       {"first catalog row", 5, 64 + 25},
-                       {"Monaco's row", 5, 64 + 51 + 25}}));
+  EXPECT_TRUE(
+      settled(picture(folder_ / "headless" / "list.png"), {{"navigation bar", 300, 30},
+                                                           {"first catalog row", 5, 64 + 25},
+                                                           {"Monaco's row", 5, 64 + 51 + 25}}));
 
-  run("xdotool", {"mousemove", "--window", window, "320", std::to_string((64 + 51 + 25) * 2),
-                  "click", "1"});
+  run("xdotool",
+      {"mousemove", "--window", window, "320", std::to_string((64 + 51 + 25) * 2), "click", "1"});
   const std::initializer_list<Probe> pageProbes = {
       {"navigation bar", 300, 30}, {"first dot", 104, 568 - 18.5}, {"second dot", 120, 568 - 18.5}};
   EXPECT_TRUE(settled(picture(folder_ / "headless" / "intro.png"), pageProbes));
@@ -242,20 +245,20 @@ TEST_F(GuideWindowTest, TheWindowShowsWhatTheHeadlessRunShows) {
   std::vector<std::string> drag{"mousemove", "--window", window, "632", "632", "mousedown", "1"};
   for (int step = 1; step <= 10; ++step) {
     const int x = 632 - (632 - 8) * step / 10;
-    for (const std::string& word : {std::string("sleep"), std::string("0.03"),
-                                    std::string("mousemove"), std::string("--window"), window,
-                                    std::to_string(x), std::string("632")}) {
+    for (const std::string& word :
+         {std::string("sleep"), std::string("0.03"), std::string("mousemove"),
+          std::string("--window"), window, std::to_string(x), std::string("632")}) {
       drag.push_back(word);
     }
   }
   drag.push_back("mouseup");
   drag.push_back("1");
   run("xdotool", drag);
-  EXPECT_TRUE(settled(picture(folder_ / "headless" / "preview.png"),
-                      {{"navigation bar", 300, 30},
-                       {"first dot", 104, 568 - 18.5},
-                       {"second dot", 120, 568 - 18.5},
-                       {"preview", 160, 300}}));
+  EXPECT_TRUE(
+      settled(picture(folder_ / "headless" / "preview.png"), {{"navigation bar", 300, 30},
+                                                              {"first dot", 104, 568 - 18.5},
+                                                              {"second dot", 120, 568 - 18.5},
+                                                              {"preview", 160, 300}}));
 
   guide.stopWith(SIGTERM);
   xvfb->stopWith(SIGTERM);
@@ -266,7 +269,8 @@ TEST_F(GuideWindowTest, TheWindowShowsWhatTheHeadlessRunShows) {
 // --stay` shows the map as the same script run headless in the same home does.
 TEST_F(GuideWindowTest, TheDemoWindowStaysOnTheMapTheHeadlessRunShows) {
   for (const char* program : {"Xvfb", "xwd"}) {
-    ASSERT_FALSE(findProgram(program).empty()) << program << " is missing: scripts/deps installs it";
+    ASSERT_FALSE(findProgram(program).empty())
+        << program << " is missing: scripts/deps installs it";
   }
   const fs::path tree = fs::path(std::getenv("YPK_DATA_DIR")) / "mapservice";
   ASSERT_TRUE(fs::is_directory(tree / "v1")) << "run monaco_maps first";
@@ -283,8 +287,9 @@ TEST_F(GuideWindowTest, TheDemoWindowStaysOnTheMapTheHeadlessRunShows) {
   const fs::path script = fs::path(std::getenv("YPK_SOURCE_DIR")) / "app/demo/open-map.script";
   std::ofstream(folder_ / "open-map-shot.script") << readFile(script) << "screenshot map.png\n";
   auto headless = arguments;
-  for (const std::string& word : {std::string("--script"), (folder_ / "open-map-shot.script").string(),
-                                  std::string("--screenshots"), (folder_ / "map-headless").string()}) {
+  for (const std::string& word :
+       {std::string("--script"), (folder_ / "open-map-shot.script").string(),
+        std::string("--screenshots"), (folder_ / "map-headless").string()}) {
     headless.push_back(word);
   }
   const auto shown = runYonderpicks(headless, folder_, home);
@@ -293,9 +298,8 @@ TEST_F(GuideWindowTest, TheDemoWindowStaysOnTheMapTheHeadlessRunShows) {
   constexpr std::array<int, 3> kWater{0xA3, 0xCC, 0xE9};
   constexpr std::array<int, 3> kPin{200, 30, 40};
   const auto sea = flatPoints(expected, [&](auto c) { return distance(c, kWater) <= 9; });
-  const auto land = flatPoints(expected, [&](auto c) {
-    return distance(c, kWater) > 30 && distance(c, kPin) > 30;
-  });
+  const auto land = flatPoints(
+      expected, [&](auto c) { return distance(c, kWater) > 30 && distance(c, kPin) > 30; });
   const auto pins = flatPoints(expected, [&](auto c) { return distance(c, kPin) <= 9; });
   ASSERT_FALSE(sea.empty() || land.empty() || pins.empty()) << "no sea, land or pin on the map";
   // Two pins: the first and the last pin picture met row by row.
@@ -308,9 +312,10 @@ TEST_F(GuideWindowTest, TheDemoWindowStaysOnTheMapTheHeadlessRunShows) {
   ASSERT_NE(xvfb, nullptr);
   ::setenv("YPK_HOME", home.c_str(), 1);
   auto windowed = arguments;
-  for (const std::string& word : {std::string("--window"), std::string("--scale"), std::string("2"),
-                                  std::string("--script"), script.string(), std::string("--screenshots"),
-                                  (folder_ / "map-window").string(), std::string("--stay")}) {
+  for (const std::string& word :
+       {std::string("--window"), std::string("--scale"), std::string("2"), std::string("--script"),
+        script.string(), std::string("--screenshots"), (folder_ / "map-window").string(),
+        std::string("--stay")}) {
     windowed.push_back(word);
   }
   ProgramProcess guide(YPK_DEMO_EXECUTABLE, windowed);

@@ -273,6 +273,15 @@ TEST_F(CalloutTest, ADelegatesOwnViewGoesOnTopInPlaceOfTheBubble) {
   ASSERT_TRUE(settle());
   const platform::Point moved = mapView->pointForCoordinate(annotation->location());
   EXPECT_EQ(own->frame(), (platform::Rect{{moved.x - 50, moved.y - 65}, {100, 40}}));
+  // And the map view's new size, taken by the map below before the callout is placed.
+  const platform::Rect fullFrame = mapView->frame();
+  mapView->setFrame({fullFrame.origin, {fullFrame.size.width, fullFrame.size.height - 64}});
+  window->layoutIfNeeded();
+  const platform::Point resized = mapView->pointForCoordinate(annotation->location());
+  EXPECT_NEAR(resized.y, moved.y - 32, 0.5);
+  EXPECT_EQ(own->frame(), (platform::Rect{{resized.x - 50, resized.y - 65}, {100, 40}}));
+  mapView->setFrame(fullFrame);
+  window->layoutIfNeeded();
 
   // A second show removes the earlier view first; an answer of none gives the bubble.
   auto second = std::make_shared<platform::View>(platform::Rect{{0, 0}, {80, 30}});
