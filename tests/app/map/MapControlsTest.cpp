@@ -106,8 +106,9 @@ TEST_F(MapControlsTest, TheFullMapButtonGivesBackTheCityRegionAfterAPan) {
   ASSERT_TRUE(settle());
   ASSERT_GT(std::fabs(map()->mapView()->visibleRegion().center.latitude - 43.7383455), 1e-4);
 
-  // The button's lower part lies under the tab bar: its action is sent as a tap sends it.
-  button->sendActions(platform::kControlEventTouchUpInside);
+  // The screen ends above the tab bar, so the button takes a real tap.
+  EXPECT_EQ(map()->view()->frame(), (platform::Rect{{0, 64}, {320, 455}}));
+  ASSERT_NO_FATAL_FAILURE(tapIdentified("fullmap"));
   ASSERT_TRUE(settle());
   const TSCoordinateRegion region = map()->mapView()->visibleRegion();
   EXPECT_NEAR(region.center.latitude, 43.7383455, 1e-6);
