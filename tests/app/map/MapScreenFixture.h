@@ -191,6 +191,8 @@ class MapScreenFixture : public ::testing::Test {
     ASSERT_TRUE(point.has_value()) << "no tab item " << index << " on screen";
     fingers().tap(*point);
     pump();
+    // A shown window is laid out before it is drawn; headless, nothing draws it.
+    window().layoutIfNeeded();
   }
 
   // The article of the spot with that title, opened from the spot list of tab 0.
@@ -265,6 +267,7 @@ class MapScreenFixture : public ::testing::Test {
     auto lastFrame = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end) {
       platform::MainLoop::runFor(std::chrono::milliseconds(50));
+      window().layoutIfNeeded();
       const int now = framesDrawn();
       if (now != frames) {
         frames = now;

@@ -70,8 +70,9 @@ TEST_F(MapTabTest, TheMapTabShowsMonacoWithAPinPerSpotAndRebuildsOnEachOpening) 
 
   // Between the bars, so that the buttons at the bottom right and the compass stay clear of
   // them; the toggle hidden with no favourite.
+  window().layoutIfNeeded();
   EXPECT_EQ(screen->view()->frame(), (platform::Rect{{0, 64}, {320, 455}}));
-  const double height = bounds.size.height;
+  const double height = screen->view()->bounds().size.height;
   ASSERT_NE(screen->fullmapButton(), nullptr);
   ASSERT_NE(screen->favoritesOnlyButton(), nullptr);
   EXPECT_EQ(screen->fullmapButton()->frame(), (platform::Rect{{268, height - 66}, {44, 43}}));
