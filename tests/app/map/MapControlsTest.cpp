@@ -179,8 +179,8 @@ TEST_F(MapControlsTest, TheCategoriesButtonOpensThePickerAndAChoiceRebuildsThePi
   const auto button = item->customView();
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->identifier(), "categories");
-  EXPECT_EQ(button->frame(),
-            (platform::Rect{{0, 0}, {image->size().width + 8, image->size().height}}));
+  // Made at (0, 0); the bar places it at its left margin once laid out.
+  EXPECT_EQ(button->frame().size, (platform::Size{image->size().width + 8, image->size().height}));
 
   auto picker = CategoriesViewController::sharedCategoriesViewController();
   ASSERT_NE(picker, nullptr);
