@@ -30,6 +30,9 @@ std::weak_ptr<MapVectorController>& sharedController() {
 MapVectorController::MapVectorController(DataManager& store)
     : platform::ViewController(kLayoutName), store_(store) {
   setTitle("Map");
+  // The compass stands 8 points below the map's top and the full-map button 23 above its
+  // bottom: neither may sit under a bar.
+  setExtendsUnderBars(false);
 }
 
 MapVectorController::~MapVectorController() {

@@ -63,13 +63,17 @@ Rect NavigationController::contentFrame() const {
     return Screen::main().bounds();
   }
   const Rect area = const_cast<NavigationController*>(this)->view()->bounds();
+  const auto topController = topViewController();
+  const bool betweenBars = topController != nullptr && !topController->extendsUnderBars();
   double top = area.origin.y;
-  if (!navigationBar_->isHidden() && !navigationBar_->isTranslucent()) {
+  if (!navigationBar_->isHidden() && (!navigationBar_->isTranslucent() || betweenBars)) {
     top += kStatusStripHeight + NavigationBar::kHeight;
   }
   double bottom = area.origin.y + area.size.height;
   if (!toolbar_->isHidden()) {
     bottom -= Toolbar::kHeight;
+  } else if (betweenBars && tabBarController() != nullptr && !hidesBottomBar()) {
+    bottom -= TabBar::kHeight;
   }
   return {{area.origin.x, top}, {area.size.width, std::max(0.0, bottom - top)}};
 }

@@ -12,8 +12,9 @@ namespace platform {
 // A stack of controllers under a navigation bar. The bar is 44 points high at y 20 (its
 // colour fills the status strip above it); the top controller's view starts under an
 // opaque bar at 64 and under a translucent or hidden one at 0, and reaches down to the
-// toolbar when one is shown, else to the bottom. The bar's back button pops with
-// animation.
+// toolbar when one is shown, else to the bottom. A controller that does not extend under
+// bars starts under any shown bar and ends above the toolbar or a shown tab bar. The bar's
+// back button pops with animation.
 class NavigationController : public ViewController {
  public:
   static constexpr double kStatusStripHeight = 20;

@@ -45,6 +45,10 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
   void setTabBarItem(std::shared_ptr<TabBarItem> item);
   bool hidesBottomBarWhenPushed() const { return hidesBottomBarWhenPushed_; }
   void setHidesBottomBarWhenPushed(bool hides) { hidesBottomBarWhenPushed_ = hides; }
+  // Bars are drawn opaque: a view whose edges must stay visible and touchable (controls in
+  // its corners) is laid out between the navigation bar and the tab bar, translucent or not.
+  bool extendsUnderBars() const { return extendsUnderBars_; }
+  void setExtendsUnderBars(bool extends) { extendsUnderBars_ = extends; }
   const std::vector<std::shared_ptr<BarButtonItem>>& toolbarItems() const { return toolbarItems_; }
   void setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>> items);
 
@@ -99,6 +103,7 @@ class ViewController : public std::enable_shared_from_this<ViewController>, publ
   std::shared_ptr<NavigationItem> navigationItem_;
   std::shared_ptr<TabBarItem> tabBarItem_;
   bool hidesBottomBarWhenPushed_ = false;
+  bool extendsUnderBars_ = true;
   std::vector<std::shared_ptr<BarButtonItem>> toolbarItems_;
   ViewController* parent_ = nullptr;
   std::vector<std::shared_ptr<ViewController>> children_;

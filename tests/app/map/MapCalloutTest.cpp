@@ -257,7 +257,9 @@ TEST_F(MapCalloutTest, TheMapClosesCalloutsFavouritesSitLowerAndOnMapReturnsSele
   EXPECT_EQ(mapView->customCalloutView(), screen->selectedAnnotationView());
   EXPECT_EQ(screen->selectedAnnotationSpot()->spot(), *stars);
   EXPECT_EQ(mapView->visibleRegion().zoomLevel, 16.0f);
-  EXPECT_EQ(mapView->visibleRegion().center.latitude, stars->locationObject().latitude + 0.0005);
+  // The region is read back from the engine's projection, as the selected-spot check reads it.
+  EXPECT_NEAR(mapView->visibleRegion().center.latitude, stars->locationObject().latitude + 0.0005,
+              1e-6);
 }
 
 }  // namespace

@@ -106,8 +106,9 @@ TEST_F(MapControlsTest, TheFullMapButtonGivesBackTheCityRegionAfterAPan) {
   ASSERT_TRUE(settle());
   ASSERT_GT(std::fabs(map()->mapView()->visibleRegion().center.latitude - 43.7383455), 1e-4);
 
-  // The button's lower part lies under the tab bar: its action is sent as a tap sends it.
-  button->sendActions(platform::kControlEventTouchUpInside);
+  // The screen ends above the tab bar, so the button takes a real tap.
+  EXPECT_EQ(map()->view()->frame(), (platform::Rect{{0, 64}, {320, 455}}));
+  ASSERT_NO_FATAL_FAILURE(tapIdentified("fullmap"));
   ASSERT_TRUE(settle());
   const TSCoordinateRegion region = map()->mapView()->visibleRegion();
   EXPECT_NEAR(region.center.latitude, 43.7383455, 1e-6);
@@ -178,8 +179,8 @@ TEST_F(MapControlsTest, TheCategoriesButtonOpensThePickerAndAChoiceRebuildsThePi
   const auto button = item->customView();
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->identifier(), "categories");
-  EXPECT_EQ(button->frame(),
-            (platform::Rect{{0, 0}, {image->size().width + 8, image->size().height}}));
+  // Made at (0, 0); the bar places it at its left margin once laid out.
+  EXPECT_EQ(button->frame().size, (platform::Size{image->size().width + 8, image->size().height}));
 
   auto picker = CategoriesViewController::sharedCategoriesViewController();
   ASSERT_NE(picker, nullptr);

@@ -166,12 +166,25 @@ class MapScreenFixture : public ::testing::Test {
   static void pump() {
     for (int turn = 0; turn < 1000 && platform::MainLoop::runOnce() > 0; ++turn) {
     }
+    layOutWindows();
   }
 
   // Pumps the main loop until done() holds; generous, as sanitizer builds are slow.
   static bool pumpUntil(const std::function<bool()>& done,
                         std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    return platform::MainLoop::runUntil(done, limit);
+    return platform::MainLoop::runUntil(
+        [&] {
+          layOutWindows();
+          return done();
+        },
+        limit);
+  }
+
+  // A shown window is laid out before each frame it draws; headless, nothing draws it.
+  static void layOutWindows() {
+    for (platform::Window* window : platform::Window::allWindows()) {
+      window->layoutIfNeeded();
+    }
   }
 
   // A finger on the window, with real time passing between its events.
@@ -265,6 +278,7 @@ class MapScreenFixture : public ::testing::Test {
     auto lastFrame = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < end) {
       platform::MainLoop::runFor(std::chrono::milliseconds(50));
+      layOutWindows();
       const int now = framesDrawn();
       if (now != frames) {
         frames = now;

@@ -10,7 +10,9 @@
 #include "app/map/MarkerIdentifiers.h"
 #include "app/map/SpotPinKind.h"
 #include "platform/ui/toolkit/BarButtonItem.h"
+#include "platform/ui/toolkit/Button.h"
 #include "platform/ui/toolkit/Colors.h"
+#include "platform/ui/toolkit/Image.h"
 #include "platform/ui/toolkit/NavigationBar.h"
 #include "platform/ui/toolkit/NavigationController.h"
 #include "platform/ui/toolkit/NavigationItem.h"
@@ -65,6 +67,29 @@ TEST_F(MapTabTest, TheMapTabShowsMonacoWithAPinPerSpotAndRebuildsOnEachOpening) 
   EXPECT_EQ(mapView->delegate(), screen.get());
   EXPECT_TRUE(mapView->settings()->showCurrentPosition());
   EXPECT_FALSE(mapView->settings()->showDebugView());
+
+  // Between the bars, so that the buttons at the bottom right and the compass stay clear of
+  // them; the toggle hidden with no favourite.
+  window().layoutIfNeeded();
+  EXPECT_EQ(screen->view()->frame(), (platform::Rect{{0, 64}, {320, 455}}));
+  const double height = screen->view()->bounds().size.height;
+  ASSERT_NE(screen->fullmapButton(), nullptr);
+  ASSERT_NE(screen->favoritesOnlyButton(), nullptr);
+  EXPECT_EQ(screen->fullmapButton()->frame(), (platform::Rect{{268, height - 66}, {44, 43}}));
+  EXPECT_EQ(screen->favoritesOnlyButton()->frame(),
+            (platform::Rect{{269, height - 117}, {43, 43}}));
+  EXPECT_TRUE(screen->favoritesOnlyButton()->isHidden());
+  const auto categories = screen->navigationItem()->leftBarButtonItem();
+  ASSERT_NE(categories, nullptr);
+  const auto categoriesImage = platform::Image::named("categoriesbutton.png");
+  ASSERT_NE(categoriesImage, nullptr);
+  EXPECT_EQ(categories->view()->identifier(), "categories");
+  EXPECT_EQ(categories->view()->frame().size,
+            (platform::Size{categoriesImage->size().width + 8, categoriesImage->size().height}));
+  const auto categoriesButton = std::dynamic_pointer_cast<platform::Button>(categories->view());
+  ASSERT_NE(categoriesButton, nullptr);
+  EXPECT_EQ(categoriesButton->contentHorizontalAlignment(),
+            platform::ContentHorizontalAlignment::Right);
 
   // The bar: the activity's name and colour, the locate-me item, "Back" for what is pushed.
   const auto item = screen->navigationItem();

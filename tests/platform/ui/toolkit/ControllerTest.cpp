@@ -132,6 +132,37 @@ TEST_F(ControllerTest, TabsSelectInCodeSilentlyAndAskTheDelegateOnATap) {
   EXPECT_FALSE(controller->tabBar().isHidden());
 }
 
+TEST_F(ControllerTest, AViewThatKeepsClearOfBarsLiesBetweenThemTranslucentOrNot) {
+  auto map = std::make_shared<Screen>("Map");
+  map->setExtendsUnderBars(false);
+  auto mapTab = std::make_shared<NavigationController>(map);
+  auto other = std::make_shared<Screen>("Spots");
+  auto spotsTab = std::make_shared<NavigationController>(other);
+  auto tabs = std::make_shared<TabBarController>();
+  tabs->setViewControllers({spotsTab, mapTab});
+  window_->setRootViewController(tabs);
+  window_->makeKeyAndVisible();
+  tabs->setSelectedIndex(1);
+  mapTab->navigationBar().setTranslucent(true);
+  window_->layoutIfNeeded();
+  // Under the bar and above the tab bar: nothing of the view is drawn over or taken by them.
+  EXPECT_EQ(map->view()->frame(), (Rect{{0, 64}, {320, 455}}));
+  auto article = std::make_shared<Screen>("Article");
+  article->setHidesBottomBarWhenPushed(true);
+  article->setExtendsUnderBars(false);
+  mapTab->pushViewController(article, false);
+  window_->layoutIfNeeded();
+  EXPECT_EQ(article->view()->frame(), (Rect{{0, 64}, {320, 504}})) << "no tab bar to keep clear of";
+  mapTab->setNavigationBarHidden(true, false);
+  window_->layoutIfNeeded();
+  EXPECT_EQ(article->view()->frame(), (Rect{{0, 0}, {320, 568}}));
+  // Others keep extending under a translucent bar and the tab bar.
+  tabs->setSelectedIndex(0);
+  spotsTab->navigationBar().setTranslucent(true);
+  window_->layoutIfNeeded();
+  EXPECT_EQ(other->view()->frame(), (Rect{{0, 0}, {320, 568}}));
+}
+
 TEST_F(ControllerTest, ModalPresentationCoversTheWindowAndASecondPresentOnlyLogs) {
   auto tabs = std::make_shared<TabBarController>();
   tabs->setViewControllers({std::make_shared<Screen>("Root")});
