@@ -130,6 +130,10 @@ class MapScreenHost : public MapScreenFixture {
   // Pins pictures made since the last call: cache entries that are new or replaced.
   long bitmapsRendered() {
     long made = 0;
+    // Before the map tab was first shown the screen has made no map view, hence no pictures.
+    if (map() == nullptr || map()->mapView() == nullptr) {
+      return made;
+    }
     const auto& cache = map()->mapView()->vectorMapView()->identifierToBitmap();
     for (const auto& [reuse, bitmap] : cache) {
       const auto known = bitmaps_.find(reuse);
