@@ -196,6 +196,17 @@ MapScreenHost* host() {
   return launched;
 }
 
+// The launched guide with its map tab shown once, for the benchmarks that need the map view.
+MapScreenHost* hostOnMapTab() {
+  MapScreenHost* h = host();
+  if (h != nullptr && !h->map()->isViewLoaded()) {
+    double ignored = 0;
+    long frames = 0;
+    h->openMapTab(ignored, frames);
+  }
+  return h;
+}
+
 void BM_MapTabCold(benchmark::State& state) {
   MapScreenHost* h = host();
   if (h == nullptr) {
@@ -224,15 +235,10 @@ void BM_MapTabCold(benchmark::State& state) {
 BENCHMARK(BM_MapTabCold)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MapTabWarm(benchmark::State& state) {
-  MapScreenHost* h = host();
+  MapScreenHost* h = hostOnMapTab();
   if (h == nullptr) {
     state.SkipWithError("the guide did not launch");
     return;
-  }
-  if (!h->map()->isViewLoaded()) {
-    double ignored = 0;
-    long frames = 0;
-    h->openMapTab(ignored, frames);
   }
   double totalFrames = 0;
   long bitmaps = 0;
@@ -262,15 +268,10 @@ BENCHMARK(BM_MapTabWarm)->Iterations(5)->UseManualTime()->Unit(benchmark::kMilli
 
 // Arguments: zoom level, pins (1 every pin of "Everything", 0 none).
 void BM_Pan(benchmark::State& state) {
-  MapScreenHost* h = host();
+  MapScreenHost* h = hostOnMapTab();
   if (h == nullptr) {
     state.SkipWithError("the guide did not launch");
     return;
-  }
-  if (!h->map()->isViewLoaded()) {
-    double ignored = 0;
-    long frames = 0;
-    h->openMapTab(ignored, frames);
   }
   const auto zoom = static_cast<float>(state.range(0));
   const bool pins = state.range(1) != 0;
@@ -343,15 +344,10 @@ bool openSyntheticGuide(MapScreenHost& h) {
 }
 
 void BM_Rebuild2000(benchmark::State& state) {
-  MapScreenHost* h = host();
+  MapScreenHost* h = hostOnMapTab();
   if (h == nullptr) {
     state.SkipWithError("the guide did not launch");
     return;
-  }
-  if (!h->map()->isViewLoaded()) {
-    double ignored = 0;
-    long frames = 0;
-    h->openMapTab(ignored, frames);
   }
   if (!openSyntheticGuide(*h)) {
     state.SkipWithError("the synthetic guide did not open with 2,000 pins");
