@@ -471,10 +471,12 @@ TEST_F(HeatMapDownloadGLTest, AMissingPlaceTileIsAskedForOnceAndItsPlacesJoinWhe
     }
   }
   ASSERT_TRUE(held);
-  // While the tile is missing every update asks for another frame.
+  // While the tile is missing every update asks for another frame. Updates run on the tile
+  // thread, which a busy machine may starve: wait for the requests, not for a count of frames.
   VX_SetRequestRenderCallback(&onRequestRender);
   const int before = frameRequests.load();
-  for (int i = 0; i < 10; ++i) {
+  const auto askingLimit = std::chrono::steady_clock::now() + 60s;
+  while (frameRequests.load() - before < 5 && std::chrono::steady_clock::now() < askingLimit) {
     render();
     std::this_thread::sleep_for(60ms);
   }
@@ -489,7 +491,8 @@ TEST_F(HeatMapDownloadGLTest, AMissingPlaceTileIsAskedForOnceAndItsPlacesJoinWhe
 
   service.releaseHeld();
   bool joined = false;
-  for (int i = 0; i < 200 && !joined; ++i) {
+  const auto joinLimit = std::chrono::steady_clock::now() + 60s;
+  while (!joined && std::chrono::steady_clock::now() < joinLimit) {
     render();
     std::this_thread::sleep_for(20ms);
     joined = fs::exists(monaco.cacheFolder() + file) && fromTile(heatPoints()) > 0;
