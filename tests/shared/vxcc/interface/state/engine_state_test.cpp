@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "shared/vxcc/interface/state/VXEngineState.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
+#include "shared/vxcc/state/VXEngineState.h"
+#include "shared/vxcc/state/VXInitParameters.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 
 namespace {
 

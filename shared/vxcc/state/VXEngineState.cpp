@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 VXEngineState& VXEngineState::instance() {
   static VXEngineState* state = new VXEngineState();
