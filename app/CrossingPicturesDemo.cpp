@@ -5,7 +5,7 @@
 
 #include "platform/image/PNGReader.h"
 #include "shared/vxcc/interface/VXAdviceInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 

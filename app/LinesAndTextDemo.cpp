@@ -23,11 +23,11 @@
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXTrailInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 

@@ -16,7 +16,6 @@
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/BadgeText.h"
 #include "shared/vxcc/items/CurvedText.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
@@ -24,6 +23,7 @@
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "platform/ui/toolkit/Window.h"
 #include "platform/ui/window/WindowHost.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 namespace {
 

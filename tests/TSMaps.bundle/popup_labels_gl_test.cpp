@@ -5,9 +5,9 @@
 #include <mutex>
 #include <string>
 
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/labels/RoadLabels.h"
 #include "shared/vxcc/render/StyleImages.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/style/gl/ShaderProgramsGLTest.h"

@@ -24,7 +24,6 @@
 #include "platform/ui/Geometry.h"
 #include "shared/vxcc/advice/VXCrossingDescriptor.h"
 #include "shared/vxcc/base/http/VXConnectionProxy.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/items/VXAnimationInfo.h"
 #include "shared/vxcc/items/VXCCPAnimationInfo.h"
 #include "shared/vxcc/overlays/VXTrafficIncidentInfo.h"
@@ -35,6 +34,7 @@
 #include "shared/vxcc/router/VXViaPoint.h"
 #include "shared/vxcc/search/VXNearbySearchParam.h"
 #include "shared/vxcc/search/VXOneLineSearchParam.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 class TSMapsInitSettings;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TSMapsFramework/TSMaps/Service/TSMapsInitSettings.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 // The engine's start-up record for the kit's settings: the kit's resource bundle and the
 // settings' map style, the caches folder, what suits the device, the map data host and

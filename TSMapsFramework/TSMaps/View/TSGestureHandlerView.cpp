@@ -12,10 +12,10 @@
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXCoordinate.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/state/VXCoordinate.h"
 
 namespace {
 

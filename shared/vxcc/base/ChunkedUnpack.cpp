@@ -7,21 +7,9 @@
 #include <string_view>
 
 #include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/HexNumber.h"
 
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
 
 // Reads a chunk size as hexadecimal, after optional white space and "0x"; extensions
 // after ";" and anything after the digits are ignored. No sign, at least one digit, at
@@ -34,13 +22,13 @@ bool parseChunkSize(std::string_view line, uint64_t& size) {
   }
   if (line.size() - position >= 3 && line[position] == '0' &&
       (line[position + 1] == 'x' || line[position + 1] == 'X') &&
-      hexValue(line[position + 2]) >= 0) {
+      hexDigitValue(line[position + 2]) >= 0) {
     position += 2;
   }
   uint64_t value = 0;
   std::size_t digits = 0;
-  for (; position < line.size() && hexValue(line[position]) >= 0; ++position, ++digits) {
-    value = value * 16 + static_cast<uint64_t>(hexValue(line[position]));
+  for (; position < line.size() && hexDigitValue(line[position]) >= 0; ++position, ++digits) {
+    value = value * 16 + static_cast<uint64_t>(hexDigitValue(line[position]));
     if (value > INT32_MAX) {
       return false;
     }

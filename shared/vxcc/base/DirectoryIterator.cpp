@@ -5,6 +5,11 @@
 
 #include "shared/vxcc/base/EngineLog.h"
 
+bool nameMatchesSuffix(std::string_view name, std::string_view suffix) {
+  return suffix.empty() ||
+         (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix);
+}
+
 DirectoryIterator::DirectoryIterator(const std::string& folder, const std::string& suffix)
     : folder_(folder), suffix_(suffix), stream_(opendir(folder.c_str())) {
   if (!folder_.empty() && folder_.back() != '/') {
@@ -35,13 +40,10 @@ bool DirectoryIterator::next(std::string& fullPath, std::string& name) {
     if (strcmp(entryName, ".") == 0 || strcmp(entryName, "..") == 0) {
       continue;
     }
-    const size_t length = strlen(entryName);
-    if (!suffix_.empty() &&
-        (length <= suffix_.size() ||
-         memcmp(entryName + length - suffix_.size(), suffix_.data(), suffix_.size()) != 0)) {
+    if (!nameMatchesSuffix(entryName, suffix_)) {
       continue;
     }
-    name.assign(entryName, length);
+    name.assign(entryName);
     fullPath = folder_ + name;
     return true;
   }

@@ -3,6 +3,10 @@
 #include <dirent.h>
 
 #include <string>
+#include <string_view>
+
+// True when `suffix` is empty, or `name` is longer than it and ends with it.
+bool nameMatchesSuffix(std::string_view name, std::string_view suffix);
 
 // Walks the entries of one folder ("." and ".." skipped), optionally only names longer than
 // a suffix that end with it.

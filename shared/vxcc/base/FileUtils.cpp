@@ -1,13 +1,11 @@
 #include "shared/vxcc/base/FileUtils.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <set>
 #include <utility>
@@ -21,16 +19,6 @@ constexpr size_t kCopyBufferSize = 65536;
 constexpr const char* kTempSuffix = ".tstmp";
 
 using FileIdentity = std::pair<dev_t, ino_t>;
-
-bool endsWithLongerThan(const char* name, const std::string& suffix) {
-  const size_t length = strlen(name);
-  return length > suffix.size() &&
-         memcmp(name + length - suffix.size(), suffix.data(), suffix.size()) == 0;
-}
-
-bool isDotEntry(const char* name) {
-  return strcmp(name, ".") == 0 || strcmp(name, "..") == 0;
-}
 
 std::string joinPath(const std::string& folder, const char* name) {
   std::string path = folder;
@@ -125,30 +113,6 @@ bool copyDirectoryInto(const std::string& sourceFolder, const std::string& targe
     }
   }
   return allCopied;
-}
-
-// Calls `visit` with the name of every entry of `folder` except "." and "..". A folder
-// that cannot be opened has no entries; a failing readdir is logged and ends the listing.
-template <typename Visit>
-void forEachEntry(const std::string& folder, Visit&& visit) {
-  DIR* stream = opendir(folder.c_str());
-  if (stream == nullptr) {
-    return;
-  }
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(stream);
-    if (entry == nullptr) {
-      if (errno != 0) {
-        engineLogError(EngineLogModule::Core, "readdir_r()");
-      }
-      break;
-    }
-    if (!isDotEntry(entry->d_name)) {
-      visit(entry->d_name);
-    }
-  }
-  closedir(stream);
 }
 
 }  // namespace
@@ -267,18 +231,21 @@ void listDirectory(const std::string& folder, std::vector<std::string>& names, i
     return;
   }
   names.clear();
-  forEachEntry(folder, [&](const char* name) {
+  DirectoryIterator entries(folder, "");
+  std::string path;
+  std::string name;
+  while (entries.next(path, name)) {
     struct stat info {};
-    if (stat(joinPath(folder, name).c_str(), &info) != 0) {
-      return;
+    if (stat(path.c_str(), &info) != 0) {
+      continue;
     }
     const bool wanted = kind == ListAllEntries ||
                         (kind == ListRegularFiles && S_ISREG(info.st_mode)) ||
                         (kind == ListDirectories && S_ISDIR(info.st_mode));
     if (wanted) {
-      names.emplace_back(name);
+      names.push_back(std::move(name));
     }
-  });
+  }
 }
 
 void listDirectoryWithSuffix(const std::string& folder, std::vector<std::string>& names,
@@ -286,19 +253,14 @@ void listDirectoryWithSuffix(const std::string& folder, std::vector<std::string>
   const std::string base = folder.empty() ? std::string(".") : folder;
   const std::string wantedSuffix = suffix != nullptr ? suffix : "";
   names.clear();
-  DIR* stream = opendir(base.c_str());
-  if (stream == nullptr) {
-    return;
-  }
-  while (const dirent* entry = readdir(stream)) {
-    if (isDotEntry(entry->d_name) || !endsWithLongerThan(entry->d_name, wantedSuffix)) {
-      continue;
-    }
-    if (isDirectory(joinPath(base, entry->d_name))) {
-      names.emplace_back(entry->d_name);
+  DirectoryIterator entries(base, wantedSuffix);
+  std::string path;
+  std::string name;
+  while (entries.next(path, name)) {
+    if (isDirectory(path)) {
+      names.push_back(std::move(name));
     }
   }
-  closedir(stream);
 }
 
 void walkDirectory(const std::string& root, const std::string& suffix,
@@ -313,20 +275,23 @@ void walkDirectory(const std::string& root, const std::string& suffix,
   while (!folders.empty()) {
     const std::string folder = std::move(folders.front());
     folders.pop_front();
-    forEachEntry(folder, [&](const char* name) {
-      std::string path = joinPath(folder, name);
+    // Subfolders are walked whatever their names, so the suffix is tested here.
+    DirectoryIterator entries(folder, "");
+    std::string path;
+    std::string name;
+    while (entries.next(path, name)) {
       struct stat info {};
       if (stat(path.c_str(), &info) != 0) {
-        return;
+        continue;
       }
       if (S_ISDIR(info.st_mode)) {
         if (walked.insert({info.st_dev, info.st_ino}).second) {
           folders.push_back(path + '/');
         }
-      } else if (suffix.empty() || endsWithLongerThan(name, suffix)) {
-        paths.push_back(std::move(path));
+      } else if (nameMatchesSuffix(name, suffix)) {
+        paths.push_back(path);
       }
-    });
+    }
   }
 }
 

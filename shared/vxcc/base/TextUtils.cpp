@@ -1,35 +1,14 @@
 #include "shared/vxcc/base/TextUtils.h"
 
+#include "shared/vxcc/base/HexNumber.h"
+
 namespace {
 
 constexpr std::string_view kTrimSet = " \t\r\n";
 
-std::string_view trimmed(std::string_view piece) {
-  const std::size_t first = piece.find_first_not_of(kTrimSet);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  const std::size_t last = piece.find_last_not_of(kTrimSet);
-  return piece.substr(first, last - first + 1);
-}
-
 bool isAsciiAlphanumeric(unsigned char byte) {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
          (byte >= '0' && byte <= '9');
-}
-
-// The value of a hexadecimal digit, or -1 for any other byte.
-int hexDigitValue(char digit) {
-  if (digit >= '0' && digit <= '9') {
-    return digit - '0';
-  }
-  if (digit >= 'a' && digit <= 'f') {
-    return digit - 'a' + 10;
-  }
-  if (digit >= 'A' && digit <= 'F') {
-    return digit - 'A' + 10;
-  }
-  return -1;
 }
 
 bool isNameFieldSeparator(char byte) {
@@ -37,6 +16,15 @@ bool isNameFieldSeparator(char byte) {
 }
 
 }  // namespace
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kTrimSet);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  const std::size_t last = text.find_last_not_of(kTrimSet);
+  return text.substr(first, last - first + 1);
+}
 
 void splitString(std::vector<std::string>& pieces, std::string_view text,
                  std::string_view delimiters) {

@@ -9,6 +9,9 @@
 // code and the HTTP request builders. Texts are bytes: nothing here assumes an
 // encoding, and every answer stays within the text it was given.
 
+// `text` without the spaces, tabs, carriage returns and line feeds at either end.
+std::string_view trimmed(std::string_view text);
+
 // Appends the trimmed, non-empty pieces of `text` cut at any byte of
 // `delimiters`; an empty delimiter set makes the whole text one piece. `pieces`
 // is not cleared.

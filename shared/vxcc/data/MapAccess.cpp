@@ -13,7 +13,7 @@
 #include "shared/vxcc/base/http/HttpRequest.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 namespace {
 

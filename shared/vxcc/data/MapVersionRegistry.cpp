@@ -7,7 +7,7 @@
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 namespace {
 

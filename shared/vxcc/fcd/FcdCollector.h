@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "shared/vxcc/base/PeriodicThread.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 // Records anonymised trips for floating-car data and uploads them from its own thread.
 class FcdCollector {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shared/vxcc/fcd/FcdCollector.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 // The floating-car-data module: one parameter record and at most one collector.
 

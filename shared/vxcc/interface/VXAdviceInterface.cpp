@@ -1,9 +1,9 @@
 #include "shared/vxcc/interface/VXAdviceInterface.h"
 
 #include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 
 #include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 AnimationThread* mapViewAnimationRecord() {
   VXEngineState& state = VXEngineState::instance();

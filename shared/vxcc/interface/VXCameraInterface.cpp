@@ -8,11 +8,11 @@
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/positioning/ViewSmoother.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

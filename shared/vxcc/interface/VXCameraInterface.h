@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vxcc/interface/VXCoordinate.h"
+#include "shared/vxcc/state/VXCoordinate.h"
 
 // The camera of the map view: zoom, bearing, centre, boxes, 3D and the free camera. Each
 // writes its API line first and does nothing more while the engine is not initialised.

@@ -8,9 +8,9 @@
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

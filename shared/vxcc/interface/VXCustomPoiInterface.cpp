@@ -12,10 +12,10 @@
 
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/RouteLayer.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 namespace {

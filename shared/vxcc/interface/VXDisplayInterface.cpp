@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 void VX_SetPOIViewState(int first, int second, int third) {
   vxApiLog("VX_SetPOIViewState %d %d %d", first, second, third);

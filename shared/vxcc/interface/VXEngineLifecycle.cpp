@@ -19,10 +19,6 @@
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/VXTextureInterface.h"
-#include "shared/vxcc/interface/state/GLObjectList.h"
-#include "shared/vxcc/interface/state/MapDataMutex.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
@@ -30,7 +26,10 @@
 #include "shared/vxcc/router/RouteManager.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/search/WikiTravelManager.h"
-#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/state/GLObjectList.h"
+#include "shared/vxcc/state/MapDataMutex.h"
+#include "shared/vxcc/state/VXEngineState.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/tracks/TracksManager.h"
 #include "shared/vxcc/traffic/TrafficManager.h"
@@ -53,6 +52,29 @@ void finalizeAtExit() {
   if (!VXEngineState::instance().finalizing.load()) {
     VX_Finalize();
   }
+}
+
+// Frees the objects of the engine areas in their fixed order: the state below the areas knows
+// them by name only.
+void releaseAreaObjects(VXEngineState& state) {
+  CustomPoiLayer::release(state.customPoiLayer);
+  state.customPoiLayer = nullptr;
+  delete state.matcher;
+  state.matcher = nullptr;
+  delete state.routeManager;
+  state.routeManager = nullptr;
+  delete state.travelGuideManager;
+  state.travelGuideManager = nullptr;
+  MapSearch::destroy(state.mapSearch);
+  state.mapSearch = nullptr;
+  delete state.viewState;
+  state.viewState = nullptr;
+  delete state.tracksManager;
+  state.tracksManager = nullptr;
+  // The map access singleton outlives the engine.
+  state.mapAccess = nullptr;
+  MapRenderer::destroy(state.renderer);
+  state.renderer = nullptr;
 }
 
 // The service addresses of the first installed version, or the start-up defaults.
@@ -260,47 +282,6 @@ bool VX_Finalize() {
   if (state.mapSearch != nullptr) {
     state.mapSearch->cancelRunning();
   }
-  state.destroy();
+  state.destroy(releaseAreaObjects);
   return wasInitialized;
-}
-
-bool VXEngineState::anyObjectBuilt() const {
-  return mapAccess != nullptr || renderer != nullptr || matcher != nullptr ||
-         viewState != nullptr || customPoiLayer != nullptr || tracksManager != nullptr ||
-         !styles.empty() || routeManager != nullptr || mapSearch != nullptr ||
-         travelGuideManager != nullptr || glObjects != nullptr;
-}
-
-void VXEngineState::destroy() {
-  CustomPoiLayer::release(customPoiLayer);
-  customPoiLayer = nullptr;
-  delete matcher;
-  matcher = nullptr;
-  delete routeManager;
-  routeManager = nullptr;
-  delete travelGuideManager;
-  travelGuideManager = nullptr;
-  MapSearch::destroy(mapSearch);
-  mapSearch = nullptr;
-  delete viewState;
-  viewState = nullptr;
-  delete tracksManager;
-  tracksManager = nullptr;
-  // The map access singleton outlives the engine.
-  mapAccess = nullptr;
-  MapRenderer::destroy(renderer);
-  renderer = nullptr;
-  if (glObjects != nullptr) {
-    glObjects->destroy();
-    delete glObjects;
-    glObjects = nullptr;
-  }
-  delete shaderSetup;
-  shaderSetup = nullptr;
-  for (auto& entry : styles) {
-    delete entry.second;
-  }
-  styles.clear();
-  currentStyle.store(nullptr);
-  labelCapHeights.fill(0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 // Builds every missing engine object in the fixed start-up order and answers whether the
 // engine is usable. A second call only fills gaps. The first call also arranges for the

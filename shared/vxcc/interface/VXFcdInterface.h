@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 // Floating-car data through the flat interface; none of these needs the engine.
 void VX_SetFcdParameters(const VXFcdInitParams& parameters);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 // The engine objects a flat-interface function may hand over to: null while the engine (or
 // its matcher) is not up.

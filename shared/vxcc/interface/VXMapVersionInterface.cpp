@@ -13,13 +13,13 @@
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/VersionFolderCleanup.h"
-#include "shared/vxcc/interface/state/MapDataMutex.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/MapVersionCheck.h"
 #include "shared/vxcc/router/RouteManager.h"
 #include "shared/vxcc/search/MapSearch.h"
+#include "shared/vxcc/state/MapDataMutex.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 void reloadMapVersionsStopped(VXEngineState& state, const std::function<void()>& whileStopped) {
   if (state.renderer != nullptr) {

@@ -6,8 +6,8 @@
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/TileDownloader.h"
 #include "shared/vxcc/interface/VXFcdInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/router/RouteManager.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 void VX_SetOnLine(int online) {
   vxApiLog("VX_SetOnLine %d", online);

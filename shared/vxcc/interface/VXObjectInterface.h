@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "shared/vxcc/interface/VXCoordinate.h"
 #include "shared/vxcc/render/VXBoundingBox.h"
+#include "shared/vxcc/state/VXCoordinate.h"
 
 // The host's own shapes and the reachable-area and heat-map overlays of the map view. Colours
 // are RGBA floats 0..1 (a null colour is transparent); widths and dot sizes are screen points.

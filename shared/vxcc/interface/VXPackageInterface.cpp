@@ -9,9 +9,9 @@
 #include "shared/vxcc/data/MapPackage.h"
 #include "shared/vxcc/data/PackageManager.h"
 #include "shared/vxcc/interface/VXMapVersionInterface.h"
-#include "shared/vxcc/interface/state/MapDataMutex.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/search/MapSearch.h"
+#include "shared/vxcc/state/MapDataMutex.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 namespace {
 

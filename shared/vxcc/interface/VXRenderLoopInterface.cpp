@@ -3,8 +3,8 @@
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 bool VX_Render(int mode) {
   vxApiLog("VX_Render");

@@ -1,8 +1,8 @@
 #include "shared/vxcc/interface/VXSearchInterface.h"
 
 #include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/search/MapSearch.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 void VX_SetSearchFromFiles(int fromFiles) {
   vxApiLog("VX_SetSearchFromFiles %d", fromFiles);

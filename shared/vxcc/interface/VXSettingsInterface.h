@@ -3,7 +3,7 @@
 #include <string>
 
 #include "shared/vxcc/interface/VXStyleInterface.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 // Languages, advisor, styles and GL resources of the flat interface. The language
 // functions answer 0 (not done), 1 (done) or 2 (refused: the map data is too old).

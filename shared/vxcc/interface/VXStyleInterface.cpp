@@ -6,8 +6,8 @@
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 // The map styles of the flat interface. Every function but VX_ParseStyle and
 // VX_RemoveStyle creates or deletes GL textures and runs on the GL thread, between frames.

@@ -1,8 +1,8 @@
 #include "shared/vxcc/interface/VXTrailInterface.h"
 
 #include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 namespace {
 

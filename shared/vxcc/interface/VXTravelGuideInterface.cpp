@@ -2,8 +2,8 @@
 
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/search/WikiTravelManager.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 void VX_SetWikiTravelURL(const char* url) {
   vxApiLog("VX_SetWikiTravelURL %s", vxApiText(url));

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/interface/state/FrameCounters.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/state/FrameCounters.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"

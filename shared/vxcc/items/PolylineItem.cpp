@@ -4,8 +4,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "shared/vxcc/interface/state/FrameCounters.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
+#include "shared/vxcc/state/FrameCounters.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/gl/DashPatternAtlas.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

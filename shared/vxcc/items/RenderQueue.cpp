@@ -4,9 +4,9 @@
 #include <climits>
 #include <utility>
 
-#include "shared/vxcc/interface/state/GLObjectList.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/PipelineItem.h"
+#include "shared/vxcc/state/GLObjectList.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 

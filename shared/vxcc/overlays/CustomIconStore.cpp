@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <utility>
 
-#include "shared/vxcc/interface/state/GLObjectList.h"
+#include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
 #include "shared/vxcc/style/gl/GLDriverInfo.h"
 #include "shared/vxcc/style/gl/TextureImage.h"

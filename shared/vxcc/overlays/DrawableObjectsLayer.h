@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/interface/VXCoordinate.h"
 #include "shared/vxcc/overlays/DrawableObject.h"
 #include "shared/vxcc/overlays/DrawableObjectGeometry.h"
+#include "shared/vxcc/state/VXCoordinate.h"
 
 struct VXViewState;
 

@@ -10,13 +10,13 @@
 
 #include "shared/vxcc/advice/VXCrossingDescriptor.h"
 #include "shared/vxcc/base/PeriodicThread.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/GpsFixFilter.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
 #include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/positioning/RealPositioner.h"
 #include "shared/vxcc/positioning/SegmentMatcher.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 class MapAccess;
 class MapRenderer;

@@ -11,11 +11,11 @@
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
-#include "shared/vxcc/interface/state/GLObjectList.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/render/ViewAreas.h"
+#include "shared/vxcc/state/GLObjectList.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

@@ -8,10 +8,10 @@
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/ElevationHeightSource.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 namespace {

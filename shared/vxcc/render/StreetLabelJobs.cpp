@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/labels/CurvedLabels.h"
 #include "shared/vxcc/items/labels/PopupBadgeEntries.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/StreetBadgeFilter.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 

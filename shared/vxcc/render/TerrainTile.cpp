@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "shared/vxcc/interface/state/GLObjectList.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/state/GLObjectList.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "shared/vxcc/base/PeriodicThread.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/router/SRouteManagerInput.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 class MapAccess;
 class MapMatcher;

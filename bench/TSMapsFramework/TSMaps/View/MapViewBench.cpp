@@ -27,8 +27,8 @@
 #include "platform/ui/toolkit/Window.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/Window.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

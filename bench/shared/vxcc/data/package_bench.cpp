@@ -14,7 +14,7 @@
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/PackageManager.h"
 #include "shared/vxcc/data/TxgPackageInfoWrapper.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "tests/shared/vxcc/data/PackageFixture.h"
 
 namespace {

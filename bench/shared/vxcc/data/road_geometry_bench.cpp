@@ -20,7 +20,7 @@
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/RoadGeometry.h"
 #include "shared/vxcc/data/RoadSearch.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 namespace {
 

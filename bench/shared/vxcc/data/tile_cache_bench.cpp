@@ -15,7 +15,7 @@
 #include "bench/shared/vxcc/data/SyntheticTiles.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TileCache.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "tools/mapc/format/StoredTileWriter.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/overlays/DottedOutline.h"
 #include "shared/vxcc/overlays/DrawableObjectsLayer.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 
 namespace {
 

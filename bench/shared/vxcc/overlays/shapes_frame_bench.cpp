@@ -13,8 +13,8 @@
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
-#include "shared/vxcc/interface/state/FrameCounters.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/FrameCounters.h"
 
 namespace {
 

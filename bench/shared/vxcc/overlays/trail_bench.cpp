@@ -4,13 +4,13 @@
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "bench/shared/vxcc/overlays/MonacoWalks.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/PipelineItemRecipe.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/overlays/PedestrianTrail.h"
 #include "shared/vxcc/overlays/TrailSmoothing.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -18,10 +18,10 @@
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXTrailInterface.h"
-#include "shared/vxcc/interface/state/FrameCounters.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/FrameCounters.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/ViewSmoother.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 MonacoFrameEngine::MonacoFrameEngine(const MonacoFrameOptions& options)
     : reportFrames_(options.reportFrames) {

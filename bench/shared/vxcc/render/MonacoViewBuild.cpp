@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/BuiltTileMarks.h"
 #include "shared/vxcc/render/ViewAreas.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 
 namespace fs = std::filesystem;
 

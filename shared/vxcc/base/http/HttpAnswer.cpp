@@ -8,23 +8,12 @@
 
 #include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/TextUtils.h"
 
 namespace {
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t';
-}
-
-std::string trimmed(const std::string& text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) {
-    ++begin;
-  }
-  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) {
-    --end;
-  }
-  return text.substr(begin, end - begin);
 }
 
 }  // namespace
@@ -151,7 +140,8 @@ bool headerHasToken(const std::string& value, const char* token) {
     if (end == std::string::npos) {
       end = value.size();
     }
-    if (strcasecmp(trimmed(value.substr(begin, end - begin)).c_str(), token) == 0) {
+    const std::string piece(trimmed(std::string_view(value).substr(begin, end - begin)));
+    if (strcasecmp(piece.c_str(), token) == 0) {
       return true;
     }
     begin = end + 1;

@@ -8,8 +8,8 @@
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/interface/state/GLObjectList.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
+#include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
 #include "shared/vxcc/style/gl/TextureFormat.h"
 

@@ -8,11 +8,11 @@
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/MapLabel.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/BadgePopupSink.h"
 #include "shared/vxcc/items/labels/IconBatch.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/VXStyle.h"
 #include "shared/vxcc/view/VXViewState.h"
 

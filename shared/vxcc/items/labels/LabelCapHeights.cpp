@@ -1,8 +1,8 @@
 #include "shared/vxcc/items/labels/LabelCapHeights.h"
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 namespace LabelCapHeights {
 

@@ -8,11 +8,11 @@
 
 #include "shared/vxcc/base/GLColor.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/PipelineItemRecipe.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/PolylineTrafficRuns.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/VXStyle.h"

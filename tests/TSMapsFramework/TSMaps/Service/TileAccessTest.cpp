@@ -13,7 +13,7 @@
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXTileInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
 
 namespace {

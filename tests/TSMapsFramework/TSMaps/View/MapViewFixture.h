@@ -29,8 +29,8 @@
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
 #include "tests/TSMapsFramework/TSMaps/KitLogs.h"
 

@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/TileBox.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 // A private copy of the compiled Monaco map version (20150413) as the only version of a

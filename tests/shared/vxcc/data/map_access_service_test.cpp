@@ -29,7 +29,7 @@
 #include "shared/vxcc/data/StoredTileFile.h"
 #include "shared/vxcc/data/TileDownloadRequests.h"
 #include "shared/vxcc/data/TrafficDictionaryRequest.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/mapdata_service/MapDataService.h"
 

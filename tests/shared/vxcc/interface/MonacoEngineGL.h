@@ -13,8 +13,8 @@
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 

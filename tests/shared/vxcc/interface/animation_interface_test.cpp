@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "shared/vxcc/interface/VXDisplayInterface.h"
-#include "shared/vxcc/interface/state/GLObjectList.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/GLObjectList.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 
 namespace {

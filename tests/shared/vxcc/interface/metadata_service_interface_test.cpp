@@ -23,7 +23,7 @@
 #include "shared/vxcc/interface/VXMapVersionInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/VXTileInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/datafolder_fixture/DataFolderFixture.h"
 #include "tools/mapdata_service/MapDataService.h"

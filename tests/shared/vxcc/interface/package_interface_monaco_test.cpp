@@ -15,8 +15,8 @@
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/VXPackageInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/search/MapSearch.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/PackageFixture.h"
 

@@ -16,9 +16,9 @@
 #include "shared/vxcc/interface/VXRouteInterface.h"
 #include "shared/vxcc/interface/VXTracksInterface.h"
 #include "shared/vxcc/interface/VXTrafficInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/KdTree.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 
 // The queue's bookkeeping and the item's part index and screen geometry, without a context.
 namespace {

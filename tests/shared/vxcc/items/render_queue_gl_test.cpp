@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/interface/state/FrameCounters.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/state/FrameCounters.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "shared/vxcc/base/VXRedrawFlags.h"
-#include "shared/vxcc/interface/state/GLObjectList.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/AnimationController.h"
 #include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/state/GLObjectList.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 namespace {

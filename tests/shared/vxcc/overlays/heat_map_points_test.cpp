@@ -14,9 +14,9 @@
 
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/HeatMapPoints.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 

@@ -18,10 +18,10 @@
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 

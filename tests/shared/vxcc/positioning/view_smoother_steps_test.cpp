@@ -11,9 +11,9 @@
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/base/VXCallbackTypes.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/positioning/ViewSmoother.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

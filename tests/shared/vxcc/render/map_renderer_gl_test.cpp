@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"

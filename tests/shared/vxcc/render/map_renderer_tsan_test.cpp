@@ -8,7 +8,7 @@
 
 #include "shared/vxcc/base/LabelLanguages.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"

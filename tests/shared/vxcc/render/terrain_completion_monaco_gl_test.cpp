@@ -17,9 +17,9 @@
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/data/ElevationTileFixture.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "shared/vxcc/base/VXRedrawFlags.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 #include "shared/vxcc/view/VXViewState.h"

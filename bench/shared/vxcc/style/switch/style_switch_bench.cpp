@@ -16,7 +16,7 @@
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/VXStyleInterface.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/TextureRecord.h"
 #include "shared/vxcc/style/gl/PngReader.h"

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <string>
 
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/labels/LabelFonts.h"
 #include "shared/vxcc/items/labels/RoadLabels.h"
 #include "shared/vxcc/items/labels/TextLabel.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 

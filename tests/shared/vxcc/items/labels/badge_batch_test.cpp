@@ -11,12 +11,12 @@
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/BadgeText.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/BadgeBatch.h"
 #include "shared/vxcc/items/labels/BadgePopupSink.h"
 #include "shared/vxcc/items/labels/IconBatch.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/VXStyle.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/items/fonts/BundleFonts.h"

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/BadgeText.h"
 #include "shared/vxcc/items/LabelGeometry.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/BadgeBatch.h"
 #include "shared/vxcc/items/labels/IconBatch.h"
 #include "shared/vxcc/items/labels/IconBatchDrawer.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/VXStyle.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/BadgeText.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/BadgeBatch.h"
 #include "shared/vxcc/items/labels/IconBatch.h"
 #include "shared/vxcc/items/labels/PopupBadgeEntries.h"
 #include "shared/vxcc/items/labels/RoadLabels.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/VXStyle.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/items/fonts/BundleFonts.h"

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/labels/RoadLabels.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"

@@ -6,11 +6,11 @@
 #include <limits>
 #include <vector>
 
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/render/tiles/RoadFixtures.h"
 

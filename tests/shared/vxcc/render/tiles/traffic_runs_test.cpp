@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/PipelineBuilders.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/PolylineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/style/StyleFixture.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
 
 #include <atomic>
 #include <cmath>

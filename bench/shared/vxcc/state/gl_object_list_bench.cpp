@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/gl/GLThread.h"
-#include "shared/vxcc/interface/state/GLObjectList.h"
+#include "shared/vxcc/state/GLObjectList.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/state/MapDataMutex.h"
+#include "shared/vxcc/state/MapDataMutex.h"
 
 std::mutex& mapDataMutex() {
   static std::mutex* mutex = new std::mutex();

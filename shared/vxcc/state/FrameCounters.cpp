@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/state/FrameCounters.h"
+#include "shared/vxcc/state/FrameCounters.h"
 
 FrameCounters& FrameCounters::instance() {
   static FrameCounters counters;

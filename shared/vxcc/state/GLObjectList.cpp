@@ -1,8 +1,8 @@
-#include "shared/vxcc/interface/state/GLObjectList.h"
+#include "shared/vxcc/state/GLObjectList.h"
 
 #include <GLES2/gl2.h>
 
-#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
 
 void GLObjectList::queueBuffer(uint32_t name) {

@@ -39,9 +39,14 @@ struct VXEngineState {
   // Created on first use and never destroyed, so exit-time code can still reach it.
   static VXEngineState& instance();
 
-  // Frees every object finalisation owns, in its fixed order, and nulls the fields. The
-  // objects' types live above this library, so the flat interface defines it.
-  void destroy();
+  // Frees the objects whose types live in the engine areas above this library and nulls
+  // their fields. Only whoever builds those objects knows their types.
+  using AreaObjectRelease = void (*)(VXEngineState&);
+
+  // Frees every object finalisation owns, in its fixed order, and nulls the fields: first
+  // the area objects through `releaseAreaObjects`, then the GL release list, the shader
+  // setup and the styles, which this library knows.
+  void destroy(AreaObjectRelease releaseAreaObjects);
   // True when any engine object exists.
   bool anyObjectBuilt() const;
 

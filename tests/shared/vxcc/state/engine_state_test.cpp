@@ -2,9 +2,12 @@
 
 #include <cmath>
 
-#include "shared/vxcc/interface/state/VXEngineState.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
-#include "shared/vxcc/interface/state/ZoomScaleTable.h"
+#include "shared/vxcc/state/GLObjectList.h"
+#include "shared/vxcc/state/VXEngineState.h"
+#include "shared/vxcc/state/VXInitParameters.h"
+#include "shared/vxcc/state/ZoomScaleTable.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/gl/ShaderSetup.h"
 
 namespace {
 
@@ -27,6 +30,33 @@ TEST(EngineStateTest, StartsEmptyWithEnglishAsMapLanguage) {
   state.raiseRedraw();
   EXPECT_TRUE(VXRedrawFlags::instance().needsRedraw.load());
   EXPECT_EQ(VXRedrawFlags::instance().changeFlags.load() & 1, 1);
+}
+
+// Whether the area objects were released while the state's own objects still existed.
+bool areaObjectsReleasedFirst = false;
+
+TEST(EngineStateTest, DestroyReleasesTheAreaObjectsFirstThenFreesItsOwnAndEmptiesItself) {
+  VXEngineState& state = VXEngineState::instance();
+  EXPECT_FALSE(state.anyObjectBuilt());
+  auto* style = new StyleCollection();
+  state.glObjects = new GLObjectList();
+  state.shaderSetup = new ShaderSetup{"shaders/"};
+  state.styles[2] = style;
+  state.currentStyle.store(style);
+  state.labelCapHeights[3] = 9;
+  EXPECT_TRUE(state.anyObjectBuilt());
+
+  state.destroy([](VXEngineState& released) {
+    areaObjectsReleasedFirst = released.glObjects != nullptr && released.shaderSetup != nullptr &&
+                               released.styles.size() == 1;
+  });
+
+  EXPECT_TRUE(areaObjectsReleasedFirst);
+  EXPECT_FALSE(state.anyObjectBuilt());
+  EXPECT_EQ(state.glObjects, nullptr);
+  EXPECT_EQ(state.shaderSetup, nullptr);
+  EXPECT_EQ(state.currentStyle.load(), nullptr);
+  EXPECT_EQ(state.labelCapHeights[3], 0u);
 }
 
 TEST(ZoomScaleTableTest, ZeroUntilFilledThenPowersOfTwoAroundLevel17) {

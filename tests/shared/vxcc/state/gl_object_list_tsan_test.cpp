@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/state/GLObjectList.h"
+#include "shared/vxcc/state/GLObjectList.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

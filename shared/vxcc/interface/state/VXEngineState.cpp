@@ -1,6 +1,0 @@
-#include "shared/vxcc/interface/state/VXEngineState.h"
-
-VXEngineState& VXEngineState::instance() {
-  static VXEngineState* state = new VXEngineState();
-  return *state;
-}
