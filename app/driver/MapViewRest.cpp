@@ -8,7 +8,7 @@
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/toolkit/ViewSearch.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 

@@ -40,7 +40,7 @@
 #include "platform/ui/toolkit/ViewSearch.h"
 #include "platform/ui/toolkit/Window.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
-#include "shared/vxcc/interface/state/VXEngineState.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/TSMapsFramework/TSMaps/KitLogs.h"
 #include "tests/app/core/StoreFixture.h"

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/interface/state/VXInitParameters.h"
+#include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
 #include "shared/vxcc/positioning/PhysicalPositionSmoother.h"
 #include "shared/vxcc/render/MapRenderer.h"
