@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 
 FileStream::FileStream(const char* path, const char* mode) {
   open(path, mode);

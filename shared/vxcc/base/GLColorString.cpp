@@ -1,7 +1,7 @@
 #include "shared/vxcc/base/GLColorString.h"
 
-#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/HexNumber.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace {
 

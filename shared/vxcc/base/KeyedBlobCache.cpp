@@ -5,7 +5,7 @@
 #include <mutex>
 #include <new>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace {
 

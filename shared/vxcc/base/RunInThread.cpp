@@ -1,6 +1,6 @@
 #include "shared/vxcc/base/RunInThread.h"
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 RunInThread::~RunInThread() {
   join();

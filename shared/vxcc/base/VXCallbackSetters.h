@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 
 // Shared body of every VX_Set...Callback function: the API line "<setter> %p",
 // then the pointer stored under the slot's mutex. A null pointer unregisters.

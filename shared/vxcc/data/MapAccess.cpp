@@ -7,8 +7,8 @@
 
 #include "shared/vxcc/base/CappedSink.h"
 #include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/HttpRequest.h"
 #include "shared/vxcc/base/http/ServerSettings.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 
 namespace {
 

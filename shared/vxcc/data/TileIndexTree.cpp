@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/RouteLayer.h"

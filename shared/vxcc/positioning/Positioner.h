@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shared/vxcc/base/BaseLogger.h"
+#include "shared/vxcc/base/log/BaseLogger.h"
 
 // What every position source has in common; here the log of the positions it produces.
 // Destroying a source closes and deletes its log.

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <utility>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/ReadWholeFile.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/data/TileDownloader.h"

@@ -9,7 +9,6 @@
 #include "shared/vxcc/base/ChunkedUnpack.h"
 #include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/DeflateUnpack.h"
-#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/FileStream.h"
 #include "shared/vxcc/base/GzipUnpack.h"
 #include "shared/vxcc/base/http/HttpAnswer.h"
@@ -18,6 +17,7 @@
 #include "shared/vxcc/base/http/HttpUrl.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/UserAgent.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace tessara::HTTP {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/items/RenderQueue.h"

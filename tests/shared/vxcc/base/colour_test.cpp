@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/GLColorString.h"
 #include "shared/vxcc/base/HexNumber.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 using namespace std::string_literals;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/KeyedBlobCache.h"
 
 using namespace std::string_literals;

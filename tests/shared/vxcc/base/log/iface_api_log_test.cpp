@@ -1,9 +1,9 @@
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/VXCallbackSetters.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {

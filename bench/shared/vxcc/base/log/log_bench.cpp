@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "shared/vxcc/base/DirectoryIterator.h"
+#include "shared/vxcc/base/files/DirectoryIterator.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 DirectoryIterator::DirectoryIterator(const std::string& folder, const std::string& suffix)
     : folder_(folder), suffix_(suffix), stream_(opendir(folder.c_str())) {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <set>
 #include <utility>
 
-#include "shared/vxcc/base/DirectoryIterator.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/files/DirectoryIterator.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <new>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 bool vxApiLogWanted() {
   return engineLogActive.load(std::memory_order_relaxed) &&

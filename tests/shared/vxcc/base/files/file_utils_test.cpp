@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "shared/vxcc/base/DirectoryIterator.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/files/DirectoryIterator.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace fs = std::filesystem;

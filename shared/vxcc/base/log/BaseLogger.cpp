@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/BaseLogger.h"
+#include "shared/vxcc/base/log/BaseLogger.h"
 
 BaseLogger::~BaseLogger() {
   if (file_ != nullptr) {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 #include <pthread.h>
 
@@ -6,7 +6,7 @@
 #include <ctime>
 #include <new>
 
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 
 std::atomic<bool> engineLogActive{true};
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 #include <gtest/gtest.h>
 

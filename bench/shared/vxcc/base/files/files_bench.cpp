@@ -9,7 +9,7 @@
 
 #include "bench/PairedRatio.h"
 #include "shared/vxcc/base/FileOrMemoryReader.h"
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 
 namespace {
 
