@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shared/vxcc/base/FloatToGrid.h"
+#include "shared/vxcc/base/numbers/FloatToGrid.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "shared/vxcc/base/Easing.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 namespace {
 

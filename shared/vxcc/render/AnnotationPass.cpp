@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/Projection.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/ClusterCountText.h"
 #include "shared/vxcc/items/labels/PoiLabelBatch.h"

@@ -11,7 +11,7 @@
 
 #include "shared/vxcc/base/GLColor.h"
 #include "shared/vxcc/base/Projection.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/render/ElevationGradient.h"

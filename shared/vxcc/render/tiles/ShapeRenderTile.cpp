@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/ShapeTile.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileQueueDraw.h"

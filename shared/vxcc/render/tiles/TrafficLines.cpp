@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"

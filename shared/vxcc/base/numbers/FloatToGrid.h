@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 // Float-to-integer steps of the grid and texture code. Float-to-int conversion
 // of NaN or of a value outside the int range is undefined behaviour, so these

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/FloatToGrid.h"
+#include "shared/vxcc/base/numbers/FloatToGrid.h"
 
 #include <cmath>
 #include <limits>
