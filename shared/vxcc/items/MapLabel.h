@@ -4,9 +4,9 @@
 #include <string>
 
 #include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/BBox2.h"
 #include "shared/vxcc/base/geometry/LabelBox.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 struct VXViewState;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "shared/vxcc/base/Planar.h"
 #include "shared/vxcc/base/geometry/ThickPolyline.h"
+#include "shared/vxcc/base/projection/Planar.h"
 #include "shared/vxcc/interface/state/FrameCounters.h"
 #include "shared/vxcc/interface/state/GLObjectList.h"
 #include "shared/vxcc/items/PathText.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 class ThreadWorker;
 struct Matrix4;

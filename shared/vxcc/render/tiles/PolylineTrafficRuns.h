@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/render/tiles/IndexRange.h"
 
 class RenderQueue;

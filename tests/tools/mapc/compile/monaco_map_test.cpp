@@ -18,7 +18,7 @@
 
 #include "shared/vxcc/base/KeyedBlobCache.h"
 #include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/data/RoadAttributeTable.h"
 #include "shared/vxcc/data/RoadTile.h"

@@ -22,7 +22,7 @@
 #include "shared/vxcc/base/InflateBuffer.h"
 #include "shared/vxcc/base/LzmaBuffer.h"
 #include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/MapVersionList.h"
 #include "shared/vxcc/data/StoredTileFile.h"
 #include "shared/vxcc/data/TileBox.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/Planar.h"
-#include "shared/vxcc/base/Projection.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/projection/Planar.h"
+#include "shared/vxcc/base/projection/Projection.h"
 
 namespace {
 

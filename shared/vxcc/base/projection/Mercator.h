@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // The engine's integer Mercator world: a square of 2^25 units on a side, x from
 // longitude -180 eastward, y from the northern edge southward, the equator at

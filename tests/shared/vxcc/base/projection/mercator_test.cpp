@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 
 namespace {
 

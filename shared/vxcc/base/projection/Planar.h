@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Single-precision plane geometry of the drawing code: feet of perpendiculars,
 // vertex angles, a fast arctangent and segment crossings. Pure functions.

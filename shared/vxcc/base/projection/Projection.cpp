@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/Projection.h"
+#include "shared/vxcc/base/projection/Projection.h"
 
 #include <cmath>
 #include <utility>

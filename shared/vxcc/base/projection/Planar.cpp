@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/Planar.h"
+#include "shared/vxcc/base/projection/Planar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 
 #include <algorithm>
 #include <bit>

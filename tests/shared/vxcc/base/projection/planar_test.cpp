@@ -4,8 +4,8 @@
 #include <limits>
 #include <numbers>
 
-#include "shared/vxcc/base/Planar.h"
 #include "shared/vxcc/base/numbers/FloatToGrid.h"
+#include "shared/vxcc/base/projection/Planar.h"
 
 namespace {
 

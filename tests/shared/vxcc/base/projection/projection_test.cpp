@@ -6,7 +6,7 @@
 #include <numbers>
 #include <random>
 
-#include "shared/vxcc/base/Projection.h"
+#include "shared/vxcc/base/projection/Projection.h"
 
 namespace {
 
