@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/Easing.h"
+#include "shared/vxcc/base/easing/Easing.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/projection/Mercator.h"

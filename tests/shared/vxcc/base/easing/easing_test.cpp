@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/Easing.h"
+#include "shared/vxcc/base/easing/Easing.h"
 
 #include <gtest/gtest.h>
 
