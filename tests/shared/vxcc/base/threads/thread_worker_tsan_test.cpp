@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/LockedCounter.h"
-#include "shared/vxcc/base/RunInThread.h"
-#include "shared/vxcc/base/ThreadWorker.h"
+#include "shared/vxcc/base/threads/LockedCounter.h"
+#include "shared/vxcc/base/threads/RunInThread.h"
+#include "shared/vxcc/base/threads/ThreadWorker.h"
 
 namespace {
 

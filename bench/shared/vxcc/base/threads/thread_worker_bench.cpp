@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "shared/vxcc/base/ThreadWorker.h"
+#include "shared/vxcc/base/threads/ThreadWorker.h"
 
 namespace {
 

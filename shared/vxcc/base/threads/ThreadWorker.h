@@ -5,7 +5,7 @@
 #include <functional>
 #include <mutex>
 
-#include "shared/vxcc/base/RunInThread.h"
+#include "shared/vxcc/base/threads/RunInThread.h"
 
 // A thread that runs posted jobs one at a time, in posting order. The owner posts a batch,
 // then waits until it has drained before using the results.

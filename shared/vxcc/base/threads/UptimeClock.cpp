@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/UptimeClock.h"
+#include "shared/vxcc/base/threads/UptimeClock.h"
 
 #include <time.h>
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "shared/vxcc/base/RunInThread.h"
+#include "shared/vxcc/base/threads/RunInThread.h"
 
 // An engine thread that sleeps until woken or until its period passes, then runs its
 // body once, over and over until stopped. A wake or stop that arrives before the thread

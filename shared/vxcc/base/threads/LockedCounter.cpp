@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/LockedCounter.h"
+#include "shared/vxcc/base/threads/LockedCounter.h"
 
 void LockedCounter::init() {
   reset();

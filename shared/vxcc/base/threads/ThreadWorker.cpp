@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/ThreadWorker.h"
+#include "shared/vxcc/base/threads/ThreadWorker.h"
 
 #include <utility>
 

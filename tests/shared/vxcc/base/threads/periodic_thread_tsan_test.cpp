@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/threads/PeriodicThread.h"
 
 #include <gtest/gtest.h>
 

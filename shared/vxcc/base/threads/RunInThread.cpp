@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/RunInThread.h"
+#include "shared/vxcc/base/threads/RunInThread.h"
 
 #include "shared/vxcc/base/log/EngineLog.h"
 
