@@ -10,7 +10,7 @@
 #include <ctime>
 
 #include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/DecodedTileBody.h"

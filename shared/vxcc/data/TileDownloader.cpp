@@ -6,9 +6,9 @@
 #include <cstring>
 #include <set>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/http/HttpDownloads.h"
 #include "shared/vxcc/base/http/HttpManager.h"

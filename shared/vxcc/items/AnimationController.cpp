@@ -5,7 +5,7 @@
 #include <ctime>
 #include <utility>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/easing/Easing.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 

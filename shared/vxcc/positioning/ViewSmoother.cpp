@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/easing/Easing.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/threads/UptimeClock.h"

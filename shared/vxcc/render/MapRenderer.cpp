@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "shared/vxcc/base/LabelLanguages.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/MapAccess.h"

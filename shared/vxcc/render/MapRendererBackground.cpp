@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "shared/vxcc/base/GradientFile.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/render/MapRenderer.h"

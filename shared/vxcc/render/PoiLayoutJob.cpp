@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapAccess.h"

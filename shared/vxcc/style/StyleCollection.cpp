@@ -8,8 +8,8 @@
 #include <string>
 
 #include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/threads/RunInThread.h"
 #include "shared/vxcc/style/StyleWalker.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXMemoryInterface.h"

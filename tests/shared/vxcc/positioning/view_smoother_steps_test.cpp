@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/positioning/ViewSmoother.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "shared/vxcc/base/LabelLanguages.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"

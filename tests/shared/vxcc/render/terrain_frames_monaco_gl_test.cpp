@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/projection/Projection.h"
 #include "shared/vxcc/data/ElevationManager.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/base/VXCallbackSetters.h"
+#include "shared/vxcc/base/callbacks/VXCallbackSetters.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 
 VXRedrawFlags& VXRedrawFlags::instance() {
   // Never destroyed: engine threads may still raise it during exit.

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
 
 // Shared body of every VX_Set...Callback function: the API line "<setter> %p",

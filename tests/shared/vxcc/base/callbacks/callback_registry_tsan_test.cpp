@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 
 namespace {
 

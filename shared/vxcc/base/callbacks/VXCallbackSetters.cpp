@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/VXCallbackSetters.h"
+#include "shared/vxcc/base/callbacks/VXCallbackSetters.h"
 
 bool isEngineInternalSlot(std::size_t slot) {
   switch (slot) {

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 
 VXCallbackRegistry& VXCallbackRegistry::instance() {
   // Never destroyed: the exit-time finalisation and engine threads may still report.

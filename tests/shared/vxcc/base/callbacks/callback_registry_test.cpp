@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 
 namespace {
 
