@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "shared/vxcc/base/LabelLanguages.h"
+#include "shared/vxcc/base/text/LabelLanguages.h"
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/style/StyleCollection.h"

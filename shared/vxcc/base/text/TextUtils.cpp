@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/TextUtils.h"
+#include "shared/vxcc/base/text/TextUtils.h"
 
 namespace {
 

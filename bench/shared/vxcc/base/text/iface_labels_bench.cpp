@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/LabelLanguages.h"
+#include "shared/vxcc/base/text/LabelLanguages.h"
 
 namespace {
 

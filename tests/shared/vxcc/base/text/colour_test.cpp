@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/GLColorString.h"
-#include "shared/vxcc/base/HexNumber.h"
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/text/GLColorString.h"
+#include "shared/vxcc/base/text/HexNumber.h"
 
 using namespace std::string_literals;
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/FirstLetterLower.h"
+#include "shared/vxcc/base/text/FirstLetterLower.h"
 
 int8_t firstLetterLower(std::string_view text) {
   for (const char c : text) {

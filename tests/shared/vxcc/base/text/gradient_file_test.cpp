@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/GradientFile.h"
+#include "shared/vxcc/base/text/GradientFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "shared/vxcc/base/GLColorString.h"
+#include "shared/vxcc/base/text/GLColorString.h"
 
-#include "shared/vxcc/base/HexNumber.h"
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/text/HexNumber.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "shared/vxcc/base/LabelLanguages.h"
+#include "shared/vxcc/base/text/LabelLanguages.h"
 
 namespace {
 

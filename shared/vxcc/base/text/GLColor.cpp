@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 #include <algorithm>
 #include <array>

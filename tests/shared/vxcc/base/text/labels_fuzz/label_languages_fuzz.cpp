@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "shared/vxcc/base/LabelLanguages.h"
-#include "shared/vxcc/base/Transliterator.h"
+#include "shared/vxcc/base/text/LabelLanguages.h"
+#include "shared/vxcc/base/text/Transliterator.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 // Sets `colour` from a colour text of hexadecimal digit pairs: "RRGGBB", or
 // "RRGGBBAA" when the text has exactly 8 characters (other lengths from 6 on

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/TextUtils.h"
+#include "shared/vxcc/base/text/TextUtils.h"
 
 using namespace std::string_literals;
 using Pieces = std::vector<std::string>;

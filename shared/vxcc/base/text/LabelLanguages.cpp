@@ -1,12 +1,12 @@
-#include "shared/vxcc/base/LabelLanguages.h"
+#include "shared/vxcc/base/text/LabelLanguages.h"
 
 #include <atomic>
 #include <cctype>
 #include <cstddef>
 #include <mutex>
 
-#include "shared/vxcc/base/TextUtils.h"
-#include "shared/vxcc/base/Transliterator.h"
+#include "shared/vxcc/base/text/TextUtils.h"
+#include "shared/vxcc/base/text/Transliterator.h"
 
 namespace {
 

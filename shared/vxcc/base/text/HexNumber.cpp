@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/HexNumber.h"
+#include "shared/vxcc/base/text/HexNumber.h"
 
 #include <cstddef>
 

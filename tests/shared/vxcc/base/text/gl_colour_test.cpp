@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 namespace {
 

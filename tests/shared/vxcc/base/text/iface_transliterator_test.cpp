@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/Transliterator.h"
+#include "shared/vxcc/base/text/Transliterator.h"
 
 #include <gtest/gtest.h>
 

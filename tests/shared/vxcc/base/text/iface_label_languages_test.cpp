@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/LabelLanguages.h"
+#include "shared/vxcc/base/text/LabelLanguages.h"
 
 #include <gtest/gtest.h>
 
