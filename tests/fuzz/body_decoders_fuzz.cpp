@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "shared/vxcc/base/ChunkedUnpack.h"
-#include "shared/vxcc/base/ConsumeInterface.h"
 #include "shared/vxcc/base/DeflateUnpack.h"
 #include "shared/vxcc/base/GzipUnpack.h"
 #include "shared/vxcc/base/InflateBuffer.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 namespace {
 

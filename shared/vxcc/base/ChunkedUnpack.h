@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/vxcc/base/ConsumeInterface.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 // Removes the chunked transfer framing of a body and passes chunk data on as it arrives,
 // so a chunk of any declared size costs no memory here. Framing is checked as it arrives:

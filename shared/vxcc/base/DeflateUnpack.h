@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/vxcc/base/ConsumeInterface.h"
 #include "shared/vxcc/base/ZlibInflater.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 // Inflates a body sent with the "deflate" content coding into a downstream sink. The
 // coding means a zlib stream, but some servers send raw deflate data; the first two bytes

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/vxcc/base/ConsumeInterface.h"
 #include "shared/vxcc/base/ZlibInflater.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 // Inflates a gzip body (RFC 1952) into a downstream sink. The header is parsed here as
 // it arrives, without keeping it, and may be at most DecodeLimits::kGzipHeaderBytes long;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 // The four most recently inserted text blobs of a string table, decoded, so
 // that repeated lookups in one blob need no file access. A blob is a sequence

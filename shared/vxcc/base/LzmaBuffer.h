@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/base/ConsumeInterface.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 // Whole-buffer LZMA calls around the engine's container (see LzmaStream.h). Each sizes
 // the destination once before it writes.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/vxcc/base/ConsumeInterface.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 // The engine's LZMA container: the 5 property bytes of the encoder (level 5 defaults:
 // lc 3, lp 0, pb 2, a 16 MiB dictionary, so it begins 5D 00 00 00 01) followed by the raw

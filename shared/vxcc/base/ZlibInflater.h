@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "shared/vxcc/base/ConsumeInterface.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 // Inflates into a downstream sink through a 64 KiB output area, so that inflate, the CRC
 // and the downstream each run once per 64 KiB of body rather than per KiB; the downstream

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/DecodedTileBody.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/PackageManager.h"

@@ -7,7 +7,7 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/files/FileUtils.h"
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/data/TileDownloader.h"
 #include "shared/vxcc/data/TxgPackageInfoWrapper.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "shared/vxcc/base/LzmaBuffer.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 namespace mapc {
 

@@ -15,7 +15,7 @@
 #include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/InflateBuffer.h"
 #include "shared/vxcc/base/LzmaBuffer.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "tools/standin/ChunkedWriter.h"
 #include "tools/standin/GzipWriter.h"
 

@@ -1,6 +1,6 @@
 #include "shared/vxcc/base/http/HttpPost.h"
 
-#include "shared/vxcc/base/CappedSink.h"
+#include "shared/vxcc/base/streams/CappedSink.h"
 #include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/http/HttpConnect.h"

@@ -5,11 +5,9 @@
 #include <limits>
 #include <optional>
 
-#include "shared/vxcc/base/CappedSink.h"
 #include "shared/vxcc/base/ChunkedUnpack.h"
 #include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/DeflateUnpack.h"
-#include "shared/vxcc/base/FileStream.h"
 #include "shared/vxcc/base/GzipUnpack.h"
 #include "shared/vxcc/base/http/HttpAnswer.h"
 #include "shared/vxcc/base/http/HttpConnect.h"
@@ -18,6 +16,8 @@
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/UserAgent.h"
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/streams/CappedSink.h"
+#include "shared/vxcc/base/streams/FileStream.h"
 
 namespace tessara::HTTP {
 

@@ -5,7 +5,7 @@
 
 #include "shared/vxcc/base/LzmaBuffer.h"
 #include "shared/vxcc/base/LzmaStream.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "tests/shared/vxcc/base/codec_test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/ConsumeInterface.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 // A sink that keeps what it is given and can be told to refuse after some bytes.
 class StringSink : public ConsumeInterface {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/base/text/FirstLetterLower.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/KeyedBlobCache.h"
-#include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/data/RoadAttributeTable.h"
 #include "shared/vxcc/data/RoadTile.h"

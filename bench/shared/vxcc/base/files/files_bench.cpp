@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/PairedRatio.h"
-#include "shared/vxcc/base/FileOrMemoryReader.h"
 #include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/base/streams/FileOrMemoryReader.h"
 
 namespace {
 

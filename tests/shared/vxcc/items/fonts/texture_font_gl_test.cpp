@@ -12,8 +12,8 @@
 
 #include "platform/image/PNGWriter.h"
 #include "platform/image/RGBAImage.h"
-#include "shared/vxcc/base/ReadWholeFile.h"
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/interface/state/GLObjectList.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/items/MapLabel.h"

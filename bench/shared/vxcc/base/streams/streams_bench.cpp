@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 namespace {
 

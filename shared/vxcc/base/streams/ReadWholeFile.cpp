@@ -1,6 +1,6 @@
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 
-#include "shared/vxcc/base/FileOrMemoryReader.h"
+#include "shared/vxcc/base/streams/FileOrMemoryReader.h"
 
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
   FileOrMemoryReader reader;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "shared/vxcc/base/FileStream.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/FileStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 // Opens a file for reading either loaded whole into memory or kept open. Callers read
 // from memory()'s cursor or with fread on file()->file(). The memory of a large load is

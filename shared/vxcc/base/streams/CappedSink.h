@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/vxcc/base/ConsumeInterface.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 // Passes bytes on to another sink until a limit is reached. The first write that
 // would pass the limit is refused whole and the sink stays refused, so a decoder

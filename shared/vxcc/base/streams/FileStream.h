@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shared/vxcc/base/ConsumeInterface.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 // A sink writing to a stdio file; opening for writing creates the missing parent folders.
 class FileStream : public ConsumeInterface {

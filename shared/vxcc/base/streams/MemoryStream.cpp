@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/CappedSink.h"
+#include "shared/vxcc/base/streams/CappedSink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/CappedSink.h"
+#include "shared/vxcc/base/streams/CappedSink.h"
 
 bool CappedSink::close() {
   return target_.close() && !overLimit_;

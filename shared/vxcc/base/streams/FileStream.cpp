@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/FileStream.h"
+#include "shared/vxcc/base/streams/FileStream.h"
 
 #include <utility>
 

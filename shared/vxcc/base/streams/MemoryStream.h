@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/vxcc/base/ConsumeInterface.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 // Storage a stream owned, handed from one stream to another: `bytes` from malloc, of
 // `capacity` bytes.

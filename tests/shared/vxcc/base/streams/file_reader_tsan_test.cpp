@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/FileOrMemoryReader.h"
+#include "shared/vxcc/base/streams/FileOrMemoryReader.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "shared/vxcc/base/FileOrMemoryReader.h"
-#include "shared/vxcc/base/FileStream.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/FileOrMemoryReader.h"
+#include "shared/vxcc/base/streams/FileStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace fs = std::filesystem;

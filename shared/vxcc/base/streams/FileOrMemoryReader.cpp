@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/FileOrMemoryReader.h"
+#include "shared/vxcc/base/streams/FileOrMemoryReader.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
