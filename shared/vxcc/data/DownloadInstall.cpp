@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/GzipUnpack.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/GzipUnpack.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/http/usage/UsageReporter.h"
 #include "shared/vxcc/base/log/EngineLog.h"

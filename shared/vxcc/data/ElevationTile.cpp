@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "shared/vxcc/base/LzmaBuffer.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
 #include "shared/vxcc/base/streams/CappedSink.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
 

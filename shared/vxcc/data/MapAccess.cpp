@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/HttpRequest.h"

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/streams/ReadWholeFile.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shared/vxcc/base/LzmaBuffer.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/data/MapAccess.h"

@@ -8,8 +8,8 @@
 #include <functional>
 #include <thread>
 
-#include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/LzmaBuffer.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
 #include "shared/vxcc/base/streams/CappedSink.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/InflateBuffer.h"
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/codecs/InflateBuffer.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/render/PngTexture.h"

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "shared/vxcc/base/DecodeLimits.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/threads/RunInThread.h"
 #include "shared/vxcc/style/StyleWalker.h"

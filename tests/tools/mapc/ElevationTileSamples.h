@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/LzmaBuffer.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
 
 // Reads an elevation tile file back as the map compiler's tests check it: the LZMA

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 
 namespace {

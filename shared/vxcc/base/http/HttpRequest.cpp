@@ -5,10 +5,10 @@
 #include <limits>
 #include <optional>
 
-#include "shared/vxcc/base/ChunkedUnpack.h"
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/DeflateUnpack.h"
-#include "shared/vxcc/base/GzipUnpack.h"
+#include "shared/vxcc/base/codecs/ChunkedUnpack.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DeflateUnpack.h"
+#include "shared/vxcc/base/codecs/GzipUnpack.h"
 #include "shared/vxcc/base/http/HttpAnswer.h"
 #include "shared/vxcc/base/http/HttpConnect.h"
 #include "shared/vxcc/base/http/HttpManager.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/KeyedBlobCache.h"
+#include "shared/vxcc/base/codecs/KeyedBlobCache.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/POITile.h"

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/GzipUnpack.h"
-#include "shared/vxcc/base/InflateBuffer.h"
-#include "shared/vxcc/base/LzmaBuffer.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/GzipUnpack.h"
+#include "shared/vxcc/base/codecs/InflateBuffer.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/MapVersionList.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shared/vxcc/base/KeyedBlobCache.h"
+#include "shared/vxcc/base/codecs/KeyedBlobCache.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
 #include "tools/mapc/compile/TextBucketBuilder.h"
 

@@ -1,6 +1,6 @@
 #include "shared/vxcc/base/http/usage/UsageReporter.h"
 
-#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/http/HttpRequest.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/usage/UsageAnswer.h"

@@ -11,7 +11,7 @@
 #include "shared/vxcc/base/http/UserAgent.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/base/codec_test_support.h"
+#include "tests/shared/vxcc/base/codecs/codec_test_support.h"
 #include "tools/standin/ScriptedHttpServer.h"
 
 using tessara::HTTP::HttpManager;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 
 namespace {
 

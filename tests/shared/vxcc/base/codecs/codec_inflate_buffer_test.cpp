@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/InflateBuffer.h"
-#include "tests/shared/vxcc/base/codec_test_support.h"
+#include "shared/vxcc/base/codecs/InflateBuffer.h"
+#include "tests/shared/vxcc/base/codecs/codec_test_support.h"
 #include "tests/support/AllocationMeter.h"
 #include "tools/standin/GzipWriter.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/base/KeyedBlobCache.h"
+#include "shared/vxcc/base/codecs/KeyedBlobCache.h"
 
 using namespace std::string_literals;
 

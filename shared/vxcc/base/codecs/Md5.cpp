@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/Md5.h"
+#include "shared/vxcc/base/codecs/Md5.h"
 
 #include <openssl/evp.h>
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/KeyedBlobCache.h"
+#include "shared/vxcc/base/codecs/KeyedBlobCache.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/LzmaStream.h"
+#include "shared/vxcc/base/codecs/LzmaStream.h"
 
 #include <LzmaDec.h>
 #include <LzmaEnc.h>
@@ -10,7 +10,7 @@
 
 #include <endian.h>
 
-#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/Md5.h"
+#include "shared/vxcc/base/codecs/Md5.h"
 
 using namespace std::string_literals;
 

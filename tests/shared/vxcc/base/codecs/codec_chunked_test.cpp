@@ -3,8 +3,8 @@
 #include <random>
 #include <string>
 
-#include "shared/vxcc/base/ChunkedUnpack.h"
-#include "tests/shared/vxcc/base/codec_test_support.h"
+#include "shared/vxcc/base/codecs/ChunkedUnpack.h"
+#include "tests/shared/vxcc/base/codecs/codec_test_support.h"
 #include "tools/standin/ChunkedWriter.h"
 
 namespace {

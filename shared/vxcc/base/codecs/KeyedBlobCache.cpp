@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/KeyedBlobCache.h"
+#include "shared/vxcc/base/codecs/KeyedBlobCache.h"
 
 #include <cstring>
 #include <limits>

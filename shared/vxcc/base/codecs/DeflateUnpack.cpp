@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/DeflateUnpack.h"
+#include "shared/vxcc/base/codecs/DeflateUnpack.h"
 
 namespace {
 

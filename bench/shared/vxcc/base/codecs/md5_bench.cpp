@@ -4,7 +4,7 @@
 #include <string>
 
 #include "bench/PairedRatio.h"
-#include "shared/vxcc/base/Md5.h"
+#include "shared/vxcc/base/codecs/Md5.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <random>
 #include <string>
 
-#include "shared/vxcc/base/LzmaBuffer.h"
-#include "shared/vxcc/base/LzmaStream.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
+#include "shared/vxcc/base/codecs/LzmaStream.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
-#include "tests/shared/vxcc/base/codec_test_support.h"
+#include "tests/shared/vxcc/base/codecs/codec_test_support.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Lets a huge allocation fail instead of ending the test, as it can on a device.

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "bench/PairedRatio.h"
-#include "shared/vxcc/base/ChunkedUnpack.h"
-#include "shared/vxcc/base/DeflateUnpack.h"
-#include "shared/vxcc/base/GzipUnpack.h"
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/InflateBuffer.h"
-#include "shared/vxcc/base/LzmaBuffer.h"
+#include "shared/vxcc/base/codecs/ChunkedUnpack.h"
+#include "shared/vxcc/base/codecs/DeflateUnpack.h"
+#include "shared/vxcc/base/codecs/GzipUnpack.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/InflateBuffer.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
 #include "tools/standin/ChunkedWriter.h"
 #include "tools/standin/GzipWriter.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/ZlibInflater.h"
+#include "shared/vxcc/base/codecs/ZlibInflater.h"
 
 #include <algorithm>
 #include <limits>

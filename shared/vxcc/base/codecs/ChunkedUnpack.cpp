@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/ChunkedUnpack.h"
+#include "shared/vxcc/base/codecs/ChunkedUnpack.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <random>
 #include <string>
 
-#include "shared/vxcc/base/DeflateUnpack.h"
-#include "shared/vxcc/base/GzipUnpack.h"
-#include "tests/shared/vxcc/base/codec_test_support.h"
+#include "shared/vxcc/base/codecs/DeflateUnpack.h"
+#include "shared/vxcc/base/codecs/GzipUnpack.h"
+#include "tests/shared/vxcc/base/codecs/codec_test_support.h"
 #include "tools/standin/GzipWriter.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "shared/vxcc/base/LzmaBuffer.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "shared/vxcc/base/LzmaStream.h"
+#include "shared/vxcc/base/codecs/LzmaStream.h"
 
 namespace {
 

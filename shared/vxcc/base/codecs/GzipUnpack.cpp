@@ -1,8 +1,8 @@
-#include "shared/vxcc/base/GzipUnpack.h"
+#include "shared/vxcc/base/codecs/GzipUnpack.h"
 
 #include <algorithm>
 
-#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/InflateBuffer.h"
+#include "shared/vxcc/base/codecs/InflateBuffer.h"
 
 #include <zlib.h>
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/vxcc/base/ZlibInflater.h"
+#include "shared/vxcc/base/codecs/ZlibInflater.h"
 #include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 // Inflates a gzip body (RFC 1952) into a downstream sink. The header is parsed here as

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/vxcc/base/ZlibInflater.h"
+#include "shared/vxcc/base/codecs/ZlibInflater.h"
 #include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 // Inflates a body sent with the "deflate" content coding into a downstream sink. The
