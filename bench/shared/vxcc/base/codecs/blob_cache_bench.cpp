@@ -17,7 +17,7 @@ constexpr std::size_t kBlobSize = 64 * 1024;
 // Each seed starts with a full string, so their concatenation is a valid blob.
 std::string monacoNamesBlob() {
   const std::filesystem::path corpus = std::filesystem::path(__FILE__).parent_path() /
-                                       "../../../../tests/fuzz/corpus/keyed_blob_cache";
+                                       "../../../../../tests/fuzz/corpus/keyed_blob_cache";
   std::string seeds;
   for (const char* name :
        {"monaco_avenues", "monaco_boulevards", "monaco_rues", "monaco_accented"}) {
