@@ -16,7 +16,7 @@
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "platform/image/PNGWriter.h"
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"

@@ -7,7 +7,7 @@
 #include "platform/runloop/DisplayTicker.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/toolkit/ViewSearch.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"

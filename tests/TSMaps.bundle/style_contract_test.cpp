@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/PngReader.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

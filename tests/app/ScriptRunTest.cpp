@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/image/PNGReader.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "tests/app/RunYonderpicks.h"
 #include "tests/tools/standin/program_process.h"
 #include "tools/guideservice/GuideService.h"

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/ChunkedUnpack.h"
-#include "shared/vxcc/base/ConsumeInterface.h"
-#include "shared/vxcc/base/DeflateUnpack.h"
-#include "shared/vxcc/base/GzipUnpack.h"
-#include "shared/vxcc/base/InflateBuffer.h"
+#include "shared/vxcc/base/codecs/ChunkedUnpack.h"
+#include "shared/vxcc/base/codecs/DeflateUnpack.h"
+#include "shared/vxcc/base/codecs/GzipUnpack.h"
+#include "shared/vxcc/base/codecs/InflateBuffer.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "shared/vxcc/base/ConsumeInterface.h"
 #include "shared/vxcc/base/http/HttpConnection.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/HttpRequest.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
 
 namespace {
 

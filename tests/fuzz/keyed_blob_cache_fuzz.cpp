@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/KeyedBlobCache.h"
+#include "shared/vxcc/base/codecs/KeyedBlobCache.h"
 #include "tools/mapc/format/TextBlobWriter.h"
 
 namespace {

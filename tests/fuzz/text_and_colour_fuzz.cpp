@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/vxcc/base/GLColorString.h"
-#include "shared/vxcc/base/HexNumber.h"
-#include "shared/vxcc/base/TextUtils.h"
+#include "shared/vxcc/base/text/GLColorString.h"
+#include "shared/vxcc/base/text/HexNumber.h"
+#include "shared/vxcc/base/text/TextUtils.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/data/DecodedTileBody.h"
 #include "shared/vxcc/data/StoredTileFile.h"
 

@@ -2,7 +2,7 @@
 
 #include <cairo.h>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/style/VXStyle.h"
 
 // Cairo sources and strokes as a style record gives them: the sheets and previews of the

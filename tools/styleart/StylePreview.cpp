@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tools/styleart/Canvas.h"
 #include "tools/styleart/CompiledMapTiles.h"

@@ -9,7 +9,7 @@
 #include "platform/ui/toolkit/LongPressGestureRecognizer.h"
 #include "platform/ui/toolkit/TapGestureRecognizer.h"
 #include "platform/ui/toolkit/Touch.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"

@@ -7,7 +7,7 @@
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
 #include "platform/runloop/DisplayTicker.h"
 #include "platform/ui/Screen.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/ui/toolkit/Colors.h"
 #include "platform/ui/toolkit/Font.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "platform/json/JsonValue.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 namespace {
 

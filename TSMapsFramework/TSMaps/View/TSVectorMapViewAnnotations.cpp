@@ -15,7 +15,7 @@
 #include "TSMapsFramework/TSMaps/View/TSAnnotationBitmap.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "platform/ui/Screen.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
 

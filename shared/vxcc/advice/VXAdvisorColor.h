@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 // The colours of visual advice images for one country and street type, as the application
 // sets them through the flat interface. Channels are 0 to 1.

@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/advice/VXCrossingDescriptor.h"
 #include "shared/vxcc/advice/VisualAdviceStyle.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // The flat shapes of a crossing picture: the approach, the street to take with its arrow
 // head, the other streets, and the rings of roundabouts and U-turns, sized by a style. A

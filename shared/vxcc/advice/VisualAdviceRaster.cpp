@@ -3,8 +3,8 @@
 #include <new>
 
 #include "shared/vxcc/advice/VisualAdviceGeometry.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/ScanlineSweep.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 namespace {
 

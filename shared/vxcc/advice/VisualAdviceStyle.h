@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 struct NavigationSettings;
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/TileCache.h"
 
 // Decodes an expanded tile body (no flag byte) with the decoder of the key's kind (0 POI,

@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "shared/vxcc/base/CappedSink.h"
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileStream.h"
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/GzipUnpack.h"
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/GzipUnpack.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/http/usage/UsageReporter.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/streams/CappedSink.h"
+#include "shared/vxcc/base/streams/FileStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/data/StoredTileFile.h"
 
 namespace {

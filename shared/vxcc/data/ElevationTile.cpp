@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "shared/vxcc/base/CappedSink.h"
-#include "shared/vxcc/base/LzmaBuffer.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
+#include "shared/vxcc/base/streams/CappedSink.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 namespace {
 

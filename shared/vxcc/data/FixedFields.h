@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 // Little-endian fixed fields; each answers false (cursor unchanged) when the bytes are
 // not there.

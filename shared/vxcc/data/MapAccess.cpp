@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shared/vxcc/base/CappedSink.h"
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/HttpRequest.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/base/streams/CappedSink.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 

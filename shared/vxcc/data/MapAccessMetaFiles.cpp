@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "shared/vxcc/base/LzmaBuffer.h"
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TextBucketRequests.h"

@@ -1,7 +1,7 @@
 // The road geometry queries of MapAccess: tile selection through the slot's roads tree,
 // the fetch, and the searches of RoadGeometry and RoadSearch.
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/RoadGeometry.h"
 

@@ -1,7 +1,7 @@
 // Tiles and map texts through the fetch order: tiles from the disk cache, then the
 // installed packages, then a queued download; texts from the packages, then the cache.
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/TextBucketRequests.h"
 #include "shared/vxcc/data/TileDownloadRequests.h"

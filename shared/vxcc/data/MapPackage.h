@@ -9,7 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "shared/vxcc/base/KeyedBlobCache.h"
+#include "shared/vxcc/base/codecs/KeyedBlobCache.h"
 #include "shared/vxcc/data/TileCache.h"
 
 class PackageManager;

@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdio>
 
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <map>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/PositionCode.h"
 #include "shared/vxcc/data/TileFileHeader.h"
 #include "shared/vxcc/data/Varint.h"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/TileBox.h"
 
 namespace POITileDecodeOptions {

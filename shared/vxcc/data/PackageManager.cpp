@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shared/vxcc/base/DirectoryIterator.h"
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/DirectoryIterator.h"
+#include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TxgPackageInfoWrapper.h"
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/RoadPosition.h"
 
 class RoadTile;

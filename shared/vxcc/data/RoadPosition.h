@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 
 // Where a point falls on one road segment: the caller names the tile and segment (and
 // optionally the sub-segment), the projection fills in the rest. Sub-segment k joins the

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/RoadAttributeTable.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/data/TileBox.h"

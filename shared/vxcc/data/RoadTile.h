@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/RoadAttributeTable.h"
 #include "shared/vxcc/data/SegmentForMatching.h"
 #include "shared/vxcc/data/TileBox.h"

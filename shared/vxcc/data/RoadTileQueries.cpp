@@ -2,8 +2,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/CountryCodeTable.h"
 #include "shared/vxcc/data/PositionCode.h"
 #include "shared/vxcc/data/RoadTile.h"

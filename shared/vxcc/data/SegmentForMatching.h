@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/SBriefSegment.h"
 
 // One road segment a position may be matched to, with its polyline (world units,

@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/TileBox.h"
 
 // Where the lines and polygons of one feature code lie in a shape tile.

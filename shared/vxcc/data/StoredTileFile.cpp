@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "shared/vxcc/base/CappedSink.h"
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/LzmaBuffer.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
+#include "shared/vxcc/base/streams/CappedSink.h"
 
 namespace {
 

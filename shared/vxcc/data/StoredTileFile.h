@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 // A tile as stored in the disk cache and unpacked from packages: a flag byte (0 raw, any
 // other value LZMA), then the body or its LZMA container. An expanded body is capped at

@@ -1,6 +1,6 @@
 #include "shared/vxcc/data/TextBucketRequests.h"
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/TileDownloader.h"
 
 std::string textBucketDownloadName(uint32_t version, uint32_t bucket) {

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/DecodedTileBody.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/StoredTileFile.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/KeyedBlobCache.h"
+#include "shared/vxcc/base/codecs/KeyedBlobCache.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/data/ShapeTile.h"

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <set>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/http/HttpDownloads.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/DownloadInstall.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TileCache.h"

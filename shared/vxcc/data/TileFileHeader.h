@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/FixedFields.h"
 
 // The head every tile body starts with: a head byte (bits 0-6 major version, bit 7 an

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace {
 

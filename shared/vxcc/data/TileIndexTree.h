@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/FileLoadResult.h"
 #include "shared/vxcc/data/TileBox.h"
 

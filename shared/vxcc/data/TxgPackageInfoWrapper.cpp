@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "shared/vxcc/base/DirectoryIterator.h"
+#include "shared/vxcc/base/files/DirectoryIterator.h"
 
 namespace {
 

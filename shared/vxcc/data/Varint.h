@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 // Variable-length integers of the tile formats: 7 bits a byte, lowest group first, bit 7
 // set when another byte follows. Each reader advances the stream's cursor and answers

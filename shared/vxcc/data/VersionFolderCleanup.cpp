@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/threads/PeriodicThread.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
 // Records anonymised trips for floating-car data and uploads them from its own thread.

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace {
 

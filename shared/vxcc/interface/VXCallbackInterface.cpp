@@ -1,6 +1,6 @@
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 
-#include "shared/vxcc/base/VXCallbackSetters.h"
+#include "shared/vxcc/base/callbacks/VXCallbackSetters.h"
 
 void VX_SetDownloadCallback(VXDownloadCallback callback) {
   setInterfaceCallback("VX_SetDownloadCallback", VXCallbackRegistry::kDownloadSlot, callback);

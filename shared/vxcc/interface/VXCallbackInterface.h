@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 
 // Registration of the host's callbacks. Each setter writes its API line and stores
 // the pointer under its slot's mutex; null unregisters. A callback runs under its

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/Easing.h"
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/easing/Easing.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/positioning/AnimationThread.h"

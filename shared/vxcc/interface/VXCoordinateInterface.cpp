@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 

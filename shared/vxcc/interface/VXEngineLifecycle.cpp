@@ -5,14 +5,14 @@
 #include <mutex>
 
 #include "shared/vxcc/advice/TsAdvisor.h"
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/UserAgent.h"
 #include "shared/vxcc/base/http/usage/UsageReporter.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/interface/VXFcdInterface.h"

@@ -1,7 +1,7 @@
 #include "shared/vxcc/interface/VXFcdInterface.h"
 
-#include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/base/http/HttpManager.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/fcd/VXFcd.h"
 
 void VX_SetFcdParameters(const VXFcdInitParams& parameters) {

@@ -5,11 +5,11 @@
 #include <mutex>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/usage/UsageReporter.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/VersionFolderCleanup.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/data/MapVersionList.h"
 
 struct VXEngineState;

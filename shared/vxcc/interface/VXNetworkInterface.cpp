@@ -1,8 +1,8 @@
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 
-#include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/TileDownloader.h"
 #include "shared/vxcc/interface/VXFcdInterface.h"

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/RouteManager.h"
 #include "shared/vxcc/router/SRouteManagerInput.h"

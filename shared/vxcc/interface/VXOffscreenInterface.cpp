@@ -1,6 +1,6 @@
 #include "shared/vxcc/interface/VXOffscreenInterface.h"
 
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/view/VXViewState.h"

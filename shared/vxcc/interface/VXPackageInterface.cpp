@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapPackage.h"
 #include "shared/vxcc/data/PackageManager.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/VXLiveObjects.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 

@@ -1,6 +1,6 @@
 #include "shared/vxcc/interface/VXPositioningInterface.h"
 
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/VXLiveObjects.h"
 #include "shared/vxcc/positioning/MapMatcher.h"

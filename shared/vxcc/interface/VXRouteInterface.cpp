@@ -1,6 +1,6 @@
 #include "shared/vxcc/interface/VXRouteInterface.h"
 
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/VXLiveObjects.h"
 #include "shared/vxcc/render/MapRenderer.h"
 

@@ -1,6 +1,6 @@
 #include "shared/vxcc/interface/VXSearchInterface.h"
 
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/state/VXEngineState.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "shared/vxcc/advice/TsAdvisor.h"
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/search/MapSearch.h"

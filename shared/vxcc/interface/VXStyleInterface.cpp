@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"

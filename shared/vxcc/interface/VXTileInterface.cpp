@@ -1,7 +1,7 @@
 #include "shared/vxcc/interface/VXTileInterface.h"
 
-#include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/base/VXCallbackSetters.h"
+#include "shared/vxcc/base/callbacks/VXCallbackSetters.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/TileBox.h"
 

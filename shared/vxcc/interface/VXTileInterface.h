@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 
 // Map tile files and the disk tile cache for the kit. Each function writes its API line
 // first; before VX_Initialize (no map access yet) that is all it does, and the ones with a

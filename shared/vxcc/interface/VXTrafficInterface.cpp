@@ -1,6 +1,6 @@
 #include "shared/vxcc/interface/VXTrafficInterface.h"
 
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 
 bool VX_GetTrafficIncidentPOI(double screenX, double screenY, int32_t /*visibleOnly*/,
                               VXTrafficIncidentInfo& /*incident*/, double /*radius*/) {

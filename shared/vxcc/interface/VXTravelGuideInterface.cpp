@@ -1,6 +1,6 @@
 #include "shared/vxcc/interface/VXTravelGuideInterface.h"
 
-#include "shared/vxcc/base/VXApiLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/search/WikiTravelManager.h"
 #include "shared/vxcc/state/VXEngineState.h"

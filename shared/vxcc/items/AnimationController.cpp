@@ -5,9 +5,9 @@
 #include <ctime>
 #include <utility>
 
-#include "shared/vxcc/base/Easing.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/easing/Easing.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 namespace {
 

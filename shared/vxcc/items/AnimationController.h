@@ -8,7 +8,7 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/threads/PeriodicThread.h"
 #include "shared/vxcc/items/AnimationObject.h"
 #include "shared/vxcc/items/VXCCPAnimationInfo.h"
 #include "shared/vxcc/view/VXViewState.h"

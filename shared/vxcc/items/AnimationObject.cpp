@@ -5,7 +5,7 @@
 #include <limits>
 #include <mutex>
 
-#include "shared/vxcc/base/Easing.h"
+#include "shared/vxcc/base/easing/Easing.h"
 
 namespace {
 

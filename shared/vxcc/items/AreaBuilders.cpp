@@ -1,6 +1,6 @@
 #include <limits>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/geometry/AreaPartFill.h"
 #include "shared/vxcc/base/geometry/LineListBuilders.h"
 #include "shared/vxcc/items/PipelineBuilders.h"

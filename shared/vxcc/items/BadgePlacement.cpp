@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/BadgeText.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/ItemBox.h"
 #include "shared/vxcc/items/PlacedBadge.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/items/ItemBox.h"
 #include "shared/vxcc/items/labels/PathPlacement.h"
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/BBox2.h"
 #include "shared/vxcc/base/geometry/LabelBox.h"
+#include "shared/vxcc/base/projection/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 struct VXViewState;
 

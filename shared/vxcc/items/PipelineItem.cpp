@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/state/FrameCounters.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/ItemBox.h"
 #include "shared/vxcc/items/KdTree.h"
 #include "shared/vxcc/style/VXFeatureProperties.h"

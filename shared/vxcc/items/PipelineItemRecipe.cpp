@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/Planar.h"
+#include "shared/vxcc/base/projection/Planar.h"
 #include "shared/vxcc/items/PipelineBuilders.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"

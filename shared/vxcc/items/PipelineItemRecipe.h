@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/style/VXFeatureProperties.h"
 
 class RenderQueue;

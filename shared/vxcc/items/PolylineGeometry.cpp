@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "shared/vxcc/base/Planar.h"
+#include "shared/vxcc/base/projection/Planar.h"
 #include "shared/vxcc/style/gl/LineShaderCodes.h"
 
 namespace {

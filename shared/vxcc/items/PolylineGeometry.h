@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Vertex generators of wide lines for one run of points; positions carry a third coordinate
 // when the dimension is 3. The line programs read the values as their streams say.

@@ -1,6 +1,6 @@
 #include "shared/vxcc/items/QuadClip.h"
 
-#include "shared/vxcc/base/Planar.h"
+#include "shared/vxcc/base/projection/Planar.h"
 
 namespace {
 

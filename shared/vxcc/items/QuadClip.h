@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Cuts segment a-b to a convex quadrilateral (corners in order around it): an end inside
 // stays, an end outside moves to the first edge the segment crosses; a segment with both

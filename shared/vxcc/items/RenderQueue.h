@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
 #include "shared/vxcc/base/geometry/PartRange.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/ItemBox.h"
 #include "shared/vxcc/style/VXFeatureProperties.h"
 

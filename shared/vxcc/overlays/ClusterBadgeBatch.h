@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/labels/ClusterBadgeSink.h"
 
 // The count badges of one cluster layer's clusters, collected during a frame and drawn one

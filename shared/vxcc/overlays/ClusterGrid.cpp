@@ -6,7 +6,7 @@
 #include <mutex>
 #include <set>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 

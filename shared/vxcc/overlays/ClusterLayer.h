@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/overlays/ClusterBadgeBatch.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"
 #include "shared/vxcc/overlays/VXClusterPOIs.h"

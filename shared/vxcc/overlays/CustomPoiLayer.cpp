@@ -5,9 +5,9 @@
 #include <limits>
 #include <memory>
 
-#include "shared/vxcc/base/GLColorString.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/text/GLColorString.h"
 #include "shared/vxcc/items/AnimationController.h"
 #include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"

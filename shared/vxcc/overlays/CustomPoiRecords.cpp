@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/items/AnimationController.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/MapPlaceSearch.h"
 #include "shared/vxcc/overlays/OwnImageAnchor.h"

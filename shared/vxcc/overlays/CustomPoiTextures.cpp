@@ -12,7 +12,7 @@
 #include <memory>
 #include <utility>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/style/gl/PngReader.h"
 

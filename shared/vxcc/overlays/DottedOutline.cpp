@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/items/PipelineItem.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/RenderQueue.h"
 
 // A shape's dotted outline at one map scale: along each path, dashes and gaps of fixed screen

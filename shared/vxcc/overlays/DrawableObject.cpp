@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 
 void DrawableObject::growBounds(double x, double y) {
   const int32_t ix = saturatingTruncate(x);

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <utility>
 
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/PolygonSpans.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/overlays/DrawableObject.h"
 #include "shared/vxcc/overlays/DrawableObjectGeometry.h"
 #include "shared/vxcc/state/VXCoordinate.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/render/tiles/DriveHullGeometry.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // A reachable area as the route manager computed it: a four-point frame, then the rings of
 // the area's outline, in Mercator. The overlay builds its geometry once, relative to the

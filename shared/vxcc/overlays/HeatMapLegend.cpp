@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/HeatMapLegend.h"

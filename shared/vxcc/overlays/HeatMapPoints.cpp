@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/data/TileIndexTree.h"

@@ -6,9 +6,9 @@
 #include <limits>
 #include <mutex>
 
-#include "shared/vxcc/base/LabelLanguages.h"
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/text/LabelLanguages.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"

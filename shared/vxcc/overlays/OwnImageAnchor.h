@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/style/TextureRecord.h"
 
 // Where the anchor of a place's own image lies in its drawn picture, in pixels from the

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "shared/vxcc/base/Planar.h"
+#include "shared/vxcc/base/projection/Planar.h"
 #include "shared/vxcc/base/geometry/ThickPolyline.h"
 #include "shared/vxcc/items/PathText.h"
 #include "shared/vxcc/items/PipelineItemRecipe.h"

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/overlays/TrailSegment.h"
 
 class StyleCollection;

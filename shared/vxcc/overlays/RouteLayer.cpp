@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/VXStyle.h"
 

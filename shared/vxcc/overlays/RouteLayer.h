@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 class RouteManager;
 class StyleCollection;

@@ -4,7 +4,7 @@
 #include <numbers>
 #include <utility>
 
-#include "shared/vxcc/base/Planar.h"
+#include "shared/vxcc/base/projection/Planar.h"
 
 namespace {
 

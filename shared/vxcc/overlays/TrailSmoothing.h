@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // The most points a smoothing keeps: further passes stop before the buffers would grow
 // beyond it.

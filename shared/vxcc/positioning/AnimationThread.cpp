@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/render/MapRenderer.h"
 
 AnimationThread::AnimationThread(VXViewState& view, MapRenderer* renderer,

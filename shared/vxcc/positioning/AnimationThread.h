@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/threads/PeriodicThread.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
 #include "shared/vxcc/positioning/PhysicalPositionSmoother.h"
 #include "shared/vxcc/positioning/TouchInertia.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/positioning/PositioningGeometry.h"
 
 namespace {

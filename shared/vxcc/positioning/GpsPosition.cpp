@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "shared/vxcc/advice/VXCrossingDescriptor.h"
-#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/threads/PeriodicThread.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/GpsFixFilter.h"
 #include "shared/vxcc/positioning/GpsPosition.h"

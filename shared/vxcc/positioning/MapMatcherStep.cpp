@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/positioning/PositioningGeometry.h"
 #include "shared/vxcc/positioning/VXMatchedPositionCallback.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // What the map matcher shows of its work on the map when debugging: a copy taken under its
 // locks, so the frame draws it without holding them. Positions are Mercator world units.

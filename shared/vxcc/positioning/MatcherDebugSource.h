@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/data/SBriefSegment.h"
 #include "shared/vxcc/positioning/MatcherDebugSnapshot.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shared/vxcc/base/BaseLogger.h"
+#include "shared/vxcc/base/log/BaseLogger.h"
 
 // The text position log: one line per position, "%f %f, %f, %f, %f, %lld, %s" with
 // latitude, longitude, course, speed, accuracy, the time in microseconds and its local

@@ -1,6 +1,6 @@
 #include "shared/vxcc/positioning/Positioner.h"
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 
 GpsPosition takeSourcePosition(Positioner& source) {
   std::lock_guard guard(source.positionLock);

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "shared/vxcc/base/BaseLogger.h"
+#include "shared/vxcc/base/log/BaseLogger.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
 
 // What every position source has in common: whether the matcher selected it, its newest

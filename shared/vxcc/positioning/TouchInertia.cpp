@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numeric>
 
-#include "shared/vxcc/base/UptimeClock.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/threads/UptimeClock.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "shared/vxcc/base/Easing.h"
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/UptimeClock.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/easing/Easing.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/threads/UptimeClock.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -1,6 +1,6 @@
 #include "shared/vxcc/render/AnimationCallbacks.h"
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/render/MapRenderer.h"

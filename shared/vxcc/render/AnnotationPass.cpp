@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/Projection.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Projection.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/ClusterCountText.h"
 #include "shared/vxcc/items/labels/PoiLabelBatch.h"

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/render/MapPositionMatrix.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/RenderQueue.h"
 
 class StyleCollection;

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 // Debug drawings over the map: lists of Mercator positions as points, and the place
 // tracker's picture (the places it tracks and the polyline it watches). Positions are

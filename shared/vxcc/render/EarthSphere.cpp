@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/InflateBuffer.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/codecs/InflateBuffer.h"
+#include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/render/PngTexture.h"
 #include "shared/vxcc/render/WorldTextureTile.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/threads/PeriodicThread.h"
 #include "shared/vxcc/render/GlobeLayerFile.h"
 #include "shared/vxcc/render/GlobeTile.h"
 #include "shared/vxcc/render/TextureLayer.h"

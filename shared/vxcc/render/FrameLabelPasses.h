@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 class ThreadWorker;
 struct Matrix4;

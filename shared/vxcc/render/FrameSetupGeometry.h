@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 // What a frame's set-up derives from its view, without GL: the ground the screen covers, the

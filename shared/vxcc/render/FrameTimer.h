@@ -6,7 +6,7 @@
 #include <functional>
 #include <mutex>
 
-#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/threads/PeriodicThread.h"
 
 struct VXRedrawFlags;
 

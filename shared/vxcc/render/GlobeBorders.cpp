@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/style/gl/Matrix4.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 // The country borders drawn over the globe, read from the kit's "borders.p3d": a signed
 // 32-bit polyline count, then per polyline a reserved word, an unsigned point count and

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/render/AccuracyCircle.h"
 #include "shared/vxcc/style/gl/TexturedQuad.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 struct VXViewState;
 

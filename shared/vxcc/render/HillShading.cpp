@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/style/gl/GLCapabilities.h"
 #include "shared/vxcc/style/gl/MatrixStack.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/items/RenderQueue.h"
 
 class ElevationManager;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/ThreadWorker.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/threads/ThreadWorker.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/style/gl/MatrixStack.h"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/AnimationValue.h"
 #include "shared/vxcc/items/LabelGeometry.h"
 #include "shared/vxcc/items/MapLabel.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/ThreadWorker.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
+#include "shared/vxcc/base/threads/ThreadWorker.h"
 #include "shared/vxcc/items/AnimationController.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/LabelObstacles.h"

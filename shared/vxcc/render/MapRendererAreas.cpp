@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/ShapeLayerCodes.h"

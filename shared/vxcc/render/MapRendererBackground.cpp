@@ -6,10 +6,10 @@
 #include <cmath>
 #include <memory>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/GradientFile.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/text/GradientFile.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"

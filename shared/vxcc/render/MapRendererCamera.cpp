@@ -3,9 +3,9 @@
 #include <cmath>
 #include <mutex>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/render/ViewAreas.h"

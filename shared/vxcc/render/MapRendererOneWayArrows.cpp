@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"

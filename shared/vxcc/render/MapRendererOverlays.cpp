@@ -8,7 +8,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/render/MapPositionMatrix.h"
 #include "shared/vxcc/render/MapRenderer.h"

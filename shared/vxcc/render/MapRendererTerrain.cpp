@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/render/ElevationHeightSource.h"

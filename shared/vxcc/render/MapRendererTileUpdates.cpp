@@ -4,9 +4,9 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/data/RoadTile.h"

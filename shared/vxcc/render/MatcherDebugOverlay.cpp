@@ -6,7 +6,7 @@
 #include <numbers>
 #include <utility>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {

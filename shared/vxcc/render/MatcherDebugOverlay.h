@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/positioning/MatcherDebugSnapshot.h"
 
 // One draw over the overlay's vertex buffer: a line strip of `size` pixels' width or points

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <vector>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/style/gl/PNGFileWriter.h"
 #include "shared/vxcc/style/gl/ScreenshotPixels.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/SymbolPlacement.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/TextureRectItem.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileQueueDraw.h"

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/items/RenderQueue.h"
 
 class RoadRenderTile;

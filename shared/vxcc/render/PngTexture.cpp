@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/style/gl/DecodedImage.h"
 #include "shared/vxcc/style/gl/PngReader.h"
 #include "shared/vxcc/style/gl/TextureFormat.h"

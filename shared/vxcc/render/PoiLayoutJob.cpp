@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/labels/LabelFonts.h"
 #include "shared/vxcc/items/labels/TextLabel.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/items/MapLabel.h"
 #include "shared/vxcc/items/labels/IconRecord.h"
 #include "shared/vxcc/items/labels/PoiLabelBatch.h"

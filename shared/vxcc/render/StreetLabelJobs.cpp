@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/labels/CurvedLabels.h"
 #include "shared/vxcc/items/labels/PopupBadgeEntries.h"
 #include "shared/vxcc/render/MapLabelPasses.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <set>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/Projection.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Projection.h"
 #include "shared/vxcc/items/labels/TerrainHeightSource.h"
 #include "shared/vxcc/style/gl/Frustum.h"
 #include "shared/vxcc/view/VXViewState.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/style/gl/Matrix4.h"
 
 class TerrainHeightSource;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/positioning/MatcherDebugSource.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Projection.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Projection.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/render/ElevationGradient.h"

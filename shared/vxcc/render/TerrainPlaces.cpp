@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/OwnImageAnchor.h"
 #include "shared/vxcc/render/MapLabelPasses.h"

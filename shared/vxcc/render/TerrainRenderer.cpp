@@ -6,8 +6,8 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/render/MapRenderer.h"

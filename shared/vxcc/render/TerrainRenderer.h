@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/items/labels/LabelObstacles.h"
 #include "shared/vxcc/render/FramePassObserver.h"

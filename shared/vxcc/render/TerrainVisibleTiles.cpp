@@ -4,7 +4,7 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/style/gl/Frustum.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/TextureFormat.h"
 

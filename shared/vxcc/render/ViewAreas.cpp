@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/WedgeBounds.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/render/FrameSetupGeometry.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/LoadSearchTrees.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/threads/PeriodicThread.h"
 #include "shared/vxcc/data/TileQueryResult.h"
 #include "shared/vxcc/render/TileRequests.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"

@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/advice/VisualAdviceGeometry.h"
 #include "shared/vxcc/advice/VisualAdviceStyle.h"
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/PNGFileWriter.h"

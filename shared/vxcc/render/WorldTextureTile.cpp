@@ -1,6 +1,6 @@
 #include "shared/vxcc/render/WorldTextureTile.h"
 
-#include "shared/vxcc/base/InflateBuffer.h"
+#include "shared/vxcc/base/codecs/InflateBuffer.h"
 #include "shared/vxcc/style/gl/TextureImage.h"
 
 namespace {

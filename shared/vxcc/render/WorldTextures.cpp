@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/ReadWholeFile.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/data/TileDownloader.h"
 #include "shared/vxcc/data/TxgPackageInfoWrapper.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/threads/PeriodicThread.h"
 #include "shared/vxcc/render/GlobeLayerFile.h"
 #include "shared/vxcc/render/WorldTextureCache.h"
 #include "shared/vxcc/render/WorldTextureKey.h"

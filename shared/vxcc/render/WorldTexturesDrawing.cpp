@@ -6,7 +6,7 @@
 #include <atomic>
 #include <utility>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/render/PngTexture.h"
 #include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/style/StyleCollection.h"

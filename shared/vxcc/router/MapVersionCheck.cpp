@@ -5,9 +5,9 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "shared/vxcc/base/RunInThread.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/threads/RunInThread.h"
 #include "shared/vxcc/data/MapAccess.h"
 
 namespace {

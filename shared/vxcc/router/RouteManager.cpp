@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 RouteManager* RouteManager::createInstance(MapAccess* mapAccess, const std::string& routeServerUrl,
                                            const std::string& startParameters,

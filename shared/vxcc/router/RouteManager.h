@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/threads/PeriodicThread.h"
 #include "shared/vxcc/router/SRouteManagerInput.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/PeriodicThread.h"
+#include "shared/vxcc/base/threads/PeriodicThread.h"
 #include "shared/vxcc/search/OnlinePlaceSearch.h"
 
 // The engine's search engine: one request slot and one worker thread that runs the

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/style/StyleColor.h"
 
 // The sizes of the advice images, in the order the advice renderer reads them.

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/RunInThread.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/threads/RunInThread.h"
 #include "shared/vxcc/style/StyleWalker.h"
 
 class StyleCollection::LoadThread : public RunInThread {

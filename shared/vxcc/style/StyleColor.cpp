@@ -1,7 +1,7 @@
 #include "shared/vxcc/style/StyleColor.h"
 
-#include "shared/vxcc/base/GLColorString.h"
-#include "shared/vxcc/base/HexNumber.h"
+#include "shared/vxcc/base/text/GLColorString.h"
+#include "shared/vxcc/base/text/HexNumber.h"
 
 void StyleColor::set(std::string_view colourText) {
   text.assign(colourText);

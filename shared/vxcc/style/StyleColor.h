@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 // A colour as a style file writes it: the text is kept beside its parsed value, so
 // the style can be written back or shown as given.

@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/style/StyleColor.h"
 #include "shared/vxcc/style/StyleKeyMaps.h"
 #include "shared/vxcc/style/StyleSectionHandlers.h"

@@ -2,7 +2,7 @@
 #include <limits>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/style/StyleKeyMaps.h"
 #include "shared/vxcc/style/StyleSectionHandlers.h"
 #include "shared/vxcc/style/StyleValueReaders.h"

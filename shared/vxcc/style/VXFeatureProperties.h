@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 // What a line or area of one code looks like at one zoom, taken from its record so
 // that builders of many codes need no record lookups.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/BaseLogger.h"
+#include "shared/vxcc/base/log/BaseLogger.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
 #include "shared/vxcc/positioning/VXLogWaypoint.h"
 

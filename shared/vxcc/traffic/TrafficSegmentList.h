@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/traffic/TrafficSegmentRecord.h"
 
 // Decodes a segment list at the reader's cursor: a 32-bit little-endian count, then

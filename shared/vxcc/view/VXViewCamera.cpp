@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/Projection.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/projection/Projection.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 

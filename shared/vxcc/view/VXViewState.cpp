@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/Projection.h"
+#include "shared/vxcc/base/projection/Projection.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {

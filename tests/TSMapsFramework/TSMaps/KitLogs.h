@@ -8,7 +8,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
 #include "platform/appfolders/AppFolders.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 // The logs a test of the kit reads to follow what the kit and its engine did: the kit's own
 // log in the application's documents, and the engine's API log, which names every call of

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/LzmaBuffer.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 // Reads an elevation tile file back as the map compiler's tests check it: the LZMA
 // container expanded to 513 x 513 little-endian deltas, which sum up along the prediction

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 
 // The map compiler's manifest of the Monaco build, "maps/mapc-manifest.json" under the data
 // folder YPK_DATA_DIR names; the monaco_maps target writes it.

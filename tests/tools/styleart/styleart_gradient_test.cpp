@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/GradientFile.h"
+#include "shared/vxcc/base/text/GradientFile.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <set>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "tools/mapc/compile/MapCompiler.h"
 #include "tools/mapc/compile/SeaPolygon.h"
 #include "tools/mapc/compile/WorkerThreads.h"

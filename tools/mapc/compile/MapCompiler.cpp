@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/CountryCodeTable.h"
 
 namespace mapc {

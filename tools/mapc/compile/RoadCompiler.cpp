@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "tools/mapc/compile/MapCompiler.h"
 #include "tools/mapc/compile/NameText.h"
 #include "tools/mapc/compile/RoadAttributes.h"

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/base/LzmaBuffer.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 namespace mapc {
 

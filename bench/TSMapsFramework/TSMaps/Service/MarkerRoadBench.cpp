@@ -19,7 +19,7 @@
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/Window.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"

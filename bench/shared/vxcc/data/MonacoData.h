@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/RoadAttributeTable.h"
 #include "shared/vxcc/data/StoredTileFile.h"
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TileDownloader.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/http/HttpManager.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/LoadSearchTrees.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 
 namespace {

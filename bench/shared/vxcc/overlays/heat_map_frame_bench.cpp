@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/overlays/DottedOutline.h"
 #include "shared/vxcc/overlays/DrawableObjectsLayer.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"

@@ -15,7 +15,7 @@
 
 #include "bench/shared/vxcc/overlays/MonacoWalks.h"
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXTrailInterface.h"
 #include "shared/vxcc/render/FramePassObserver.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/ViewSmoother.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/render/BuiltTileMarks.h"
 #include "shared/vxcc/render/ViewAreas.h"
 #include "shared/vxcc/state/VXInitParameters.h"

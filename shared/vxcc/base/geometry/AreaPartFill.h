@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/PartRange.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // One area of a drawable: points [first, end) of its point vector, as one ring or as
 // `ringCount` rings of `ringSizes` points one after another.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // An inclusive axis-aligned box: minimum corner, then maximum corner. The empty box
 // has its minima at the largest and its maxima at the smallest value, so that the

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // The scanline strip of a multi-ring integer polygon, re-emitted so that a trapezoid
 // corner lying inside a neighbour's horizontal edge becomes a vertex of that edge's

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Thins a run to its first point, the points that enter another grid cell than their
 // predecessor's and its last point. Cells are `cellSize` rounded up to a whole number, at

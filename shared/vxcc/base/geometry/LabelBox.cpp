@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 double LabelBox::initFromSegment(LabelBox& box, float x1, float y1, float x2, float y2,
                                  float thickness) {

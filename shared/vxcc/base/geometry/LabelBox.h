@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/BBox2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // An oriented label rectangle prepared for the separating-axis test. Projections on
 // an axis are scaled by the axis's squared length twice; that factor is the same for

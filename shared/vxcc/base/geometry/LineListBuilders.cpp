@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "shared/vxcc/base/geometry/PointDifference.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/PartRange.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Builders of GL line lists (every segment as its own vertex pair) from point runs.
 // All append to caller-owned float vectors; the PartRange may be null. A non-zero z

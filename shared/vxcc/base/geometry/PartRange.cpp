@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 void openPartRange(PartRange* range, const std::vector<float>& positions,
                    std::uint32_t floatsPerVertex) {

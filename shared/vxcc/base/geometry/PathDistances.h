@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Replaces `out` by each point's distance from the first along the path: 0 for the first
 // point, then each previous value plus the integer part of the segment's length. The sum

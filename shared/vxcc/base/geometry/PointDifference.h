@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // b − a as float. Integer points subtract in 64 bits first, so any two int32
 // coordinates give the float of their exact difference without signed overflow.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Even-odd hit test of one float ring by the scanline sweep: 1 inside, 0 outside. A
 // crossing exactly at the query x counts, so the left and upper edges are inside and

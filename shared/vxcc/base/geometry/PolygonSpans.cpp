@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/ScanlineSweep.h"
 #include "shared/vxcc/base/geometry/TrapezoidStrip.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/PartRange.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Polygon fills as one GL triangle strip: every trapezoid of the scanline sweep is
 // emitted with doubled first and last vertices, so consecutive trapezoids are joined

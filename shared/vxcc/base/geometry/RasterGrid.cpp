@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/ScanlineSweep.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 namespace {
 

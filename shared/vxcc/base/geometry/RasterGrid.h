@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/BBox2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Scan conversion of integer polygons into a row-major grid of 32-bit cells covering
 // a world box: the cell of column c in row r is grid[r × columns + c], row 0 at the

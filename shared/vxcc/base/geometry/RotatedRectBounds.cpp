@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 void rotatedRectBounds(LabelBox& box, float centerX, float centerY, float width, float height,
                        float sine, float cosine) {

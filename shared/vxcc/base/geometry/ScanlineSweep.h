@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/PointDifference.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // The scanline sweep behind every polygon operation: it cuts a polygon (one ring, or
 // several rings stored one after another and combined by the even-odd rule) into

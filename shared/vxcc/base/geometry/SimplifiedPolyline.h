@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/PartRange.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Corner points of a polyline, drawn as GL points (2 floats each): both ends, and the
 // inner points where the run switches between mostly horizontal and mostly vertical,

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "shared/vxcc/base/geometry/PointDifference.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 void placeSymbolsAlongPolyline(const vec2<int>* points, int count, std::vector<float>& positions,
                                std::vector<float>& texture, float symbolLength, float symbolWidth,

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Repeats a symbol quad (length `symbolLength` along the line, width `symbolWidth`
 // across) evenly inside every segment long enough for it, never across a vertex.

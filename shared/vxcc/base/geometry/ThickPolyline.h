@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/PartRange.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // A wide polyline as one GL triangle strip: square caps extended by the half width,
 // mitred joins, and a new piece (end cap, start cap) where the line turns back too

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 IntBox wedgeBounds(float centerX, float centerY, float nearDistance, float farDistance, float e,
                    float g) {

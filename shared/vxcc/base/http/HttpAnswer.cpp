@@ -6,9 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/TextUtils.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/text/TextUtils.h"
 
 namespace {
 

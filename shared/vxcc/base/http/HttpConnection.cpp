@@ -8,9 +8,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/SocksClient.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace tessara::HTTP {
 

@@ -1,8 +1,8 @@
 #include "shared/vxcc/base/http/HttpPost.h"
 
-#include "shared/vxcc/base/CappedSink.h"
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/streams/CappedSink.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/http/HttpConnect.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/HttpRequest.h"

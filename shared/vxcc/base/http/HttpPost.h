@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/base/http/HttpConnection.h"
 
 namespace tessara::HTTP {

@@ -5,19 +5,19 @@
 #include <limits>
 #include <optional>
 
-#include "shared/vxcc/base/CappedSink.h"
-#include "shared/vxcc/base/ChunkedUnpack.h"
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/DeflateUnpack.h"
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileStream.h"
-#include "shared/vxcc/base/GzipUnpack.h"
+#include "shared/vxcc/base/codecs/ChunkedUnpack.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DeflateUnpack.h"
+#include "shared/vxcc/base/codecs/GzipUnpack.h"
 #include "shared/vxcc/base/http/HttpAnswer.h"
 #include "shared/vxcc/base/http/HttpConnect.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/HttpUrl.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/UserAgent.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/streams/CappedSink.h"
+#include "shared/vxcc/base/streams/FileStream.h"
 
 namespace tessara::HTTP {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "shared/vxcc/base/ConsumeInterface.h"
-#include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/http/HttpConnection.h"
+#include "shared/vxcc/base/streams/ConsumeInterface.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 namespace tessara::HTTP {
 

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "shared/vxcc/base/TextUtils.h"
 #include "shared/vxcc/base/http/Base64.h"
+#include "shared/vxcc/base/text/TextUtils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/items/fonts/RightToLeft.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/BBox2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/fonts/AbstractFont.h"
 #include "shared/vxcc/items/fonts/GlyphBatch.h"
 #include "shared/vxcc/style/gl/GLDriverInfo.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"

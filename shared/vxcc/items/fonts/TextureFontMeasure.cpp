@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/fonts/GlyphWalk.h"
 #include "shared/vxcc/items/fonts/RightToLeft.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
 #include "shared/vxcc/items/MapLabel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 struct BadgeText;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Where the icon layout of the map's places hands the count badges of their clusters while
 // badges are drawn from the digit strip. The cluster layer's badge batch takes them; the

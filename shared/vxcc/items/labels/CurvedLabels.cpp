@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/BBox2.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/CurvedText.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/RoadLabels.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/items/labels/LabelFonts.h"
 #include "shared/vxcc/style/TextureRecord.h"
 

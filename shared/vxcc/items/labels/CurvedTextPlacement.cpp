@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/LabelBox.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/CurvedText.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "shared/vxcc/items/labels/LabelCapHeights.h"
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/state/VXEngineState.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/base/geometry/BBox2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // A box in label pixels: min x, min y, max x, max y.
 using ScreenBox = BBox2<vec2<float>>;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shared/vxcc/base/Projection.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Projection.h"
 #include "shared/vxcc/items/labels/TextLabel.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // One copy of a name laid along its road: the stretch of road the text covers, in map
 // units relative to the view centre, and the same stretch in pixels for the glyphs.

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/view/VXViewState.h"

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/items/MapLabel.h"
 
 class TextureFont;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 
 // A name to show as a pop-up label at a map point; RoadLabels turns each entry of the frame
 // into a label candidate.

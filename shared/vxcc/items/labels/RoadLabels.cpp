@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "shared/vxcc/base/Projection.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Projection.h"
 #include "shared/vxcc/items/QuadClip.h"
 #include "shared/vxcc/items/labels/TerrainHeightSource.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"

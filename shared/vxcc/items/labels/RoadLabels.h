@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/items/labels/LabelFonts.h"
 #include "shared/vxcc/items/labels/LabelList.h"
 #include "shared/vxcc/items/labels/LabelObstacles.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/style/TextureRecord.h"
 
 class TextureFont;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <mutex>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/CrackFreeStrip.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"

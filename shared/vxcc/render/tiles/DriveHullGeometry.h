@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 class RenderQueue;
 class TileRenderBuilder;

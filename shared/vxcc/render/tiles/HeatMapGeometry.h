@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // A grid of heat values over the map: rows × columns nodes, row-major, each with its
 // Mercator position and a value from 0 to 1.

@@ -3,8 +3,8 @@
 #include <set>
 #include <unordered_set>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/render/tiles/PlaceLabelBuilder.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"

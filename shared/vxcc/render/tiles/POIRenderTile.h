@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/items/MapLabel.h"
 #include "shared/vxcc/items/labels/IconRecord.h"
 #include "shared/vxcc/render/tiles/POILabelTree.h"

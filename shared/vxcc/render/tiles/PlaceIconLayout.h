@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/LabelGeometry.h"
 #include "shared/vxcc/items/labels/IconQuadSink.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/style/IconStyle.h"
 #include "shared/vxcc/style/VXStyle.h"
 

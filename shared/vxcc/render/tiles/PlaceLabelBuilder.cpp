@@ -8,8 +8,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "shared/vxcc/base/LabelLanguages.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/text/LabelLanguages.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"

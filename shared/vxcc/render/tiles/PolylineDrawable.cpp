@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/text/GLColor.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/PipelineItemRecipe.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/PolylineTrafficRuns.h"

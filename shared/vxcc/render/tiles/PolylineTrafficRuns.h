@@ -4,8 +4,8 @@
 #include <map>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/render/tiles/IndexRange.h"
 
 class RenderQueue;

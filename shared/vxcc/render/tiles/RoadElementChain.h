@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/items/ItemBox.h"
 
 // Where the joining of one attribute run's elements into polylines stands: the pass, the

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/GridDecimation.h"
 #include "shared/vxcc/base/geometry/PathDistances.h"
 #include "shared/vxcc/data/RoadTile.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/render/tiles/TileQueueDraw.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/geometry/GridDecimation.h"
 #include "shared/vxcc/base/geometry/PathDistances.h"
 #include "shared/vxcc/data/ShapeTile.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/ShapeTile.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileQueueDraw.h"

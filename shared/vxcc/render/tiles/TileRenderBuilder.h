@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/GLColor.h"
+#include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/PipelineItemRecipe.h"
 #include "shared/vxcc/render/tiles/RoadDataSource.h"
 #include "shared/vxcc/render/tiles/RoadElementChain.h"

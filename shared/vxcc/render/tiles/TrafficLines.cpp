@@ -8,8 +8,8 @@
 #include <memory>
 #include <mutex>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"

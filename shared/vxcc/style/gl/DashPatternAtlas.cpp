@@ -9,7 +9,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 
 namespace opengl {
 

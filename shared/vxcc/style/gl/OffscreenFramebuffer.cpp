@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {

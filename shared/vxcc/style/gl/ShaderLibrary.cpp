@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/style/gl/DashPatternAtlas.h"
 #include "shared/vxcc/style/gl/ShaderProgram.h"
 

@@ -2,7 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/style/gl/DashPatternAtlas.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 
 struct TessellatorCallbacks {
   static void GLAPIENTRY begin(GLenum type, void* polygon) {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/runloop/MainLoop.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
 
 namespace {

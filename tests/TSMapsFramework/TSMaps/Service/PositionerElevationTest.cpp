@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
 #include "tests/TSMapsFramework/TSMaps/Service/PositionerTestSupport.h"
 

@@ -14,8 +14,8 @@
 #include "platform/application/Application.h"
 #include "platform/location/LocationDevice.h"
 #include "platform/runloop/MainLoop.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
 #include "tests/TSMapsFramework/TSMaps/Service/PositionerTestSupport.h"
 

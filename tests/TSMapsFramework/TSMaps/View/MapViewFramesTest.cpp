@@ -11,8 +11,8 @@
 
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
 #include "platform/ui/toolkit/GeometryFunctions.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 
 namespace {

@@ -20,8 +20,8 @@
 
 #include "platform/ui/toolkit/Image.h"
 #include "platform/ui/toolkit/TouchSynthesizer.h"
-#include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/ShapeTile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"

@@ -9,7 +9,7 @@
 #include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
 #include "platform/image/PNGReader.h"
 #include "platform/location/LocationDevice.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXPositionReportInterface.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/LzmaBuffer.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 
 // Hand-made elevation tiles and indexes for tests, written without the map compiler so that
 // a fault in its writer cannot hide one in the reader.

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/TileBox.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"

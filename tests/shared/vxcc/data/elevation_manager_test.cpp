@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/LzmaBuffer.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/ElevationTile.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

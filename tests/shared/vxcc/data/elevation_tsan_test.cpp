@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/state/VXInitParameters.h"

@@ -17,13 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/StoredTileFile.h"

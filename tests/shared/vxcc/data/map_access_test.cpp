@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/data/LoadSearchTrees.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/data/ShapeTile.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/PackageManager.h"
 #include "shared/vxcc/data/TxgPackageInfoWrapper.h"

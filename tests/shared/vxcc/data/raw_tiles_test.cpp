@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/LzmaBuffer.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"

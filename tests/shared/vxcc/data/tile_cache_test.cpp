@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TileCache.h"
 #include "shared/vxcc/state/VXInitParameters.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/LzmaBuffer.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
 #include "shared/vxcc/data/PositionCode.h"
 #include "shared/vxcc/data/StoredTileFile.h"
 #include "shared/vxcc/data/TileFileHeader.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/FirstLetterLower.h"
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
+#include "shared/vxcc/base/text/FirstLetterLower.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/LzmaStream.h"
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/codecs/LzmaStream.h"
 #include "shared/vxcc/base/http/HttpManager.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/TileCache.h"
 #include "shared/vxcc/data/TileDownloader.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/data/TileDownloadRequests.h"
 #include "tests/shared/vxcc/data/tile_downloader_fixture.h"
 #include "tools/standin/GzipWriter.h"

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/TileDownloadRequests.h"
 #include "shared/vxcc/data/TrafficDictionaryRequest.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "tests/shared/vxcc/data/tile_downloader_fixture.h"
 #include "tools/standin/GzipWriter.h"
 

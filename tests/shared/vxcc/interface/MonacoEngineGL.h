@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"

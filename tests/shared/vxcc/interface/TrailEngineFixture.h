@@ -11,7 +11,7 @@
 
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "platform/image/PNGWriter.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"

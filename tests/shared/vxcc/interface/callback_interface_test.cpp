@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {

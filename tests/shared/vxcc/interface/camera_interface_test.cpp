@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"

@@ -24,8 +24,8 @@
 
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "platform/image/PNGWriter.h"
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"

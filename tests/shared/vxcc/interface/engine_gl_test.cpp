@@ -1,7 +1,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"

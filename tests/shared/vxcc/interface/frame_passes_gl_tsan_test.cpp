@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/ThreadWorker.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/threads/ThreadWorker.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/FrameLabelPasses.h"

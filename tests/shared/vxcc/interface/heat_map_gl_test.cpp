@@ -22,9 +22,9 @@
 
 #include "platform/image/PNGReader.h"
 #include "platform/image/PNGWriter.h"
-#include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/http/HttpConnection.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"

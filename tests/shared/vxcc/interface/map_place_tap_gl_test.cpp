@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/LabelLanguages.h"
 #include "shared/vxcc/base/http/HttpConnection.h"
 #include "shared/vxcc/base/http/HttpManager.h"
+#include "shared/vxcc/base/text/LabelLanguages.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/TileDownloadRequests.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"

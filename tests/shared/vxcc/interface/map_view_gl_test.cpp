@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"

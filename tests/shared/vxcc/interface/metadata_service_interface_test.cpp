@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"

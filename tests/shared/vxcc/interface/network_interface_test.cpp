@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/StoredTileFile.h"

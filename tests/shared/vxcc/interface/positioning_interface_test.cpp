@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXMemoryInterface.h"
 #include "shared/vxcc/interface/VXPositioningInterface.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"

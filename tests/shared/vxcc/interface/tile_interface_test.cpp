@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"

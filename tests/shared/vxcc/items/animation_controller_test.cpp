@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 
 namespace {
 

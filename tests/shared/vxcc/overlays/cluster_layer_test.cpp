@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/style/StyleCollection.h"

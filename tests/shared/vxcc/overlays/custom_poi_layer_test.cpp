@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/items/AnimationController.h"
 #include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/overlays/DottedOutline.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/overlays/DrawableObjectsLayer.h"
 
 namespace {

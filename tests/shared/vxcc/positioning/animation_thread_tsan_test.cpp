@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/positioning/AnimationThread.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/positioning/GpsFixFilter.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/positioning/VXMatchedPositionCallback.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -2,8 +2,8 @@
 
 #include <regex>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/positioning/GpsFixFilter.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <thread>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
 #include "shared/vxcc/positioning/PhysicalPositionSmoother.h"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/positioning/ViewSmoother.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXInitParameters.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/POITile.h"
 

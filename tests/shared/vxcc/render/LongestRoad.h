@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "tests/shared/vxcc/render/DecodedRoadTiles.h"

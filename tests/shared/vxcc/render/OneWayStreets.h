@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "tests/shared/vxcc/render/DecodedRoadTiles.h"

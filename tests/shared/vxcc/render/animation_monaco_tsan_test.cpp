@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"

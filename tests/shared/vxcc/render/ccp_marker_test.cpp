@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/render/CCPMarker.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXCallbackTypes.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/render/FrameTimer.h"
 
 namespace {

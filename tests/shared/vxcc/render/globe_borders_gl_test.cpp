@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/GlobeBorders.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/GlobeBorders.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <thread>
 
-#include "shared/vxcc/base/LabelLanguages.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/text/LabelLanguages.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/render/MatcherDebugOverlay.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "platform/image/PNGReader.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"

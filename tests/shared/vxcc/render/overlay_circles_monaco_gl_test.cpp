@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/SaturatingTruncate.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"

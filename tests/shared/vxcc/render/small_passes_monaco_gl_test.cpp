@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/image/PNGReader.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"

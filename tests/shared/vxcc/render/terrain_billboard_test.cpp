@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shared/vxcc/base/Projection.h"
+#include "shared/vxcc/base/projection/Projection.h"
 #include "shared/vxcc/items/labels/TerrainHeightSource.h"
 #include "shared/vxcc/render/TerrainBillboard.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"

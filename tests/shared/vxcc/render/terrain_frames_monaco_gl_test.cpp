@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "platform/gl/OffscreenFramebuffer.h"
-#include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/base/Projection.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/projection/Projection.h"
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/RoadSearch.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/state/VXInitParameters.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 
 // The selector without map data: its empty selections, its change reports and the
 // off-screen request steps, on its own worker and cycle by cycle.

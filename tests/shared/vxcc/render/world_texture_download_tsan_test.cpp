@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/render/WorldTextures.h"
 #include "tests/shared/vxcc/data/tile_downloader_fixture.h"
 #include "tools/standin/GzipWriter.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "tests/shared/vxcc/render/BackgroundLayersGL.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/FileUtils.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/render/WorldTextureCache.h"
 #include "shared/vxcc/render/WorldTextureKey.h"
 #include "shared/vxcc/render/WorldTextureTile.h"

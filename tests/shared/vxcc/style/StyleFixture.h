@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 

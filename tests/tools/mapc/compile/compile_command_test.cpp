@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/CountryCodeTable.h"
 #include "shared/vxcc/data/RoadAttributeTable.h"
 #include "shared/vxcc/data/RoadTile.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/ElevationIndex.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/tools/mapc/ElevationTileSamples.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "tools/mapc/compile/ElevationGrid.h"
 #include "tools/mapc/compile/WorkerThreads.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/ElevationIndex.h"
 #include "tests/tools/mapc/ElevationTileSamples.h"
 #include "tests/tools/mapc/MonacoManifest.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/KeyedBlobCache.h"
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/codecs/KeyedBlobCache.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/data/RoadAttributeTable.h"
 #include "shared/vxcc/data/RoadTile.h"

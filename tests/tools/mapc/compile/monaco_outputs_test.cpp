@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/GzipUnpack.h"
-#include "shared/vxcc/base/InflateBuffer.h"
-#include "shared/vxcc/base/LzmaBuffer.h"
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/GzipUnpack.h"
+#include "shared/vxcc/base/codecs/InflateBuffer.h"
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/MapVersionList.h"
 #include "shared/vxcc/data/StoredTileFile.h"
 #include "shared/vxcc/data/TileBox.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "shared/vxcc/base/KeyedBlobCache.h"
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/codecs/KeyedBlobCache.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "tools/mapc/compile/TextBucketBuilder.h"
 
 namespace {

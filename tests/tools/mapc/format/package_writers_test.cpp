@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/InflateBuffer.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/InflateBuffer.h"
 #include "shared/vxcc/data/MapVersionList.h"
 #include "tools/mapc/format/MapPackageWriter.h"
 #include "tools/mapc/format/TexturePackageWriter.h"

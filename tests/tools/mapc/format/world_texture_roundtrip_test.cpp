@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/InflateBuffer.h"
+#include "shared/vxcc/base/codecs/InflateBuffer.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/WorldTextures.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "tests/shared/vxcc/base/geometry/MonacoShapes.h"
 
 // Inputs shared by the geometry benchmarks, built once.

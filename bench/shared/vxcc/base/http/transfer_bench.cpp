@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/HttpRequest.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "tools/standin/ChunkedWriter.h"
 #include "tools/standin/GzipWriter.h"
 #include "tools/standin/ScriptedHttpServer.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
-#include "shared/vxcc/base/Mercator.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"

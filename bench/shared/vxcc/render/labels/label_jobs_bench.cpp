@@ -23,8 +23,8 @@
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
-#include "shared/vxcc/base/ThreadWorker.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
+#include "shared/vxcc/base/threads/ThreadWorker.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"

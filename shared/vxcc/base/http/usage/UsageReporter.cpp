@@ -1,13 +1,13 @@
 #include "shared/vxcc/base/http/usage/UsageReporter.h"
 
-#include "shared/vxcc/base/CappedSink.h"
-#include "shared/vxcc/base/DecodeLimits.h"
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/RunInThread.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/http/HttpRequest.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/usage/UsageAnswer.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/streams/CappedSink.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
+#include "shared/vxcc/base/threads/RunInThread.h"
 
 namespace {
 

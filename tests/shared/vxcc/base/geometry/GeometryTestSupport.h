@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // Helpers shared by the geometry tests: point lists of either coordinate type and
 // reference areas computed independently of the sweep.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/Vec2.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 
 // The Monaco fixture written by `mapc shapes`: areas (rings one after another, outer
 // rings counter-clockwise and holes clockwise) and highway polylines, in 1e-7 degree

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <thread>
 
-#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "tests/shared/vxcc/base/http/http_test_support.h"
 #include "tests/support/AllocationMeter.h"
 

@@ -5,13 +5,13 @@
 #include <chrono>
 #include <string>
 
-#include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/http/HttpConnection.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/UserAgent.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/base/codec_test_support.h"
+#include "tests/shared/vxcc/base/codecs/codec_test_support.h"
 #include "tools/standin/ScriptedHttpServer.h"
 
 using tessara::HTTP::HttpManager;

@@ -4,8 +4,8 @@
 #include <thread>
 #include <utility>
 
-#include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/base/VXRedrawFlags.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/http/HttpDownloads.h"
 #include "tests/shared/vxcc/base/http/http_test_support.h"
 #include "tests/shared/vxcc/base/http/recording_delegate.h"

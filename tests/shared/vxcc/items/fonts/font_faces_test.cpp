@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/items/fonts/AbstractFont.h"
 #include "shared/vxcc/items/fonts/RightToLeft.h"
 #include "shared/vxcc/items/fonts/Utf8Decode.h"

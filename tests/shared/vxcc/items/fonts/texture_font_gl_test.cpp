@@ -12,8 +12,8 @@
 
 #include "platform/image/PNGWriter.h"
 #include "platform/image/RGBAImage.h"
-#include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/base/ReadWholeFile.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/items/MapLabel.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/state/GLObjectList.h"

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/base/ThreadWorker.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
+#include "shared/vxcc/base/threads/ThreadWorker.h"
 #include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/MemoryStream.h"
+#include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"

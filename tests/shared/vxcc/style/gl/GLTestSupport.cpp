@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/gl/PixelReadback.h"
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 std::string bundleShaderFolder() {

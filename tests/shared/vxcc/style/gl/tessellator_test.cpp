@@ -7,7 +7,7 @@
 #include <limits>
 #include <random>
 
-#include "shared/vxcc/base/EngineLog.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/base/geometry/GeometryTestSupport.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"

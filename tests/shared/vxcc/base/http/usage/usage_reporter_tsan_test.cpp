@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "shared/vxcc/base/DecodeLimits.h"
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "tools/routeserver_service/RouteServerService.h"
