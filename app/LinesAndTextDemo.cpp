@@ -18,7 +18,7 @@
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/GLColor.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"

@@ -5,7 +5,7 @@
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/ReadWholeFile.h"
 #include "shared/vxcc/data/DecodedTileBody.h"
-#include "shared/vxcc/data/StoredTileFile.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/ReadWholeFile.h"
 #include "shared/vxcc/base/http/usage/UsageReporter.h"
-#include "shared/vxcc/data/StoredTileFile.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
 
 namespace {
 

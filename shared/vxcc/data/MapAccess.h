@@ -13,19 +13,19 @@
 #include "shared/vxcc/data/LruCache.h"
 #include "shared/vxcc/data/MapVersionList.h"
 #include "shared/vxcc/data/MapVersionSlot.h"
-#include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/data/PackageManager.h"
-#include "shared/vxcc/data/RoadAttributeTable.h"
 #include "shared/vxcc/data/RoadPosition.h"
 #include "shared/vxcc/data/RoadSearch.h"
-#include "shared/vxcc/data/RoadTile.h"
 #include "shared/vxcc/data/RoadTileMap.h"
-#include "shared/vxcc/data/ShapeTile.h"
 #include "shared/vxcc/data/TileCache.h"
 #include "shared/vxcc/data/TileDownloader.h"
 #include "shared/vxcc/data/TileIndexTree.h"
 #include "shared/vxcc/data/TrafficDictionaryRequest.h"
 #include "shared/vxcc/data/TrafficLink.h"
+#include "shared/vxcc/data/formats/POITile.h"
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 
 struct VXInitParameters;
 class MapVersionRegistry;

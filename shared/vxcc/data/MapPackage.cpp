@@ -16,7 +16,7 @@
 #include "shared/vxcc/data/DecodedTileBody.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/PackageManager.h"
-#include "shared/vxcc/data/StoredTileFile.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
 
 namespace {
 

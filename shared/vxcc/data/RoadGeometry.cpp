@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 
 namespace {
 

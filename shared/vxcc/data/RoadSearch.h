@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/data/RoadAttributeTable.h"
-#include "shared/vxcc/data/RoadTile.h"
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 
 // The searches that combine several road tiles. Where the tiles come from is the caller's
 // business: a fetch answers a tile by id, or none when it is not available now (its

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "shared/vxcc/data/LruCache.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 
 // The estimated memory of a decoded road tile: a fixed part, its element and segment
 // records, and the allocated capacity of its growable lists.

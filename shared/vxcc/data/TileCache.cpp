@@ -15,7 +15,7 @@
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/data/DecodedTileBody.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/data/StoredTileFile.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
 
 namespace {
 

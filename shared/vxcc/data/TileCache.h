@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "shared/vxcc/base/KeyedBlobCache.h"
-#include "shared/vxcc/data/POITile.h"
-#include "shared/vxcc/data/RoadTile.h"
-#include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/data/formats/POITile.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 
 class MapVersionRegistry;
 

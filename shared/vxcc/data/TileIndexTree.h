@@ -7,7 +7,7 @@
 
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/data/FileLoadResult.h"
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 
 // One "roads", "shapes" or "pois" index file of a map version, held whole and walked in
 // place: which tiles have boxes that meet a query box, within a range of levels.

@@ -4,9 +4,9 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/data/TileBox.h"
 #include "shared/vxcc/data/TileTrafficInfo.h"
 #include "shared/vxcc/data/VXInrixTrafficInfo.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 
 // What map data access needs of the process-wide traffic manager. The traffic side
 // implements it and registers a getter; map data never links the traffic library.

@@ -6,8 +6,8 @@
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/POITile.h"
 #include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

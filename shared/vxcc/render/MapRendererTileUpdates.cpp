@@ -8,10 +8,10 @@
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/POITile.h"
-#include "shared/vxcc/data/RoadTile.h"
-#include "shared/vxcc/data/ShapeTile.h"
 #include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/formats/POITile.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -463,7 +463,7 @@ class MapViewFixture : public ::testing::Test {
 #include <vector>
 
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/POITile.h"
+#include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
@@ -527,8 +527,8 @@ inline std::optional<MapViewDataPlace> isolatedNamedPlace(float zoom) {
 #include <limits>
 
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
-#include "shared/vxcc/data/RoadAttributeTable.h"
-#include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 #include "tests/shared/vxcc/render/DecodedRoadTiles.h"
 
 struct MapViewProbe {

@@ -23,7 +23,7 @@
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -9,7 +9,7 @@
 
 #include "shared/vxcc/data/RoadGeometry.h"
 #include "shared/vxcc/data/RoadSearch.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 
 namespace {
 

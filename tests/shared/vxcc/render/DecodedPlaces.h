@@ -13,7 +13,7 @@
 
 #include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/POITile.h"
+#include "shared/vxcc/data/formats/POITile.h"
 
 // The places of a map version's POI tiles, as decoded: how the place layout tests find their
 // places in the data rather than at places typed in.

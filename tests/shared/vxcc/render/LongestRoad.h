@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 #include "tests/shared/vxcc/render/DecodedRoadTiles.h"
 
 // The longest road element of one road code in a map version's decoded road tiles, as

@@ -10,7 +10,7 @@
 
 #include "shared/vxcc/base/Vec2.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 #include "tests/shared/vxcc/render/DecodedRoadTiles.h"
 
 // One road element of a map version with the texts its first segment names, read from the

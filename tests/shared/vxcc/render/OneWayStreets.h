@@ -11,7 +11,7 @@
 
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 #include "tests/shared/vxcc/render/DecodedRoadTiles.h"
 
 // Where a map version's one-way streets lie densest: the square of `side` Mercator units

@@ -23,7 +23,7 @@
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/RoadSearch.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"

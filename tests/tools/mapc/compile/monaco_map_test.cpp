@@ -19,12 +19,12 @@
 #include "shared/vxcc/base/KeyedBlobCache.h"
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/data/POITile.h"
-#include "shared/vxcc/data/RoadAttributeTable.h"
-#include "shared/vxcc/data/RoadTile.h"
-#include "shared/vxcc/data/ShapeTile.h"
-#include "shared/vxcc/data/StoredTileFile.h"
 #include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/formats/POITile.h"
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/MapVersionList.h"
-#include "shared/vxcc/data/StoredTileFile.h"
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 #include "tests/tools/mapc/MonacoManifest.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
 #include "shared/vxcc/data/MapAccess.h"
 #include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/render/tiles/ShapeRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
