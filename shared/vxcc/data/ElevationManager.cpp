@@ -9,7 +9,7 @@
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/data/ElevationTile.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/ReadWholeFile.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/data/DecodedTileBody.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/PackageManager.h"
 #include "shared/vxcc/data/formats/StoredTileFile.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "shared/vxcc/base/DirectoryIterator.h"
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TileDownloader.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/data/DownloadInstall.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TileCache.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {
 

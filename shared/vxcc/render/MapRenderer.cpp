@@ -10,7 +10,7 @@
 #include "shared/vxcc/base/LabelLanguages.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/AnimationCallbacks.h"
 #include "shared/vxcc/render/ElevationHeightSource.h"

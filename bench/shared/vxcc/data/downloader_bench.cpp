@@ -20,8 +20,8 @@
 
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/http/HttpManager.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TileDownloader.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 namespace {

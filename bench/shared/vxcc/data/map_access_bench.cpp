@@ -19,7 +19,7 @@
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/LoadSearchTrees.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tools/mapdata_service/MapDataService.h"
 

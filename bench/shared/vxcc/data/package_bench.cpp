@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "shared/vxcc/data/MapPackage.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/PackageManager.h"
 #include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/data/PackageFixture.h"
 

@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/RoadGeometry.h"
 #include "shared/vxcc/data/RoadSearch.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/MapLabel.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"

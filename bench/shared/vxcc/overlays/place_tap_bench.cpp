@@ -14,7 +14,7 @@
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -18,7 +18,7 @@
 #include "shared/vxcc/base/VXCallbackTypes.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/ElevationTileFixture.h"

@@ -13,7 +13,7 @@
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/data/LoadSearchTrees.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/support/NoFreeDescriptors.h"

@@ -13,7 +13,7 @@
 
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/tools/mapc/MonacoManifest.h"
 

@@ -15,7 +15,7 @@
 
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/PackageManager.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/PackageFixture.h"

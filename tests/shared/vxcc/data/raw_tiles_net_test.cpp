@@ -9,7 +9,7 @@
 
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tools/mapdata_service/MapDataService.h"
 

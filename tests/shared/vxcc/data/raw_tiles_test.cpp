@@ -10,7 +10,7 @@
 #include "shared/vxcc/base/LzmaBuffer.h"
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/data/PackageFixture.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/RoadGeometry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TileCache.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 

@@ -13,7 +13,7 @@
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"

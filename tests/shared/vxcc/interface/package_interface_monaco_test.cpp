@@ -9,9 +9,9 @@
 
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TxgPackageInfoWrapper.h"
 #include "shared/vxcc/data/formats/StoredTileFile.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/VXPackageInterface.h"

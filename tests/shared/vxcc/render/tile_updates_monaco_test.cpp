@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/TileIndexTree.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/data/formats/ShapeTile.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -23,9 +23,9 @@
 #include "shared/vxcc/base/LzmaBuffer.h"
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/data/MapVersionList.h"
 #include "shared/vxcc/data/formats/StoredTileFile.h"
 #include "shared/vxcc/data/formats/TileBox.h"
+#include "shared/vxcc/data/versions/MapVersionList.h"
 #include "tests/tools/mapc/MonacoManifest.h"
 
 namespace {

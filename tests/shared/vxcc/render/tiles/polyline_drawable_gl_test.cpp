@@ -11,8 +11,8 @@
 
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/ZoomScaleTable.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"

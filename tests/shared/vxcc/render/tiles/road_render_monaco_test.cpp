@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/render/tiles/TrafficLines.h"

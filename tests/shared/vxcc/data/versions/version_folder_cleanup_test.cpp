@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/VersionFolderCleanup.h"
+#include "shared/vxcc/data/versions/VersionFolderCleanup.h"
 
 #include <gtest/gtest.h>
 

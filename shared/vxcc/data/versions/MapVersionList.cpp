@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/MapVersionList.h"
+#include "shared/vxcc/data/versions/MapVersionList.h"
 
 #include <algorithm>
 #include <array>

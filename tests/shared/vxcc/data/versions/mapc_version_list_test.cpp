@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shared/vxcc/data/MapVersionList.h"
+#include "shared/vxcc/data/versions/MapVersionList.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 #include <gtest/gtest.h>
 
