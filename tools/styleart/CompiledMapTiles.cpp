@@ -4,7 +4,7 @@
 
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/ReadWholeFile.h"
-#include "shared/vxcc/data/DecodedTileBody.h"
+#include "shared/vxcc/data/cache/DecodedTileBody.h"
 #include "shared/vxcc/data/formats/StoredTileFile.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/TileCache.h"
 #include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/cache/TileCache.h"
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/data/formats/RoadAttributeTable.h"
 #include "shared/vxcc/data/formats/RoadTile.h"

@@ -9,7 +9,7 @@
 
 #include "shared/vxcc/data/ElevationIndex.h"
 #include "shared/vxcc/data/ElevationTile.h"
-#include "shared/vxcc/data/LruCache.h"
+#include "shared/vxcc/data/cache/LruCache.h"
 
 class MapAccess;
 

@@ -13,8 +13,8 @@
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/data/DecodedTileBody.h"
 #include "shared/vxcc/data/PackageManager.h"
+#include "shared/vxcc/data/cache/DecodedTileBody.h"
 #include "shared/vxcc/data/formats/StoredTileFile.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 

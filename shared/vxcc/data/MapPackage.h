@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/KeyedBlobCache.h"
-#include "shared/vxcc/data/TileCache.h"
+#include "shared/vxcc/data/cache/TileCache.h"
 
 class PackageManager;
 

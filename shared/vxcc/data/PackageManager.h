@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "shared/vxcc/data/MapPackage.h"
-#include "shared/vxcc/data/TileCache.h"
 #include "shared/vxcc/data/VXPackage.h"
+#include "shared/vxcc/data/cache/TileCache.h"
 
 class MapVersionRegistry;
 

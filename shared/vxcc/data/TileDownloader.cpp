@@ -15,7 +15,7 @@
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/data/DownloadInstall.h"
-#include "shared/vxcc/data/TileCache.h"
+#include "shared/vxcc/data/cache/TileCache.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/RoadTileMap.h"
+#include "shared/vxcc/data/cache/RoadTileMap.h"
 
 namespace {
 

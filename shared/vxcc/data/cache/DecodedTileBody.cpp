@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/DecodedTileBody.h"
+#include "shared/vxcc/data/cache/DecodedTileBody.h"
 
 #include <memory>
 

@@ -13,7 +13,7 @@
 
 #include "bench/shared/vxcc/data/MonacoData.h"
 #include "bench/shared/vxcc/data/SyntheticTiles.h"
-#include "shared/vxcc/data/TileCache.h"
+#include "shared/vxcc/data/cache/TileCache.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tools/mapc/format/StoredTileWriter.h"

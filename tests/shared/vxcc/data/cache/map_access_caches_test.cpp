@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/data/LruCache.h"
-#include "shared/vxcc/data/RoadTileMap.h"
+#include "shared/vxcc/data/cache/LruCache.h"
+#include "shared/vxcc/data/cache/RoadTileMap.h"
 
 namespace {
 

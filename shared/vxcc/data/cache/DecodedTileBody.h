@@ -4,7 +4,7 @@
 #include <string>
 
 #include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/data/TileCache.h"
+#include "shared/vxcc/data/cache/TileCache.h"
 
 // Decodes an expanded tile body (no flag byte) with the decoder of the key's kind (0 POI,
 // 1 road, 2 shape) from the stream's cursor. An empty body gives an empty tile, as the

@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/TileCache.h"
+#include "shared/vxcc/data/cache/TileCache.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/data/DecodedTileBody.h"
+#include "shared/vxcc/data/cache/DecodedTileBody.h"
 #include "shared/vxcc/data/formats/StoredTileFile.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 

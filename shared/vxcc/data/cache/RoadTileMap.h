@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "shared/vxcc/data/LruCache.h"
+#include "shared/vxcc/data/cache/LruCache.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 
 // The estimated memory of a decoded road tile: a fixed part, its element and segment

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/data/TileCache.h"
+#include "shared/vxcc/data/cache/TileCache.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
