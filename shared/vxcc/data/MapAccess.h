@@ -11,7 +11,6 @@
 
 #include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapVersionSlot.h"
-#include "shared/vxcc/data/PackageManager.h"
 #include "shared/vxcc/data/RoadPosition.h"
 #include "shared/vxcc/data/RoadSearch.h"
 #include "shared/vxcc/data/TileDownloader.h"
@@ -25,6 +24,7 @@
 #include "shared/vxcc/data/formats/RoadAttributeTable.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/data/formats/ShapeTile.h"
+#include "shared/vxcc/data/packages/PackageManager.h"
 #include "shared/vxcc/data/versions/MapVersionList.h"
 
 struct VXInitParameters;

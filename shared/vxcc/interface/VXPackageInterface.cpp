@@ -6,8 +6,8 @@
 
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapPackage.h"
-#include "shared/vxcc/data/PackageManager.h"
+#include "shared/vxcc/data/packages/MapPackage.h"
+#include "shared/vxcc/data/packages/PackageManager.h"
 #include "shared/vxcc/interface/VXMapVersionInterface.h"
 #include "shared/vxcc/interface/state/MapDataMutex.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"

@@ -10,7 +10,7 @@
 #include "shared/vxcc/base/ReadWholeFile.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/data/TileDownloader.h"
-#include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/data/PackageManager.h"
+#include "shared/vxcc/data/packages/PackageManager.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/PackageFixture.h"
+#include "tests/shared/vxcc/data/packages/PackageFixture.h"
 
 // Packages read from several threads at once, as the renderer, router, matcher and search
 // do, under the open-file limit. Bodies are stored raw: the expansion is the same code on

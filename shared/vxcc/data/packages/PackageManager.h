@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/data/MapPackage.h"
-#include "shared/vxcc/data/VXPackage.h"
 #include "shared/vxcc/data/cache/TileCache.h"
+#include "shared/vxcc/data/packages/MapPackage.h"
+#include "shared/vxcc/data/packages/VXPackage.h"
 
 class MapVersionRegistry;
 

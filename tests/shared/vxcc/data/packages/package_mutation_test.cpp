@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/MapPackage.h"
-#include "shared/vxcc/data/TxgPackageInfo.h"
-#include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/packages/MapPackage.h"
+#include "shared/vxcc/data/packages/TxgPackageInfo.h"
+#include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/PackageFixture.h"
+#include "tests/shared/vxcc/data/packages/PackageFixture.h"
 
 // Damaged package files must open and read, or fail, without a crash, an out-of-bounds
 // access or an allocation sized by a hostile count (the test runs with ASan's allocation

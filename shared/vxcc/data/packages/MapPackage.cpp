@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/MapPackage.h"
+#include "shared/vxcc/data/packages/MapPackage.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,9 +13,9 @@
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/data/PackageManager.h"
 #include "shared/vxcc/data/cache/DecodedTileBody.h"
 #include "shared/vxcc/data/formats/StoredTileFile.h"
+#include "shared/vxcc/data/packages/PackageManager.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {

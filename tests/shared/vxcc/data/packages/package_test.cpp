@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/MapPackage.h"
+#include "shared/vxcc/data/packages/MapPackage.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/PackageFixture.h"
+#include "tests/shared/vxcc/data/packages/PackageFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/TxgPackageInfo.h"
+#include "shared/vxcc/data/packages/TxgPackageInfo.h"
 
 // A tile found in a texture package: the file and where its ".txp" bytes lie.
 struct TxgTileLocation {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/TxgPackageInfo.h"
+#include "shared/vxcc/data/packages/TxgPackageInfo.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/PackageManager.h"
+#include "shared/vxcc/data/packages/PackageManager.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include "shared/vxcc/base/DirectoryIterator.h"
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {

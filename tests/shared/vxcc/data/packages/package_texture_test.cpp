@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/TxgPackageInfo.h"
-#include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/packages/TxgPackageInfo.h"
+#include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/PackageFixture.h"
+#include "tests/shared/vxcc/data/packages/PackageFixture.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/MapPackage.h"
-#include "shared/vxcc/data/PackageManager.h"
-#include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/packages/MapPackage.h"
+#include "shared/vxcc/data/packages/PackageManager.h"
+#include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
-#include "tests/shared/vxcc/data/PackageFixture.h"
+#include "tests/shared/vxcc/data/packages/PackageFixture.h"
 
 namespace {
 

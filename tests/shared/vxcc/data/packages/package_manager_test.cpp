@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/data/PackageManager.h"
-#include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/packages/PackageManager.h"
+#include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/PackageFixture.h"
+#include "tests/shared/vxcc/data/packages/PackageFixture.h"
 
 // Texture registry and callback slots are process-wide: ctest runs each test in its own
 // process.

@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 
 #include <algorithm>
 #include <cstdio>
