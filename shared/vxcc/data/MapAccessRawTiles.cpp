@@ -7,8 +7,8 @@
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/ReadWholeFile.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/TextBucketRequests.h"
-#include "shared/vxcc/data/TileDownloadRequests.h"
+#include "shared/vxcc/data/downloads/TextBucketRequests.h"
+#include "shared/vxcc/data/downloads/TileDownloadRequests.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/TextBucketRequests.h"
-#include "shared/vxcc/data/TileDownloadRequests.h"
+#include "shared/vxcc/data/downloads/TextBucketRequests.h"
+#include "shared/vxcc/data/downloads/TileDownloadRequests.h"
 
 namespace {
 

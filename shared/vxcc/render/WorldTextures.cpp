@@ -9,7 +9,7 @@
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/ReadWholeFile.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
-#include "shared/vxcc/data/TileDownloader.h"
+#include "shared/vxcc/data/downloads/TileDownloader.h"
 #include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 
 namespace {

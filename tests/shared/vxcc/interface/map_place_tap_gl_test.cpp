@@ -23,7 +23,7 @@
 #include "shared/vxcc/base/http/HttpConnection.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/TileDownloadRequests.h"
+#include "shared/vxcc/data/downloads/TileDownloadRequests.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/data/TileDownloadRequests.h"
-#include "tests/shared/vxcc/data/tile_downloader_fixture.h"
+#include "shared/vxcc/data/downloads/TileDownloadRequests.h"
+#include "tests/shared/vxcc/data/downloads/tile_downloader_fixture.h"
 #include "tools/standin/GzipWriter.h"
 
 // Answers that arrive complete but are not what they claim to be: nothing may be

@@ -17,8 +17,8 @@
 #include "shared/vxcc/base/VXCallbackRegistry.h"
 #include "shared/vxcc/base/VXCallbackTypes.h"
 #include "shared/vxcc/base/http/HttpManager.h"
-#include "shared/vxcc/data/TileDownloader.h"
 #include "shared/vxcc/data/cache/TileCache.h"
+#include "shared/vxcc/data/downloads/TileDownloader.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/mapdata_service/MapDataService.h"
 

@@ -20,7 +20,7 @@
 
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/http/HttpManager.h"
-#include "shared/vxcc/data/TileDownloader.h"
+#include "shared/vxcc/data/downloads/TileDownloader.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "tools/mapdata_service/MapDataService.h"
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/DownloadInstall.h"
+#include "shared/vxcc/data/downloads/DownloadInstall.h"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
-#include "shared/vxcc/data/TrafficDictionaryRequest.h"
+#include "shared/vxcc/data/downloads/TrafficDictionaryRequest.h"
 
 #include <string>
 
 #include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/data/TileDownloader.h"
+#include "shared/vxcc/data/downloads/TileDownloader.h"
 
 namespace {
 

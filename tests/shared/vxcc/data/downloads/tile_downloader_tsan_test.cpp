@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/FileUtils.h"
-#include "tests/shared/vxcc/data/tile_downloader_fixture.h"
+#include "tests/shared/vxcc/data/downloads/tile_downloader_fixture.h"
 #include "tools/standin/GzipWriter.h"
 
 // The metadata chain against the map data stand-in: seven files, one report.

@@ -5,9 +5,9 @@
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
 #include "shared/vxcc/base/http/HttpManager.h"
-#include "shared/vxcc/data/TileDownloadRequests.h"
-#include "shared/vxcc/data/TrafficDictionaryRequest.h"
-#include "tests/shared/vxcc/data/tile_downloader_fixture.h"
+#include "shared/vxcc/data/downloads/TileDownloadRequests.h"
+#include "shared/vxcc/data/downloads/TrafficDictionaryRequest.h"
+#include "tests/shared/vxcc/data/downloads/tile_downloader_fixture.h"
 
 namespace downloader_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "shared/vxcc/base/http/HttpRequest.h"
-#include "shared/vxcc/data/DownloadRequest.h"
+#include "shared/vxcc/data/downloads/DownloadRequest.h"
 
 // A transfer in flight: the merged request and the HTTP request that carries it out.
 struct PendingDownload {

@@ -1,7 +1,7 @@
-#include "shared/vxcc/data/TextBucketRequests.h"
+#include "shared/vxcc/data/downloads/TextBucketRequests.h"
 
 #include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/data/TileDownloader.h"
+#include "shared/vxcc/data/downloads/TileDownloader.h"
 
 std::string textBucketDownloadName(uint32_t version, uint32_t bucket) {
   return std::to_string(version) + "/cache/" + std::to_string(bucket) + ".tstext";

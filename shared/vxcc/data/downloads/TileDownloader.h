@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/http/HttpRequest.h"
-#include "shared/vxcc/data/DownloadRequest.h"
-#include "shared/vxcc/data/PendingDownload.h"
+#include "shared/vxcc/data/downloads/DownloadRequest.h"
+#include "shared/vxcc/data/downloads/PendingDownload.h"
 
 // Fetches single map data files from the map data server into the current data
 // folder. One pending entry per relative name merges repeated requests; a finished

@@ -1,9 +1,9 @@
-#include "shared/vxcc/data/TileDownloadRequests.h"
+#include "shared/vxcc/data/downloads/TileDownloadRequests.h"
 
 #include <string>
 
 #include "shared/vxcc/base/EngineLog.h"
-#include "shared/vxcc/data/TileDownloader.h"
+#include "shared/vxcc/data/downloads/TileDownloader.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {

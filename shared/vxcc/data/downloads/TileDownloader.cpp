@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/TileDownloader.h"
+#include "shared/vxcc/data/downloads/TileDownloader.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,8 +14,8 @@
 #include "shared/vxcc/base/http/HttpDownloads.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
-#include "shared/vxcc/data/DownloadInstall.h"
 #include "shared/vxcc/data/cache/TileCache.h"
+#include "shared/vxcc/data/downloads/DownloadInstall.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shared/vxcc/data/DownloadRequest.h"
+#include "shared/vxcc/data/downloads/DownloadRequest.h"
 
 // Turns a finished transfer into the installed file: a ".gz" answer is gunzipped, a
 // tile is re-packed into the stored form the disk cache keeps (flag 0 and the raw body),
