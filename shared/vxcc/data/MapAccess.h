@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapVersionSlot.h"
 #include "shared/vxcc/data/RoadPosition.h"
 #include "shared/vxcc/data/RoadSearch.h"
@@ -20,6 +19,7 @@
 #include "shared/vxcc/data/cache/TileCache.h"
 #include "shared/vxcc/data/downloads/TileDownloader.h"
 #include "shared/vxcc/data/downloads/TrafficDictionaryRequest.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/data/formats/RoadAttributeTable.h"
 #include "shared/vxcc/data/formats/RoadTile.h"

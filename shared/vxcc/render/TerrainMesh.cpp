@@ -12,7 +12,7 @@
 #include "shared/vxcc/base/GLColor.h"
 #include "shared/vxcc/base/Projection.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/data/ElevationManager.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/render/ElevationGradient.h"
 #include "shared/vxcc/render/TerrainRenderer.h"

@@ -8,8 +8,8 @@
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
-#include "shared/vxcc/data/ElevationManager.h"
 #include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/interface/state/GLObjectList.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/ScreenSky.h"

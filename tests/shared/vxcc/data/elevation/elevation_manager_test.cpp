@@ -11,10 +11,10 @@
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/LzmaBuffer.h"
-#include "shared/vxcc/data/ElevationManager.h"
-#include "shared/vxcc/data/ElevationTile.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
+#include "shared/vxcc/data/elevation/ElevationTile.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/ElevationTileFixture.h"
+#include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
 
 namespace {
 

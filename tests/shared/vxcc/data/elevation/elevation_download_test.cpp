@@ -21,8 +21,8 @@
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/ElevationTileFixture.h"
-#include "tests/shared/vxcc/data/TerrainTileReports.h"
+#include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
+#include "tests/shared/vxcc/data/elevation/TerrainTileReports.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/ElevationIndex.h"
+#include "shared/vxcc/data/elevation/ElevationIndex.h"
 
 #include <cstdio>
 #include <memory>

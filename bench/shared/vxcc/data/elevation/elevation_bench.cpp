@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
-#include "shared/vxcc/data/ElevationManager.h"
-#include "shared/vxcc/data/ElevationTile.h"
-#include "tests/shared/vxcc/data/ElevationTileFixture.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
+#include "shared/vxcc/data/elevation/ElevationTile.h"
+#include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
 
 namespace {
 

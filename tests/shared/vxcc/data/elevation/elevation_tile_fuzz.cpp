@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shared/vxcc/data/ElevationTile.h"
+#include "shared/vxcc/data/elevation/ElevationTile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ElevationTile::Samples metres;

@@ -14,7 +14,7 @@
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/ElevationTileFixture.h"
+#include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
 
 namespace {
 

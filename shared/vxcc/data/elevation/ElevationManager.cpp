@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/ElevationManager.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/data/ElevationTile.h"
 #include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/elevation/ElevationTile.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 
 namespace {

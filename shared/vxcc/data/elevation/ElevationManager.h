@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/ElevationIndex.h"
-#include "shared/vxcc/data/ElevationTile.h"
 #include "shared/vxcc/data/cache/LruCache.h"
+#include "shared/vxcc/data/elevation/ElevationIndex.h"
+#include "shared/vxcc/data/elevation/ElevationTile.h"
 
 class MapAccess;
 

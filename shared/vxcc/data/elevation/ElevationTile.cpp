@@ -1,4 +1,4 @@
-#include "shared/vxcc/data/ElevationTile.h"
+#include "shared/vxcc/data/elevation/ElevationTile.h"
 
 #include <sys/stat.h>
 
