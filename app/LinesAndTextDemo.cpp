@@ -17,7 +17,7 @@
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/GLColor.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/data/cache/TileCache.h"
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/data/formats/RoadAttributeTable.h"

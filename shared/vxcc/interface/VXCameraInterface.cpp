@@ -6,7 +6,7 @@
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/positioning/AnimationThread.h"

@@ -13,7 +13,7 @@
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/UserAgent.h"
 #include "shared/vxcc/base/http/usage/UsageReporter.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/VXFcdInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"

@@ -10,7 +10,7 @@
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/usage/UsageReporter.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/data/versions/VersionFolderCleanup.h"
 #include "shared/vxcc/interface/state/MapDataMutex.h"

@@ -3,7 +3,7 @@
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/downloads/TileDownloader.h"
 #include "shared/vxcc/interface/VXFcdInterface.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"

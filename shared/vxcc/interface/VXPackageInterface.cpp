@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/packages/MapPackage.h"
 #include "shared/vxcc/data/packages/PackageManager.h"
 #include "shared/vxcc/interface/VXMapVersionInterface.h"

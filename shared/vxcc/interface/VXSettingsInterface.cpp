@@ -4,12 +4,12 @@
 
 #include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/base/VXApiLog.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/state/VXEngineState.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/search/MapSearch.h"
-#include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/style/gl/ShaderSetup.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "shared/vxcc/base/VXApiLog.h"
 #include "shared/vxcc/base/VXCallbackSetters.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/TileBox.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -9,7 +9,7 @@
 #include "shared/vxcc/base/FileUtils.h"
 #include "shared/vxcc/base/LabelLanguages.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/AnimationCallbacks.h"

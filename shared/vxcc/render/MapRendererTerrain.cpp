@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/interface/state/VXInitParameters.h"
 #include "shared/vxcc/render/ElevationHeightSource.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/render/MapRenderer.h"

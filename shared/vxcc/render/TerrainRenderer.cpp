@@ -8,7 +8,7 @@
 
 #include "shared/vxcc/base/SaturatingTruncate.h"
 #include "shared/vxcc/base/VXRedrawFlags.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/interface/state/GLObjectList.h"
 #include "shared/vxcc/render/MapRenderer.h"

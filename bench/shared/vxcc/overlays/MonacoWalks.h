@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/Vec2.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/VisibleTiles.h"

@@ -7,7 +7,7 @@
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/FileUtils.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/elevation/ElevationTile.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 

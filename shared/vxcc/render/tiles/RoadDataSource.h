@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "shared/vxcc/data/TileTrafficInfo.h"
+#include "shared/vxcc/data/access/TileTrafficInfo.h"
 #include "shared/vxcc/data/formats/RoadAttributeTable.h"
 
 class MapAccess;

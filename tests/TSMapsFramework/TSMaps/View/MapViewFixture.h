@@ -462,7 +462,7 @@ class MapViewFixture : public ::testing::Test {
 #include <optional>
 #include <vector>
 
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/style/StyleCollection.h"

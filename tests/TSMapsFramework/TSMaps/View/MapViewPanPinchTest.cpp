@@ -22,7 +22,7 @@
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "shared/vxcc/base/Mercator.h"
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/StoredTileFile.h"
 #include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"

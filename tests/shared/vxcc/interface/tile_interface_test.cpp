@@ -11,7 +11,7 @@
 
 #include "shared/vxcc/base/EngineLog.h"
 #include "shared/vxcc/base/VXCallbackRegistry.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/Vec2.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/POITile.h"
 
 // The places of a map version's POI tiles, as decoded: how the place layout tests find their

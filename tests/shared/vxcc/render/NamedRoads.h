@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/Vec2.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "tests/shared/vxcc/render/DecodedRoadTiles.h"
 

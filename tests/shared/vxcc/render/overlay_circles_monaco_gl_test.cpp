@@ -13,7 +13,7 @@
 
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"

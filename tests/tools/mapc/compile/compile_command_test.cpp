@@ -15,7 +15,7 @@
 
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "shared/vxcc/data/formats/RoadAttributeTable.h"
 #include "shared/vxcc/data/formats/RoadTile.h"

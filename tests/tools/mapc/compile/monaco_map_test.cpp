@@ -19,7 +19,7 @@
 #include "shared/vxcc/base/KeyedBlobCache.h"
 #include "shared/vxcc/base/MemoryStream.h"
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/data/formats/RoadAttributeTable.h"
 #include "shared/vxcc/data/formats/RoadTile.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/data/formats/PositionCode.h"
 #include "shared/vxcc/data/formats/StoredTileFile.h"
 #include "shared/vxcc/data/formats/Varint.h"

@@ -11,7 +11,7 @@
 
 #include "bench/shared/vxcc/data/MonacoData.h"
 #include "bench/shared/vxcc/data/SyntheticTiles.h"
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/Mercator.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/tools/mapc/MonacoManifest.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/MemoryStream.h"
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/data/formats/ShapeTile.h"

@@ -12,7 +12,7 @@
 
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/ZoomScaleTable.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"

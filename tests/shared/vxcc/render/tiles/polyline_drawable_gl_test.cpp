@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/image/PNGWriter.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/state/ZoomScaleTable.h"
