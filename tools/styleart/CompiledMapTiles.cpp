@@ -4,8 +4,8 @@
 
 #include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/base/streams/ReadWholeFile.h"
-#include "shared/vxcc/data/DecodedTileBody.h"
-#include "shared/vxcc/data/StoredTileFile.h"
+#include "shared/vxcc/data/cache/DecodedTileBody.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
 
 namespace fs = std::filesystem;
 

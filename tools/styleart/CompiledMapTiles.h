@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/POITile.h"
-#include "shared/vxcc/data/RoadAttributeTable.h"
-#include "shared/vxcc/data/RoadTile.h"
-#include "shared/vxcc/data/ShapeTile.h"
-#include "shared/vxcc/data/TileCache.h"
-#include "shared/vxcc/data/TileBox.h"
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
+#include "shared/vxcc/data/cache/TileCache.h"
+#include "shared/vxcc/data/formats/POITile.h"
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 
 // The tiles of one compiled map version (mapc's output: the "meta" trees and attribute
 // table, the "cache" tile files), found through their trees and decoded by the map data

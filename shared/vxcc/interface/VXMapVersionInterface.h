@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
-#include "shared/vxcc/data/MapVersionList.h"
+#include "shared/vxcc/data/versions/MapVersionList.h"
 
 struct VXEngineState;
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "shared/vxcc/base/log/VXApiLog.h"
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapPackage.h"
-#include "shared/vxcc/data/PackageManager.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/packages/MapPackage.h"
+#include "shared/vxcc/data/packages/PackageManager.h"
 #include "shared/vxcc/interface/VXMapVersionInterface.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/state/MapDataMutex.h"

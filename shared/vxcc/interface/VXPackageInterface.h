@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/data/VXPackage.h"
+#include "shared/vxcc/data/packages/VXPackage.h"
 
 // Offline map packages through the flat interface. Each function holds mapDataMutex, so no
 // package moves while a map version switches. Before the engine is initialised and while it

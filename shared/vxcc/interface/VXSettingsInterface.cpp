@@ -4,7 +4,7 @@
 
 #include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/state/VXEngineState.h"

@@ -2,8 +2,8 @@
 
 #include "shared/vxcc/base/callbacks/VXCallbackSetters.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 
 namespace {
 

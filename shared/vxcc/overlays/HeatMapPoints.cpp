@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/POITile.h"
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/formats/POITile.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

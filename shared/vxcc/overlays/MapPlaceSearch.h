@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 #include "shared/vxcc/overlays/VXMapPOIInfo.h"
 #include "shared/vxcc/render/tiles/RenderTileCache.h"
 #include "shared/vxcc/view/VXViewState.h"

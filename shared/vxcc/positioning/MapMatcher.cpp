@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/RouteManager.h"
 

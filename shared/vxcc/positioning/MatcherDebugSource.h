@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Vec2.h"
-#include "shared/vxcc/data/SBriefSegment.h"
+#include "shared/vxcc/data/formats/SBriefSegment.h"
 #include "shared/vxcc/positioning/MatcherDebugSnapshot.h"
 
 // What the map's debug overlay reads of the matcher. The renderer sees the matcher only

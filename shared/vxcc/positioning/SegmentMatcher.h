@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/data/SegmentForMatching.h"
+#include "shared/vxcc/data/formats/SegmentForMatching.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
 
 class MapAccess;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/ShapeLayerCodes.h"
 #include "shared/vxcc/style/StyleCollection.h"

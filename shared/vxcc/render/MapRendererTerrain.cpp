@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/data/ElevationManager.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/render/ElevationHeightSource.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"

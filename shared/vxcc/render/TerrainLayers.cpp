@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/data/ElevationManager.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"

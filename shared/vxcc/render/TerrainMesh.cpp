@@ -12,7 +12,7 @@
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/projection/Projection.h"
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/data/ElevationManager.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/render/ElevationGradient.h"
 #include "shared/vxcc/render/TerrainRenderer.h"

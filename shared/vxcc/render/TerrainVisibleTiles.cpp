@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/data/ElevationManager.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/style/gl/Frustum.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

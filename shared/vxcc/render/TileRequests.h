@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "shared/vxcc/data/TileQueryResult.h"
+#include "shared/vxcc/data/access/TileQueryResult.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 // One tile whose data the visible-tile selector wants: key = (kind & 3) | (id << 2).

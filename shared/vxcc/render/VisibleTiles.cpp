@@ -5,8 +5,8 @@
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/data/LoadSearchTrees.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/LoadSearchTrees.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/threads/PeriodicThread.h"
-#include "shared/vxcc/data/TileQueryResult.h"
+#include "shared/vxcc/data/access/TileQueryResult.h"
 #include "shared/vxcc/render/TileRequests.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 #include "shared/vxcc/view/VXViewState.h"

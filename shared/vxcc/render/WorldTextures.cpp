@@ -9,8 +9,8 @@
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
-#include "shared/vxcc/data/TileDownloader.h"
-#include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/downloads/TileDownloader.h"
+#include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 
 namespace {
 

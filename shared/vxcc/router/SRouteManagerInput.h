@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/data/SegmentForMatching.h"
+#include "shared/vxcc/data/formats/SegmentForMatching.h"
 #include "shared/vxcc/router/SRouteSolverInput.h"
 
 // One point of a track that a computation must follow, in world units.

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/data/SDirectionalBriefSegment.h"
+#include "shared/vxcc/data/formats/SDirectionalBriefSegment.h"
 #include "shared/vxcc/router/SRouteProfile.h"
 
 class CRoute;

@@ -3,8 +3,8 @@
 #include <set>
 #include <utility>
 
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/VXPackage.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/packages/VXPackage.h"
 
 MapSearch* MapSearch::create(const std::string& resourceFolder, int startThread) {
   auto* search = new MapSearch(resourceFolder);

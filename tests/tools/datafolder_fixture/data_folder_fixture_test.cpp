@@ -7,7 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "shared/vxcc/data/MapVersionList.h"
+#include "shared/vxcc/data/versions/MapVersionList.h"
 
 namespace {
 

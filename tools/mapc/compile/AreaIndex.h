@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 
 namespace mapc {
 

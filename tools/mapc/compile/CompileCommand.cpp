@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/CountryCodeTable.h"
+#include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "tools/mapc/compile/CompileOptions.h"
 #include "tools/mapc/compile/ElevationTileFiles.h"
 #include "tools/mapc/compile/EmptySearchIndex.h"

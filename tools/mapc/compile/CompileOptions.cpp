@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "shared/vxcc/data/CountryCodeTable.h"
+#include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "tools/mapc/format/VersionListWriter.h"
 
 namespace mapc {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 #include "tools/mapc/compile/AreaIndex.h"
 #include "tools/mapc/osm/MapFeatures.h"
 

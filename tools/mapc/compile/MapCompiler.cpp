@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/data/CountryCodeTable.h"
+#include "shared/vxcc/data/formats/CountryCodeTable.h"
 
 namespace mapc {
 

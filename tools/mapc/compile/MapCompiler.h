@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 #include "tools/mapc/compile/AreaIndex.h"
 #include "tools/mapc/compile/ElevationGrid.h"
 #include "tools/mapc/compile/MappingTable.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 #include "tools/mapc/compile/MapCompiler.h"
 #include "tools/mapc/format/TexturePackageWriter.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 #include "tools/mapc/compile/MapCompiler.h"
 #include "tools/mapc/compile/NameText.h"
 #include "tools/mapc/compile/SeaPolygon.h"

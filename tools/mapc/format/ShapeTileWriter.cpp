@@ -1,6 +1,6 @@
 #include "tools/mapc/format/ShapeTileWriter.h"
 
-#include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 #include "tools/mapc/format/ByteWriter.h"
 #include "tools/mapc/format/MortonCode.h"
 

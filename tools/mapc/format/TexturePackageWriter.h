@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 #include "tools/mapc/format/WorldTextureTiles.h"
 
 namespace mapc {

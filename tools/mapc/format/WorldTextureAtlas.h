@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 
 namespace mapc {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/streams/MemoryStream.h"
-#include "shared/vxcc/data/RoadAttributeTable.h"
-#include "shared/vxcc/data/StoredTileFile.h"
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
 
 inline constexpr uint32_t kMonacoVersion = 20150413;
 inline constexpr const char* kMonacoMissing =

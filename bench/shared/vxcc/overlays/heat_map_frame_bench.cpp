@@ -15,7 +15,7 @@
 
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
 #include "shared/vxcc/style/StyleCollection.h"

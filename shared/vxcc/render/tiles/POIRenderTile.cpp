@@ -5,7 +5,7 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/data/POITile.h"
+#include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/render/tiles/PlaceLabelBuilder.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -10,7 +10,7 @@
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/text/LabelLanguages.h"
-#include "shared/vxcc/data/POITile.h"
+#include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 
 namespace {
 

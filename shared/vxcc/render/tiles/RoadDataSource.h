@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "shared/vxcc/data/RoadAttributeTable.h"
-#include "shared/vxcc/data/TileTrafficInfo.h"
+#include "shared/vxcc/data/access/TileTrafficInfo.h"
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
 
 class MapAccess;
 

@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileQueueDraw.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"

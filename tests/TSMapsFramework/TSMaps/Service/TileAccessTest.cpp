@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/runloop/MainLoop.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXTileInterface.h"
 #include "shared/vxcc/state/VXEngineState.h"

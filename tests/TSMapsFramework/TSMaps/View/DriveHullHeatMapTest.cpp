@@ -18,7 +18,7 @@
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "platform/image/PNGReader.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 #include "tests/shared/vxcc/interface/HeatMapLegendRects.h"
 

@@ -464,8 +464,8 @@ class MapViewFixture : public ::testing::Test {
 #include <optional>
 #include <vector>
 
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/POITile.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
@@ -529,8 +529,8 @@ inline std::optional<MapViewDataPlace> isolatedNamedPlace(float zoom) {
 #include <limits>
 
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
-#include "shared/vxcc/data/RoadAttributeTable.h"
-#include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 #include "tests/shared/vxcc/render/DecodedRoadTiles.h"
 
 struct MapViewProbe {

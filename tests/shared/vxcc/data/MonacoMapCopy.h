@@ -5,7 +5,7 @@
 #include <string>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 

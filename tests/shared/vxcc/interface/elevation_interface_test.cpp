@@ -18,8 +18,8 @@
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
-#include "tests/shared/vxcc/data/ElevationTileFixture.h"
-#include "tests/shared/vxcc/data/TerrainTileReports.h"
+#include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
+#include "tests/shared/vxcc/data/elevation/TerrainTileReports.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 #include "tools/mapdata_service/MapDataService.h"
 

@@ -25,7 +25,7 @@
 #include "shared/vxcc/base/http/HttpConnection.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "shared/vxcc/base/streams/MemoryStream.h"
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/data/StoredTileFile.h"
-#include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
+#include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/VXPackageInterface.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/PackageFixture.h"
+#include "tests/shared/vxcc/data/packages/PackageFixture.h"
 
 // The package download folders that the map compiler makes from the Monaco extract, installed
 // through the flat interface. Every test starts the one engine of its process.

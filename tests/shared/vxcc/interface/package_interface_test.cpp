@@ -11,7 +11,7 @@
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/PackageFixture.h"
+#include "tests/shared/vxcc/data/packages/PackageFixture.h"
 
 // Every test here starts the one engine of its process; ctest runs each in its own.
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Vec2.h"
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/POITile.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/formats/POITile.h"
 
 // The places of a map version's POI tiles, as decoded: how the place layout tests find their
 // places in the data rather than at places typed in.

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 
 // Calls visit(tile) with every road tile of a map version's cache folder that decodes (all
 // components, with element boxes): how the tests, benchmarks and demo look for places in

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 #include "tests/shared/vxcc/render/DecodedRoadTiles.h"
 
 // Where a map version's one-way streets lie densest: the square of `side` Mercator units

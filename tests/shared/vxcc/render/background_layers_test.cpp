@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/TxgPackageInfoWrapper.h"
+#include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/GlobeLayerFile.h"
 #include "shared/vxcc/render/WorldTextures.h"

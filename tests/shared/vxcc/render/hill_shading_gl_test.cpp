@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/ElevationManager.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/render/HillShading.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
@@ -16,7 +16,7 @@
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/ElevationTileFixture.h"
+#include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
-#include "shared/vxcc/data/TileQueryResult.h"
+#include "shared/vxcc/data/access/TileQueryResult.h"
 #include "shared/vxcc/items/MapLabel.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"

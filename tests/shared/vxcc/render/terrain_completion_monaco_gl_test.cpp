@@ -20,7 +20,7 @@
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
-#include "tests/shared/vxcc/data/ElevationTileFixture.h"
+#include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 
 namespace {

@@ -20,10 +20,10 @@
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/projection/Projection.h"
-#include "shared/vxcc/data/ElevationManager.h"
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/RoadSearch.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/access/RoadSearch.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
@@ -39,7 +39,7 @@
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/TextureRecord.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
-#include "tests/shared/vxcc/data/ElevationTileFixture.h"
+#include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 
 namespace {

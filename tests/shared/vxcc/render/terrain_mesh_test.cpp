@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "shared/vxcc/data/ElevationManager.h"
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/ElevationGradient.h"
@@ -22,7 +22,7 @@
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/ElevationTileFixture.h"
+#include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
 
 // Terrain tile addressing, the mesh builders and their shading, without GL: meshes are
 // uploaded by their first draw.

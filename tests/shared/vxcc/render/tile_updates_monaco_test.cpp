@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/data/RoadTile.h"
-#include "shared/vxcc/data/ShapeTile.h"
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/style/StyleCollection.h"

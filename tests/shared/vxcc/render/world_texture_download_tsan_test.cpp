@@ -7,7 +7,7 @@
 
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/render/WorldTextures.h"
-#include "tests/shared/vxcc/data/tile_downloader_fixture.h"
+#include "tests/shared/vxcc/data/downloads/tile_downloader_fixture.h"
 #include "tools/standin/GzipWriter.h"
 
 namespace downloader_test {

@@ -15,11 +15,11 @@
 
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
-#include "shared/vxcc/data/CountryCodeTable.h"
-#include "shared/vxcc/data/RoadAttributeTable.h"
-#include "shared/vxcc/data/RoadTile.h"
-#include "shared/vxcc/data/StoredTileFile.h"
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/formats/CountryCodeTable.h"
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/data/ElevationIndex.h"
+#include "shared/vxcc/data/elevation/ElevationIndex.h"
 #include "tests/tools/mapc/ElevationTileSamples.h"
 #include "tests/tools/mapc/MonacoManifest.h"
 

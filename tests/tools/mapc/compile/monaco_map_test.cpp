@@ -19,12 +19,12 @@
 #include "shared/vxcc/base/codecs/KeyedBlobCache.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
-#include "shared/vxcc/data/POITile.h"
-#include "shared/vxcc/data/RoadAttributeTable.h"
-#include "shared/vxcc/data/RoadTile.h"
-#include "shared/vxcc/data/ShapeTile.h"
-#include "shared/vxcc/data/StoredTileFile.h"
-#include "shared/vxcc/data/TileIndexTree.h"
+#include "shared/vxcc/data/formats/POITile.h"
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include "shared/vxcc/base/codecs/LzmaBuffer.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
-#include "shared/vxcc/data/MapVersionList.h"
-#include "shared/vxcc/data/StoredTileFile.h"
-#include "shared/vxcc/data/TileBox.h"
+#include "shared/vxcc/data/versions/MapVersionList.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 #include "tests/tools/mapc/MonacoManifest.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/data/ElevationIndex.h"
+#include "shared/vxcc/data/elevation/ElevationIndex.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/tools/mapc/ElevationTileSamples.h"
 #include "tools/mapc/format/ElevationIndexWriter.h"

@@ -9,7 +9,7 @@
 
 #include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/codecs/InflateBuffer.h"
-#include "shared/vxcc/data/MapVersionList.h"
+#include "shared/vxcc/data/versions/MapVersionList.h"
 #include "tools/mapc/format/MapPackageWriter.h"
 #include "tools/mapc/format/TexturePackageWriter.h"
 #include "tools/mapc/format/VersionListWriter.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/POITile.h"
-#include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/data/formats/POITile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 #include "tools/mapc/format/POITileWriter.h"
 #include "tools/mapc/format/ShapeTileWriter.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/PositionCode.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/formats/PositionCode.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
 #include "tools/mapc/format/RoadTileWriter.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/PositionCode.h"
-#include "shared/vxcc/data/StoredTileFile.h"
-#include "shared/vxcc/data/TileIndexTree.h"
-#include "shared/vxcc/data/Varint.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
+#include "shared/vxcc/data/formats/PositionCode.h"
+#include "shared/vxcc/data/formats/StoredTileFile.h"
+#include "shared/vxcc/data/formats/Varint.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/mapc/format/ByteWriter.h"
 #include "tools/mapc/format/MortonCode.h"

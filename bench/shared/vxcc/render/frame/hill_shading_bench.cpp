@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
-#include "shared/vxcc/data/MapAccess.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -12,9 +12,9 @@
 
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/render/tiles/ShapeRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/data/POITile.h"
-#include "shared/vxcc/data/ShapeTile.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/formats/POITile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/PlaceLabelBuilder.h"

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "shared/vxcc/base/http/HttpManager.h"
-#include "shared/vxcc/data/MapAccess.h"
-#include "shared/vxcc/data/MapVersionRegistry.h"
-#include "shared/vxcc/data/RoadTile.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/data/CountryCodeTable.h"
+#include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "shared/vxcc/items/PolylineItem.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"

@@ -1,0 +1,6 @@
+#include "shared/vxcc/data/formats/SDirectionalBriefSegment.h"
+
+void SDirectionalBriefSegment::reset() {
+  SBriefSegment::reset();
+  direction = kEitherDirection;
+}

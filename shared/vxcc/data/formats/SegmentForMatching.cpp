@@ -1,0 +1,77 @@
+#include "shared/vxcc/data/formats/SegmentForMatching.h"
+
+#include <cmath>
+
+namespace {
+
+// Distance from P to the piece A-B: to the nearer end when P projects outside it.
+float pieceDistance(MercatorPosition p, MercatorPosition a, MercatorPosition b) {
+  const auto abX = static_cast<float>(int64_t{b.x} - a.x);
+  const auto abY = static_cast<float>(int64_t{b.y} - a.y);
+  const auto apX = static_cast<float>(int64_t{p.x} - a.x);
+  const auto apY = static_cast<float>(int64_t{p.y} - a.y);
+  const float lengthSquared = abX * abX + abY * abY;
+  if (lengthSquared == 0.0f) {
+    return std::sqrt(apX * apX + apY * apY);
+  }
+  const float t = (apX * abX + apY * abY) / lengthSquared;
+  if (t <= 0.0f) {
+    return std::sqrt(apX * apX + apY * apY);
+  }
+  if (t >= 1.0f) {
+    const auto bpX = static_cast<float>(int64_t{p.x} - b.x);
+    const auto bpY = static_cast<float>(int64_t{p.y} - b.y);
+    return std::sqrt(bpX * bpX + bpY * bpY);
+  }
+  return std::fabs(apX * abY - apY * abX) / std::sqrt(lengthSquared);
+}
+
+// The smaller angle between two bearings, 0 to 180 degrees.
+double angleDifference(double a, double b) {
+  double difference = std::fmod(std::fabs(a - b), 360.0);
+  return difference > 180.0 ? 360.0 - difference : difference;
+}
+
+}  // namespace
+
+SegmentForMatching::SegmentForMatching() {
+  pointIndex = 0;
+}
+
+void SegmentForMatching::matchPosition(MercatorPosition position, double headingDegrees) {
+  bool found = false;
+  float bestScore = 0.0f;
+  for (std::size_t piece = 0; piece + 1 < points.size(); ++piece) {
+    const float pieceDistanceValue = pieceDistance(position, points[piece], points[piece + 1]);
+    const double pieceHeading = piece < pieceHeadings.size() ? pieceHeadings[piece] : -1.0;
+    bool alongPiece = true;
+    double matchedHeading = pieceHeading;
+    double difference = 0.0;
+    float score = pieceDistanceValue;
+    if (headingDegrees != -1.0 && pieceHeading != -1.0) {
+      difference = angleDifference(headingDegrees, pieceHeading);
+      if (difference > 90.0) {
+        if (oneWay) {
+          difference = 180.0;
+        } else {
+          alongPiece = false;
+          matchedHeading = std::fmod(pieceHeading + 180.0, 360.0);
+          difference = 180.0 - difference;
+        }
+      }
+      score = pieceDistanceValue + static_cast<float>(0.5 * difference);
+    }
+    if (!found || score < bestScore) {
+      found = true;
+      bestScore = score;
+      pointIndex = static_cast<int32_t>(piece);
+      distance = pieceDistanceValue;
+      forward = alongPiece;
+      heading = matchedHeading;
+      headingDifference = difference;
+    }
+  }
+  if (found) {
+    kept = true;
+  }
+}
