@@ -9,7 +9,7 @@
 
 #include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/items/AnimationValue.h"
+#include "shared/vxcc/items/animation/AnimationValue.h"
 #include "shared/vxcc/items/LabelGeometry.h"
 #include "shared/vxcc/items/MapLabel.h"
 #include "shared/vxcc/items/labels/BadgeBatch.h"

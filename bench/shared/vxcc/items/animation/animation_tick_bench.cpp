@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/items/animation/AnimationController.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/items/animation/AnimationController.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/items/AnimationValue.h"
+#include "shared/vxcc/items/animation/AnimationValue.h"
 
 // One stop of an animation: a value per animated item and the time to the next stop (from
 // the last stop, back to the first).

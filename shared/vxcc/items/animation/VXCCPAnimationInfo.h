@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/items/VXColor.h"
+#include "shared/vxcc/items/animation/VXColor.h"
 
 // The current-position marker's pulse: only animation type 3 is a pulse; the halo grows
 // to `span` times the marker in `duration` and fades out in `fadeOutTime`.

@@ -6,7 +6,7 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "shared/vxcc/items/AnimationKeyFrame.h"
+#include "shared/vxcc/items/animation/AnimationKeyFrame.h"
 
 class AnimationObject;
 

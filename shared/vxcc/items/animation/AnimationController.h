@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/threads/PeriodicThread.h"
-#include "shared/vxcc/items/AnimationObject.h"
-#include "shared/vxcc/items/VXCCPAnimationInfo.h"
+#include "shared/vxcc/items/animation/AnimationObject.h"
+#include "shared/vxcc/items/animation/VXCCPAnimationInfo.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 // What the controller's owner lends the animations.

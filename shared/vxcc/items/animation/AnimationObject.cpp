@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/AnimationObject.h"
+#include "shared/vxcc/items/animation/AnimationObject.h"
 
 #include <algorithm>
 #include <cmath>
