@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
-#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/texts/MapLabel.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/PoiLabelBatch.h"
 #include "shared/vxcc/view/VXViewState.h"

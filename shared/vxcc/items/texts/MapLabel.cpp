@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/texts/MapLabel.h"
 
 #include <utility>
 

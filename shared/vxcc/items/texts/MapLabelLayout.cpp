@@ -5,7 +5,7 @@
 
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/texts/MapLabel.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

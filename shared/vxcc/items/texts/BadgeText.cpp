@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/BadgeText.h"
+#include "shared/vxcc/items/texts/BadgeText.h"
 
 #include <algorithm>
 #include <string>

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/items/LabelGeometry.h"
+#include "shared/vxcc/items/texts/LabelGeometry.h"
 
 // The one quad writer of icons, shields and glyphs.
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/LabelOrder.h"
+#include "shared/vxcc/items/texts/LabelOrder.h"
 
 #include <gtest/gtest.h>
 

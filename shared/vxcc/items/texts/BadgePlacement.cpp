@@ -6,7 +6,7 @@
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/items/BadgeText.h"
+#include "shared/vxcc/items/texts/BadgeText.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
-#include "shared/vxcc/items/BadgeText.h"
-#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/texts/BadgeText.h"
+#include "shared/vxcc/items/texts/MapLabel.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

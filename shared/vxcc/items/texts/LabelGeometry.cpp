@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/LabelGeometry.h"
+#include "shared/vxcc/items/texts/LabelGeometry.h"
 
 namespace LabelGeometry {
 

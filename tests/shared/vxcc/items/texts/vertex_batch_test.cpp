@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/VertexBatch.h"
+#include "shared/vxcc/items/texts/VertexBatch.h"
 
 #include <gtest/gtest.h>
 

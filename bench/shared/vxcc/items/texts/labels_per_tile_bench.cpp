@@ -12,7 +12,7 @@
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
-#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/texts/MapLabel.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/render/tiles/POILabelTree.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
