@@ -17,7 +17,7 @@
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/items/texts/BadgeText.h"
-#include "shared/vxcc/items/CurvedText.h"
+#include "shared/vxcc/items/labels/CurvedText.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"

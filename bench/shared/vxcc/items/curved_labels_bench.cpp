@@ -7,7 +7,7 @@
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "bench/shared/vxcc/render/MonacoViewBuild.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
-#include "shared/vxcc/items/CurvedText.h"
+#include "shared/vxcc/items/labels/CurvedText.h"
 #include "shared/vxcc/items/labels/CurvedLabels.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/style/VXStyle.h"
