@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "shared/vxcc/items/PipelineItemRecipe.h"
-#include "shared/vxcc/items/PolylineGeometry.h"
-#include "shared/vxcc/items/PolylineItem.h"
+#include "shared/vxcc/items/lines/PolylineGeometry.h"
+#include "shared/vxcc/items/lines/PolylineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/style/gl/LineShaderCodes.h"
 #include "tests/shared/vxcc/style/gl/LineStreams.h"

@@ -10,7 +10,7 @@
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/PathDistances.h"
 #include "shared/vxcc/items/labels/CurvedText.h"
-#include "shared/vxcc/items/PathText.h"
+#include "shared/vxcc/items/lines/PathText.h"
 
 namespace {
 

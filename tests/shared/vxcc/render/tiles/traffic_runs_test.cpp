@@ -11,7 +11,7 @@
 
 #include "shared/vxcc/items/PipelineBuilders.h"
 #include "shared/vxcc/items/PipelineItem.h"
-#include "shared/vxcc/items/PolylineItem.h"
+#include "shared/vxcc/items/lines/PolylineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"

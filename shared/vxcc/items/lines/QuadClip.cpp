@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/QuadClip.h"
+#include "shared/vxcc/items/lines/QuadClip.h"
 
 #include "shared/vxcc/base/projection/Planar.h"
 

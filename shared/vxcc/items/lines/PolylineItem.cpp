@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/PolylineItem.h"
+#include "shared/vxcc/items/lines/PolylineItem.h"
 
 #include <algorithm>
 #include <cmath>

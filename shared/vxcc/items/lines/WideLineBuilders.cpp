@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "shared/vxcc/items/PipelineBuilders.h"
-#include "shared/vxcc/items/PolylineGeometry.h"
-#include "shared/vxcc/items/PolylineItem.h"
+#include "shared/vxcc/items/lines/PolylineGeometry.h"
+#include "shared/vxcc/items/lines/PolylineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/style/gl/DashPatternAtlas.h"
 #include "shared/vxcc/style/gl/GLCapabilities.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/PolylineGeometry.h"
+#include "shared/vxcc/items/lines/PolylineGeometry.h"
 
 #include <cmath>
 #include <cstdint>

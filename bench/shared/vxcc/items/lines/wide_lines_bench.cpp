@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "shared/vxcc/items/PipelineItemRecipe.h"
-#include "shared/vxcc/items/PolylineGeometry.h"
+#include "shared/vxcc/items/lines/PolylineGeometry.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "tests/shared/vxcc/base/geometry/MonacoShapes.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "shared/vxcc/items/PathText.h"
-#include "shared/vxcc/items/QuadClip.h"
+#include "shared/vxcc/items/lines/PathText.h"
+#include "shared/vxcc/items/lines/QuadClip.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "shared/vxcc/items/PathText.h"
+#include "shared/vxcc/items/lines/PathText.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "shared/vxcc/items/QuadClip.h"
+#include "shared/vxcc/items/lines/QuadClip.h"
 
 namespace {
 
