@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Vec2.h"
-#include "shared/vxcc/items/ItemBox.h"
+#include "shared/vxcc/items/pipeline/ItemBox.h"
 #include "shared/vxcc/items/labels/PathPlacement.h"
 
 struct LabelRTree;

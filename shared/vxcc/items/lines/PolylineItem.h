@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/items/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
 
 // A wide line: a triangle strip with caps, six-vertex segments whose joins, dashes and
 // outlines the line programs draw, or a textured strip. Its draw picks the line program,

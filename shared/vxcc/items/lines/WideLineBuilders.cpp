@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/vxcc/items/PipelineBuilders.h"
+#include "shared/vxcc/items/pipeline/PipelineBuilders.h"
 #include "shared/vxcc/items/lines/PolylineGeometry.h"
 #include "shared/vxcc/items/lines/PolylineItem.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/style/gl/DashPatternAtlas.h"
 #include "shared/vxcc/style/gl/GLCapabilities.h"
 

@@ -7,7 +7,7 @@
 
 #include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/items/ItemBox.h"
+#include "shared/vxcc/items/pipeline/ItemBox.h"
 #include "shared/vxcc/items/texts/PlacedBadge.h"
 
 struct LabelRTree;

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "shared/vxcc/items/PipelineItemRecipe.h"
+#include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
 #include "shared/vxcc/items/lines/PolylineGeometry.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "tests/shared/vxcc/base/geometry/MonacoShapes.h"
 
 // Wide-line geometry over every Monaco highway: the builder's throughput in input points,

@@ -10,7 +10,7 @@
 
 #include "shared/vxcc/base/geometry/PartRange.h"
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/items/ItemBox.h"
+#include "shared/vxcc/items/pipeline/ItemBox.h"
 #include "shared/vxcc/style/VXFeatureProperties.h"
 
 class PipelineItem;

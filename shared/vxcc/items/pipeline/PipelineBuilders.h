@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/geometry/PartRange.h"
-#include "shared/vxcc/items/PipelineItemRecipe.h"
+#include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
 
 class PipelineItem;
 class RenderQueue;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shared/vxcc/items/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
 
 // A textured item that shows one cell of an atlas: its vertices' texture coordinates run over
 // the whole symbol (0 to 1), and the cell's rectangle is loaded into the texture stack while it

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/items/ItemBox.h"
-#include "shared/vxcc/items/KdTree.h"
+#include "shared/vxcc/items/pipeline/ItemBox.h"
+#include "shared/vxcc/items/pipeline/KdTree.h"
 #include "shared/vxcc/style/VXFeatureProperties.h"
 
 class RenderQueue;

@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/TextureRectItem.h"
+#include "shared/vxcc/items/pipeline/TextureRectItem.h"
 
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 

@@ -1,11 +1,11 @@
-#include "shared/vxcc/items/PipelineItemRecipe.h"
+#include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
 
 #include <cmath>
 
 #include "shared/vxcc/base/projection/Planar.h"
-#include "shared/vxcc/items/PipelineBuilders.h"
-#include "shared/vxcc/items/PipelineItem.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/PipelineBuilders.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 
 namespace {
 

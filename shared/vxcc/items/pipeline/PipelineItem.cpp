@@ -1,10 +1,10 @@
-#include "shared/vxcc/items/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/state/FrameCounters.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"

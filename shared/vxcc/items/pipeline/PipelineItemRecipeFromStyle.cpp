@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/vxcc/items/PipelineItemRecipe.h"
+#include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/VXStyle.h"
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/items/KdTree.h"
+#include "shared/vxcc/items/pipeline/KdTree.h"
 
 #include <algorithm>
 

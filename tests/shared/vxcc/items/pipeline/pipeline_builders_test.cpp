@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/items/PipelineItemRecipe.h"
+#include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
 #include "shared/vxcc/items/lines/PolylineGeometry.h"
 #include "shared/vxcc/items/lines/PolylineItem.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/style/gl/LineShaderCodes.h"
 #include "tests/shared/vxcc/style/gl/LineStreams.h"
 

@@ -1,10 +1,10 @@
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 
 #include <algorithm>
 #include <climits>
 #include <utility>
 
-#include "shared/vxcc/items/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
 #include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

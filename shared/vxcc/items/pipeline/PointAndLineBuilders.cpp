@@ -2,9 +2,9 @@
 
 #include "shared/vxcc/base/geometry/LineListBuilders.h"
 #include "shared/vxcc/base/geometry/SimplifiedPolyline.h"
-#include "shared/vxcc/items/PipelineBuilders.h"
-#include "shared/vxcc/items/PipelineItem.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/PipelineBuilders.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 
 namespace PipelineBuilder {
 

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "shared/vxcc/items/PipelineBuilders.h"
+#include "shared/vxcc/items/pipeline/PipelineBuilders.h"
 
 namespace PipelineBuilder {
 

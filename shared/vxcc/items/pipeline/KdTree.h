@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/items/ItemBox.h"
+#include "shared/vxcc/items/pipeline/ItemBox.h"
 
 // One drawable range of an item: its first element (vertex or index), its element count and
 // the absolute Mercator box of its geometry.

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/items/KdTree.h"
-#include "shared/vxcc/items/PipelineItem.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/KdTree.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"
 
 // The queue's bookkeeping and the item's part index and screen geometry, without a context.

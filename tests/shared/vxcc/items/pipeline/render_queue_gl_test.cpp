@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/items/PipelineItem.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/state/FrameCounters.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
