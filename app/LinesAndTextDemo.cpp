@@ -23,7 +23,7 @@
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXTrailInterface.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 
-#include "shared/vxcc/items/VXAnimationInfo.h"
+#include "shared/vxcc/items/animation/VXAnimationInfo.h"
 #include "shared/vxcc/overlays/VXClusterPOIs.h"
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
 #include "shared/vxcc/overlays/VXMapPOIInfo.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vxcc/items/VXCCPAnimationInfo.h"
+#include "shared/vxcc/items/animation/VXCCPAnimationInfo.h"
 
 // Display switches of the map view; each writes its API line and does nothing more
 // while the engine is not initialised.

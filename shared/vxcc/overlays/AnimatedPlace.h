@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/items/AnimationObject.h"
+#include "shared/vxcc/items/animation/AnimationObject.h"
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
 #include "shared/vxcc/style/TextureRecord.h"
 

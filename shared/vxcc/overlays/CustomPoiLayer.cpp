@@ -8,7 +8,7 @@
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/text/GLColorString.h"
-#include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/items/animation/AnimationController.h"
 #include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"
 #include "shared/vxcc/style/StyleCollection.h"

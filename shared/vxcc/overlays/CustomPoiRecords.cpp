@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
-#include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/items/animation/AnimationController.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 
 bool CustomPoiLayer::updateCustomPOIRecord(int32_t id, const VXCustomPOIInfo& place,

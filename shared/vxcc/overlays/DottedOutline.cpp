@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/items/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
 
 namespace {
 

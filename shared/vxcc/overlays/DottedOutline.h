@@ -5,7 +5,7 @@
 
 #include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 
 // A shape's dotted outline at one map scale: along each path, dashes and gaps of fixed screen
 // lengths, each dash a quad of the outline's screen width. Built while drawing, again for

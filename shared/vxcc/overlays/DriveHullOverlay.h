@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/overlays/DriveHullResult.h"
 #include "shared/vxcc/overlays/HeatMapPoints.h"
 #include "shared/vxcc/overlays/SpatialGrid.h"

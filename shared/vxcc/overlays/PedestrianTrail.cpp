@@ -6,9 +6,9 @@
 
 #include "shared/vxcc/base/projection/Planar.h"
 #include "shared/vxcc/base/geometry/ThickPolyline.h"
-#include "shared/vxcc/items/PathText.h"
-#include "shared/vxcc/items/PipelineItemRecipe.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/lines/PathText.h"
+#include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/overlays/TrailSmoothing.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
 #include "shared/vxcc/state/FrameCounters.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 
 TrailSegment::TrailSegment() = default;
 TrailSegment::~TrailSegment() = default;

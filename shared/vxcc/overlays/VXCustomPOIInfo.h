@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/vxcc/items/VXColor.h"
+#include "shared/vxcc/items/animation/VXColor.h"
 
 // One custom place of the custom place layer, passed by value across the flat
 // interface. Every field has a defined start value, so a producer that sets only what

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/items/animation/AnimationController.h"
 
 // The renderer's side of the animations: the owner handed to them is the MapRenderer.
 

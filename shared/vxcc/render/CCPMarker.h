@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 
 class StyleCollection;
 struct VXViewState;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Vec2.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 
 class ElevationManager;
 struct VXViewState;

@@ -9,9 +9,9 @@
 
 #include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/items/AnimationValue.h"
-#include "shared/vxcc/items/LabelGeometry.h"
-#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/animation/AnimationValue.h"
+#include "shared/vxcc/items/texts/LabelGeometry.h"
+#include "shared/vxcc/items/texts/MapLabel.h"
 #include "shared/vxcc/items/labels/BadgeBatch.h"
 #include "shared/vxcc/items/labels/IconBatch.h"
 #include "shared/vxcc/items/labels/IconBatchDrawer.h"

@@ -13,7 +13,7 @@
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/threads/ThreadWorker.h"
-#include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/items/animation/AnimationController.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/LabelObstacles.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/items/AnimationValue.h"
+#include "shared/vxcc/items/animation/AnimationValue.h"
 #include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -8,7 +8,7 @@
 
 #include "shared/vxcc/base/geometry/SymbolPlacement.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/items/TextureRectItem.h"
+#include "shared/vxcc/items/pipeline/TextureRectItem.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileQueueDraw.h"
 #include "shared/vxcc/style/VXStyle.h"

@@ -7,7 +7,7 @@
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/projection/Vec2.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 
 class RoadRenderTile;
 struct VXStyle;

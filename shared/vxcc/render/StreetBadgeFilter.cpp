@@ -1,6 +1,6 @@
 #include "shared/vxcc/render/StreetBadgeFilter.h"
 
-#include "shared/vxcc/items/BadgeText.h"
+#include "shared/vxcc/items/texts/BadgeText.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "shared/vxcc/base/projection/Projection.h"
 #include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/data/elevation/ElevationManager.h"
-#include "shared/vxcc/items/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
 #include "shared/vxcc/render/ElevationGradient.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

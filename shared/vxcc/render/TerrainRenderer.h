@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Vec2.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/items/labels/LabelObstacles.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/TerrainTile.h"

@@ -4,8 +4,8 @@
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "bench/shared/vxcc/overlays/MonacoWalks.h"
-#include "shared/vxcc/items/PipelineItemRecipe.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/overlays/PedestrianTrail.h"
 #include "shared/vxcc/overlays/TrailSmoothing.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <string>
 
-#include "shared/vxcc/items/LabelGeometry.h"
-#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/texts/LabelGeometry.h"
+#include "shared/vxcc/items/texts/MapLabel.h"
 #include "shared/vxcc/items/fonts/GlyphWalk.h"
 #include "shared/vxcc/items/fonts/RightToLeft.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "shared/vxcc/items/BadgeText.h"
-#include "shared/vxcc/items/LabelGeometry.h"
-#include "shared/vxcc/items/PlacedBadge.h"
+#include "shared/vxcc/items/texts/BadgeText.h"
+#include "shared/vxcc/items/texts/LabelGeometry.h"
+#include "shared/vxcc/items/texts/PlacedBadge.h"
 
 class BadgePopupSink;
 class IconBatchMap;

@@ -8,7 +8,7 @@
 
 #include "shared/vxcc/base/geometry/BBox2.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/items/CurvedText.h"
+#include "shared/vxcc/items/labels/CurvedText.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/RoadLabels.h"
 #include "shared/vxcc/items/labels/TerrainHeightSource.h"

@@ -6,7 +6,7 @@
 #include "shared/vxcc/base/geometry/LabelBox.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/items/CurvedText.h"
+#include "shared/vxcc/items/labels/CurvedText.h"
 
 namespace {
 

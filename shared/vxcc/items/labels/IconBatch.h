@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/items/LabelGeometry.h"
-#include "shared/vxcc/items/VertexBatch.h"
+#include "shared/vxcc/items/texts/LabelGeometry.h"
+#include "shared/vxcc/items/texts/VertexBatch.h"
 #include "shared/vxcc/items/labels/IconQuadSink.h"
 
 // The textured quads of one texture of the map style (icons, shield plates), as one triangle

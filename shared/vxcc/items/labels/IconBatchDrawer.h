@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "shared/vxcc/items/VertexBatch.h"
+#include "shared/vxcc/items/texts/VertexBatch.h"
 #include "shared/vxcc/style/TextureRecord.h"
 
 struct IconBatch;

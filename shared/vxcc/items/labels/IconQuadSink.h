@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/items/LabelGeometry.h"
+#include "shared/vxcc/items/texts/LabelGeometry.h"
 
 // Where the icon layout of the map's places puts its quads: one of the renderer's icon batch
 // maps, keyed by texture id. The quads are in screen points around the view centre, y up.

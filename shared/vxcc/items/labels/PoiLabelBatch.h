@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Vec2.h"
-#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/texts/MapLabel.h"
 
 class TextureFont;
 struct LabelRTree;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "shared/vxcc/items/BadgeText.h"
+#include "shared/vxcc/items/texts/BadgeText.h"
 #include "shared/vxcc/items/labels/RoadLabels.h"
 
 void PopupBadgeEntries::addPopupBadge(vec2<float> anchor, const BadgeText& badge) {

@@ -1,6 +1,6 @@
 #include "shared/vxcc/items/labels/QuadBatch.h"
 
-#include "shared/vxcc/items/LabelGeometry.h"
+#include "shared/vxcc/items/texts/LabelGeometry.h"
 
 void QuadBatch::appendQuad(const BBox2<vec2<float>>& box, const TextureSpan& texture) {
   const float minX = box.minimum.x;

@@ -10,7 +10,7 @@
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/projection/Projection.h"
-#include "shared/vxcc/items/QuadClip.h"
+#include "shared/vxcc/items/lines/QuadClip.h"
 #include "shared/vxcc/items/labels/TerrainHeightSource.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

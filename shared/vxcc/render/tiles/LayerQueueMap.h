@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 
 // The queues of one layer group of a render tile by style layer code.
 class LayerQueueMap {

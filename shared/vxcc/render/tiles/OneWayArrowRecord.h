@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Vec2.h"
-#include "shared/vxcc/items/ItemBox.h"
+#include "shared/vxcc/items/pipeline/ItemBox.h"
 
 // A one-way road element that arrows are placed along later: whether it runs on, beneath
 // or above the other roads, its box and its points, all in Mercator units.

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/texts/MapLabel.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 // A k-d tree over the place labels of one category of a tile, so that the label pass finds

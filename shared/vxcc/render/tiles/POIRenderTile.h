@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Vec2.h"
-#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/texts/MapLabel.h"
 #include "shared/vxcc/items/labels/IconRecord.h"
 #include "shared/vxcc/render/tiles/POILabelTree.h"
 #include "shared/vxcc/render/tiles/PlaceIconLayout.h"

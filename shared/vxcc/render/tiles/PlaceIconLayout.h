@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/items/LabelGeometry.h"
+#include "shared/vxcc/items/texts/LabelGeometry.h"
 #include "shared/vxcc/items/labels/IconQuadSink.h"
 
 class ClusterBadgeSink;

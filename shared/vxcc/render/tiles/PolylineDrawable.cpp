@@ -8,8 +8,8 @@
 
 #include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/items/PipelineItemRecipe.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/render/tiles/PolylineTrafficRuns.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"

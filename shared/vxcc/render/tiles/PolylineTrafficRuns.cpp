@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
-#include "shared/vxcc/items/PipelineItem.h"
-#include "shared/vxcc/items/PipelineItemRecipe.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Vec2.h"
-#include "shared/vxcc/items/ItemBox.h"
+#include "shared/vxcc/items/pipeline/ItemBox.h"
 
 // Where the joining of one attribute run's elements into polylines stands: the pass, the
 // element looked at, the run's end, and the first and last points of the elements that

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/items/BadgeText.h"
-#include "shared/vxcc/items/CurvedText.h"
+#include "shared/vxcc/items/texts/BadgeText.h"
+#include "shared/vxcc/items/labels/CurvedText.h"
 #include "shared/vxcc/render/tiles/LayerQueueMap.h"
 #include "shared/vxcc/render/tiles/OneWayArrowRecord.h"
 

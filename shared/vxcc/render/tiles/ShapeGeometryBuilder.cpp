@@ -12,7 +12,7 @@
 #include "shared/vxcc/base/geometry/GridDecimation.h"
 #include "shared/vxcc/base/geometry/PathDistances.h"
 #include "shared/vxcc/data/formats/ShapeTile.h"
-#include "shared/vxcc/items/PipelineItemRecipe.h"
+#include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
 #include "shared/vxcc/render/tiles/ShapeRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"

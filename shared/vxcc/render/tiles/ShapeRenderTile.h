@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/items/CurvedText.h"
+#include "shared/vxcc/items/labels/CurvedText.h"
 #include "shared/vxcc/render/tiles/LayerQueueMap.h"
 
 class ShapeTile;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/items/PipelineItemRecipe.h"
+#include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
 #include "shared/vxcc/render/tiles/RoadDataSource.h"
 #include "shared/vxcc/render/tiles/RoadElementChain.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"

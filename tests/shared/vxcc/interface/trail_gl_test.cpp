@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shared/vxcc/interface/VXTrailInterface.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/VXStyle.h"
 #include "tests/shared/vxcc/interface/TrailEngineFixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
-#include "shared/vxcc/items/AnimationController.h"
+#include "shared/vxcc/items/animation/AnimationController.h"
 #include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/items/PipelineItem.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/render/tiles/DriveHullGeometry.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"

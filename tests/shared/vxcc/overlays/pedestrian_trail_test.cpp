@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/overlays/PedestrianTrail.h"
 #include "shared/vxcc/overlays/TrailSmoothing.h"
 

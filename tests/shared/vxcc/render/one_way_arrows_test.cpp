@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/items/TextureRectItem.h"
+#include "shared/vxcc/items/pipeline/TextureRectItem.h"
 #include "shared/vxcc/render/OneWayArrows.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/style/VXStyle.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "shared/vxcc/items/BadgeText.h"
+#include "shared/vxcc/items/texts/BadgeText.h"
 #include "shared/vxcc/render/StreetBadgeFilter.h"
 #include "shared/vxcc/view/VXViewState.h"
 

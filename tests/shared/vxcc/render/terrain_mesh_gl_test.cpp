@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

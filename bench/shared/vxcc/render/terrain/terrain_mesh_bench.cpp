@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "shared/vxcc/items/VertexBatch.h"
+#include "shared/vxcc/items/texts/VertexBatch.h"
 
 // One strip joined onto a batch of 64 vertices: a label's quad of 4 vertices and a longer
 // strip of 64. The batch is cut back to its 64 vertices each time, keeping its storage.

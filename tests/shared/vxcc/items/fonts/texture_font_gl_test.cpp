@@ -14,7 +14,7 @@
 #include "platform/image/RGBAImage.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/streams/ReadWholeFile.h"
-#include "shared/vxcc/items/MapLabel.h"
+#include "shared/vxcc/items/texts/MapLabel.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/state/VXEngineState.h"

@@ -11,7 +11,7 @@
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
-#include "shared/vxcc/items/BadgeText.h"
+#include "shared/vxcc/items/texts/BadgeText.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/BadgeBatch.h"
 #include "shared/vxcc/items/labels/BadgePopupSink.h"

@@ -10,7 +10,7 @@
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/PathDistances.h"
-#include "shared/vxcc/items/CurvedText.h"
+#include "shared/vxcc/items/labels/CurvedText.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/CurvedLabels.h"
 #include "shared/vxcc/items/labels/RoadLabels.h"

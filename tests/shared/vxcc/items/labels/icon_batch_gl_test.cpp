@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
-#include "shared/vxcc/items/BadgeText.h"
-#include "shared/vxcc/items/LabelGeometry.h"
+#include "shared/vxcc/items/texts/BadgeText.h"
+#include "shared/vxcc/items/texts/LabelGeometry.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/BadgeBatch.h"
 #include "shared/vxcc/items/labels/IconBatch.h"

@@ -9,8 +9,8 @@
 #include "shared/vxcc/base/geometry/LabelBox.h"
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/PathDistances.h"
-#include "shared/vxcc/items/CurvedText.h"
-#include "shared/vxcc/items/PathText.h"
+#include "shared/vxcc/items/labels/CurvedText.h"
+#include "shared/vxcc/items/lines/PathText.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
-#include "shared/vxcc/items/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/PlaceLabelBuilder.h"
 #include "shared/vxcc/render/tiles/ShapeRenderTile.h"

@@ -10,7 +10,7 @@
 
 #include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"

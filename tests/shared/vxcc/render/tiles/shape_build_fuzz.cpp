@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shared/vxcc/data/formats/ShapeTile.h"
-#include "shared/vxcc/items/PipelineItem.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
 #include "shared/vxcc/render/tiles/ShapeRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"

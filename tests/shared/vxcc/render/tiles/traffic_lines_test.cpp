@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
-#include "shared/vxcc/items/PolylineItem.h"
+#include "shared/vxcc/items/lines/PolylineItem.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/render/tiles/TrafficLines.h"

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/items/PipelineBuilders.h"
-#include "shared/vxcc/items/PipelineItem.h"
-#include "shared/vxcc/items/PolylineItem.h"
-#include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/items/pipeline/PipelineBuilders.h"
+#include "shared/vxcc/items/pipeline/PipelineItem.h"
+#include "shared/vxcc/items/lines/PolylineItem.h"
+#include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"
