@@ -11,6 +11,7 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/ZoomLevelScale.h"
 #include "shared/vxcc/base/geometry/GridDecimation.h"
 #include "shared/vxcc/base/geometry/PathDistances.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
@@ -47,10 +48,6 @@ constexpr std::array<uint8_t, 4> kLaneBits{0x10, 0x20, 0x40, 0x80};
 constexpr int64_t kShieldMinimumArea = 10000;
 constexpr float kUpperDarkening = -0.08f;
 constexpr float kLowerDarkening = -0.05f;
-
-float zoomScale(int zoom) {
-  return std::ldexp(1.0f, zoom - 17);
-}
 
 vec2<int32_t> originOf(const RoadTile& tile) {
   return {tile.box.x0, tile.box.y0};
@@ -157,7 +154,7 @@ void finishBoxes(RenderQueue& queue, int zoom, const ItemBox& tileBox) {
 
 void markBuilt(RenderQueue& queue, int zoom, bool view3D, float density) {
   queue.styleZoom = zoom;
-  queue.buildScale = zoomScale(zoom);
+  queue.buildScale = zoomLevelScale(zoom);
   queue.view3D = view3D ? 1 : 0;
   queue.dirty = 1;
   queue.buildValue = density;

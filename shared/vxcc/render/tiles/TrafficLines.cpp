@@ -10,6 +10,7 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/ZoomLevelScale.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
@@ -23,10 +24,6 @@ constexpr int8_t kNoLevel = -1;
 constexpr uint16_t kOneWay = 0x1;
 // Up to this zoom a queue's visible boxes are the tile's box alone.
 constexpr int kTileBoxZoomLimit = 8;
-
-float zoomScale(int zoom) {
-  return std::ldexp(1.0f, zoom - 17);
-}
 
 // The parts of one road code at one level.
 struct LevelGroup {
@@ -73,7 +70,7 @@ bool drawnLevel(int level) {
 
 void markBuilt(RenderQueue& queue, int zoom, bool view3D, float density) {
   queue.styleZoom = zoom;
-  queue.buildScale = zoomScale(zoom);
+  queue.buildScale = zoomLevelScale(zoom);
   queue.view3D = view3D ? 1 : 0;
   queue.dirty = 1;
   queue.buildValue = density;
@@ -282,7 +279,7 @@ bool buildTileAttributeGeometry(TileRenderBuilder& builder, std::size_t slot, Ro
     std::lock_guard queueGuard(queue->builderLock);
     spec.reset();
     spec.kind = PipelineItemSpec::kLines;
-    spec.scale = zoomScale(zoom) * density;
+    spec.scale = zoomLevelScale(zoom) * density;
     spec.density = density;
     spec.zoomRangeMin = zoom;
     spec.zoomRangeMax = zoom;
