@@ -11,11 +11,11 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/base/projection/ZoomLevelScale.h"
 #include "shared/vxcc/base/geometry/GridDecimation.h"
 #include "shared/vxcc/base/geometry/PathDistances.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/render/tiles/RoadQueueBuild.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/render/tiles/TrafficLines.h"
@@ -152,23 +152,6 @@ void finishBoxes(RenderQueue& queue, int zoom, const ItemBox& tileBox) {
   queue.visibleBoxes.assign(1, tileBox);
 }
 
-void markBuilt(RenderQueue& queue, int zoom, bool view3D, float density) {
-  queue.styleZoom = zoom;
-  queue.buildScale = zoomLevelScale(zoom);
-  queue.view3D = view3D ? 1 : 0;
-  queue.dirty = 1;
-  queue.buildValue = density;
-  queue.rebuildRequested = 0;
-}
-
-// Empties a queue for a rebuild, its cells included.
-void startRebuild(RenderQueue& queue, const RoadTile& tile) {
-  queue.clear();
-  queue.cellMask.clear();
-  queue.segmentArray.clear();
-  queue.bounds = tileBoxOf(tile);
-  queue.origin = originOf(tile);
-}
 
 struct LaneParts {
   std::vector<vec2<float>> points;
@@ -309,7 +292,7 @@ void TileRenderBuilder::buildOverlayQueue(RenderQueue& queue, const RoadTile& ti
                                           const VXStyle& style, uint16_t key,
                                           const StyleContent& content) {
   std::lock_guard guard(queue.builderLock);
-  startRebuild(queue, tile);
+  startRoadQueueRebuild(queue, tile);
   {
     std::lock_guard boxes(queue.boxLock);
     queue.visibleBoxes.assign(1, tileBoxOf(tile));
@@ -322,7 +305,7 @@ void TileRenderBuilder::buildOverlayQueue(RenderQueue& queue, const RoadTile& ti
     queue.built = 1;
     lineSpec.build(queue, &parts);
   }
-  markBuilt(queue, zoom, view3D.load(), screenDensity);
+  markRoadQueueBuilt(queue, zoom, view3D.load(), screenDensity);
   queue.minZoom = style.zoom;
   if (StyleCollection* collection = this->style()) {
     collection->getStyles(StyleCollection::StyleMap::AttributeStyles, key, queue.styleRecords,
@@ -431,7 +414,7 @@ bool RoadRenderTile::buildGeometry(TileRenderBuilder& builder, std::size_t slot,
       }
       line->builderKey = c;
       for (RenderQueue* queue : {line, upper, lower}) {
-        startRebuild(*queue, roadTile);
+        startRoadQueueRebuild(*queue, roadTile);
       }
       builder.buildPoints.clear();
       linePoints.clear();
@@ -583,7 +566,7 @@ bool RoadRenderTile::buildGeometry(TileRenderBuilder& builder, std::size_t slot,
         finishBoxes(*lower, z, tileBox);
       }
       for (RenderQueue* queue : {line, upper, lower}) {
-        markBuilt(*queue, z, threeD, density);
+        markRoadQueueBuilt(*queue, z, threeD, density);
       }
       collection->getStyles(StyleCollection::StyleMap::Styles, c, line->styleRecords,
                             threeD && z > kFlatZoomLimit ? 1 : 0);

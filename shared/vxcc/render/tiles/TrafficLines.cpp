@@ -13,6 +13,7 @@
 #include "shared/vxcc/base/projection/ZoomLevelScale.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/items/RenderQueue.h"
+#include "shared/vxcc/render/tiles/RoadQueueBuild.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"
@@ -69,23 +70,10 @@ bool drawnLevel(int level) {
 }
 
 void markBuilt(RenderQueue& queue, int zoom, bool view3D, float density) {
-  queue.styleZoom = zoom;
-  queue.buildScale = zoomLevelScale(zoom);
-  queue.view3D = view3D ? 1 : 0;
-  queue.dirty = 1;
-  queue.buildValue = density;
-  queue.rebuildRequested = 0;
+  markRoadQueueBuilt(queue, zoom, view3D, density);
   // Traffic is rebuilt at every integer zoom.
   queue.zoomRangeMin = zoom;
   queue.zoomRangeMax = zoom;
-}
-
-void startRebuild(RenderQueue& queue, const RoadTile& tile) {
-  queue.clear();
-  queue.cellMask.clear();
-  queue.segmentArray.clear();
-  queue.bounds = ItemBox(tile.box.x0, tile.box.y0, tile.box.x1, tile.box.y1);
-  queue.origin = {tile.box.x0, tile.box.y0};
 }
 
 // Cuts a segment's points at the fractions of its length where the level changes; each
@@ -166,7 +154,7 @@ bool buildTileAttributeGeometry(TileRenderBuilder& builder, std::size_t slot, Ro
     for (const uint16_t code : codes) {
       RenderQueue& queue = tile.attributeQueues.findOrInsert(code);
       std::lock_guard queueGuard(queue.builderLock);
-      startRebuild(queue, roadTile);
+      startRoadQueueRebuild(queue, roadTile);
       markBuilt(queue, zoom, threeD, density);
     }
     return true;
@@ -268,7 +256,7 @@ bool buildTileAttributeGeometry(TileRenderBuilder& builder, std::size_t slot, Ro
       result = false;
       continue;
     }
-    startRebuild(queue, roadTile);
+    startRoadQueueRebuild(queue, roadTile);
     built.push_back(&queue);
   }
   for (const auto& [key, group] : groups) {
