@@ -61,11 +61,7 @@ struct Settled {
 
 bool viewComplete() {
   const MapRenderer* renderer = VXEngineState::instance().renderer;
-  if (renderer == nullptr) {
-    return false;
-  }
-  const MapRenderer::FrameReport& report = renderer->lastFrame();
-  return report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0;
+  return renderer != nullptr && renderer->lastFrame().complete();
 }
 
 class FrameCounter {

@@ -19,11 +19,7 @@ constexpr std::chrono::milliseconds kSoonDue{500};
 
 bool lastFrameComplete() {
   MapRenderer* renderer = VXEngineState::instance().renderer;
-  if (renderer == nullptr) {
-    return false;
-  }
-  const MapRenderer::FrameReport& report = renderer->lastFrame();
-  return report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0 &&
+  return renderer != nullptr && renderer->lastFrame().complete() &&
          renderer->tileSelectionCaughtUp();
 }
 

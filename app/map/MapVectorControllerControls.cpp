@@ -8,6 +8,7 @@
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "app/core/YPK2AppDelegate.h"
 #include "app/core/YPKScreens.h"
+#include "app/map/CategoriesButton.h"
 #include "app/map/MapVectorController.h"
 #include "platform/location/LocationDevice.h"
 #include "platform/location/LocationManager.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr double kCategoriesButtonPadding = 8;
 constexpr float kLocateMeSeconds = 0.25f;
 constexpr platform::Point kCompassOffset{0, 8};
 constexpr const char* kLocationTitle = "Location Services disabled";
@@ -50,13 +50,7 @@ bool authorizedForLocation() {
 // ---- Buttons
 
 void MapVectorController::addCategoriesButton() {
-  const auto image = platform::Image::named("categoriesbutton.png");
-  const platform::Size size = image != nullptr ? image->size() : platform::Size{};
-  auto button = std::make_shared<platform::Button>(
-      platform::Button::Type::Custom,
-      platform::Rect{{0, 0}, {size.width + kCategoriesButtonPadding, size.height}});
-  button->setImage(image);
-  button->setContentHorizontalAlignment(platform::ContentHorizontalAlignment::Right);
+  auto button = makeCategoriesButton();
   button->setIdentifier("categories");
   button->addTarget(std::static_pointer_cast<MapVectorController>(shared_from_this()),
                     &MapVectorController::toggleCategoriesFrom,

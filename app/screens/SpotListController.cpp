@@ -1,6 +1,7 @@
 #include "app/screens/SpotListController.h"
 
 #include "app/core/ScreenGeometry.h"
+#include "app/map/CategoriesButton.h"
 #include "app/screens/DetailArticlePager.h"
 #include "app/screens/GuideLook.h"
 #include "app/screens/SpotCell.h"
@@ -17,8 +18,6 @@
 #include "platform/ui/toolkit/NavigationItem.h"
 
 namespace {
-
-constexpr double kCategoriesButtonPadding = 8;
 
 // A list page's views: the view with the table over it.
 platform::Layouts::Builder listLayout() {
@@ -90,13 +89,7 @@ void SpotListController::addCategoriesButton() {
   if (pager == nullptr) {
     return;
   }
-  const auto image = platform::Image::named("categoriesbutton.png");
-  const platform::Size size = image != nullptr ? image->size() : platform::Size{};
-  auto button = std::make_shared<platform::Button>(
-      platform::Button::Type::Custom,
-      platform::Rect{{0, 0}, {size.width + kCategoriesButtonPadding, size.height}});
-  button->setImage(image);
-  button->setContentHorizontalAlignment(platform::ContentHorizontalAlignment::Right);
+  auto button = makeCategoriesButton();
   std::weak_ptr<SpotListPager> weakPager = pager;
   button->addAction(platform::kControlEventTouchUpInside, [weakPager](platform::Control&) {
     if (auto container = weakPager.lock()) {

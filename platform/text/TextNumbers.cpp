@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/text/HexDigit.h"
+
 namespace platform {
 namespace {
 
@@ -21,19 +23,6 @@ std::size_t skipBlanks(std::string_view text) {
     ++i;
   }
   return i;
-}
-
-int hexDigit(char c) {
-  if (isDigit(c)) {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
 }
 
 }  // namespace
@@ -114,12 +103,12 @@ double doubleValue(std::string_view text) {
 std::uint32_t scanHexInt(std::string_view text) {
   std::size_t i = skipBlanks(text);
   if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-      i + 2 < text.size() && hexDigit(text[i + 2]) >= 0) {
+      i + 2 < text.size() && hexDigitValue(text[i + 2]) >= 0) {
     i += 2;
   }
   std::uint64_t value = 0;
-  for (; i < text.size() && hexDigit(text[i]) >= 0; ++i) {
-    value = value * 16 + static_cast<std::uint64_t>(hexDigit(text[i]));
+  for (; i < text.size() && hexDigitValue(text[i]) >= 0; ++i) {
+    value = value * 16 + static_cast<std::uint64_t>(hexDigitValue(text[i]));
     if (value > std::numeric_limits<std::uint32_t>::max()) {
       value = std::numeric_limits<std::uint32_t>::max() + 1ULL;  // stays saturated
     }

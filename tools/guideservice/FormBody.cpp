@@ -2,23 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/text/HexDigit.h"
+
 namespace standin {
-namespace {
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
-}  // namespace
 
 std::optional<std::string> decodeFormText(std::string_view part) {
   std::string out;
@@ -30,8 +16,8 @@ std::optional<std::string> decodeFormText(std::string_view part) {
       if (i + 2 >= part.size()) {
         return std::nullopt;
       }
-      const int high = hexDigit(part[i + 1]);
-      const int low = hexDigit(part[i + 2]);
+      const int high = platform::hexDigitValue(part[i + 1]);
+      const int low = platform::hexDigitValue(part[i + 2]);
       if (high < 0 || low < 0) {
         return std::nullopt;
       }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include "platform/ui/toolkit/Drawing.h"
+
 namespace uiart {
 
 namespace {
@@ -28,15 +30,6 @@ constexpr RGB kPinBlue{30, 90, 220};
 
 void source(cairo_t* cr, RGB color, double alpha = 1) {
   cairo_set_source_rgba(cr, color.red / 255.0, color.green / 255.0, color.blue / 255.0, alpha);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
-  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
-  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
 }
 
 void chevron(cairo_t* cr, RGB color) {
@@ -82,7 +75,7 @@ void sliderTrack(cairo_t* cr, RGB color, bool roundLeft) {
 }
 
 void sliderFrame(cairo_t* cr) {
-  roundedRect(cr, 1, 1, 278, 18, 9);
+  platform::roundedRectPath(cr, platform::Rect{{1, 1}, {278, 18}}, 9);
   source(cr, kWhite);
   cairo_set_line_width(cr, 2);
   cairo_stroke(cr);
@@ -91,13 +84,13 @@ void sliderFrame(cairo_t* cr) {
 void categoriesButton(cairo_t* cr) {
   source(cr, kWhite);
   for (double y : {4.0, 10.0, 16.0}) {
-    roundedRect(cr, 1, y - 1.25, 20, 2.5, 1.25);
+    platform::roundedRectPath(cr, platform::Rect{{1, y - 1.25}, {20, 2.5}}, 1.25);
     cairo_fill(cr);
   }
 }
 
 void installButton(cairo_t* cr) {
-  roundedRect(cr, 1, 1, 68, 28, 6);
+  platform::roundedRectPath(cr, platform::Rect{{1, 1}, {68, 28}}, 6);
   source(cr, kGreen);
   cairo_fill_preserve(cr);
   source(cr, kWhite);
@@ -280,7 +273,7 @@ void mapPin(cairo_t* cr, double width, double height, RGB fill) {
 
 // The map's round-cornered button face, a translucent white with a grey rim.
 void mapButtonFace(cairo_t* cr, double side, RGB fill, double alpha) {
-  roundedRect(cr, 1, 1, side - 2, side - 2, 8);
+  platform::roundedRectPath(cr, platform::Rect{{1, 1}, {side - 2, side - 2}}, 8);
   source(cr, fill, alpha);
   cairo_fill_preserve(cr);
   source(cr, kTextGrey);

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/text/PercentEncoding.h"
+
 namespace platform {
 
 namespace {
@@ -108,19 +110,6 @@ std::string join(const Parts& parts, std::string_view fragment) {
   return url + std::string(fragment);
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') {
-    return c - '0';
-  }
-  if (c >= 'a' && c <= 'f') {
-    return c - 'a' + 10;
-  }
-  if (c >= 'A' && c <= 'F') {
-    return c - 'A' + 10;
-  }
-  return -1;
-}
-
 }  // namespace
 
 std::string urlScheme(std::string_view url) {
@@ -197,17 +186,7 @@ std::optional<std::filesystem::path> filePathOfURL(std::string_view url) {
   if (parts.path.empty() || parts.path.front() != '/') {
     return std::nullopt;
   }
-  std::string decoded;
-  for (std::size_t i = 0; i < parts.path.size(); ++i) {
-    const char c = parts.path[i];
-    if (c == '%' && i + 2 < parts.path.size() && hexValue(parts.path[i + 1]) >= 0 &&
-        hexValue(parts.path[i + 2]) >= 0) {
-      decoded += static_cast<char>(hexValue(parts.path[i + 1]) * 16 + hexValue(parts.path[i + 2]));
-      i += 2;
-    } else {
-      decoded += c;
-    }
-  }
+  const std::string decoded = percentDecode(parts.path);
   if (decoded.find('\0') != std::string::npos) {
     return std::nullopt;
   }

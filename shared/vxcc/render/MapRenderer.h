@@ -401,6 +401,8 @@ class MapRenderer {
     int roadElements = 0;
     int areaElements = 0;
     bool globeDrawn = false;
+    // Tiles were visible and every one came from its cache.
+    bool complete() const { return missingTiles == 0 && visibleRoadTiles + visibleShapeTiles > 0; }
   };
   const FrameReport& lastFrame() const { return lastFrame_; }
   // How much larger than the first view area the place layout queries its labels.

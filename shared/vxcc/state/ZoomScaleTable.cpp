@@ -1,7 +1,8 @@
 #include "shared/vxcc/state/ZoomScaleTable.h"
 
 #include <atomic>
-#include <cmath>
+
+#include "shared/vxcc/base/projection/ZoomLevelScale.h"
 
 namespace {
 
@@ -13,8 +14,7 @@ std::array<std::atomic<float>, ZoomScaleTable::kLevelCount> zoomScales{};
 
 void ZoomScaleTable::fill() {
   for (std::size_t level = 0; level < kLevelCount; ++level) {
-    zoomScales[level].store(std::ldexp(1.0f, static_cast<int>(level) - kUnitLevel),
-                            std::memory_order_relaxed);
+    zoomScales[level].store(zoomLevelScale(static_cast<int>(level)), std::memory_order_relaxed);
   }
 }
 

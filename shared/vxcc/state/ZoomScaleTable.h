@@ -8,7 +8,6 @@
 class ZoomScaleTable {
  public:
   static constexpr std::size_t kLevelCount = 20;
-  static constexpr int kUnitLevel = 17;
 
   static void fill();
   // 0 for a level outside the table or before fill.

@@ -252,11 +252,7 @@ class MapScreenFixture : public ::testing::Test {
   // Every visible tile of the last frame came from its cache.
   static bool viewComplete() {
     const MapRenderer* renderer = VXEngineState::instance().renderer;
-    if (renderer == nullptr) {
-      return false;
-    }
-    const MapRenderer::FrameReport& report = renderer->lastFrame();
-    return report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0;
+    return renderer != nullptr && renderer->lastFrame().complete();
   }
 
   // Frames drawn so far, read from the engine's API log.

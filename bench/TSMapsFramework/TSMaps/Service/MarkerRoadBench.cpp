@@ -37,11 +37,7 @@ constexpr int kFixes = 100;
 
 bool viewComplete() {
   const MapRenderer* renderer = VXEngineState::instance().renderer;
-  if (renderer == nullptr) {
-    return false;
-  }
-  const MapRenderer::FrameReport& report = renderer->lastFrame();
-  return report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0;
+  return renderer != nullptr && renderer->lastFrame().complete();
 }
 
 bool markerAt(double x, double y) {

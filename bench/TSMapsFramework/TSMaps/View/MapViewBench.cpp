@@ -55,11 +55,7 @@ double threadCpuSeconds() {
 // Every visible tile of the last frame came from its cache.
 bool viewComplete() {
   const MapRenderer* renderer = VXEngineState::instance().renderer;
-  if (renderer == nullptr) {
-    return false;
-  }
-  const MapRenderer::FrameReport& report = renderer->lastFrame();
-  return report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0;
+  return renderer != nullptr && renderer->lastFrame().complete();
 }
 
 // The kit started offline with a window on the main thread; the views are the benchmarks'.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/vxcc/base/projection/ZoomLevelScale.h"
 #include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/VXStyle.h"
@@ -14,10 +15,6 @@ constexpr uint32_t kThinLineZoomLimit = 14;
 constexpr uint16_t kSeaCode = 1012;
 constexpr uint16_t kLandCode = 1003;
 constexpr float kTerrainAreaAlpha = 0.6f;
-
-float zoomScale(uint32_t zoom) {
-  return std::ldexp(1.0f, static_cast<int>(zoom) - 17);
-}
 
 float factor3D(const StyleContent* content, uint32_t zoom) {
   if (content == nullptr) {
@@ -182,7 +179,7 @@ bool PipelineItemSpec::fromStyle(const VXStyle& record, const StyleBuildContext&
   }
   lineWidth = w;
   outlineWidth = o;
-  scale = zoomScale(z);
+  scale = zoomLevelScale(static_cast<int>(z));
   density = d;
   return true;
 }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/ZoomLevelScale.h"
 #include "shared/vxcc/base/text/LabelLanguages.h"
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
@@ -32,14 +33,10 @@ constexpr uint16_t kVerbatimNameCategory = 313;
 
 using Labels = POILabelTree::Labels;
 
-double zoomScale(int zoom) {
-  return std::exp2(static_cast<double>(zoom) - 17.0);
-}
-
 // Keeps the higher-ranked labels with no kept label in their own or a neighbouring cell.
 void thinDensePlaces(Labels& labels, const POITile& tile, int zoom, float density) {
   std::sort(labels.begin(), labels.end(), compareLabelsByRank);
-  const double cell = kThinningCellPixels * density / zoomScale(zoom);
+  const double cell = kThinningCellPixels * density / zoomLevelScale(zoom);
   const double width = static_cast<double>(tile.box.x1) - tile.box.x0;
   const double height = static_cast<double>(tile.box.y1) - tile.box.y0;
   const int columns = cell > 0.0 ? saturatingTruncate(width / cell) : 0;

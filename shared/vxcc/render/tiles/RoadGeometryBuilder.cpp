@@ -15,6 +15,7 @@
 #include "shared/vxcc/base/geometry/PathDistances.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/items/pipeline/RenderQueue.h"
+#include "shared/vxcc/render/tiles/RoadQueueBuild.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/render/tiles/TrafficLines.h"
@@ -47,10 +48,6 @@ constexpr std::array<uint8_t, 4> kLaneBits{0x10, 0x20, 0x40, 0x80};
 constexpr int64_t kShieldMinimumArea = 10000;
 constexpr float kUpperDarkening = -0.08f;
 constexpr float kLowerDarkening = -0.05f;
-
-float zoomScale(int zoom) {
-  return std::ldexp(1.0f, zoom - 17);
-}
 
 vec2<int32_t> originOf(const RoadTile& tile) {
   return {tile.box.x0, tile.box.y0};
@@ -155,23 +152,6 @@ void finishBoxes(RenderQueue& queue, int zoom, const ItemBox& tileBox) {
   queue.visibleBoxes.assign(1, tileBox);
 }
 
-void markBuilt(RenderQueue& queue, int zoom, bool view3D, float density) {
-  queue.styleZoom = zoom;
-  queue.buildScale = zoomScale(zoom);
-  queue.view3D = view3D ? 1 : 0;
-  queue.dirty = 1;
-  queue.buildValue = density;
-  queue.rebuildRequested = 0;
-}
-
-// Empties a queue for a rebuild, its cells included.
-void startRebuild(RenderQueue& queue, const RoadTile& tile) {
-  queue.clear();
-  queue.cellMask.clear();
-  queue.segmentArray.clear();
-  queue.bounds = tileBoxOf(tile);
-  queue.origin = originOf(tile);
-}
 
 struct LaneParts {
   std::vector<vec2<float>> points;
@@ -312,7 +292,7 @@ void TileRenderBuilder::buildOverlayQueue(RenderQueue& queue, const RoadTile& ti
                                           const VXStyle& style, uint16_t key,
                                           const StyleContent& content) {
   std::lock_guard guard(queue.builderLock);
-  startRebuild(queue, tile);
+  startRoadQueueRebuild(queue, tile);
   {
     std::lock_guard boxes(queue.boxLock);
     queue.visibleBoxes.assign(1, tileBoxOf(tile));
@@ -325,7 +305,7 @@ void TileRenderBuilder::buildOverlayQueue(RenderQueue& queue, const RoadTile& ti
     queue.built = 1;
     lineSpec.build(queue, &parts);
   }
-  markBuilt(queue, zoom, view3D.load(), screenDensity);
+  markRoadQueueBuilt(queue, zoom, view3D.load(), screenDensity);
   queue.minZoom = style.zoom;
   if (StyleCollection* collection = this->style()) {
     collection->getStyles(StyleCollection::StyleMap::AttributeStyles, key, queue.styleRecords,
@@ -434,7 +414,7 @@ bool RoadRenderTile::buildGeometry(TileRenderBuilder& builder, std::size_t slot,
       }
       line->builderKey = c;
       for (RenderQueue* queue : {line, upper, lower}) {
-        startRebuild(*queue, roadTile);
+        startRoadQueueRebuild(*queue, roadTile);
       }
       builder.buildPoints.clear();
       linePoints.clear();
@@ -586,7 +566,7 @@ bool RoadRenderTile::buildGeometry(TileRenderBuilder& builder, std::size_t slot,
         finishBoxes(*lower, z, tileBox);
       }
       for (RenderQueue* queue : {line, upper, lower}) {
-        markBuilt(*queue, z, threeD, density);
+        markRoadQueueBuilt(*queue, z, threeD, density);
       }
       collection->getStyles(StyleCollection::StyleMap::Styles, c, line->styleRecords,
                             threeD && z > kFlatZoomLimit ? 1 : 0);

@@ -10,8 +10,10 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/ZoomLevelScale.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/items/pipeline/RenderQueue.h"
+#include "shared/vxcc/render/tiles/RoadQueueBuild.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"
@@ -23,10 +25,6 @@ constexpr int8_t kNoLevel = -1;
 constexpr uint16_t kOneWay = 0x1;
 // Up to this zoom a queue's visible boxes are the tile's box alone.
 constexpr int kTileBoxZoomLimit = 8;
-
-float zoomScale(int zoom) {
-  return std::ldexp(1.0f, zoom - 17);
-}
 
 // The parts of one road code at one level.
 struct LevelGroup {
@@ -72,23 +70,10 @@ bool drawnLevel(int level) {
 }
 
 void markBuilt(RenderQueue& queue, int zoom, bool view3D, float density) {
-  queue.styleZoom = zoom;
-  queue.buildScale = zoomScale(zoom);
-  queue.view3D = view3D ? 1 : 0;
-  queue.dirty = 1;
-  queue.buildValue = density;
-  queue.rebuildRequested = 0;
+  markRoadQueueBuilt(queue, zoom, view3D, density);
   // Traffic is rebuilt at every integer zoom.
   queue.zoomRangeMin = zoom;
   queue.zoomRangeMax = zoom;
-}
-
-void startRebuild(RenderQueue& queue, const RoadTile& tile) {
-  queue.clear();
-  queue.cellMask.clear();
-  queue.segmentArray.clear();
-  queue.bounds = ItemBox(tile.box.x0, tile.box.y0, tile.box.x1, tile.box.y1);
-  queue.origin = {tile.box.x0, tile.box.y0};
 }
 
 // Cuts a segment's points at the fractions of its length where the level changes; each
@@ -169,7 +154,7 @@ bool buildTileAttributeGeometry(TileRenderBuilder& builder, std::size_t slot, Ro
     for (const uint16_t code : codes) {
       RenderQueue& queue = tile.attributeQueues.findOrInsert(code);
       std::lock_guard queueGuard(queue.builderLock);
-      startRebuild(queue, roadTile);
+      startRoadQueueRebuild(queue, roadTile);
       markBuilt(queue, zoom, threeD, density);
     }
     return true;
@@ -271,7 +256,7 @@ bool buildTileAttributeGeometry(TileRenderBuilder& builder, std::size_t slot, Ro
       result = false;
       continue;
     }
-    startRebuild(queue, roadTile);
+    startRoadQueueRebuild(queue, roadTile);
     built.push_back(&queue);
   }
   for (const auto& [key, group] : groups) {
@@ -282,7 +267,7 @@ bool buildTileAttributeGeometry(TileRenderBuilder& builder, std::size_t slot, Ro
     std::lock_guard queueGuard(queue->builderLock);
     spec.reset();
     spec.kind = PipelineItemSpec::kLines;
-    spec.scale = zoomScale(zoom) * density;
+    spec.scale = zoomLevelScale(zoom) * density;
     spec.density = density;
     spec.zoomRangeMin = zoom;
     spec.zoomRangeMax = zoom;

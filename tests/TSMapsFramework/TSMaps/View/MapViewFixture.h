@@ -296,11 +296,7 @@ class MapViewFixture : public ::testing::Test {
   // Every visible tile of the last frame came from its cache.
   static bool viewComplete() {
     const MapRenderer* renderer = VXEngineState::instance().renderer;
-    if (renderer == nullptr) {
-      return false;
-    }
-    const MapRenderer::FrameReport& report = renderer->lastFrame();
-    return report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0;
+    return renderer != nullptr && renderer->lastFrame().complete();
   }
 
   // Pumps until the view's display link rests after a frame; false when none came.

@@ -129,8 +129,7 @@ class MonacoEngineGLTest : public ::testing::Test {
   int renderUntilComplete() {
     for (int frame = 1; frame <= kFrameLimit; ++frame) {
       render();
-      const MapRenderer::FrameReport& report = renderer().lastFrame();
-      if (report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0) {
+      if (renderer().lastFrame().complete()) {
         return frame;
       }
     }

@@ -77,8 +77,7 @@ class ShapesGLTest : public MonacoEngineGLTest {
     // engine's threads may take longer than a burst of frames.
     for (int attempt = 0; attempt < 40; ++attempt) {
       renderUntilComplete();
-      const MapRenderer::FrameReport& report = renderer().lastFrame();
-      if (report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0) {
+      if (renderer().lastFrame().complete()) {
         break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(250));

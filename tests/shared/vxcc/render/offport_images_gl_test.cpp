@@ -106,8 +106,7 @@ class OffportImagesGLTest : public MonacoEngineGLTest {
   int renderUntilComplete() {
     for (int frame = 1; frame <= kFrameLimit; ++frame) {
       render();
-      const MapRenderer::FrameReport& report = renderer().lastFrame();
-      if (report.missingTiles == 0 && report.visibleRoadTiles + report.visibleShapeTiles > 0) {
+      if (renderer().lastFrame().complete()) {
         return frame;
       }
       std::this_thread::sleep_for(kFramePause);

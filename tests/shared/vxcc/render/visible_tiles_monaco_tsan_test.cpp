@@ -30,6 +30,7 @@
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/support/Eventually.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 namespace {
@@ -45,17 +46,6 @@ std::atomic<int> lastReportedZoom{-1};
 void onViewChanged(int zoom) {
   lastReportedZoom = zoom;
   ++viewChangedCalls;
-}
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 60s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
 }
 
 // What the worker's passes handed the renderer and what it answered, per screen.
@@ -157,7 +147,8 @@ class VisibleTilesMonacoTest : public ::testing::Test {
   int frame(const VXViewState& view, TileGroup& roads, TileGroup& shapes, TileGroup& places) {
     const int before = passes(onScreenPasses);
     const int found = selector->update(view, roads, shapes, places);
-    EXPECT_TRUE(eventually([&] { return passes(onScreenPasses) > before && !selector->busy(); }));
+    EXPECT_TRUE(
+        eventually([&] { return passes(onScreenPasses) > before && !selector->busy(); }, 60s));
     return found;
   }
   int passes(const PassRecord& record) {
@@ -206,7 +197,7 @@ TEST_F(VisibleTilesMonacoTest, OneCycleBuildsTheViewAndAnUnchangedViewAsksNothin
   ASSERT_FALSE(roads.ids.empty());
   ASSERT_FALSE(shapes.ids.empty());
   // The worker reports the view after it stops being busy.
-  EXPECT_TRUE(eventually([] { return viewChangedCalls.load() > 0; }));
+  EXPECT_TRUE(eventually([] { return viewChangedCalls.load() > 0; }, 60s));
   EXPECT_EQ(viewChangedCalls.load(), 1);
   EXPECT_EQ(lastReportedZoom.load(), 15);
 
@@ -283,7 +274,7 @@ TEST_F(VisibleTilesMonacoTest, MissingTilesAreAskedForOnceAndCancelledWhenPanned
   frame(away, roads, shapes, places);
   // The cycle cancels what left the view after its passes, once it is no longer busy.
   for (const uint32_t id : missing) {
-    EXPECT_TRUE(eventually([&] { return !queued(id); })) << id;
+    EXPECT_TRUE(eventually([&] { return !queued(id); }, 60s)) << id;
     EXPECT_EQ(service.hits(path(id), "GET"), 1u) << id;
   }
 }
@@ -296,11 +287,13 @@ TEST_F(VisibleTilesMonacoTest, AnOffscreenViewIsQueriedOnceAndBuiltWithItsOwnMar
   EXPECT_EQ(selector->queryTrees(), -1);
   renderer->clearOffscreenTilesReady();
   // Each frame wakes the worker; the request is served until every tile is built.
-  EXPECT_TRUE(eventually([&] {
-    selector->wakeSelector();
-    std::this_thread::sleep_for(5ms);
-    return renderer->offscreenTilesReady() && !selector->offscreenQueried();
-  }));
+  EXPECT_TRUE(eventually(
+      [&] {
+        selector->wakeSelector();
+        std::this_thread::sleep_for(5ms);
+        return renderer->offscreenTilesReady() && !selector->offscreenQueried();
+      },
+      60s));
   const PassRecord offScreen = taken(offScreenPasses);
   ASSERT_FALSE(offScreen.keys.empty());
   EXPECT_EQ(offScreen.lastAnswer, 1);

@@ -31,6 +31,7 @@
 #include "shared/vxcc/data/downloads/TrafficDictionaryRequest.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/support/Eventually.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 namespace {
@@ -67,17 +68,6 @@ std::atomic<int> metadataVersion{0};
 void onMetadataReady(int version) {
   metadataVersion.store(version);
   metadataReports.fetch_add(1);
-}
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
 }
 
 bool tileReported(int kind, uint32_t id) {

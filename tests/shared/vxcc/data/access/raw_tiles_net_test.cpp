@@ -11,22 +11,12 @@
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/support/Eventually.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 TEST(RawTilesNetTest, FetchingAQueuedShapeTileAsksOnceAndNamesItsPath) {
   MonacoMapCopy monaco;

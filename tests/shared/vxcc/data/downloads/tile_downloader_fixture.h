@@ -20,6 +20,7 @@
 #include "shared/vxcc/data/cache/TileCache.h"
 #include "shared/vxcc/data/downloads/TileDownloader.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/support/Eventually.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 // A downloader over a fresh data folder, fed by the map data stand-in, with every slot it
@@ -45,7 +46,6 @@ inline std::vector<std::string> recorded() {
 }
 
 // The reports run after the entry leaves the pending list, so tests wait for them.
-bool eventually(const std::function<bool()>& condition);
 inline std::vector<std::string> recordedAtLeast(std::size_t count) {
   eventually([count] { return recorded().size() >= count; });
   return recorded();
@@ -62,18 +62,6 @@ inline void onMetadataReady(int version) {
 }
 inline void onTerrainTile(int id, int success) {
   record("29 " + std::to_string(id) + " " + std::to_string(success));
-}
-
-// Bounded polling; the condition reads state the downloader's threads change.
-inline bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
 }
 
 // The engine's LZMA container of the bytes.

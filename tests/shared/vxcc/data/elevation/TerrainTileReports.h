@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
-// What the terrain tile callback (slot 29) reported, in arrival order, and a bounded wait for
-// the downloader's threads that deliver it.
+#include "tests/support/Eventually.h"
+
+// What the terrain tile callback (slot 29) reported, in arrival order; tests wait for the
+// downloader's threads that deliver it with `eventually`.
 namespace terrain_tile_reports {
 
 inline std::mutex reportMutex;
@@ -23,18 +25,6 @@ inline void onTerrainTile(int id, int success) {
 inline std::vector<std::pair<int, int>> reports() {
   std::lock_guard lock(reportMutex);
   return terrainReports;
-}
-
-// Polls the condition for at most 30 s.
-inline bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
 }
 
 }  // namespace terrain_tile_reports

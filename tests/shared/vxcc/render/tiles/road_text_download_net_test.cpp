@@ -23,6 +23,7 @@
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/support/Eventually.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 namespace {
@@ -30,17 +31,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr uint8_t kAllComponents = 255;
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 TEST(RoadTextDownloadTest, AMissingNameBucketIsAskedForOnceAndTheTileWaitsForIt) {
   MonacoMapCopy monaco;

@@ -10,6 +10,7 @@
 #include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "tests/support/Eventually.h"
 #include "tools/routeserver_service/RouteServerService.h"
 
 namespace {
@@ -19,17 +20,6 @@ using Reasons = std::vector<UsageReporter::UsageReason>;
 
 const std::string kReportPath = standin::RouteServerService::kUsagePath;
 constexpr auto kReportWait = 20s;
-
-bool eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 // A route-server stand-in that answers every report with a scripted JSON body.
 class UsageReporterTest : public ::testing::Test {
