@@ -15,13 +15,13 @@
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/Screen.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
-#include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/VXPositioningInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/VXTracksInterface.h"
+#include "shared/vxcc/interface/engine/VXCallbackInterface.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 
 namespace {
 

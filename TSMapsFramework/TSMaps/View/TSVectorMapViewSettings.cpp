@@ -14,9 +14,9 @@
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXPositioningInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/VXTrafficInterface.h"
 #include "shared/vxcc/interface/VXTrailInterface.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "shared/vxcc/base/log/VXApiLog.h"
-#include "shared/vxcc/interface/VXLiveObjects.h"
+#include "shared/vxcc/interface/engine/VXLiveObjects.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 
 bool VX_ReportNewPosition(double longitude, double latitude, double course, double speed,

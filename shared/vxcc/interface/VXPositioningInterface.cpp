@@ -2,7 +2,7 @@
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
-#include "shared/vxcc/interface/VXLiveObjects.h"
+#include "shared/vxcc/interface/engine/VXLiveObjects.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 

@@ -1,7 +1,7 @@
 #include "shared/vxcc/interface/VXTracksInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
-#include "shared/vxcc/interface/VXLiveObjects.h"
+#include "shared/vxcc/interface/engine/VXLiveObjects.h"
 #include "shared/vxcc/render/MapRenderer.h"
 
 void VX_ClearTracks() {

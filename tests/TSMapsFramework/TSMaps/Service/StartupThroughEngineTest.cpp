@@ -14,7 +14,7 @@
 #include "platform/application/Application.h"
 #include "shared/vxcc/interface/VXMapVersionInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
 #include "tools/standin/HttpProxyStandIn.h"
 

@@ -28,7 +28,7 @@
 #include "platform/ui/toolkit/Window.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"

@@ -11,7 +11,7 @@
 
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

@@ -12,7 +12,7 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/tools/mapc/MonacoManifest.h"
 

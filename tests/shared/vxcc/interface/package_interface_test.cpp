@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXMapVersionInterface.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

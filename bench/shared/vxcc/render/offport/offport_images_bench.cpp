@@ -17,10 +17,10 @@
 #include "platform/image/PNGReader.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXOffscreenInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/style/gl/PNGFileWriter.h"
 #include "shared/vxcc/style/gl/ScreenshotPixels.h"
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -17,8 +17,8 @@
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/interface/VXFcdInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/VXTextureInterface.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
+#include "shared/vxcc/interface/engine/VXCallbackInterface.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/RouteManager.h"

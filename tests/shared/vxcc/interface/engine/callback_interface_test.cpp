@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXCallbackInterface.h"
+#include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 
 namespace {
 

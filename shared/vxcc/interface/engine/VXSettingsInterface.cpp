@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXSettingsInterface.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXMemoryInterface.h"
+#include "shared/vxcc/interface/engine/VXMemoryInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/positioning/MapMatcher.h"

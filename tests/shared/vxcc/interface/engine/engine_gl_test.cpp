@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/view/VXViewState.h"
