@@ -13,7 +13,6 @@
 #include "TSMapsFramework/TSMaps/Service/TSEngineParameters.h"
 #include "platform/application/Application.h"
 #include "platform/notifications/NotificationCenter.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXFcdInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/VXSearchInterface.h"
@@ -21,6 +20,7 @@
 #include "shared/vxcc/interface/VXTravelGuideInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
 
 namespace {
 

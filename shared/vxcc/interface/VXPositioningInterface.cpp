@@ -1,8 +1,8 @@
 #include "shared/vxcc/interface/VXPositioningInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
-#include "shared/vxcc/interface/VXAnimationInterface.h"
 #include "shared/vxcc/interface/engine/VXLiveObjects.h"
+#include "shared/vxcc/interface/view/VXAnimationInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 

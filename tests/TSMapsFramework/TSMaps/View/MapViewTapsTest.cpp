@@ -11,8 +11,8 @@
 
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 
 namespace {

@@ -13,10 +13,10 @@
 
 #include "platform/image/PNGReader.h"
 #include "shared/vxcc/interface/VXAdviceInterface.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

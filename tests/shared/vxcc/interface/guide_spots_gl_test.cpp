@@ -15,9 +15,9 @@
 #include <tuple>
 #include <vector>
 
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/style/gl/PngReader.h"
 #include "tests/shared/vxcc/interface/GuideSpots.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/interface/VXAnimationInterface.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/view/VXAnimationInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/image/PNGWriter.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/interface/SolidSquare.h"

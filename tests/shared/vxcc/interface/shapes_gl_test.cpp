@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/image/RGBAImage.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 

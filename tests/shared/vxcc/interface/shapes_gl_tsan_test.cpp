@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"

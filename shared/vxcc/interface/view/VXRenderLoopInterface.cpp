@@ -1,7 +1,7 @@
-#include "shared/vxcc/interface/VXRenderLoopInterface.h"
+#include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
-#include "shared/vxcc/interface/VXAnimationInterface.h"
+#include "shared/vxcc/interface/view/VXAnimationInterface.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"

@@ -11,8 +11,8 @@
 
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/tools/mapc/MonacoManifest.h"
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
 #include "tests/shared/vxcc/data/elevation/TerrainTileReports.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"

@@ -1,13 +1,13 @@
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 
-#include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXOffscreenInterface.h"
+#include "shared/vxcc/interface/view/VXOffscreenInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXAnimationInterface.h"
+#include "shared/vxcc/interface/view/VXAnimationInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/positioning/AnimationThread.h"

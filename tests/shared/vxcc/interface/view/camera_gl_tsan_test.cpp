@@ -7,7 +7,7 @@
 #include <cmath>
 #include <thread>
 
-#include "shared/vxcc/interface/VXAnimationInterface.h"
+#include "shared/vxcc/interface/view/VXAnimationInterface.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 
 namespace {

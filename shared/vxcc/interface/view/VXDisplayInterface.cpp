@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXDisplayInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/interface/VXAnimationInterface.h"
+#include "shared/vxcc/interface/view/VXAnimationInterface.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/positioning/ViewSmoother.h"
