@@ -19,7 +19,7 @@
 #include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
-#include "shared/vxcc/interface/VXTrailInterface.h"
+#include "shared/vxcc/interface/overlays/VXTrailInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"

@@ -10,7 +10,7 @@
 #include "platform/ui/toolkit/TapGestureRecognizer.h"
 #include "platform/ui/toolkit/Touch.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 #include "shared/vxcc/interface/view/VXAnimationInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"

@@ -16,7 +16,7 @@
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -16,7 +16,7 @@
 #include "bench/shared/vxcc/overlays/MonacoWalks.h"
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/interface/VXTrailInterface.h"
+#include "shared/vxcc/interface/overlays/VXTrailInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -19,7 +19,7 @@
 
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/render/MapLabelPasses.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/interface/VXTrailInterface.h"
+#include "shared/vxcc/interface/overlays/VXTrailInterface.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/VXStyle.h"
-#include "tests/shared/vxcc/interface/TrailEngineFixture.h"
+#include "tests/shared/vxcc/interface/overlays/TrailEngineFixture.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "platform/image/PNGWriter.h"
-#include "shared/vxcc/interface/VXCustomPoiInterface.h"
-#include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
-#include "tests/shared/vxcc/interface/SolidSquare.h"
+#include "tests/shared/vxcc/interface/overlays/SolidSquare.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"

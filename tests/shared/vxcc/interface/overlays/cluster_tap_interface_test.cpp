@@ -9,8 +9,8 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"

@@ -24,7 +24,7 @@
 #include "shared/vxcc/base/text/LabelLanguages.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/downloads/TileDownloadRequests.h"
-#include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"

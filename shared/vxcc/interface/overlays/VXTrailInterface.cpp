@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXTrailInterface.h"
+#include "shared/vxcc/interface/overlays/VXTrailInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/interface/VXTrailInterface.h"
-#include "tests/shared/vxcc/interface/TrailEngineFixture.h"
+#include "shared/vxcc/interface/overlays/VXTrailInterface.h"
+#include "tests/shared/vxcc/interface/overlays/TrailEngineFixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/image/RGBAImage.h"
-#include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"

@@ -1,10 +1,10 @@
-#include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 
 #include <cmath>
 
-#include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/RouteManager.h"
 #include "shared/vxcc/router/SRouteManagerInput.h"

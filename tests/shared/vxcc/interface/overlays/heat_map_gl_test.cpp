@@ -27,12 +27,12 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
-#include "shared/vxcc/interface/VXObjectInterface.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
+#include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 #include "shared/vxcc/overlays/HeatMapLegend.h"
 #include "shared/vxcc/render/tiles/HeatMapGeometry.h"
-#include "tests/shared/vxcc/interface/HeatMapLegendRects.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
+#include "tests/shared/vxcc/interface/overlays/HeatMapLegendRects.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 namespace {

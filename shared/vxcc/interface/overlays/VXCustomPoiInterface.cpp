@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/RouteLayer.h"
 #include "shared/vxcc/render/MapRenderer.h"

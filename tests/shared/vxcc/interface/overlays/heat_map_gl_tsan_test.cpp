@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 
 namespace {
