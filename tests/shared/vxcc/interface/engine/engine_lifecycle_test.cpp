@@ -12,7 +12,7 @@
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"

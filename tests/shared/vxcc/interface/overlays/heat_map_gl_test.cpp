@@ -26,7 +26,7 @@
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 #include "shared/vxcc/overlays/HeatMapLegend.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXPackageInterface.h"
+#include "shared/vxcc/interface/data/VXPackageInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/interface/VXMapVersionInterface.h"
+#include "shared/vxcc/interface/data/VXMapVersionInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/state/VXEngineState.h"

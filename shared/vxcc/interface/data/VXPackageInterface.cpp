@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXPackageInterface.h"
+#include "shared/vxcc/interface/data/VXPackageInterface.h"
 
 #include <cstdint>
 #include <mutex>
@@ -8,7 +8,7 @@
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/packages/MapPackage.h"
 #include "shared/vxcc/data/packages/PackageManager.h"
-#include "shared/vxcc/interface/VXMapVersionInterface.h"
+#include "shared/vxcc/interface/data/VXMapVersionInterface.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/state/MapDataMutex.h"
 #include "shared/vxcc/state/VXEngineState.h"

@@ -1,11 +1,11 @@
-#include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
 
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/downloads/TileDownloader.h"
-#include "shared/vxcc/interface/VXFcdInterface.h"
+#include "shared/vxcc/interface/data/VXFcdInterface.h"
 #include "shared/vxcc/router/RouteManager.h"
 #include "shared/vxcc/state/VXEngineState.h"
 

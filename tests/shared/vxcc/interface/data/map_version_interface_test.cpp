@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXMapVersionInterface.h"
+#include "shared/vxcc/interface/data/VXMapVersionInterface.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,7 +13,7 @@
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/http/usage/UsageReporter.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -1,7 +1,7 @@
 // The tile and cache functions of the flat interface, before and after VX_Initialize over
 // a copy of the compiled Monaco data. Each test runs in a process of its own.
 
-#include "shared/vxcc/interface/VXTileInterface.h"
+#include "shared/vxcc/interface/data/VXTileInterface.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXFcdInterface.h"
+#include "shared/vxcc/interface/data/VXFcdInterface.h"
 
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/log/VXApiLog.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXMapVersionInterface.h"
+#include "shared/vxcc/interface/data/VXMapVersionInterface.h"
 
 #include <cstdint>
 #include <functional>

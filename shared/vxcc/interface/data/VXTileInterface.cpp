@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXTileInterface.h"
+#include "shared/vxcc/interface/data/VXTileInterface.h"
 
 #include "shared/vxcc/base/callbacks/VXCallbackSetters.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
