@@ -14,7 +14,7 @@
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "platform/ui/Screen.h"
-#include "shared/vxcc/interface/VXRouteInterface.h"
+#include "shared/vxcc/interface/navigation/VXRouteInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"

@@ -10,7 +10,7 @@
 #include "platform/image/PNGReader.h"
 #include "platform/location/LocationDevice.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/interface/VXPositionReportInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 

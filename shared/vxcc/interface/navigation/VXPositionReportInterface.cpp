@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXPositionReportInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
 
 #include <cmath>
 

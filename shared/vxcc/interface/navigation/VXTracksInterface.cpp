@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXTracksInterface.h"
+#include "shared/vxcc/interface/navigation/VXTracksInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/engine/VXLiveObjects.h"

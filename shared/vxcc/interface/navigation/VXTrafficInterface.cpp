@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXTrafficInterface.h"
+#include "shared/vxcc/interface/navigation/VXTrafficInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 

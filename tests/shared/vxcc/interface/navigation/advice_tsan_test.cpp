@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/image/PNGReader.h"
-#include "shared/vxcc/interface/VXAdviceInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
+#include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXRouteInterface.h"
+#include "shared/vxcc/interface/navigation/VXRouteInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/engine/VXLiveObjects.h"

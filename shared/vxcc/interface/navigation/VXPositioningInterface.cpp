@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXPositioningInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/engine/VXLiveObjects.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXAdviceInterface.h"
+#include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/positioning/MapMatcher.h"

@@ -16,7 +16,7 @@
 #include "platform/image/PNGReader.h"
 #include "shared/vxcc/advice/VisualAdviceGeometry.h"
 #include "shared/vxcc/advice/VisualAdviceStyle.h"
-#include "shared/vxcc/interface/VXAdviceInterface.h"
+#include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
