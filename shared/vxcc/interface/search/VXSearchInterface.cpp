@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXSearchInterface.h"
+#include "shared/vxcc/interface/search/VXSearchInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/search/MapSearch.h"

@@ -1,7 +1,7 @@
-#include "shared/vxcc/interface/VXTravelGuideInterface.h"
+#include "shared/vxcc/interface/search/VXTravelGuideInterface.h"
 
-#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/search/WikiTravelManager.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
