@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shared/vxcc/interface/VXStyleInterface.h"
+#include "shared/vxcc/interface/style/VXStyleInterface.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
 // Languages, advisor, styles and GL resources of the flat interface. The language

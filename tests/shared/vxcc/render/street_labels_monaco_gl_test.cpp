@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
-#include "shared/vxcc/interface/VXStyleInterface.h"
+#include "shared/vxcc/interface/style/VXStyleInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"

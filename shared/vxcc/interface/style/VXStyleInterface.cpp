@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXStyleInterface.h"
+#include "shared/vxcc/interface/style/VXStyleInterface.h"
 
 #include <array>
 #include <mutex>

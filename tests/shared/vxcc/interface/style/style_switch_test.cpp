@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/interface/VXStyleInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/style/VXStyleInterface.h"
 #include "shared/vxcc/items/labels/RoadLabels.h"
 #include "shared/vxcc/items/labels/TextLabel.h"
 #include "shared/vxcc/render/EarthSphere.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/interface/VXTextureInterface.h"
+#include "shared/vxcc/interface/style/VXTextureInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/render/MapRenderer.h"
