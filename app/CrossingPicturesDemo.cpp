@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "platform/image/PNGReader.h"
-#include "shared/vxcc/interface/VXAdviceInterface.h"
+#include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"

@@ -7,8 +7,8 @@
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "TSMapsFramework/TSMaps/Common/TSWikiTravelSearchResult.h"
 #include "platform/ui/Screen.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
-#include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 
 namespace {
 

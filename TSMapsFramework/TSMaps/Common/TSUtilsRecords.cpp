@@ -12,7 +12,7 @@
 #include "platform/appfolders/AppFolders.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/ui/Device.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include "TSMapsFramework/TSMaps/Service/TSEngineParameters.h"
 #include "platform/application/Application.h"
 #include "platform/notifications/NotificationCenter.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
-#include "shared/vxcc/interface/VXFcdInterface.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
-#include "shared/vxcc/interface/VXSearchInterface.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
-#include "shared/vxcc/interface/VXTileInterface.h"
-#include "shared/vxcc/interface/VXTravelGuideInterface.h"
+#include "shared/vxcc/interface/data/VXFcdInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXTileInterface.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
+#include "shared/vxcc/interface/search/VXSearchInterface.h"
+#include "shared/vxcc/interface/search/VXTravelGuideInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
 
 namespace {
 

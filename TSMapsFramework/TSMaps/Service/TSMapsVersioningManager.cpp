@@ -9,8 +9,8 @@
 #include "TSMapsFramework/TSMaps/Service/TSVersionText.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/Dispatch.h"
-#include "shared/vxcc/interface/VXCallbackInterface.h"
-#include "shared/vxcc/interface/VXMapVersionInterface.h"
+#include "shared/vxcc/interface/data/VXMapVersionInterface.h"
+#include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 
 namespace {
 

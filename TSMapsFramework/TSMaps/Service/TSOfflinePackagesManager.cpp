@@ -10,9 +10,9 @@
 #include "TSMapsFramework/TSMaps/Service/TSVersionText.h"
 #include "platform/files/FileOperations.h"
 #include "platform/text/PercentEncoding.h"
-#include "shared/vxcc/interface/VXMapVersionInterface.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
-#include "shared/vxcc/interface/VXPackageInterface.h"
+#include "shared/vxcc/interface/data/VXMapVersionInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXPackageInterface.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include "platform/location/LocationDevice.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/Dispatch.h"
-#include "shared/vxcc/interface/VXCallbackInterface.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXMemoryInterface.h"
-#include "shared/vxcc/interface/VXPositionReportInterface.h"
-#include "shared/vxcc/interface/VXPositioningInterface.h"
+#include "shared/vxcc/interface/engine/VXCallbackInterface.h"
+#include "shared/vxcc/interface/engine/VXMemoryInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/runloop/Dispatch.h"
-#include "shared/vxcc/interface/VXTileInterface.h"
+#include "shared/vxcc/interface/data/VXTileInterface.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
 #include "platform/appfolders/AppFolders.h"
 #include "platform/files/FileOperations.h"
-#include "shared/vxcc/interface/VXTileInterface.h"
+#include "shared/vxcc/interface/data/VXTileInterface.h"
 
 bool TSTilesCacheManager::deleteAllMapsDataWithCachesPath(const std::optional<std::string>& path) {
   tsLog(TSLogLevelDebug, "Delete all cache data from path:%s", path ? path->c_str() : "(null)");

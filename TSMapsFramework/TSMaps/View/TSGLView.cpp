@@ -10,7 +10,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/Bitmap.h"
 #include "platform/ui/toolkit/Image.h"
-#include "shared/vxcc/interface/VXRenderLoopInterface.h"
+#include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 
 namespace {
 

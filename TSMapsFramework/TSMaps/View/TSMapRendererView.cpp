@@ -8,8 +8,8 @@
 #include "platform/runloop/DisplayTicker.h"
 #include "platform/ui/Screen.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/interface/VXAnimationInterface.h"
-#include "shared/vxcc/interface/VXRenderLoopInterface.h"
+#include "shared/vxcc/interface/view/VXAnimationInterface.h"
+#include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 
 namespace {
 

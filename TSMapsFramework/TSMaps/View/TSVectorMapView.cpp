@@ -14,14 +14,14 @@
 #include "platform/application/Application.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/ui/Screen.h"
-#include "shared/vxcc/interface/VXAnimationInterface.h"
-#include "shared/vxcc/interface/VXCallbackInterface.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
-#include "shared/vxcc/interface/VXPositioningInterface.h"
-#include "shared/vxcc/interface/VXRenderLoopInterface.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
-#include "shared/vxcc/interface/VXTracksInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
+#include "shared/vxcc/interface/engine/VXCallbackInterface.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
+#include "shared/vxcc/interface/navigation/VXTracksInterface.h"
+#include "shared/vxcc/interface/view/VXAnimationInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
+#include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "platform/ui/Screen.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
-#include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 
 namespace {
 

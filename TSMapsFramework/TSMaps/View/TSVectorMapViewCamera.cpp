@@ -14,12 +14,12 @@
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "platform/ui/Screen.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
-#include "shared/vxcc/interface/VXOffscreenInterface.h"
-#include "shared/vxcc/interface/VXRenderLoopInterface.h"
-#include "shared/vxcc/interface/VXRouteInterface.h"
+#include "shared/vxcc/interface/navigation/VXRouteInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
+#include "shared/vxcc/interface/view/VXOffscreenInterface.h"
+#include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 
 namespace {
 

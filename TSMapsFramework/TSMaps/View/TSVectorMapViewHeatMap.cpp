@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
-#include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 
 namespace {
 

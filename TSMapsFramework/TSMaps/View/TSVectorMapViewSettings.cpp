@@ -10,13 +10,13 @@
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
-#include "shared/vxcc/interface/VXPositioningInterface.h"
-#include "shared/vxcc/interface/VXRenderLoopInterface.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
-#include "shared/vxcc/interface/VXTrafficInterface.h"
-#include "shared/vxcc/interface/VXTrailInterface.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
+#include "shared/vxcc/interface/navigation/VXTrafficInterface.h"
+#include "shared/vxcc/interface/overlays/VXTrailInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
+#include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 
 namespace {
 

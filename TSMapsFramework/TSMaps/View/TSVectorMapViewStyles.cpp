@@ -11,8 +11,8 @@
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "platform/notifications/NotificationCenter.h"
-#include "shared/vxcc/interface/VXCallbackInterface.h"
-#include "shared/vxcc/interface/VXStyleInterface.h"
+#include "shared/vxcc/interface/engine/VXCallbackInterface.h"
+#include "shared/vxcc/interface/style/VXStyleInterface.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "platform/ui/toolkit/NavigationItem.h"
 #include "platform/ui/toolkit/SideMenuController.h"
 #include "platform/ui/toolkit/TableView.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
-#include "shared/vxcc/interface/VXRenderLoopInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
+#include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 #include "tests/app/map/MapScreenFixture.h"
 
 namespace {

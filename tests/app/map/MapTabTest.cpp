@@ -16,7 +16,7 @@
 #include "platform/ui/toolkit/NavigationBar.h"
 #include "platform/ui/toolkit/NavigationController.h"
 #include "platform/ui/toolkit/NavigationItem.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "tests/app/map/MapScreenFixture.h"

@@ -12,7 +12,7 @@
 #include "app/driver/MapPinLocator.h"
 #include "app/driver/ScriptDriver.h"
 #include "app/driver/ScriptParser.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "tests/app/map/MapScreenFixture.h"
 #include "tests/tools/standin/program_process.h"
 #include "tools/standin/server.h"

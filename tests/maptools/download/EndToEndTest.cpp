@@ -10,7 +10,7 @@
 #include <map>
 
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
-#include "shared/vxcc/interface/VXPackageInterface.h"
+#include "shared/vxcc/interface/data/VXPackageInterface.h"
 #include "tests/maptools/download/DownloadFixture.h"
 
 namespace {

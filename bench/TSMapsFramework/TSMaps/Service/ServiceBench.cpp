@@ -17,7 +17,7 @@
 #include "platform/device/VendorIdentifier.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
-#include "shared/vxcc/interface/VXTileInterface.h"
+#include "shared/vxcc/interface/data/VXTileInterface.h"
 #include "tools/mapdata_service/MapDataService.h"
 
 namespace fs = std::filesystem;

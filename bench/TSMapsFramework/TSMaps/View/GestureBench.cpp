@@ -15,7 +15,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/Touch.h"
 #include "platform/ui/toolkit/Window.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 
 namespace {
 

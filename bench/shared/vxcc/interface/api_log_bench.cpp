@@ -9,7 +9,7 @@
 #include <string>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "platform/locale/PreferredLanguages.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
 
 // Each test runs in a process of its own over its own main bundle.

@@ -15,7 +15,7 @@
 #include "platform/device/VendorIdentifier.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
 #include "tests/TSMapsFramework/TSMaps/KitLogs.h"
 #include "tools/mapdata_service/MapDataService.h"

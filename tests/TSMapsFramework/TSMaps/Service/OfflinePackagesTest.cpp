@@ -11,7 +11,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/http/HttpClient.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
 
 namespace {

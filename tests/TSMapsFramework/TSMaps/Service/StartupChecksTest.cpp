@@ -10,8 +10,8 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSKitException.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
 
 namespace {

@@ -12,9 +12,9 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/application/Application.h"
-#include "shared/vxcc/interface/VXMapVersionInterface.h"
-#include "shared/vxcc/interface/VXNetworkInterface.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
+#include "shared/vxcc/interface/data/VXMapVersionInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
 #include "tools/standin/HttpProxyStandIn.h"
 

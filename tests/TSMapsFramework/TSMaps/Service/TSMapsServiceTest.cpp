@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
 
 namespace {

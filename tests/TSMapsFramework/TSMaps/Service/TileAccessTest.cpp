@@ -11,8 +11,8 @@
 
 #include "platform/runloop/MainLoop.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
-#include "shared/vxcc/interface/VXTileInterface.h"
+#include "shared/vxcc/interface/data/VXTileInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
 

@@ -21,8 +21,8 @@
 #include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/image/PNGReader.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
-#include "shared/vxcc/interface/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
-#include "tests/shared/vxcc/interface/HeatMapLegendRects.h"
+#include "tests/shared/vxcc/interface/overlays/HeatMapLegendRects.h"
 
 namespace {
 

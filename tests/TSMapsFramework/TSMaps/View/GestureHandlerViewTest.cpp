@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "platform/ui/toolkit/Touch.h"
-#include "shared/vxcc/interface/VXCallbackInterface.h"
-#include "shared/vxcc/interface/VXAnimationInterface.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/engine/VXCallbackInterface.h"
+#include "shared/vxcc/interface/view/VXAnimationInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 

@@ -26,9 +26,9 @@
 #include "platform/ui/toolkit/Rendering.h"
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "platform/ui/toolkit/Window.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
@@ -462,7 +462,7 @@ class MapViewFixture : public ::testing::Test {
 
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/POITile.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 

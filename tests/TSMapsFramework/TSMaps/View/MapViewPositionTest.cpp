@@ -10,8 +10,8 @@
 #include "platform/image/PNGReader.h"
 #include "platform/location/LocationDevice.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
-#include "shared/vxcc/interface/VXPositionReportInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/ui/toolkit/TouchSynthesizer.h"
-#include "shared/vxcc/interface/VXCustomPoiInterface.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
-#include "shared/vxcc/interface/VXObjectInterface.h"
+#include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/overlays/VXObjectInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 
 namespace {

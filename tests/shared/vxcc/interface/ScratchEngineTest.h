@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 // An engine over an empty scratch data folder and an empty style, whose map server nobody

@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXCoordinateInterface.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/render/AnimationCallbacks.h"
 #include "shared/vxcc/render/MapLabelPasses.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/streams/ReadWholeFile.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/GlobeBorders.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -10,7 +10,7 @@
 
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/ShapeLayerCodes.h"
 #include "shared/vxcc/state/VXEngineState.h"

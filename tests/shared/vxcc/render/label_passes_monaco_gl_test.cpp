@@ -16,7 +16,7 @@
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/items/labels/CurvedText.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/state/VXEngineState.h"

@@ -20,9 +20,9 @@
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXCustomPoiInterface.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
+#include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapLabelPasses.h"

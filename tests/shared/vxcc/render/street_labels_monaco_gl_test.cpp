@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/interface/VXDisplayInterface.h"
-#include "shared/vxcc/interface/VXStyleInterface.h"
+#include "shared/vxcc/interface/style/VXStyleInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/CurvedLabels.h"
 #include "shared/vxcc/items/labels/LabelObstacles.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/render/GlobeBorders.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/shared/vxcc/render/ForwardingLabelPasses.h"

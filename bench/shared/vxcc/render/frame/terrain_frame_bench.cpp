@@ -16,7 +16,7 @@
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
-#include "shared/vxcc/interface/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/TerrainRenderer.h"

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "bench/shared/vxcc/style/gl/GLBench.h"
-#include "shared/vxcc/interface/VXEngineLifecycle.h"
-#include "shared/vxcc/interface/VXSettingsInterface.h"
-#include "shared/vxcc/interface/VXStyleInterface.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/engine/VXSettingsInterface.h"
+#include "shared/vxcc/interface/style/VXStyleInterface.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/TextureRecord.h"

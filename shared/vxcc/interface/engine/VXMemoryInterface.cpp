@@ -1,0 +1,17 @@
+#include "shared/vxcc/interface/engine/VXMemoryInterface.h"
+
+#include "shared/vxcc/base/log/VXApiLog.h"
+#include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
+
+void VX_ClearMemory() {
+  vxApiLog("VX_ClearMemory");
+  VXEngineState& state = VXEngineState::instance();
+  if (state.renderer != nullptr) {
+    state.renderer->refreshRenderTiles();
+  }
+  if (state.matcher != nullptr) {
+    state.matcher->clearMemory();
+  }
+}

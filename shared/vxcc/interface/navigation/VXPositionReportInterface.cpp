@@ -1,0 +1,54 @@
+#include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
+
+#include <cmath>
+
+#include "shared/vxcc/base/log/VXApiLog.h"
+#include "shared/vxcc/interface/engine/VXLiveObjects.h"
+#include "shared/vxcc/positioning/MapMatcher.h"
+
+bool VX_ReportNewPosition(double longitude, double latitude, double course, double speed,
+                          double horizontalAccuracy, double verticalAccuracy, double altitude) {
+  vxApiLog("VX_ReportNewPosition %g %g %g %g %g %g %g", longitude, latitude, course, speed,
+           horizontalAccuracy, verticalAccuracy, altitude);
+  MapMatcher* matcher = presentMatcher();
+  // A place off the globe has no Mercator point: converting it would be undefined.
+  const bool onGlobe = std::isfinite(latitude) && std::isfinite(longitude) &&
+                       std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0;
+  if (matcher == nullptr || !onGlobe) {
+    return false;
+  }
+  return matcher->realPositioner().reportPosition(latitude, longitude, course, speed,
+                                                  horizontalAccuracy);
+}
+
+void VX_ReportLocationUnknown() {
+  vxApiLog("VX_ReportLocationUnknown");
+  if (MapMatcher* matcher = presentMatcher()) {
+    matcher->fixFilter().reportLocationUnknown();
+  }
+}
+
+bool VX_GetCurrentPosition(int matched, double position[3]) {
+  vxApiLog("VX_GetCurrentPosition %d", matched);
+  MapMatcher* matcher = presentMatcher();
+  if (matcher == nullptr || position == nullptr) {
+    return false;
+  }
+  const GpsPosition current = matcher->getCurrentPosition(matched == 1);
+  position[0] = current.latitude;
+  position[1] = current.longitude;
+  position[2] = current.course;
+  return true;
+}
+
+double VX_GetCurrentSpeed() {
+  vxApiLog("VX_GetCurrentSpeed");
+  MapMatcher* matcher = presentMatcher();
+  return matcher != nullptr ? matcher->getCurrentSpeed() : 0.0;
+}
+
+int VX_GetGpsAccuracy() {
+  vxApiLog("VX_GetGpsAccuracy");
+  MapMatcher* matcher = presentMatcher();
+  return matcher != nullptr ? matcher->getGpsAccuracy() : 0;
+}
