@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/DrawableObject.h"
+#include "shared/vxcc/overlays/shapes/DrawableObject.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/DrawableObjectGeometry.h"
+#include "shared/vxcc/overlays/shapes/DrawableObjectGeometry.h"
 
 #include <GLES2/gl2.h>
 

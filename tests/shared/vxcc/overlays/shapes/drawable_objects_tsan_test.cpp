@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/overlays/DrawableObjectsLayer.h"
+#include "shared/vxcc/overlays/shapes/DrawableObjectsLayer.h"
 
 namespace {
 

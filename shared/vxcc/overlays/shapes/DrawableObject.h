@@ -6,7 +6,7 @@
 #include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/RenderQueue.h"
-#include "shared/vxcc/overlays/DottedOutline.h"
+#include "shared/vxcc/overlays/shapes/DottedOutline.h"
 
 // One shape the host put on the map: its place, its outline relative to its origin, what the
 // hit test reads and what draws it. Built completely before the layer links it; after that

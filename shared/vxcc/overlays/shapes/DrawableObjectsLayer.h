@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/overlays/DrawableObject.h"
-#include "shared/vxcc/overlays/DrawableObjectGeometry.h"
+#include "shared/vxcc/overlays/shapes/DrawableObject.h"
+#include "shared/vxcc/overlays/shapes/DrawableObjectGeometry.h"
 #include "shared/vxcc/state/VXCoordinate.h"
 
 struct VXViewState;

@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/DottedOutline.h"
+#include "shared/vxcc/overlays/shapes/DottedOutline.h"
 
 #include <GLES2/gl2.h>
 

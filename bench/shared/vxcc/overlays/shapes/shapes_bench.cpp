@@ -8,8 +8,8 @@
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/overlays/DottedOutline.h"
-#include "shared/vxcc/overlays/DrawableObjectsLayer.h"
+#include "shared/vxcc/overlays/shapes/DottedOutline.h"
+#include "shared/vxcc/overlays/shapes/DrawableObjectsLayer.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"
 
 namespace {

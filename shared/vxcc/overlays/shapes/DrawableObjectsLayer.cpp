@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/DrawableObjectsLayer.h"
+#include "shared/vxcc/overlays/shapes/DrawableObjectsLayer.h"
 
 #include <GLES2/gl2.h>
 

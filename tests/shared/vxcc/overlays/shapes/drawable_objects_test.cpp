@@ -10,8 +10,8 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
-#include "shared/vxcc/overlays/DottedOutline.h"
-#include "shared/vxcc/overlays/DrawableObjectsLayer.h"
+#include "shared/vxcc/overlays/shapes/DottedOutline.h"
+#include "shared/vxcc/overlays/shapes/DrawableObjectsLayer.h"
 
 namespace {
 
