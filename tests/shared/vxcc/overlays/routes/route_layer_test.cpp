@@ -1,7 +1,7 @@
 // The route flags' minimum zoom read from the style's route record at zoom 18.
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/overlays/RouteLayer.h"
+#include "shared/vxcc/overlays/routes/RouteLayer.h"
 #include "tests/shared/vxcc/style/StyleFixture.h"
 
 namespace {

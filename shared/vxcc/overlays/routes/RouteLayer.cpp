@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/RouteLayer.h"
+#include "shared/vxcc/overlays/routes/RouteLayer.h"
 
 #include <memory>
 
