@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/TrafficRenderer.h"
+#include "shared/vxcc/overlays/traffic/TrafficRenderer.h"
 
 #include <vector>
 
