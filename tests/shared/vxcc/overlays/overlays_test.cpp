@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
-#include "shared/vxcc/overlays/PedestrianTrail.h"
+#include "shared/vxcc/overlays/trail/PedestrianTrail.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/overlays/TrailSegment.h"
+#include "shared/vxcc/overlays/trail/TrailSegment.h"
 
 class StyleCollection;
 class TileRenderBuilder;

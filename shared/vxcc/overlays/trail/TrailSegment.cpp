@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/TrailSegment.h"
+#include "shared/vxcc/overlays/trail/TrailSegment.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "shared/vxcc/items/RenderQueue.h"
-#include "shared/vxcc/overlays/PedestrianTrail.h"
-#include "shared/vxcc/overlays/TrailSmoothing.h"
+#include "shared/vxcc/overlays/trail/PedestrianTrail.h"
+#include "shared/vxcc/overlays/trail/TrailSmoothing.h"
 
 namespace {
 

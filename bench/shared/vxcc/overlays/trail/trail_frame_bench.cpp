@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "bench/shared/vxcc/overlays/MonacoWalks.h"
+#include "bench/shared/vxcc/overlays/trail/MonacoWalks.h"
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"

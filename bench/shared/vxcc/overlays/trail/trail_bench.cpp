@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
-#include "bench/shared/vxcc/overlays/MonacoWalks.h"
+#include "bench/shared/vxcc/overlays/trail/MonacoWalks.h"
 #include "shared/vxcc/items/PipelineItemRecipe.h"
 #include "shared/vxcc/items/RenderQueue.h"
-#include "shared/vxcc/overlays/PedestrianTrail.h"
-#include "shared/vxcc/overlays/TrailSmoothing.h"
+#include "shared/vxcc/overlays/trail/PedestrianTrail.h"
+#include "shared/vxcc/overlays/trail/TrailSmoothing.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"

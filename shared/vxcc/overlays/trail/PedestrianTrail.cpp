@@ -1,15 +1,15 @@
-#include "shared/vxcc/overlays/PedestrianTrail.h"
+#include "shared/vxcc/overlays/trail/PedestrianTrail.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "shared/vxcc/base/projection/Planar.h"
 #include "shared/vxcc/base/geometry/ThickPolyline.h"
+#include "shared/vxcc/base/projection/Planar.h"
 #include "shared/vxcc/items/PathText.h"
 #include "shared/vxcc/items/PipelineItemRecipe.h"
 #include "shared/vxcc/items/RenderQueue.h"
-#include "shared/vxcc/overlays/TrailSmoothing.h"
+#include "shared/vxcc/overlays/trail/TrailSmoothing.h"
 #include "shared/vxcc/render/tiles/PolylineDrawable.h"
 #include "shared/vxcc/state/FrameCounters.h"
 #include "shared/vxcc/state/GLObjectList.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/TrailSmoothing.h"
+#include "shared/vxcc/overlays/trail/TrailSmoothing.h"
 
 #include <cmath>
 #include <numbers>
