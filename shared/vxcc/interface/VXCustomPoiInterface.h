@@ -4,10 +4,10 @@
 #include <map>
 
 #include "shared/vxcc/items/VXAnimationInfo.h"
-#include "shared/vxcc/overlays/VXClusterPOIs.h"
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
 #include "shared/vxcc/overlays/VXMapPOIInfo.h"
 #include "shared/vxcc/overlays/VXPOIData.h"
+#include "shared/vxcc/overlays/clusters/VXClusterPOIs.h"
 
 // Custom places and the place categories of the current style through the flat
 // interface.

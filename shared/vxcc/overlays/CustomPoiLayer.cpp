@@ -10,7 +10,7 @@
 #include "shared/vxcc/base/text/GLColorString.h"
 #include "shared/vxcc/items/AnimationController.h"
 #include "shared/vxcc/overlays/AnimatedPlace.h"
-#include "shared/vxcc/overlays/ClusterGrid.h"
+#include "shared/vxcc/overlays/clusters/ClusterGrid.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/ClusterItem.h"
+#include "shared/vxcc/overlays/clusters/ClusterItem.h"
 
 #include <functional>
 

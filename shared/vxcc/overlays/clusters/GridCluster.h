@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "shared/vxcc/overlays/ClusterItem.h"
+#include "shared/vxcc/overlays/clusters/ClusterItem.h"
 
 // Columns and rows of a clustering grid's raster, bounds included. An empty range has
 // its first values above its last ones, so widening it by a range gives that range.

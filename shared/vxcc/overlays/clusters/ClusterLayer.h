@@ -8,9 +8,9 @@
 #include <mutex>
 
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/overlays/ClusterBadgeBatch.h"
-#include "shared/vxcc/overlays/ClusterGrid.h"
-#include "shared/vxcc/overlays/VXClusterPOIs.h"
+#include "shared/vxcc/overlays/clusters/ClusterBadgeBatch.h"
+#include "shared/vxcc/overlays/clusters/ClusterGrid.h"
+#include "shared/vxcc/overlays/clusters/VXClusterPOIs.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 
 class CustomPoiLayer;

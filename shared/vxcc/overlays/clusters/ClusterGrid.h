@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "shared/vxcc/items/labels/IconRecord.h"
-#include "shared/vxcc/overlays/ClusterHit.h"
-#include "shared/vxcc/overlays/ClusterItem.h"
-#include "shared/vxcc/overlays/GridCluster.h"
+#include "shared/vxcc/overlays/clusters/ClusterHit.h"
+#include "shared/vxcc/overlays/clusters/ClusterItem.h"
+#include "shared/vxcc/overlays/clusters/GridCluster.h"
 #include "shared/vxcc/style/IconStyle.h"
 
 class StyleCollection;

@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/ClusterBadgeBatch.h"
+#include "shared/vxcc/overlays/clusters/ClusterBadgeBatch.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/overlays/ClusterGrid.h"
+#include "shared/vxcc/overlays/clusters/ClusterGrid.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 namespace {

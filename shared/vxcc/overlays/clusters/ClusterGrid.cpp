@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/ClusterGrid.h"
+#include "shared/vxcc/overlays/clusters/ClusterGrid.h"
 
 #include <algorithm>
 #include <cmath>

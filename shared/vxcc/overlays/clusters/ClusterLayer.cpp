@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/ClusterLayer.h"
+#include "shared/vxcc/overlays/clusters/ClusterLayer.h"
 
 #include <cmath>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "shared/vxcc/overlays/GridCluster.h"
+#include "shared/vxcc/overlays/clusters/GridCluster.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "shared/vxcc/overlays/ClusterGrid.h"
+#include "shared/vxcc/overlays/clusters/ClusterGrid.h"
 
 void CellRange::widen(const CellRange& other) {
   firstColumn = std::min(firstColumn, other.firstColumn);

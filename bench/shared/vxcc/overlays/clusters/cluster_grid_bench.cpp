@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/overlays/ClusterGrid.h"
+#include "shared/vxcc/overlays/clusters/ClusterGrid.h"
 
 // One clustering run (cluster and publish) of the map places' grid over 1,000 and 10,000
 // places spread over a 640 x 960 point view at screen scale 2, as the label pass feeds it:

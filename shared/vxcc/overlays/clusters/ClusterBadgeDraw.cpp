@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "shared/vxcc/overlays/ClusterLayer.h"
+#include "shared/vxcc/overlays/clusters/ClusterLayer.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {
