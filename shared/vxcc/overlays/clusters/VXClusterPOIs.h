@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/overlays/VXCustomPOIInfo.h"
-#include "shared/vxcc/overlays/VXMapPOIInfo.h"
+#include "shared/vxcc/overlays/places/VXCustomPOIInfo.h"
+#include "shared/vxcc/overlays/places/VXMapPOIInfo.h"
 
 // The members of one tapped cluster, as VX_GetAllLayersClustersPOIs answers them per layer.
 struct VXClusterPOIs {

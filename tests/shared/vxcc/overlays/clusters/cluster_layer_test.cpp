@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/clusters/ClusterLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 // The cluster layers' glyph table, badge colours and tap query arguments.

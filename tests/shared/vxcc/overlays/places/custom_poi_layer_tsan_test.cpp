@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/clusters/ClusterGrid.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 
 namespace {
 

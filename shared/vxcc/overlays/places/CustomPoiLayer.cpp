@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/text/GLColorString.h"
 #include "shared/vxcc/items/AnimationController.h"
-#include "shared/vxcc/overlays/AnimatedPlace.h"
 #include "shared/vxcc/overlays/clusters/ClusterGrid.h"
+#include "shared/vxcc/overlays/places/AnimatedPlace.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "shared/vxcc/items/AnimationObject.h"
-#include "shared/vxcc/overlays/VXCustomPOIInfo.h"
+#include "shared/vxcc/overlays/places/VXCustomPOIInfo.h"
 #include "shared/vxcc/style/TextureRecord.h"
 
 // An arriving custom place's own copy of its record, carried by its animation until the

@@ -11,9 +11,9 @@
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/items/AnimationController.h"
-#include "shared/vxcc/overlays/AnimatedPlace.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/clusters/ClusterGrid.h"
+#include "shared/vxcc/overlays/places/AnimatedPlace.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -9,7 +9,7 @@
 #include <limits>
 #include <optional>
 
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/MapPlaceSearch.h"
+#include "shared/vxcc/overlays/places/MapPlaceSearch.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/CustomIconStore.h"
+#include "shared/vxcc/overlays/places/CustomIconStore.h"
 
 #include <GLES2/gl2.h>
 

@@ -5,7 +5,7 @@
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/items/AnimationController.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 
 bool CustomPoiLayer::updateCustomPOIRecord(int32_t id, const VXCustomPOIInfo& place,
                                            std::optional<OwnIcon> icon) {

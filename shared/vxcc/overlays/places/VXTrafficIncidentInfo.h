@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/vxcc/overlays/VXCustomPOIInfo.h"
+#include "shared/vxcc/overlays/places/VXCustomPOIInfo.h"
 
 // A traffic-incident marker: its custom place record followed by the incident.
 struct VXTrafficIncidentInfo : VXCustomPOIInfo {

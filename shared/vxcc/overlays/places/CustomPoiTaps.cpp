@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
-#include "shared/vxcc/overlays/MapPlaceSearch.h"
-#include "shared/vxcc/overlays/OwnImageAnchor.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/MapPlaceSearch.h"
+#include "shared/vxcc/overlays/places/OwnImageAnchor.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 

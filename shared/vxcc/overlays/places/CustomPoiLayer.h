@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/overlays/CustomIconStore.h"
-#include "shared/vxcc/overlays/VXCustomPOIInfo.h"
-#include "shared/vxcc/overlays/VXMapPOIInfo.h"
-#include "shared/vxcc/overlays/VXTrafficIncidentInfo.h"
+#include "shared/vxcc/overlays/places/CustomIconStore.h"
+#include "shared/vxcc/overlays/places/VXCustomPOIInfo.h"
+#include "shared/vxcc/overlays/places/VXMapPOIInfo.h"
+#include "shared/vxcc/overlays/places/VXTrafficIncidentInfo.h"
 #include "shared/vxcc/render/tiles/RenderTileCache.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 #include "shared/vxcc/view/VXViewState.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "shared/vxcc/data/formats/TileBox.h"
-#include "shared/vxcc/overlays/VXMapPOIInfo.h"
+#include "shared/vxcc/overlays/places/VXMapPOIInfo.h"
 #include "shared/vxcc/render/tiles/RenderTileCache.h"
 #include "shared/vxcc/view/VXViewState.h"
 
