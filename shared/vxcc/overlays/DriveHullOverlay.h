@@ -10,8 +10,8 @@
 
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/overlays/DriveHullResult.h"
-#include "shared/vxcc/overlays/HeatMapPoints.h"
-#include "shared/vxcc/overlays/SpatialGrid.h"
+#include "shared/vxcc/overlays/heatmap/HeatMapPoints.h"
+#include "shared/vxcc/overlays/heatmap/SpatialGrid.h"
 #include "shared/vxcc/render/tiles/HeatMapGeometry.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 

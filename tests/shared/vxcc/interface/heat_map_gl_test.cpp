@@ -29,7 +29,7 @@
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXNetworkInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
-#include "shared/vxcc/overlays/HeatMapLegend.h"
+#include "shared/vxcc/overlays/heatmap/HeatMapLegend.h"
 #include "shared/vxcc/render/tiles/HeatMapGeometry.h"
 #include "tests/shared/vxcc/interface/HeatMapLegendRects.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/overlays/SpatialGrid.h"
+#include "shared/vxcc/overlays/heatmap/SpatialGrid.h"
 
 class MapAccess;
 struct MercatorBox;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
-#include "shared/vxcc/overlays/SpatialGrid.h"
+#include "shared/vxcc/overlays/heatmap/SpatialGrid.h"
 
 namespace {
 

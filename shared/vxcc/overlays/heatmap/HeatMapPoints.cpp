@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/HeatMapPoints.h"
+#include "shared/vxcc/overlays/heatmap/HeatMapPoints.h"
 
 #include <bitset>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/data/access/TileIndexTree.h"
+#include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/SpatialGrid.h"
+#include "shared/vxcc/overlays/heatmap/SpatialGrid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "shared/vxcc/overlays/DriveHullOverlay.h"
-#include "shared/vxcc/overlays/SpatialGrid.h"
+#include "shared/vxcc/overlays/heatmap/SpatialGrid.h"
 #include "shared/vxcc/render/tiles/HeatMapGeometry.h"
 
 namespace {
