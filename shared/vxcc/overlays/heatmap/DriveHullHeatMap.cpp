@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
-#include "shared/vxcc/overlays/DriveHullOverlay.h"
+#include "shared/vxcc/overlays/reach/DriveHullOverlay.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 

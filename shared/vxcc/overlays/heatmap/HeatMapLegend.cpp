@@ -12,8 +12,8 @@
 
 #include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
-#include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/heatmap/HeatMapLegend.h"
+#include "shared/vxcc/overlays/reach/DriveHullOverlay.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/TexturedQuad.h"

@@ -18,7 +18,7 @@
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
-#include "shared/vxcc/overlays/DriveHullOverlay.h"
+#include "shared/vxcc/overlays/reach/DriveHullOverlay.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/view/VXViewState.h"
 

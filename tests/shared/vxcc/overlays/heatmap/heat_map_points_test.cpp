@@ -14,8 +14,8 @@
 
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
-#include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/heatmap/HeatMapPoints.h"
+#include "shared/vxcc/overlays/reach/DriveHullOverlay.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "shared/vxcc/overlays/DriveHullOverlay.h"
 #include "shared/vxcc/overlays/heatmap/SpatialGrid.h"
+#include "shared/vxcc/overlays/reach/DriveHullOverlay.h"
 #include "shared/vxcc/render/tiles/HeatMapGeometry.h"
 
 namespace {

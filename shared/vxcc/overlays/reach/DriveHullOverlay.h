@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "shared/vxcc/items/RenderQueue.h"
-#include "shared/vxcc/overlays/DriveHullResult.h"
 #include "shared/vxcc/overlays/heatmap/HeatMapPoints.h"
 #include "shared/vxcc/overlays/heatmap/SpatialGrid.h"
+#include "shared/vxcc/overlays/reach/DriveHullResult.h"
 #include "shared/vxcc/render/tiles/HeatMapGeometry.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 

@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
-#include "shared/vxcc/overlays/DriveHullOverlay.h"
+#include "shared/vxcc/overlays/reach/DriveHullOverlay.h"
 #include "shared/vxcc/render/tiles/DriveHullGeometry.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/overlays/DriveHullOverlay.h"
+#include "shared/vxcc/overlays/reach/DriveHullOverlay.h"
 
 #include <algorithm>
 #include <cmath>
