@@ -15,9 +15,9 @@
 #include "TSMapsFramework/TSMaps/Common/TSSearchResultParent.h"
 #include "TSMapsFramework/TSMaps/Common/TSTripAdvisorSearchResult.h"
 #include "shared/vxcc/advice/VXAdviceInfoExport.h"
-#include "shared/vxcc/overlays/VXCustomPOIInfo.h"
-#include "shared/vxcc/overlays/VXMapPOIInfo.h"
-#include "shared/vxcc/overlays/VXPOIData.h"
+#include "shared/vxcc/overlays/places/VXCustomPOIInfo.h"
+#include "shared/vxcc/overlays/places/VXMapPOIInfo.h"
+#include "shared/vxcc/overlays/places/VXPOIData.h"
 #include "shared/vxcc/search/VXMapSearchObject.h"
 #include "shared/vxcc/search/VXResultsParents.h"
 

@@ -26,7 +26,7 @@
 #include "shared/vxcc/base/http/VXConnectionProxy.h"
 #include "shared/vxcc/items/animation/VXAnimationInfo.h"
 #include "shared/vxcc/items/animation/VXCCPAnimationInfo.h"
-#include "shared/vxcc/overlays/VXTrafficIncidentInfo.h"
+#include "shared/vxcc/overlays/places/VXTrafficIncidentInfo.h"
 #include "shared/vxcc/positioning/VXTrafficUpdateData.h"
 #include "shared/vxcc/positioning/VXViaPointInfo.h"
 #include "shared/vxcc/render/VXBoundingBox.h"

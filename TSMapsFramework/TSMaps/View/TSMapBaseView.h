@@ -8,7 +8,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
 #include "TSMapsFramework/TSMaps/View/TSGLView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewDelegate.h"
-#include "shared/vxcc/overlays/VXClusterPOIs.h"
+#include "shared/vxcc/overlays/clusters/VXClusterPOIs.h"
 
 class TSMapViewCacheState;
 

@@ -25,7 +25,7 @@
 
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "app/map/MappedSpot.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "tests/app/map/MapScreenFixture.h"
 

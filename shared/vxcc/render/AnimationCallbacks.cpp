@@ -1,8 +1,8 @@
 #include "shared/vxcc/render/AnimationCallbacks.h"
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
-#include "shared/vxcc/overlays/AnimatedPlace.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/AnimatedPlace.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/render/MapRenderer.h"
 
 namespace {

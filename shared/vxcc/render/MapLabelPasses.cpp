@@ -6,7 +6,7 @@
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/threads/ThreadWorker.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
-#include "shared/vxcc/overlays/ClusterLayer.h"
+#include "shared/vxcc/overlays/clusters/ClusterLayer.h"
 #include "shared/vxcc/style/gl/MatrixStack.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
-#include "shared/vxcc/overlays/OwnImageAnchor.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/OwnImageAnchor.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/TerrainBillboard.h"
 #include "shared/vxcc/style/StyleCollection.h"

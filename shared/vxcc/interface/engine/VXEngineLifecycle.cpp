@@ -19,7 +19,7 @@
 #include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/interface/style/VXTextureInterface.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/MapVersionCheck.h"

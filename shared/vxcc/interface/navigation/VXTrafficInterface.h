@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shared/vxcc/overlays/VXTrafficIncidentInfo.h"
+#include "shared/vxcc/overlays/places/VXTrafficIncidentInfo.h"
 
 // Traffic-incident markers of the map. Each writes its API line. Markers come only from a
 // traffic manager, which no engine creates yet: there is no marker to find and no zoom range

@@ -12,8 +12,8 @@
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
-#include "shared/vxcc/overlays/RouteLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/routes/RouteLayer.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"

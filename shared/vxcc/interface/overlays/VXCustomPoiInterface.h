@@ -4,10 +4,10 @@
 #include <map>
 
 #include "shared/vxcc/items/animation/VXAnimationInfo.h"
-#include "shared/vxcc/overlays/VXClusterPOIs.h"
-#include "shared/vxcc/overlays/VXCustomPOIInfo.h"
-#include "shared/vxcc/overlays/VXMapPOIInfo.h"
-#include "shared/vxcc/overlays/VXPOIData.h"
+#include "shared/vxcc/overlays/clusters/VXClusterPOIs.h"
+#include "shared/vxcc/overlays/places/VXCustomPOIInfo.h"
+#include "shared/vxcc/overlays/places/VXMapPOIInfo.h"
+#include "shared/vxcc/overlays/places/VXPOIData.h"
 
 // Custom places and the place categories of the current style through the flat
 // interface.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/ui/toolkit/TouchSynthesizer.h"
-#include "shared/vxcc/overlays/DrawableObjectsLayer.h"
+#include "shared/vxcc/overlays/shapes/DrawableObjectsLayer.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/json/JsonValue.h"
 #include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
-#include "shared/vxcc/overlays/ClusterLayer.h"
+#include "shared/vxcc/overlays/clusters/ClusterLayer.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/gl/PngReader.h"
 

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
-#include "shared/vxcc/overlays/RouteLayer.h"
+#include "shared/vxcc/overlays/routes/RouteLayer.h"
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapRenderer.h"

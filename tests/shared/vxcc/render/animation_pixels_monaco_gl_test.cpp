@@ -16,7 +16,7 @@
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/render/AnimationCallbacks.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"

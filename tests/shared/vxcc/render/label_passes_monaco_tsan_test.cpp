@@ -16,7 +16,7 @@
 #include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/style/VXStyleInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"

@@ -23,7 +23,7 @@
 #include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
-#include "shared/vxcc/overlays/ClusterLayer.h"
+#include "shared/vxcc/overlays/clusters/ClusterLayer.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"

@@ -28,7 +28,7 @@
 #include "shared/vxcc/interface/style/VXStyleInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapLabelPasses.h"

@@ -22,7 +22,7 @@
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/gl/PngReader.h"
 

@@ -18,7 +18,7 @@
 #include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
-#include "shared/vxcc/overlays/ClusterLayer.h"
+#include "shared/vxcc/overlays/clusters/ClusterLayer.h"
 #include "shared/vxcc/style/gl/PngReader.h"
 #include "tests/shared/vxcc/interface/GuideSpots.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"

@@ -29,7 +29,7 @@
 #include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/overlays/VXObjectInterface.h"
-#include "shared/vxcc/overlays/HeatMapLegend.h"
+#include "shared/vxcc/overlays/heatmap/HeatMapLegend.h"
 #include "shared/vxcc/render/tiles/HeatMapGeometry.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/interface/overlays/HeatMapLegendRects.h"

@@ -17,7 +17,7 @@
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/interface/overlays/SolidSquare.h"
 

@@ -21,7 +21,7 @@
 #include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 #include "tests/shared/vxcc/interface/overlays/SolidSquare.h"
 

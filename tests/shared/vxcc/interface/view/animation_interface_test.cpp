@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
-#include "shared/vxcc/overlays/CustomPoiLayer.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/state/VXEngineState.h"

@@ -26,7 +26,7 @@
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
-#include "shared/vxcc/overlays/ClusterLayer.h"
+#include "shared/vxcc/overlays/clusters/ClusterLayer.h"
 #include "shared/vxcc/render/FrameSetupGeometry.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
