@@ -1,6 +1,6 @@
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/ui/Screen.h"
 

@@ -1,6 +1,6 @@
 #include "TSMapsFramework/TSMaps/Common/TSCameraSettings.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 
 std::shared_ptr<TSCameraSettings> TSCameraSettings::cameraSettingsWithCenter(float center,
                                                                              float tilt,

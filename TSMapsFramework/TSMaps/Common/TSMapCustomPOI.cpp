@@ -1,6 +1,6 @@
 #include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 
 std::string TSMapCustomPOI::description() const {
   return tsFormat("ID:%d Coordinate:(%f,%f) Category ID:%ld Zoom level:%d Type:%ld", identifier_,

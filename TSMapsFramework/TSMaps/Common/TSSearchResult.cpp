@@ -1,6 +1,6 @@
 #include "TSMapsFramework/TSMaps/Common/TSSearchResult.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 
 std::shared_ptr<TSSearchResult> TSSearchResult::searchResult() {
   return std::make_shared<TSSearchResult>();

@@ -1,6 +1,6 @@
 #include "TSMapsFramework/TSMaps/Common/TSSearchResultParent.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 
 std::shared_ptr<TSSearchResultParent> TSSearchResultParent::emptySearchResultParent() {
   return std::make_shared<TSSearchResultParent>();

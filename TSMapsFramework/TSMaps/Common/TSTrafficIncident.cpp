@@ -1,6 +1,6 @@
 #include "TSMapsFramework/TSMaps/Common/TSTrafficIncident.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 
 std::string TSTrafficIncident::description() const {
   return tsFormat(

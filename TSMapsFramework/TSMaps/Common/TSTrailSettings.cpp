@@ -1,6 +1,6 @@
 #include "TSMapsFramework/TSMaps/Common/TSTrailSettings.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 
 std::string TSTrailSettings::description() const {
   const std::string color =

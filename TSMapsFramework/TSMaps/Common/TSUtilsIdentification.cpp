@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/application/Application.h"

@@ -1,6 +1,6 @@
 #include "TSMapsFramework/TSMaps/Service/TSEngineParameters.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSResourceBundle.h"
 #include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"

@@ -5,7 +5,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/TSFrameworkVersion.h"
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSResourceBundle.h"
 #include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"

@@ -1,6 +1,6 @@
 #include "TSMapsFramework/TSMaps/Service/TSTileAccessService.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/runloop/Dispatch.h"
 #include "shared/vxcc/interface/VXTileInterface.h"

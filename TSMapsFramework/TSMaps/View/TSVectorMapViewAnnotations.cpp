@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"

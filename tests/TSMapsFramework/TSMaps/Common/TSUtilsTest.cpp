@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
 #include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
 #include "platform/appfolders/AppFolders.h"

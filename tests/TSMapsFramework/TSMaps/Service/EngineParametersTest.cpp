@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/appfolders/AppFolders.h"

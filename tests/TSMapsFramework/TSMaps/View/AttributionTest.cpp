@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapsCache.h"
 #include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 
 #include <cstdarg>
 #include <cstdio>
