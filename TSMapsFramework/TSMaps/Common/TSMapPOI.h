@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSSearchResultParent.h"
-#include "TSMapsFramework/TSMaps/Common/TSWikiTravelPOIDetails.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSSearchResultParent.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSWikiTravelPOIDetails.h"
 #include "platform/location/Location.h"
 
 // A place of the map data, as a tap on it reports it.

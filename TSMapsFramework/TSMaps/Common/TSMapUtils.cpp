@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSWikiTravelSearchResult.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSWikiTravelSearchResult.h"
 #include "platform/ui/Screen.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"

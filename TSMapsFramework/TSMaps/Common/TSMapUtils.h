@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSFoursquareSearchResult.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSFoursquareSearchResult.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
 #include "TSMapsFramework/TSMaps/Common/TSPOIData.h"
 #include "TSMapsFramework/TSMaps/Common/TSRouteAdvice.h"
-#include "TSMapsFramework/TSMaps/Common/TSSearchResult.h"
-#include "TSMapsFramework/TSMaps/Common/TSSearchResultParent.h"
-#include "TSMapsFramework/TSMaps/Common/TSTripAdvisorSearchResult.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSSearchResult.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSSearchResultParent.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSTripAdvisorSearchResult.h"
 #include "shared/vxcc/advice/VXAdviceInfoExport.h"
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
 #include "shared/vxcc/overlays/VXMapPOIInfo.h"

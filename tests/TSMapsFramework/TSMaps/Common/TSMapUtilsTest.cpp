@@ -5,7 +5,7 @@
 #include <climits>
 #include <memory>
 
-#include "TSMapsFramework/TSMaps/Common/TSWikiTravelSearchResult.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSWikiTravelSearchResult.h"
 #include "platform/ui/Screen.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSSearchResult.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSSearchResult.h"
 
 // A place of the TripAdvisor local search.
 class TSTripAdvisorSearchResult : public TSSearchResult {

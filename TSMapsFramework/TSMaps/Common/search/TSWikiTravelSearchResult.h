@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSSearchResult.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSSearchResult.h"
 
 // A travel-guide article found by a search.
 class TSWikiTravelSearchResult : public TSSearchResult {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSFoursquarePoiImage.h"
-#include "TSMapsFramework/TSMaps/Common/TSSearchResult.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSFoursquarePoiImage.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSSearchResult.h"
 
 // A venue of the Foursquare local search.
 class TSFoursquareSearchResult : public TSSearchResult {

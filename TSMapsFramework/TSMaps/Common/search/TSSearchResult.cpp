@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSSearchResult.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSSearchResult.h"
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSSearchResultParent.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSSearchResultParent.h"
 #include "platform/location/Location.h"
 
 // One search result: a street, a place, an address or a provider's venue.

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSSearchResultParent.h"
+#include "TSMapsFramework/TSMaps/Common/search/TSSearchResultParent.h"
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 
