@@ -10,7 +10,7 @@
 #include "TSMapsFramework/TSMaps/Common/search/TSFoursquareSearchResult.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
 #include "TSMapsFramework/TSMaps/Common/TSPOIData.h"
-#include "TSMapsFramework/TSMaps/Common/TSRouteAdvice.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSRouteAdvice.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSSearchResult.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSSearchResultParent.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSTripAdvisorSearchResult.h"

@@ -8,7 +8,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
 #include "TSMapsFramework/TSMaps/Common/TSPOICluster.h"
-#include "TSMapsFramework/TSMaps/Common/TSTrafficIncident.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSTrafficIncident.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"

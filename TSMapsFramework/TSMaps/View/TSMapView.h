@@ -9,7 +9,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSCircle.h"
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
 #include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSDriveHullSettings.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSDriveHullSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/TSPolygon.h"
 #include "TSMapsFramework/TSMaps/Common/TSPolyline.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
-#include "TSMapsFramework/TSMaps/Common/TSDriveHullSettings.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSDriveHullSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettings.h"
 

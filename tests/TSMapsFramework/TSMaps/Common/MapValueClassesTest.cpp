@@ -5,7 +5,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSCameraSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSCircle.h"
-#include "TSMapsFramework/TSMaps/Common/TSDriveHullSettings.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSDriveHullSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSPOICluster.h"

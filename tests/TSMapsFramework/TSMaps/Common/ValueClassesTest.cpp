@@ -2,17 +2,17 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
-#include "TSMapsFramework/TSMaps/Common/TSCrossingDescriptor.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSCrossingDescriptor.h"
 #include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSFoursquareSearchResult.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSNearbySearchSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSRouteAdvice.h"
-#include "TSMapsFramework/TSMaps/Common/TSRouteTrafficUpdate.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSRouteAdvice.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSRouteTrafficUpdate.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSSearchResult.h"
-#include "TSMapsFramework/TSMaps/Common/TSTrafficIncident.h"
-#include "TSMapsFramework/TSMaps/Common/TSViaPoint.h"
-#include "TSMapsFramework/TSMaps/Common/TSViaPointState.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSTrafficIncident.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSViaPoint.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSViaPointState.h"
 #include "platform/ui/Screen.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSTrafficIncident.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSTrafficIncident.h"
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSCrossingDescriptor.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSCrossingDescriptor.h"
 #include "platform/location/Location.h"
 
 // One turn advice of a route or of the running navigation.
