@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "TSMapsFramework/TSMaps/Common/TSKitException.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapsCache.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapsCache.h"
 
 // The kit's shared utilities: the resource bundle's version, the kit's exceptions, style
 // and language names, and the map detail level and style cache of the running kit.

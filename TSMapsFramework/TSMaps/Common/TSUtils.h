@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSCrossingDescriptor.h"
-#include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSCurrentPositionAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSNearbySearchSettings.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSOneLineSearchSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSProxySettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSProxySettings.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSRouteTrafficUpdate.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSTrafficIncident.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSViaPoint.h"

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Common/TSCircle.h"
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
-#include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSCurrentPositionAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSDriveHullSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/TSPolygon.h"
 #include "TSMapsFramework/TSMaps/Common/TSPolyline.h"
 #include "TSMapsFramework/TSMaps/View/TSAttributionLabelDelegate.h"

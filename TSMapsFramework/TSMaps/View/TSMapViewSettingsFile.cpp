@@ -13,7 +13,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapInternationalizationSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "platform/json/JsonValue.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"

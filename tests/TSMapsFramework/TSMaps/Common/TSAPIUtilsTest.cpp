@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSProxySettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSProxySettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
 

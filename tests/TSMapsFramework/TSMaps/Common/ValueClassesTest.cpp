@@ -3,7 +3,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSCrossingDescriptor.h"
-#include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSCurrentPositionAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSFoursquareSearchResult.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSNearbySearchSettings.h"

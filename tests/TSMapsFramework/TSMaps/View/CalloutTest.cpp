@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/TSAnnotationView.h"
 #include "TSMapsFramework/TSMaps/View/TSCalloutView.h"

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSCameraSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSCameraSettings.h"
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
 
 #include "TSMapsFramework/TSMaps/Common/TSResourceBundle.h"
 

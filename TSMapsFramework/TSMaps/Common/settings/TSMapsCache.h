@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
 
 // The map views' shared style state: the style the kit started with and the alternative
 // styles the views switch to. Used on the main thread.

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSCurrentPositionAnimationSettings.h"
 
 TSCurrentPositionAnimationSettings::TSCurrentPositionAnimationSettings() {
   setAnimationType(3);

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSProxySettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSProxySettings.h"
 
 std::shared_ptr<TSProxySettings> TSProxySettings::proxySettings() {
   return std::make_shared<TSProxySettings>();

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSTrailSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSTrailSettings.h"
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
 #include "platform/ui/Color.h"
 
 // The pulse of the current-position marker: type 3, easing 18, 1300 ms, the colour
