@@ -1,7 +1,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
-#include "TSMapsFramework/TSMaps/Common/TSResourceBundle.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
 #include "platform/ui/Screen.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "TSMapsFramework/TSMaps/Common/TSResourceBundle.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/appfolders/AppFolders.h"
 #include "platform/appfolders/Bundle.h"

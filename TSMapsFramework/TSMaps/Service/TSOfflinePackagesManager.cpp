@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/Service/TSVersionText.h"

@@ -2,7 +2,7 @@
 
 #include <cairo.h>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapsCache.h"
 #include "platform/ui/toolkit/GraphicsState.h"

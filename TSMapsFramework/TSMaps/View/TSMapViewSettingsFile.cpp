@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapInternationalizationSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"

@@ -1,6 +1,6 @@
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSResourceBundle.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
 
 TSMapViewStyle::TSMapViewStyle() {
   if (const auto bundle = openKitResourceBundle()) {

@@ -12,7 +12,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "platform/appfolders/AppFolders.h"
 #include "platform/application/Application.h"
 #include "platform/device/LinkLevelAddress.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/appfolders/AppFolders.h"
 #include "platform/device/MachineIdentifier.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapsCache.h"

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapsCache.h"
 #include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "TSMapsFramework/TSMaps/Common/settings/TSProxySettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "tests/TSMapsFramework/TSMaps/KitBundleFixture.h"
 
 // Each test runs in a process of its own over its own main bundle.

@@ -1,10 +1,10 @@
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 
 #include <array>
 #include <utility>
 
-#include "TSMapsFramework/TSMaps/Common/TSFrameworkVersion.h"
-#include "TSMapsFramework/TSMaps/Common/TSResourceBundle.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSFrameworkVersion.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 
 #include <mutex>
 

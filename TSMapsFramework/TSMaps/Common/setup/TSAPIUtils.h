@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSKitException.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSKitException.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapsCache.h"
 

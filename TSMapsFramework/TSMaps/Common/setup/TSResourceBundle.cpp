@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSResourceBundle.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
 
 std::filesystem::path kitResourceBundlePath() {
   return platform::Bundle::main().resourcePath() / "TSMaps.bundle";
