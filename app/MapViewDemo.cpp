@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/setup/TSKitException.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"

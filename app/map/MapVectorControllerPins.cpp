@@ -2,8 +2,8 @@
 #include <chrono>
 
 #include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSAnnotationView.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotationView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "app/map/MapVectorController.h"
 #include "app/map/MarkerIdentifiers.h"

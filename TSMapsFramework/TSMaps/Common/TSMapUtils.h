@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSFoursquareSearchResult.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
-#include "TSMapsFramework/TSMaps/Common/TSPOIData.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSPOIData.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSRouteAdvice.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSSearchResult.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSSearchResultParent.h"

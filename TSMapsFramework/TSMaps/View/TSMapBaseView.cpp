@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapCustomPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapPOI.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSPOICluster.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSPOICluster.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSTrafficIncident.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSAnnotationView.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotationView.h"
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSCameraSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSCircle.h"

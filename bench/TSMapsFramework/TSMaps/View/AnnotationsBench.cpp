@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/TSCircle.h"
 #include "TSMapsFramework/TSMaps/Common/TSPolygon.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"

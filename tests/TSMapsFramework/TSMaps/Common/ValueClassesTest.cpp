@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSCrossingDescriptor.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSCurrentPositionAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSFoursquareSearchResult.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapPOI.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSNearbySearchSettings.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSRouteAdvice.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSRouteTrafficUpdate.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapCustomPOI.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "platform/image/PNGReader.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSAnnotationView.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotationView.h"
 #include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"

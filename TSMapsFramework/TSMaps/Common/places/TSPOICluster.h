@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapCustomPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapPOI.h"
 
 // A cluster hit by a tap: its custom places or its map places, the leading member first.
 class TSPOICluster {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotationView.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotationView.h"
 #include "platform/location/Location.h"
 #include "platform/ui/Geometry.h"
 

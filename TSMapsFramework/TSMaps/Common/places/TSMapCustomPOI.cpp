@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapCustomPOI.h"
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 

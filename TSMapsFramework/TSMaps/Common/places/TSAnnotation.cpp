@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 #include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
