@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSCrossingDescriptor.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSCurrentPositionAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSNearbySearchSettings.h"

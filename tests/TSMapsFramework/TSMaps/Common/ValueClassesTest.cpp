@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Common/route/TSCrossingDescriptor.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSCurrentPositionAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSFoursquareSearchResult.h"

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSCoordinate.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSCoordinate.h"
 
 #include "platform/clock/WallClock.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSOverlay.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSOverlay.h"
 #include "platform/location/Location.h"
 
 // An area bounded by coordinates, drawn over the map; as a mask it covers the map

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSBoundingBox.h"
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"

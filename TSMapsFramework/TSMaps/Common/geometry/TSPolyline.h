@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSOverlay.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSOverlay.h"
 #include "platform/location/Location.h"
 
 // A line through coordinates, drawn over the map.

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "TSMapsFramework/TSMaps/Common/TSOverlay.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSOverlay.h"
 #include "platform/location/Location.h"
 
 // A circle around a coordinate, drawn over the map as a polygon of `numberOfPoints`
