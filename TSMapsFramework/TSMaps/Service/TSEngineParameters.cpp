@@ -3,7 +3,7 @@
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
 #include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/ui/Screen.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
 #include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/Search/TSVxeSearchService.h"
 #include "TSMapsFramework/TSMaps/Service/TSEngineParameters.h"
 #include "platform/application/Application.h"

@@ -1,7 +1,7 @@
 #include "TSMapsFramework/TSMaps/Common/geometry/TSBoundingBox.h"
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/ui/Screen.h"
 
 std::shared_ptr<TSBoundingBox> TSBoundingBox::boundingBoxWithTopLeftCoordinate(

@@ -10,7 +10,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/appfolders/AppFolders.h"
 #include "platform/device/MachineIdentifier.h"
 #include "platform/device/VendorIdentifier.h"

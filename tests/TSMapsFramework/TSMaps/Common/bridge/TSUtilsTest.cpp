@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSMapUtils.h"
 #include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "platform/appfolders/AppFolders.h"
 #include "platform/application/Application.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSMapUtils.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/Common/search/TSWikiTravelSearchResult.h"
 #include "platform/ui/Screen.h"
 #include "shared/vxcc/interface/VXCoordinateInterface.h"

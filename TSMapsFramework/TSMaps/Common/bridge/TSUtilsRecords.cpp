@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSMapUtils.h"
 #include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/appfolders/AppFolders.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/ui/Device.h"

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSMapUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/application/Application.h"
 #include "platform/device/LinkLevelAddress.h"
