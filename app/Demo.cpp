@@ -10,8 +10,8 @@
 #include <string>
 #include <system_error>
 
-#include "TSMapsFramework/TSMaps/Common/TSKitException.h"
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSKitException.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "app/service/ApplicationSettings.h"
 #include "platform/appfolders/AppFolders.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "app/CcpPulseDemo.h"
 #include "app/CrossingPicturesDemo.h"
 #include "app/DemoFrames.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSKitException.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSKitException.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"

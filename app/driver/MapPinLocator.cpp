@@ -1,6 +1,6 @@
 #include "app/driver/MapPinLocator.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "app/map/MapVectorController.h"
 #include "platform/ui/toolkit/GeometryFunctions.h"

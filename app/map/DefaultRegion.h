@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSCoordinateRegion.h"
 #include "app/core/CityKey.h"
 
 // Where the map screen opens for a city: the record's "citycenterlatitude" and

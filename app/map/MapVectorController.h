@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSCoordinateRegion.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewDelegate.h"
 #include "app/core/DataManager.h"
 #include "app/map/ArticlePagerMaker.h"

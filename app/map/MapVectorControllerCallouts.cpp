@@ -1,6 +1,6 @@
 // The map screen's callouts: the ordinary one over a tapped pin, the selected spot's one,
 // and the article pages a tap on either opens.
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "app/core/YPK2AppDelegate.h"
 #include "app/map/MapVectorController.h"

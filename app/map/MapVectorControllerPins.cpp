@@ -1,9 +1,9 @@
 // The map screen's pins: one per spot of the activity, the selected spot's last and on top.
 #include <chrono>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSAnnotationView.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotationView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "app/map/MapVectorController.h"
 #include "app/map/MarkerIdentifiers.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "platform/zip/ZipLimits.h"
 
 // The addresses and keys the application is given at start-up. Every field is empty

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "maptools/catalog/KVCPropertyMakers.h"
 #include "maptools/download/TSTPackageKit.h"
 #include "platform/text/PercentEncoding.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "platform/json/JsonValue.h"
 #include "platform/plist/PlistXmlWriter.h"
 #include "platform/text/PercentEncoding.h"

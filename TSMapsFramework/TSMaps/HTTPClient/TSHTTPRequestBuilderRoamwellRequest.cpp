@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/HTTPClient/TSHTTPRequestBuilder.h"
 #include "platform/clock/WallClock.h"
 #include "platform/digest/Md5.h"

@@ -1,6 +1,6 @@
 // The search proxy's addresses.
 
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/HTTPClient/TSHTTPRequestBuilder.h"
 
 std::string TSHTTPRequestBuilder::glsSearchURLUsingLocaleCode(const std::string& localeCode,

@@ -1,9 +1,9 @@
 #include "TSMapsFramework/TSMaps/Service/TSEngineParameters.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSResourceBundle.h"
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/ui/Screen.h"
 
 namespace {

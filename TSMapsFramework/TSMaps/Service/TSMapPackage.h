@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 
 // One installed offline map package.
 class TSMapPackage {

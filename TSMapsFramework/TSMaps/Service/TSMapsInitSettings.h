@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
-#include "TSMapsFramework/TSMaps/Common/TSProxySettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSProxySettings.h"
 
 // What the application chooses before the map kit starts.
 class TSMapsInitSettings {

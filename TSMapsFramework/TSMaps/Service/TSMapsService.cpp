@@ -3,12 +3,12 @@
 #include <chrono>
 #include <filesystem>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSFrameworkVersion.h"
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSResourceBundle.h"
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSFrameworkVersion.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/Search/TSVxeSearchService.h"
 #include "TSMapsFramework/TSMaps/Service/TSEngineParameters.h"
 #include "platform/application/Application.h"

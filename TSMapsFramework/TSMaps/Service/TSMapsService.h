@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSProxySettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSProxySettings.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsInitSettings.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsVersioningManager.h"
 #include "TSMapsFramework/TSMaps/Service/TSOfflinePackagesManager.h"

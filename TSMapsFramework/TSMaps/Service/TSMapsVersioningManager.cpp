@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/Service/TSVersionText.h"
 #include "platform/notifications/NotificationCenter.h"

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/Service/TSVersionText.h"
 #include "platform/files/FileOperations.h"

@@ -1,7 +1,7 @@
 #include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/application/Application.h"
 #include "platform/location/LocationDevice.h"
 #include "platform/notifications/NotificationCenter.h"

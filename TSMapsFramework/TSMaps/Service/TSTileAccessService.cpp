@@ -1,7 +1,7 @@
 #include "TSMapsFramework/TSMaps/Service/TSTileAccessService.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/runloop/Dispatch.h"
 #include "shared/vxcc/interface/data/VXTileInterface.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSBoundingBox.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSBoundingBox.h"
 #include "TSMapsFramework/TSMaps/Service/TSTileAccesssServiceDelegate.h"
 
 // The tile files of single tiles, and of all tiles of a kind in a box, with a report on

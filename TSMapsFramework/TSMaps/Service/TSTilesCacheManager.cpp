@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "platform/appfolders/AppFolders.h"
 #include "platform/files/FileOperations.h"
 #include "shared/vxcc/interface/data/VXTileInterface.h"

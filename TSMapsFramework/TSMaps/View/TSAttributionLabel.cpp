@@ -2,9 +2,9 @@
 
 #include <cairo.h>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapsCache.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapsCache.h"
 #include "platform/ui/toolkit/GraphicsState.h"
 
 namespace {

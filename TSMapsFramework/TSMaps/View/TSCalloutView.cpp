@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSResourceBundle.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSResourceBundle.h"
 #include "platform/ui/toolkit/EdgeInsets.h"
 #include "platform/ui/toolkit/Image.h"
 

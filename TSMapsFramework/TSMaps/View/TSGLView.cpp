@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "platform/gl/EGLOffscreenContext.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/Bitmap.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSPOICluster.h"
-#include "TSMapsFramework/TSMaps/Common/TSTrafficIncident.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapCustomPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapPOI.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSMapUtils.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSPOICluster.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSTrafficIncident.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
 #include "shared/vxcc/interface/navigation/VXTrafficInterface.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <variant>
 
-#include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSCoordinateRegion.h"
 #include "TSMapsFramework/TSMaps/View/TSGLView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewDelegate.h"
 #include "shared/vxcc/overlays/clusters/VXClusterPOIs.h"

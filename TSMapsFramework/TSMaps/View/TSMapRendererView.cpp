@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
 #include "platform/runloop/DisplayTicker.h"
 #include "platform/ui/Screen.h"

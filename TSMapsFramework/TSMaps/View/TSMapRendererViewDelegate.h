@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSCoordinateRegion.h"
 
 class TSMapRendererView;
 

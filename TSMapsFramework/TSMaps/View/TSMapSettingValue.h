@@ -4,9 +4,9 @@
 #include <optional>
 #include <variant>
 
-#include "TSMapsFramework/TSMaps/Common/TSCameraSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSTrailSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSCameraSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapInternationalizationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSTrailSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapZoomLimits.h"
 #include "platform/ui/Geometry.h"
 

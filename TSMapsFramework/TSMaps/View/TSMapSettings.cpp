@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 
 TSMapSettings::ObserverToken TSMapSettings::addObserver(Observer observer) {
   const ObserverToken token = nextObserverToken_++;

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSCameraSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSTrailSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSCameraSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapInternationalizationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSTrailSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingValue.h"

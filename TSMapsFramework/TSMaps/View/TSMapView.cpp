@@ -1,6 +1,6 @@
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/View/TSDebugView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingRouting.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"

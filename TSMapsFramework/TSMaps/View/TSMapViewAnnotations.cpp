@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
-#include "TSMapsFramework/TSMaps/Common/TSDriveHullSettings.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSCoordinateRegion.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSDriveHullSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
 #include "TSMapsFramework/TSMaps/View/TSMapSettings.h"
 

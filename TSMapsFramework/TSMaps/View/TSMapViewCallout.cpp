@@ -1,7 +1,7 @@
 // The map view's callout: which one is shown, and where, as the map moves.
 #include <cmath>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"

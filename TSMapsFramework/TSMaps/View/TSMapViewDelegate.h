@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSCoordinateRegion.h"
 #include "platform/location/Location.h"
 #include "platform/ui/Geometry.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSCoordinateRegion.h"
 
 class TSMapView;
 class TSVectorMapView;

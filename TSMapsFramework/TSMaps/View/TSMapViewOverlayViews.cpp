@@ -2,7 +2,7 @@
 // read-out, made with the map view and kept in place as it is laid out and as the map moves.
 #include <cmath>
 
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 #include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
 #include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
 #include "TSMapsFramework/TSMaps/View/TSDebugView.h"

@@ -1,8 +1,8 @@
 #include <chrono>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapsCache.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapsCache.h"
 #include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"

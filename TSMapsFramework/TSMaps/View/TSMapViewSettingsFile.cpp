@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapInternationalizationSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "platform/json/JsonValue.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapCustomPOI.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSMapUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSAnnotationBitmap.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "platform/ui/Screen.h"

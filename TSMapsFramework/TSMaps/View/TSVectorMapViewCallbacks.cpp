@@ -3,7 +3,7 @@
 // main queue; there it addresses whichever view is on screen at that moment, never a view
 // fixed at registration.
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "shared/vxcc/interface/overlays/VXObjectInterface.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "platform/notifications/NotificationCenter.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <memory>
 
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "bench/PairedRatio.h"
 #include "bench/maptools/download/BenchFolder.h"

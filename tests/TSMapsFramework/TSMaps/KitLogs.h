@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "platform/appfolders/AppFolders.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 

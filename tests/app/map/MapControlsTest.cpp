@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "app/map/MappedSpot.h"
 #include "app/map/MarkerIdentifiers.h"
 #include "app/screens/CategoriesViewController.h"

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "app/core/DataManager.h"

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSMapUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/HTTPClient/TSHTTPRequestBuilder.h"
 #include "TSMapsFramework/TSMaps/HTTPClient/TSRequestDataFactory.h"
 #include "platform/device/LinkLevelAddress.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "platform/application/Application.h"
 #include "platform/device/VendorIdentifier.h"

@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSCircle.h"
-#include "TSMapsFramework/TSMaps/Common/TSPolygon.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSCircle.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSPolygon.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSAnnotationBitmap.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"

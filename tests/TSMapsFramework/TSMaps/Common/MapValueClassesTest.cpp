@@ -3,15 +3,15 @@
 #include <memory>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSCameraSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSCircle.h"
-#include "TSMapsFramework/TSMaps/Common/TSDriveHullSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSPOICluster.h"
-#include "TSMapsFramework/TSMaps/Common/TSPolygon.h"
-#include "TSMapsFramework/TSMaps/Common/TSPolyline.h"
-#include "TSMapsFramework/TSMaps/Common/TSTrailSettings.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSCameraSettings.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSCircle.h"
+#include "TSMapsFramework/TSMaps/Common/route/TSDriveHullSettings.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapCustomPOI.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapInternationalizationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSPOICluster.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSPolygon.h"
+#include "TSMapsFramework/TSMaps/Common/geometry/TSPolyline.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSTrailSettings.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/HTTPClient/TSHTTPRequestBuilder.h"
 #include "TSMapsFramework/TSMaps/HTTPClient/TSRequestDataFactory.h"
 #include "platform/clock/WallClock.h"

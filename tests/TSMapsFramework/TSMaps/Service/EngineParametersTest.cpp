@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/appfolders/AppFolders.h"
 #include "platform/device/MachineIdentifier.h"
 #include "platform/device/VendorIdentifier.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSServiceHosts.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "platform/device/VendorIdentifier.h"
 #include "platform/notifications/NotificationCenter.h"

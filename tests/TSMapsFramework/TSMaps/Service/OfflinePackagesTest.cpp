@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/http/HttpClient.h"
 #include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/TSKitException.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSKitException.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/application/Application.h"
 #include "shared/vxcc/interface/data/VXMapVersionInterface.h"
 #include "shared/vxcc/interface/data/VXNetworkInterface.h"

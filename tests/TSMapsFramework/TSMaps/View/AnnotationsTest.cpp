@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapCustomPOI.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/image/PNGReader.h"
 #include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSFormat.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapsCache.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapsCache.h"
 #include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
 #include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
 #include "TSMapsFramework/TSMaps/View/TSDebugView.h"

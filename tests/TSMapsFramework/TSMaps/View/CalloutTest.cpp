@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 
-#include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
-#include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/Common/TSAnnotationView.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSAnnotationView.h"
 #include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"

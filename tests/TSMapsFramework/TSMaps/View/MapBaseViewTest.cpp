@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSMapCustomPOI.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
-#include "TSMapsFramework/TSMaps/Common/TSPOICluster.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapCustomPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSPOICluster.h"
 #include "TSMapsFramework/TSMaps/View/TSAnnotationBitmap.h"
 #include "TSMapsFramework/TSMaps/View/TSMapBaseView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"

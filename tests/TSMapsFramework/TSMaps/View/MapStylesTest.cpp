@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
 #include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"

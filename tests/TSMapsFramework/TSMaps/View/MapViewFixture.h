@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSMapPOI.h"
+#include "TSMapsFramework/TSMaps/Common/places/TSMapPOI.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewDelegate.h"

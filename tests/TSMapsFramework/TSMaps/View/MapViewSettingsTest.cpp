@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/TSUtils.h"
+#include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "platform/application/Application.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"

@@ -6,9 +6,9 @@
 
 #include <chrono>
 
-#include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
-#include "TSMapsFramework/TSMaps/Common/TSMapsCache.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
+#include "TSMapsFramework/TSMaps/Common/settings/TSMapsCache.h"
 #include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
 #include "platform/ui/toolkit/Colors.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"

@@ -1,5 +1,0 @@
-#include "TSMapsFramework/TSMaps/Common/TSCoordinate.h"
-
-#include "platform/clock/WallClock.h"
-
-TSCoordinate::TSCoordinate() : time_(platform::WallClock::now()) {}

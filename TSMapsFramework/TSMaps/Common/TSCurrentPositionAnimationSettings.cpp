@@ -1,8 +1,0 @@
-#include "TSMapsFramework/TSMaps/Common/TSCurrentPositionAnimationSettings.h"
-
-TSCurrentPositionAnimationSettings::TSCurrentPositionAnimationSettings() {
-  setAnimationType(3);
-  setAnimationEasingType(18);
-  setDuration(1300);
-  fadeOutTime_ = duration() / 5;
-}
