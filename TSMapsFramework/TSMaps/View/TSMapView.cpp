@@ -2,10 +2,10 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
 #include "TSMapsFramework/TSMaps/View/TSDebugView.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingRouting.h"
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingRouting.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include "TSMapsFramework/TSMaps/Common/TSPolyline.h"
 #include "TSMapsFramework/TSMaps/Common/TSTrailSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSGestureHandlerView.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingValue.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettings.h"
-#include "TSMapsFramework/TSMaps/View/TSMapZoomLimits.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingKey.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingReceiver.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingValue.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettings.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapZoomLimits.h"
 #include "platform/notifications/ObserverToken.h"
 
 // The engine-backed map view, last of the view chain: it sets the engine up for drawing

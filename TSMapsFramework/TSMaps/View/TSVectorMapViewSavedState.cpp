@@ -1,8 +1,8 @@
 // Handing the one engine over between map views: what a view saves when another takes the
 // screen, and what it applies when it comes back.
 
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 
 void TSVectorMapView::cacheStateSaveCurrentMapState() {
   TSMapViewCacheState& cache = *currentCache();

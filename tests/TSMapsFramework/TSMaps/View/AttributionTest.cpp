@@ -19,7 +19,7 @@
 #include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
 #include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
 #include "TSMapsFramework/TSMaps/View/TSDebugView.h"
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 #include "platform/application/Application.h"
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"

@@ -12,7 +12,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSPOICluster.h"
 #include "TSMapsFramework/TSMaps/View/TSAnnotationBitmap.h"
 #include "TSMapsFramework/TSMaps/View/TSMapBaseView.h"
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/View.h"

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingKey.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 
 bool TSMapViewCacheState::respondsToSettingKey(TSMapSettingKey key) const {
   return tsMapSettingClassHasKey(TSMapSettingClass::cacheState, key);

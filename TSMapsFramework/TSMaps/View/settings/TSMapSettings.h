@@ -9,10 +9,10 @@
 #include "TSMapsFramework/TSMaps/Common/TSCameraSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSTrailSettings.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingValue.h"
-#include "TSMapsFramework/TSMaps/View/TSMapZoomLimits.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingKey.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingReceiver.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingValue.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapZoomLimits.h"
 #include "platform/ui/Geometry.h"
 
 // The 34 settings of one map view. Assigning a property is the whole interface: every

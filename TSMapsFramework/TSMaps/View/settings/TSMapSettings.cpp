@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSMapSettings.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettings.h"
 
 #include <algorithm>
 #include <string>

@@ -5,8 +5,8 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
 #include "TSMapsFramework/TSMaps/Common/TSDriveHullSettings.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettings.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingReceiver.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettings.h"
 
 // What an engine-backed view keeps while it is not on screen: the region and bearing to
 // come back to, a copy of its settings (where settings changes wait meanwhile), the

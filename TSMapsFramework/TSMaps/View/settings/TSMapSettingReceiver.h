@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingValue.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingKey.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingValue.h"
 
 // The classes a settings change may be handed to.
 enum class TSMapSettingClass {

@@ -7,7 +7,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSCameraSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapInternationalizationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSTrailSettings.h"
-#include "TSMapsFramework/TSMaps/View/TSMapZoomLimits.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapZoomLimits.h"
 #include "platform/ui/Geometry.h"
 
 // The value of one map setting, of its property's type; an object setting that holds

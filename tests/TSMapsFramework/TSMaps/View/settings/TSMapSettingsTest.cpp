@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingRouting.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettings.h"
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingKey.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingReceiver.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingRouting.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettings.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 
 namespace {
 

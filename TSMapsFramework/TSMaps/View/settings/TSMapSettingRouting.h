@@ -1,9 +1,9 @@
 #pragma once
 
-#include "TSMapsFramework/TSMaps/View/TSMapSettingKey.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingValue.h"
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingKey.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingReceiver.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingValue.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 
 // Where a change of a map view's own settings goes. While its engine-backed view is on
 // screen, to the first of that view and the map view that has the key, so the engine

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSMapSettingReceiver.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingReceiver.h"
 
 namespace {
 

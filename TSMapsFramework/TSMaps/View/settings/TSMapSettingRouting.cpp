@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSMapSettingRouting.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingRouting.h"
 
 void routeMapSettingChange(TSMapSettingKey key, const TSMapSettingValue& value,
                            bool vectorMapViewVisible, TSMapSettingReceiver& vectorMapView,
