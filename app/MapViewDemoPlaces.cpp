@@ -6,8 +6,8 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSCalloutView.h"
 #include "platform/ui/toolkit/Label.h"
 
 namespace {

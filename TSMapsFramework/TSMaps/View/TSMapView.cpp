@@ -1,9 +1,9 @@
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
-#include "TSMapsFramework/TSMaps/View/TSDebugView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSDebugView.h"
 #include "TSMapsFramework/TSMaps/View/settings/TSMapSettingRouting.h"
 #include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 

@@ -3,9 +3,9 @@
 #include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapsCache.h"
-#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/TSAnnotationView.h"
-#include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSCalloutView.h"
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 

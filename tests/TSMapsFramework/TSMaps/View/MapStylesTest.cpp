@@ -13,9 +13,9 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
-#include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
-#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSAttributionLabel.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
 #include "platform/application/Application.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "shared/vxcc/style/StyleCollection.h"

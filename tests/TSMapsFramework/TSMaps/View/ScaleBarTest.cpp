@@ -9,7 +9,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapsCache.h"
-#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
 #include "platform/ui/toolkit/Colors.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSCalloutView.h"
 
 #include <string>
 

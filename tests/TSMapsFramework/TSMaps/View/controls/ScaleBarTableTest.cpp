@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/toolkit/Colors.h"
 

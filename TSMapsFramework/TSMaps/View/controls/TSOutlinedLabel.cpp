@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSOutlinedLabel.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSOutlinedLabel.h"
 
 #include <cairo.h>
 

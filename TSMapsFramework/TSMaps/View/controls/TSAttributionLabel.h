@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "TSMapsFramework/TSMaps/View/TSAttributionLabelDelegate.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSAttributionLabelDelegate.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/toolkit/Button.h"
 #include "platform/ui/toolkit/Label.h"

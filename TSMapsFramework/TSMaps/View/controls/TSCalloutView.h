@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "TSMapsFramework/TSMaps/View/TSCalloutViewDelegate.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSCalloutViewDelegate.h"
 #include "platform/location/Location.h"
 #include "platform/ui/toolkit/Button.h"
 #include "platform/ui/toolkit/ImageView.h"

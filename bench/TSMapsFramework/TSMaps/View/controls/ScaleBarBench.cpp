@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/toolkit/Bitmap.h"
 #include "platform/ui/toolkit/Rendering.h"

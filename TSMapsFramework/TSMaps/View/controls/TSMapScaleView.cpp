@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
 
 #include <cmath>
 #include <cstdio>

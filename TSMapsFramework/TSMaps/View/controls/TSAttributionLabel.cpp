@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSAttributionLabel.h"
 
 #include <cairo.h>
 

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSDebugView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSDebugView.h"
 
 #include <string>
 

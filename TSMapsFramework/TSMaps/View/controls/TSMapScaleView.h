@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/View/TSDistanceFormat.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSDistanceFormat.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/toolkit/AttributedText.h"
 #include "platform/ui/toolkit/Label.h"

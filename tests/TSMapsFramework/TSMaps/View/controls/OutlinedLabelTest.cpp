@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TSMapsFramework/TSMaps/View/TSOutlinedLabel.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSOutlinedLabel.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/toolkit/Bitmap.h"
 #include "platform/ui/toolkit/Colors.h"
