@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "TSMapsFramework/TSMaps/View/TSMapGestureStep.h"
-#include "TSMapsFramework/TSMaps/View/TSMapRendererView.h"
+#include "TSMapsFramework/TSMaps/View/render/TSMapRendererView.h"
 
 namespace platform {
 class GestureRecognizer;

@@ -6,8 +6,8 @@
 #include <variant>
 
 #include "TSMapsFramework/TSMaps/Common/TSCoordinateRegion.h"
-#include "TSMapsFramework/TSMaps/View/TSGLView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewDelegate.h"
+#include "TSMapsFramework/TSMaps/View/render/TSGLView.h"
 #include "shared/vxcc/overlays/VXClusterPOIs.h"
 
 class TSMapViewCacheState;

@@ -4,7 +4,7 @@
 
 #include "TSMapsFramework/TSMaps/View/TSMapBaseView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapGestureStep.h"
-#include "TSMapsFramework/TSMaps/View/TSMapRendererViewDelegate.h"
+#include "TSMapsFramework/TSMaps/View/render/TSMapRendererViewDelegate.h"
 
 namespace platform {
 class DisplayTicker;

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSGLView.h"
+#include "TSMapsFramework/TSMaps/View/render/TSGLView.h"
 
 #include <GLES3/gl3.h>
 #include <cairo.h>

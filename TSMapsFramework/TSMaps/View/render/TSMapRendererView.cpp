@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSMapRendererView.h"
+#include "TSMapsFramework/TSMaps/View/render/TSMapRendererView.h"
 
 #include <cmath>
 #include <limits>
