@@ -20,7 +20,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSPolygon.h"
 #include "TSMapsFramework/TSMaps/Common/TSPolyline.h"
 #include "TSMapsFramework/TSMaps/Common/TSTrailSettings.h"
-#include "TSMapsFramework/TSMaps/View/TSGestureHandlerView.h"
+#include "TSMapsFramework/TSMaps/View/gestures/TSGestureHandlerView.h"
 #include "TSMapsFramework/TSMaps/View/settings/TSMapSettingKey.h"
 #include "TSMapsFramework/TSMaps/View/settings/TSMapSettingReceiver.h"
 #include "TSMapsFramework/TSMaps/View/settings/TSMapSettingValue.h"

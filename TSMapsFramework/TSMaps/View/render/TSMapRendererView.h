@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "TSMapsFramework/TSMaps/View/TSMapBaseView.h"
-#include "TSMapsFramework/TSMaps/View/TSMapGestureStep.h"
+#include "TSMapsFramework/TSMaps/View/gestures/TSMapGestureStep.h"
 #include "TSMapsFramework/TSMaps/View/render/TSMapRendererViewDelegate.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "TSMapsFramework/TSMaps/View/TSMapGestureStep.h"
+#include "TSMapsFramework/TSMaps/View/gestures/TSMapGestureStep.h"
 #include "TSMapsFramework/TSMaps/View/render/TSMapRendererView.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSGestureHandlerView.h"
+#include "TSMapsFramework/TSMaps/View/gestures/TSGestureHandlerView.h"
 
 #include <cmath>
 #include <cstdint>

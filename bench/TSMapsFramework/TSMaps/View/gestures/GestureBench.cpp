@@ -9,7 +9,7 @@
 #include <tuple>
 #include <utility>
 
-#include "TSMapsFramework/TSMaps/View/TSGestureHandlerView.h"
+#include "TSMapsFramework/TSMaps/View/gestures/TSGestureHandlerView.h"
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"

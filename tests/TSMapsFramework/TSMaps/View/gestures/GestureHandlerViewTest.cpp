@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/ui/toolkit/Touch.h"
-#include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXAnimationInterface.h"
+#include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
