@@ -2,8 +2,8 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "TSMapsFramework/TSMaps/View/controls/TSDebugView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "TSMapsFramework/TSMaps/View/settings/TSMapSettingRouting.h"
 #include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 

@@ -3,8 +3,8 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "TSMapsFramework/TSMaps/View/controls/TSCalloutView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "TSMapsFramework/TSMaps/Common/TSFormat.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "TSMapsFramework/TSMaps/View/controls/TSAttributionLabel.h"
 #include "TSMapsFramework/TSMaps/View/controls/TSCalloutView.h"
 #include "TSMapsFramework/TSMaps/View/controls/TSDebugView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "platform/application/Application.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "TSMapsFramework/TSMaps/Common/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/TSMapsCache.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 
 namespace {
 

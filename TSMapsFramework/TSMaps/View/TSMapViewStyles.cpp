@@ -3,9 +3,9 @@
 
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
 #include "TSMapsFramework/TSMaps/View/controls/TSAttributionLabel.h"
 #include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "platform/notifications/NotificationCenter.h"
 
 std::shared_ptr<TSMapViewStyle> TSMapView::mapStyle() {

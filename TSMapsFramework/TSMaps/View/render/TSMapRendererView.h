@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "TSMapsFramework/TSMaps/View/TSMapBaseView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSMapBaseView.h"
 #include "TSMapsFramework/TSMaps/View/gestures/TSMapGestureStep.h"
 #include "TSMapsFramework/TSMaps/View/render/TSMapRendererViewDelegate.h"
 

@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSAnnotationBitmap.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSAnnotationBitmap.h"
 
 #include <cairo.h>
 

@@ -1,7 +1,7 @@
 // Handing the one engine over between map views: what a view saves when another takes the
 // screen, and what it applies when it comes back.
 
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 
 void TSVectorMapView::cacheStateSaveCurrentMapState() {

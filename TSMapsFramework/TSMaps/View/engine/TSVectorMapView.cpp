@@ -2,7 +2,7 @@
 // of rendering as its map view enters and leaves the screen, the application's activation,
 // layout and destruction.
 
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 
 #include <mutex>
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "shared/vxcc/interface/VXObjectInterface.h"
 
 namespace {

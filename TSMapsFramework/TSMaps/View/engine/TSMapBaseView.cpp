@@ -1,4 +1,4 @@
-#include "TSMapsFramework/TSMaps/View/TSMapBaseView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSMapBaseView.h"
 
 #include <algorithm>
 #include <vector>

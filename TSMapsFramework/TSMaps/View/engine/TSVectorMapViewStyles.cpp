@@ -9,7 +9,7 @@
 #include "TSMapsFramework/TSMaps/Common/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/TSUtils.h"
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "shared/vxcc/interface/VXCallbackInterface.h"
 #include "shared/vxcc/interface/VXStyleInterface.h"
