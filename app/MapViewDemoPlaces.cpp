@@ -6,7 +6,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSCalloutView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "platform/ui/toolkit/Label.h"
 

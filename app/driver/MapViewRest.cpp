@@ -3,14 +3,14 @@
 #include <chrono>
 
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "platform/runloop/DisplayTicker.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/toolkit/ViewSearch.h"
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
-#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
-#include "TSMapsFramework/TSMaps/View/TSDebugView.h"
-#include "TSMapsFramework/TSMaps/View/TSMapSettingRouting.h"
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSDebugView.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapSettingRouting.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 
 bool TSMapView::addAnnotation(const std::shared_ptr<TSAnnotation>& annotation,
                               const TSAnimationSettings& settings) {

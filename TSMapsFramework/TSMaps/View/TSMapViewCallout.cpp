@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
-#include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSCalloutView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 
 namespace {
 

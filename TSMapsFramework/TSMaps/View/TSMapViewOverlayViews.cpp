@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
-#include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
-#include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
-#include "TSMapsFramework/TSMaps/View/TSDebugView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSAttributionLabel.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSCalloutView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSDebugView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "platform/application/Application.h"
 
 namespace {

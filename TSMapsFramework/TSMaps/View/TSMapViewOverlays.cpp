@@ -3,7 +3,7 @@
 
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 
 bool TSMapView::addPolygon(const std::shared_ptr<TSPolygon>& polygon) {
   const auto view = TSMapViewManager::vectorMapViewForMapView(*this);

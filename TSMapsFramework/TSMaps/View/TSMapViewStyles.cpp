@@ -1,11 +1,11 @@
 // The style operations of the public map view, and how a map view follows the main style:
 // the switch notification and the main style object's file name.
 
-#include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
-#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSAttributionLabel.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "platform/notifications/NotificationCenter.h"
 
 std::shared_ptr<TSMapViewStyle> TSMapView::mapStyle() {

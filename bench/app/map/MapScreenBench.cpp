@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "app/map/MappedSpot.h"
 #include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/render/FramePassObserver.h"

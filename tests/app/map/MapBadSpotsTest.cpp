@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "platform/ui/toolkit/Label.h"
 #include "tests/app/map/MapScreenFixture.h"
 

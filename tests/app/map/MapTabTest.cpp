@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "app/map/MarkerIdentifiers.h"
 #include "app/map/SpotPinKind.h"
 #include "platform/ui/toolkit/BarButtonItem.h"

@@ -18,7 +18,7 @@
 
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "bench/TSMapsFramework/TSMaps/View/OfflineKit.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"

@@ -13,7 +13,7 @@
 #include "TSMapsFramework/TSMaps/Common/settings/TSAnimationSettings.h"
 #include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/places/TSAnnotationView.h"
-#include "TSMapsFramework/TSMaps/View/TSCalloutView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSCalloutView.h"
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 #include "platform/image/PNGReader.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/access/MapAccess.h"

@@ -13,8 +13,8 @@
 
 #include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
-#include "TSMapsFramework/TSMaps/View/TSAttributionLabel.h"
-#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSAttributionLabel.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapStyleNotifications.h"
 #include "platform/application/Application.h"
 #include "platform/notifications/NotificationCenter.h"

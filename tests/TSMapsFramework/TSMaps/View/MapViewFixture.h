@@ -19,7 +19,7 @@
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewDelegate.h"
-#include "TSMapsFramework/TSMaps/View/TSVectorMapView.h"
+#include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "platform/runloop/DisplayTicker.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 #include "platform/application/Application.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 #include "platform/application/Application.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 

@@ -9,7 +9,7 @@
 #include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapViewStyle.h"
 #include "TSMapsFramework/TSMaps/Common/settings/TSMapsCache.h"
-#include "TSMapsFramework/TSMaps/View/TSMapScaleView.h"
+#include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
 #include "platform/ui/toolkit/Colors.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 

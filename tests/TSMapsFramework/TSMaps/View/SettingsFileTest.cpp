@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
+#include "TSMapsFramework/TSMaps/View/settings/TSMapViewCacheState.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 
 namespace {

@@ -1,7 +1,0 @@
-#include "TSMapsFramework/TSMaps/View/TSMapViewCacheState.h"
-
-bool TSMapViewCacheState::respondsToSettingKey(TSMapSettingKey key) const {
-  return tsMapSettingClassHasKey(TSMapSettingClass::cacheState, key);
-}
-
-void TSMapViewCacheState::setSettingValue(TSMapSettingKey, const TSMapSettingValue&) {}
