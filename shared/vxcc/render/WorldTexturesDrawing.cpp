@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/render/PngTexture.h"
 #include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/render/resources/PngTexture.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"

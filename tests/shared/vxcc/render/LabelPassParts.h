@@ -11,7 +11,7 @@
 #include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/StyleImages.h"
+#include "shared/vxcc/render/resources/StyleImages.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/RenderTileCache.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"

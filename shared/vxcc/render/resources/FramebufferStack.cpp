@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/FramebufferStack.h"
+#include "shared/vxcc/render/resources/FramebufferStack.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/StyleImages.h"
+#include "shared/vxcc/render/resources/StyleImages.h"
 
 #include <GLES2/gl2.h>
 #include <sys/stat.h>

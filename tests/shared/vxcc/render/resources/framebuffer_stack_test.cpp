@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/render/FramebufferStack.h"
+#include "shared/vxcc/render/resources/FramebufferStack.h"
 
 namespace {
 

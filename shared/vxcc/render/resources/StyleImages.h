@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "shared/vxcc/render/StyleTextureIds.h"
+#include "shared/vxcc/render/resources/StyleTextureIds.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/TextureRecord.h"
 #include "shared/vxcc/style/gl/TextureImage.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/PngTexture.h"
+#include "shared/vxcc/render/resources/PngTexture.h"
 
 #include <GLES2/gl2.h>
 
