@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "shared/vxcc/positioning/MatcherDebugSource.h"
-#include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/ScreenSky.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 

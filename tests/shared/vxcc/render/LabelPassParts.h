@@ -8,7 +8,6 @@
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/overlays/RouteLayer.h"
-#include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/resources/StyleImages.h"
@@ -16,6 +15,7 @@
 #include "shared/vxcc/render/tiles/RenderTileCache.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/ShapeRenderTile.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 // What a renderer lends its label passes, owned by a test without a renderer: the frame's

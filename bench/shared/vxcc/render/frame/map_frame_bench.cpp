@@ -16,9 +16,9 @@
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
-#include "shared/vxcc/render/EarthSphere.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
+#include "shared/vxcc/render/world/WorldTextures.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
 namespace {

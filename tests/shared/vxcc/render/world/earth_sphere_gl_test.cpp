@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/EarthSphere.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/render/WorldTextureKey.h"
+#include "shared/vxcc/render/world/WorldTextureKey.h"
 
 // One cached world texture: its GL name (0 when none) and the payload it was painted from.
 struct WorldTexture {

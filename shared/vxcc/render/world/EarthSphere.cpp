@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/EarthSphere.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
 
 #include <GLES2/gl2.h>
 
@@ -11,8 +11,8 @@
 #include "shared/vxcc/base/codecs/InflateBuffer.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/render/WorldTextureTile.h"
 #include "shared/vxcc/render/resources/PngTexture.h"
+#include "shared/vxcc/render/world/WorldTextureTile.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/TextureFormat.h"
 

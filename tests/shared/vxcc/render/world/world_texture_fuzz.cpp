@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/render/GlobeLayerFile.h"
-#include "shared/vxcc/render/WorldTextureTile.h"
-#include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/render/world/GlobeLayerFile.h"
+#include "shared/vxcc/render/world/WorldTextureTile.h"
+#include "shared/vxcc/render/world/WorldTextures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/WorldTextureCache.h"
+#include "shared/vxcc/render/world/WorldTextureCache.h"
 
 #include <utility>
 

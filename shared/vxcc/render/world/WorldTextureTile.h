@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/render/WorldTextureKey.h"
+#include "shared/vxcc/render/world/WorldTextureKey.h"
 
 // A world texture tile after inflating: 512 rows of 128 bytes from the northern edge,
 // four two-bit pixels a byte with the leftmost in the low bits. A pixel selects one of
@@ -41,6 +41,5 @@ bool paintWorldTexturePayload(const std::vector<uint8_t>& payload,
                               std::vector<uint16_t>& pixels);
 
 // Inflates and paints a tile; null when its bytes are not one whole payload.
-std::unique_ptr<WorldTextureImage> decodeWorldTextureTile(const uint8_t* bytes,
-                                                          std::size_t length,
+std::unique_ptr<WorldTextureImage> decodeWorldTextureTile(const uint8_t* bytes, std::size_t length,
                                                           const std::array<uint32_t, 4>& colours);

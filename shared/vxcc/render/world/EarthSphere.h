@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "shared/vxcc/base/threads/PeriodicThread.h"
-#include "shared/vxcc/render/GlobeLayerFile.h"
-#include "shared/vxcc/render/GlobeTile.h"
-#include "shared/vxcc/render/TextureLayer.h"
+#include "shared/vxcc/render/world/GlobeLayerFile.h"
+#include "shared/vxcc/render/world/GlobeTile.h"
+#include "shared/vxcc/render/world/TextureLayer.h"
 
 // The globe drawn at the lowest zooms: a textured sphere before a dark background inside
 // a glow. The coarse layer (one tile) loads on the GL thread at the first draw; the

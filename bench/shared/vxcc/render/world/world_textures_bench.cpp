@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "shared/vxcc/render/EarthSphere.h"
-#include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
+#include "shared/vxcc/render/world/WorldTextures.h"
 #include "tools/standin/GzipWriter.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "shared/vxcc/base/files/FileUtils.h"
-#include "shared/vxcc/render/WorldTextureCache.h"
-#include "shared/vxcc/render/WorldTextureKey.h"
-#include "shared/vxcc/render/WorldTextureTile.h"
-#include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/render/world/WorldTextureCache.h"
+#include "shared/vxcc/render/world/WorldTextureKey.h"
+#include "shared/vxcc/render/world/WorldTextureTile.h"
+#include "shared/vxcc/render/world/WorldTextures.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/standin/GzipWriter.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shared/vxcc/base/files/FileUtils.h"
-#include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/render/world/WorldTextures.h"
 #include "tests/shared/vxcc/data/downloads/tile_downloader_fixture.h"
 #include "tools/standin/GzipWriter.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/image/PNGWriter.h"
-#include "shared/vxcc/render/EarthSphere.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "tests/shared/vxcc/render/BackgroundLayersGL.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shared/vxcc/base/files/FileUtils.h"
-#include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/render/world/WorldTextures.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "tests/shared/vxcc/render/BackgroundLayersGL.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"

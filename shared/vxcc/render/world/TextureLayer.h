@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/render/GlobeTile.h"
+#include "shared/vxcc/render/world/GlobeTile.h"
 
 // One texture level of the globe: a grid of tiles over longitude and latitude, each cut
 // into bands of triangle strips on a sphere. Tile index = row + rows x column, row 0 the

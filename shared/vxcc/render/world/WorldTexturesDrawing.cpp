@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/render/WorldTextures.h"
 #include "shared/vxcc/render/resources/PngTexture.h"
+#include "shared/vxcc/render/world/WorldTextures.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"
@@ -87,7 +87,8 @@ void WorldTextures::selectMode(bool deleteBackgroundImage, bool deleteTextures) 
 void WorldTextures::loadBackgroundTextures(bool load) {
   levelMode_ = mode_;
   StyleCollection* style = style_ != nullptr ? style_->load() : nullptr;
-  const std::shared_ptr<const StyleContent> content = style != nullptr ? style->snapshot() : nullptr;
+  const std::shared_ptr<const StyleContent> content =
+      style != nullptr ? style->snapshot() : nullptr;
   const std::vector<std::string> names =
       content != nullptr ? content->world.backgroundTextures : std::vector<std::string>{};
   if (names.size() == kBackgroundImageCount) {

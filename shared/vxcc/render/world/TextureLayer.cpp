@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/TextureLayer.h"
+#include "shared/vxcc/render/world/TextureLayer.h"
 
 #include <GLES2/gl2.h>
 

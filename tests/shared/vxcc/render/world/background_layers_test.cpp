@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "shared/vxcc/data/packages/TxgPackageInfoWrapper.h"
-#include "shared/vxcc/render/EarthSphere.h"
-#include "shared/vxcc/render/GlobeLayerFile.h"
-#include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
+#include "shared/vxcc/render/world/GlobeLayerFile.h"
+#include "shared/vxcc/render/world/WorldTextures.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/GlobeLayerFile.h"
+#include "shared/vxcc/render/world/GlobeLayerFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
