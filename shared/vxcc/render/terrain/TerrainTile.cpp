@@ -1,9 +1,9 @@
-#include "shared/vxcc/render/TerrainTile.h"
+#include "shared/vxcc/render/terrain/TerrainTile.h"
 
 #include <algorithm>
 
 #include "shared/vxcc/items/RenderQueue.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/state/VXEngineState.h"
 

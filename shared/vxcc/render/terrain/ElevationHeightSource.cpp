@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/ElevationHeightSource.h"
+#include "shared/vxcc/render/terrain/ElevationHeightSource.h"
 
 #include "shared/vxcc/data/elevation/ElevationManager.h"
 

@@ -7,11 +7,11 @@
 #include <cmath>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/HillShading.h"
+#include "shared/vxcc/render/terrain/HillShading.h"
 
 #include <GLES2/gl2.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/style/gl/GLCapabilities.h"
 #include "shared/vxcc/style/gl/MatrixStack.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

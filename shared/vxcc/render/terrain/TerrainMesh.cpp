@@ -14,8 +14,8 @@
 #include "shared/vxcc/base/text/GLColor.h"
 #include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/items/PipelineItem.h"
-#include "shared/vxcc/render/ElevationGradient.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/ElevationGradient.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {

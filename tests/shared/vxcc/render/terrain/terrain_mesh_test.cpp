@@ -9,16 +9,16 @@
 #include <set>
 #include <vector>
 
-#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/items/PipelineItem.h"
 #include "shared/vxcc/items/RenderQueue.h"
-#include "shared/vxcc/render/ElevationGradient.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
-#include "shared/vxcc/render/TerrainTile.h"
-#include "shared/vxcc/render/TerrainTileCache.h"
+#include "shared/vxcc/render/terrain/ElevationGradient.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainTile.h"
+#include "shared/vxcc/render/terrain/TerrainTileCache.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

@@ -7,7 +7,7 @@
 
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/style/gl/TextureFormat.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vxcc/render/TerrainTile.h"
+#include "shared/vxcc/render/terrain/TerrainTile.h"
 #include "shared/vxcc/render/tiles/RenderTileCache.h"
 
 // The terrain tiles by their 64-bit key, bounded by the bytes each tile accounts for

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/TerrainBillboard.h"
+#include "shared/vxcc/render/terrain/TerrainBillboard.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/OwnImageAnchor.h"
 #include "shared/vxcc/render/MapLabelPasses.h"
-#include "shared/vxcc/render/TerrainBillboard.h"
+#include "shared/vxcc/render/terrain/TerrainBillboard.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/ElevationGradient.h"
+#include "shared/vxcc/render/terrain/ElevationGradient.h"
 
 #include <cmath>
 

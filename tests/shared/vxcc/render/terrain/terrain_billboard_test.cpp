@@ -8,7 +8,7 @@
 
 #include "shared/vxcc/base/projection/Projection.h"
 #include "shared/vxcc/items/labels/TerrainHeightSource.h"
-#include "shared/vxcc/render/TerrainBillboard.h"
+#include "shared/vxcc/render/terrain/TerrainBillboard.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 

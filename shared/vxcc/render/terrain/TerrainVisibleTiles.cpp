@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/elevation/ElevationManager.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/style/gl/Frustum.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 

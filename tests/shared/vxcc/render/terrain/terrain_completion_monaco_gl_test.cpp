@@ -18,7 +18,7 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"

@@ -19,7 +19,7 @@
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 
 #include <GLES2/gl2.h>
 
@@ -8,8 +8,8 @@
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/ScreenSky.h"
 #include "shared/vxcc/render/VisibleTiles.h"

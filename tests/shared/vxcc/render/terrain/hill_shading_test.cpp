@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "shared/vxcc/render/HillShading.h"
+#include "shared/vxcc/render/terrain/HillShading.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {
