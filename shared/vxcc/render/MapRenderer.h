@@ -34,7 +34,7 @@
 #include "shared/vxcc/render/OneWayArrows.h"
 #include "shared/vxcc/render/TracksLayer.h"
 #include "shared/vxcc/render/VisibleTiles.h"
-#include "shared/vxcc/render/VisualAdviceRenderer.h"
+#include "shared/vxcc/render/passes/VisualAdviceRenderer.h"
 #include "shared/vxcc/render/resources/FramebufferStack.h"
 #include "shared/vxcc/render/resources/StyleImages.h"
 #include "shared/vxcc/render/resources/StyleTextureIds.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/render/GlobeBorders.h"
+#include "shared/vxcc/render/passes/GlobeBorders.h"
 #include "shared/vxcc/render/world/EarthSphere.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/mapc/BordersCommand.h"

@@ -14,7 +14,7 @@
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/ScreenSky.h"
+#include "shared/vxcc/render/passes/ScreenSky.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/render/LongestRoad.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/render/GlobeBorders.h"
+#include "shared/vxcc/render/passes/GlobeBorders.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/GlobeBorders.h"
+#include "shared/vxcc/render/passes/GlobeBorders.h"
 
 #include <GLES2/gl2.h>
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "shared/vxcc/render/HeadingIndicator.h"
-#include "shared/vxcc/render/ScreenSky.h"
+#include "shared/vxcc/render/passes/HeadingIndicator.h"
+#include "shared/vxcc/render/passes/ScreenSky.h"
 
 // The sky quad's texture start and rows, and the cone's rim count.
 namespace {

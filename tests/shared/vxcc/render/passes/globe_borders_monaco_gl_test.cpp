@@ -15,7 +15,7 @@
 
 #include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/render/GlobeBorders.h"
+#include "shared/vxcc/render/passes/GlobeBorders.h"
 #include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"

@@ -11,8 +11,8 @@
 
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/render/GlobeBorders.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/passes/GlobeBorders.h"
 #include "tests/shared/vxcc/render/ForwardingLabelPasses.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/render/VisualAdviceRenderer.h"
+#include "shared/vxcc/render/passes/VisualAdviceRenderer.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"

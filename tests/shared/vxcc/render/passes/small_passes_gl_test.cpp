@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/render/DebugPoints.h"
-#include "shared/vxcc/render/HeadingIndicator.h"
-#include "shared/vxcc/render/ScreenSky.h"
+#include "shared/vxcc/render/passes/DebugPoints.h"
+#include "shared/vxcc/render/passes/HeadingIndicator.h"
+#include "shared/vxcc/render/passes/ScreenSky.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/style/gl/TextureFormat.h"

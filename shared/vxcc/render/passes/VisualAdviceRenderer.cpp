@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/VisualAdviceRenderer.h"
+#include "shared/vxcc/render/passes/VisualAdviceRenderer.h"
 
 #include <GLES2/gl2.h>
 

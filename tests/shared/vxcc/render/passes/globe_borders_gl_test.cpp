@@ -12,7 +12,7 @@
 #include <string>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/render/GlobeBorders.h"
+#include "shared/vxcc/render/passes/GlobeBorders.h"
 #include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "tests/shared/vxcc/render/BackgroundLayersGL.h"

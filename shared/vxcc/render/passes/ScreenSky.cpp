@@ -1,10 +1,10 @@
-#include "shared/vxcc/render/ScreenSky.h"
+#include "shared/vxcc/render/passes/ScreenSky.h"
 
 #include <cmath>
 
-#include "shared/vxcc/style/gl/TexturedQuad.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderProgram.h"
+#include "shared/vxcc/style/gl/TexturedQuad.h"
 
 namespace {
 

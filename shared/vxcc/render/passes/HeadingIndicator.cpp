@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/HeadingIndicator.h"
+#include "shared/vxcc/render/passes/HeadingIndicator.h"
 
 #include <GLES2/gl2.h>
 
@@ -8,9 +8,9 @@
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/render/AccuracyCircle.h"
-#include "shared/vxcc/style/gl/TexturedQuad.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderProgram.h"
+#include "shared/vxcc/style/gl/TexturedQuad.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

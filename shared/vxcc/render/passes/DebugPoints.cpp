@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/DebugPoints.h"
+#include "shared/vxcc/render/passes/DebugPoints.h"
 
 #include <GLES2/gl2.h>
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "shared/vxcc/positioning/MatcherDebugSource.h"
-#include "shared/vxcc/render/ScreenSky.h"
+#include "shared/vxcc/render/passes/ScreenSky.h"
 #include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
