@@ -7,8 +7,8 @@
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/AnimationValue.h"
 #include "shared/vxcc/overlays/AnimatedPlace.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/MapLabelPasses.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 
 #include <memory>
 

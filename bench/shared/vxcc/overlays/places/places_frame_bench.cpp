@@ -27,8 +27,8 @@
 #include "shared/vxcc/interface/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/VXCustomPoiInterface.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "tests/shared/vxcc/interface/GuideSpots.h"
 #include "tests/shared/vxcc/render/ForwardingLabelPasses.h"
 

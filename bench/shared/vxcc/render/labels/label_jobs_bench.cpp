@@ -29,8 +29,8 @@
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/render/FramePassObserver.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/style/gl/MatrixStack.h"
 #include "tests/shared/vxcc/render/ForwardingLabelPasses.h"
 

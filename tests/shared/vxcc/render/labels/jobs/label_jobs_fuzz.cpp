@@ -28,10 +28,10 @@
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/render/FrameSetupGeometry.h"
-#include "shared/vxcc/render/LabelPassContext.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/ViewAreas.h"
 #include "shared/vxcc/render/VisibleTiles.h"
+#include "shared/vxcc/render/labels/LabelPassContext.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
@@ -42,7 +42,7 @@
 #include "shared/vxcc/style/gl/GLDriverInfo.h"
 #include "shared/vxcc/style/gl/MatrixStack.h"
 #include "shared/vxcc/view/VXViewState.h"
-#include "tests/shared/vxcc/render/LabelPassParts.h"
+#include "tests/shared/vxcc/render/labels/LabelPassParts.h"
 
 namespace {
 

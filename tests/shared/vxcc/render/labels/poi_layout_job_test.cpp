@@ -17,8 +17,8 @@
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/render/FrameSetupGeometry.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/ViewAreas.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/render/tiles/POILabelTree.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/RenderTileCache.h"
@@ -27,7 +27,7 @@
 #include "shared/vxcc/style/gl/Matrix4.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/items/fonts/BundleFonts.h"
-#include "tests/shared/vxcc/render/LabelPassParts.h"
+#include "tests/shared/vxcc/render/labels/LabelPassParts.h"
 
 namespace {
 

@@ -25,13 +25,13 @@
 #include "shared/vxcc/interface/VXDisplayInterface.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/render/FramePassObserver.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
-#include "tests/shared/vxcc/render/DecodedPlaces.h"
+#include "tests/shared/vxcc/render/labels/DecodedPlaces.h"
 
 namespace {
 

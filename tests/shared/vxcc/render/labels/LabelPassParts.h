@@ -8,8 +8,8 @@
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/overlays/RouteLayer.h"
-#include "shared/vxcc/render/LabelPassContext.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/labels/LabelPassContext.h"
 #include "shared/vxcc/render/resources/StyleImages.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/RenderTileCache.h"

@@ -9,8 +9,8 @@
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 

@@ -2,7 +2,7 @@
 // the animation's scale and lift, before the place stands in its layer.
 #include <vector>
 
-#include "shared/vxcc/render/MapLabelPasses.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 void MapLabelPasses::drawAnimatedPlace(const VXCustomPOIInfo& place, const TextureRecord* ownImage,

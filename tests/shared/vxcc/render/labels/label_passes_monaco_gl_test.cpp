@@ -18,14 +18,14 @@
 #include "shared/vxcc/base/geometry/RotatedRectBounds.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/items/CurvedText.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
-#include "tests/shared/vxcc/render/DecodedPlaces.h"
 #include "tests/shared/vxcc/render/ForwardingLabelPasses.h"
-#include "tests/shared/vxcc/render/NamedRoads.h"
+#include "tests/shared/vxcc/render/labels/DecodedPlaces.h"
+#include "tests/shared/vxcc/render/labels/NamedRoads.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/items/labels/CurvedLabels.h"
 #include "shared/vxcc/items/labels/LabelObstacles.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
@@ -38,8 +38,8 @@
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
-#include "tests/shared/vxcc/render/NamedRoads.h"
 #include "tests/shared/vxcc/render/ScreenDistance.h"
+#include "tests/shared/vxcc/render/labels/NamedRoads.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <GLES2/gl2.h>
 
 #include "shared/vxcc/items/fonts/TextureFont.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/MatrixStack.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

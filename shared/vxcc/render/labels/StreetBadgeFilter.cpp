@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/StreetBadgeFilter.h"
+#include "shared/vxcc/render/labels/StreetBadgeFilter.h"
 
 #include "shared/vxcc/items/BadgeText.h"
 #include "shared/vxcc/view/VXViewState.h"

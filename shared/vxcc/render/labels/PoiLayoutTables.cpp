@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/PoiLayoutTables.h"
+#include "shared/vxcc/render/labels/PoiLayoutTables.h"
 
 #include "shared/vxcc/style/StyleContent.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "shared/vxcc/items/BadgeText.h"
-#include "shared/vxcc/render/StreetBadgeFilter.h"
+#include "shared/vxcc/render/labels/StreetBadgeFilter.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {
