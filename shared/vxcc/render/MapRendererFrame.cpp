@@ -12,7 +12,7 @@
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/ViewAreas.h"
+#include "shared/vxcc/render/camera/ViewAreas.h"
 #include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/state/VXEngineState.h"

@@ -10,7 +10,7 @@
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/render/VisibleTiles.h"
+#include "shared/vxcc/render/camera/VisibleTiles.h"
 #include "shared/vxcc/style/gl/PNGFileWriter.h"
 #include "shared/vxcc/style/gl/ScreenshotPixels.h"
 

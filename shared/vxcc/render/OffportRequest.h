@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "shared/vxcc/render/VXBoundingBox.h"
+#include "shared/vxcc/render/camera/VXBoundingBox.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 class VisibleTiles;

@@ -17,7 +17,7 @@
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
 #include "shared/vxcc/render/FrameSetupGeometry.h"
-#include "shared/vxcc/render/ViewAreas.h"
+#include "shared/vxcc/render/camera/ViewAreas.h"
 #include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/render/tiles/POILabelTree.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"

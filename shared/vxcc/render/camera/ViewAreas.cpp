@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/ViewAreas.h"
+#include "shared/vxcc/render/camera/ViewAreas.h"
 
 #include <algorithm>
 #include <cmath>

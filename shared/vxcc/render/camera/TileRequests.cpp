@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/TileRequests.h"
+#include "shared/vxcc/render/camera/TileRequests.h"
 
 #include <cmath>
 #include <tuple>

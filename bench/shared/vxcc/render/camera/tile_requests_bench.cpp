@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "shared/vxcc/render/TileRequests.h"
+#include "shared/vxcc/render/camera/TileRequests.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/vxcc/base/geometry/WedgeBounds.h"
-#include "shared/vxcc/render/ViewAreas.h"
+#include "shared/vxcc/render/camera/ViewAreas.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/VisibleTiles.h"
+#include "shared/vxcc/render/camera/VisibleTiles.h"
 
 #include <algorithm>
 #include <iterator>
