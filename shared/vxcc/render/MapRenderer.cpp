@@ -11,7 +11,7 @@
 #include "shared/vxcc/base/text/LabelLanguages.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
-#include "shared/vxcc/render/AnimationCallbacks.h"
+#include "shared/vxcc/render/frame/AnimationCallbacks.h"
 #include "shared/vxcc/render/labels/LabelPassContext.h"
 #include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/render/terrain/ElevationHeightSource.h"

@@ -18,8 +18,8 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/interface/VXTrailInterface.h"
-#include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/frame/FramePassObserver.h"
 #include "shared/vxcc/state/FrameCounters.h"
 #include "shared/vxcc/state/VXEngineState.h"
 

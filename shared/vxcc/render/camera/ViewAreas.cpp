@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/base/geometry/WedgeBounds.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/render/FrameSetupGeometry.h"
+#include "shared/vxcc/render/frame/FrameSetupGeometry.h"
 
 namespace {
 

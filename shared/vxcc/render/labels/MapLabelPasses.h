@@ -18,7 +18,7 @@
 #include "shared/vxcc/items/labels/RoadLabels.h"
 #include "shared/vxcc/overlays/ClusterGrid.h"
 #include "shared/vxcc/overlays/VXCustomPOIInfo.h"
-#include "shared/vxcc/render/FrameLabelPasses.h"
+#include "shared/vxcc/render/frame/FrameLabelPasses.h"
 #include "shared/vxcc/render/labels/LabelPassContext.h"
 #include "shared/vxcc/render/labels/PoiLayoutTables.h"
 #include "shared/vxcc/render/passes/DebugPoints.h"

@@ -20,7 +20,7 @@
 #include "shared/vxcc/items/labels/TextLabel.h"
 #include "shared/vxcc/overlays/ClusterLayer.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
-#include "shared/vxcc/render/FrameSetupGeometry.h"
+#include "shared/vxcc/render/frame/FrameSetupGeometry.h"
 #include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/render/tiles/PlaceIconStyle.h"
 #include "shared/vxcc/style/StyleCollection.h"

@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/render/AccuracyCircle.h"
+#include "shared/vxcc/render/frame/AccuracyCircle.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderProgram.h"
 #include "shared/vxcc/style/gl/TexturedQuad.h"

@@ -17,7 +17,7 @@
 #include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/items/RenderQueue.h"
 #include "shared/vxcc/items/labels/LabelObstacles.h"
-#include "shared/vxcc/render/FramePassObserver.h"
+#include "shared/vxcc/render/frame/FramePassObserver.h"
 #include "shared/vxcc/render/terrain/TerrainTile.h"
 #include "shared/vxcc/render/terrain/TerrainTileCache.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"

@@ -16,8 +16,8 @@
 #include "shared/vxcc/interface/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/VXRenderLoopInterface.h"
 #include "shared/vxcc/interface/VXSettingsInterface.h"
-#include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/frame/FramePassObserver.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
 namespace {

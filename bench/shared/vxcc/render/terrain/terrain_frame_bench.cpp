@@ -17,8 +17,8 @@
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
-#include "shared/vxcc/render/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/frame/FramePassObserver.h"
 #include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 

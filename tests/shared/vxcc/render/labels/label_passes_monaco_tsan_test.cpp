@@ -17,7 +17,7 @@
 #include "shared/vxcc/interface/VXSettingsInterface.h"
 #include "shared/vxcc/interface/VXStyleInterface.h"
 #include "shared/vxcc/overlays/CustomPoiLayer.h"
-#include "shared/vxcc/render/FramePassObserver.h"
+#include "shared/vxcc/render/frame/FramePassObserver.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 

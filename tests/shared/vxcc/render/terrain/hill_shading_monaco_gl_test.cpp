@@ -12,7 +12,7 @@
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/VXCameraInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/ShapeLayerCodes.h"
+#include "shared/vxcc/render/frame/ShapeLayerCodes.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"

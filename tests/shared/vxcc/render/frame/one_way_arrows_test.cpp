@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shared/vxcc/items/TextureRectItem.h"
-#include "shared/vxcc/render/OneWayArrows.h"
+#include "shared/vxcc/render/frame/OneWayArrows.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/style/VXStyle.h"
 #include "shared/vxcc/view/VXViewState.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
-#include "shared/vxcc/render/CCPMarker.h"
+#include "shared/vxcc/render/frame/CCPMarker.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

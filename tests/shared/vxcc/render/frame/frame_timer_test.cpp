@@ -6,7 +6,7 @@
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
-#include "shared/vxcc/render/FrameTimer.h"
+#include "shared/vxcc/render/frame/FrameTimer.h"
 
 namespace {
 

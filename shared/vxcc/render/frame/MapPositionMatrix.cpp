@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/MapPositionMatrix.h"
+#include "shared/vxcc/render/frame/MapPositionMatrix.h"
 
 #include "shared/vxcc/style/gl/MatrixStack.h"
 #include "shared/vxcc/view/VXViewState.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/AnimationCallbacks.h"
+#include "shared/vxcc/render/frame/AnimationCallbacks.h"
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/overlays/AnimatedPlace.h"

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/OffportRequest.h"
+#include "shared/vxcc/render/frame/OffportRequest.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/MatcherDebugOverlay.h"
+#include "shared/vxcc/render/frame/MatcherDebugOverlay.h"
 
 #include <GLES2/gl2.h>
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "shared/vxcc/render/FrameSetupGeometry.h"
+#include "shared/vxcc/render/frame/FrameSetupGeometry.h"
 
 namespace {
 

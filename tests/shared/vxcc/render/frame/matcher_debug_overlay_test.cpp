@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/render/MatcherDebugOverlay.h"
+#include "shared/vxcc/render/frame/MatcherDebugOverlay.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "shared/vxcc/render/AccuracyCircle.h"
+#include "shared/vxcc/render/frame/AccuracyCircle.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/CCPMarker.h"
+#include "shared/vxcc/render/frame/CCPMarker.h"
 
 #include <GLES2/gl2.h>
 
@@ -8,7 +8,7 @@
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/items/PipelineItem.h"
-#include "shared/vxcc/render/MapPositionMatrix.h"
+#include "shared/vxcc/render/frame/MapPositionMatrix.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/GLContextCurrent.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/render/OffportRequest.h"
+#include "shared/vxcc/render/frame/OffportRequest.h"
 
 namespace {
 

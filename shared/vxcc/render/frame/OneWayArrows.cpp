@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/OneWayArrows.h"
+#include "shared/vxcc/render/frame/OneWayArrows.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/FrameSetupGeometry.h"
+#include "shared/vxcc/render/frame/FrameSetupGeometry.h"
 
 #include <algorithm>
 #include <cmath>

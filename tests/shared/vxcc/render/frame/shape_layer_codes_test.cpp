@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/render/ShapeLayerCodes.h"
+#include "shared/vxcc/render/frame/ShapeLayerCodes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/ShapeLayerCodes.h"
+#include "shared/vxcc/render/frame/ShapeLayerCodes.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "shared/vxcc/render/AccuracyCircle.h"
+#include "shared/vxcc/render/frame/AccuracyCircle.h"
 
 #include <GLES2/gl2.h>
 
