@@ -75,21 +75,22 @@ class VisibleTiles {
   };
 
   void queryInto(const VXViewState& view, Selection& out);
-  void issue(const Selection& selection, const VXViewState& view, int offScreen, int& answer);
+  void issue(const Selection& selection, const VXViewState& view, int offScreen,
+             int& answer);
 
   MapAccess* access_;
   StyleCollectionSlot* style_;
   Handlers handlers_;
   std::mutex lock_;
-  VXViewState view_;                          // under lock_
-  MercatorBox viewRectangle_;                 // under lock_
-  Selection current_;                         // under lock_
+  VXViewState view_;             // under lock_
+  MercatorBox viewRectangle_;    // under lock_
+  Selection current_;            // under lock_
   std::vector<TileQueryResult> queryCaches_;  // under lock_
-  VXViewState offscreenView_;                 // under lock_
-  Selection offscreen_;                       // under lock_
-  bool offscreenRequested_ = false;           // under lock_
-  bool offscreenQueried_ = false;             // under lock_
-  uint64_t updates_ = 0;                      // under lock_
+  VXViewState offscreenView_;    // under lock_
+  Selection offscreen_;          // under lock_
+  bool offscreenRequested_ = false;  // under lock_
+  bool offscreenQueried_ = false;    // under lock_
+  uint64_t updates_ = 0;             // under lock_
   // updates_ as the last ended cycle took it; under lock_.
   uint64_t updatesCycled_ = 0;
   // The worker's own.

@@ -41,11 +41,11 @@ bool FrameTimer::setFrameRate(float framesPerSecond) {
   }
   const float milliseconds = std::trunc(1000.0f / framesPerSecond);
   // Rates above what a wait can express get the shortest wait.
-  const auto period =
-      milliseconds < static_cast<float>(kShortestPeriod.count())
-          ? kShortestPeriod
-          : std::chrono::milliseconds(milliseconds >= 1e9f ? 1'000'000'000
-                                                           : static_cast<int64_t>(milliseconds));
+  const auto period = milliseconds < static_cast<float>(kShortestPeriod.count())
+                          ? kShortestPeriod
+                          : std::chrono::milliseconds(milliseconds >= 1e9f
+                                                          ? 1'000'000'000
+                                                          : static_cast<int64_t>(milliseconds));
   thread_.setPeriod(period);
   return true;
 }

@@ -65,10 +65,10 @@ class FrameTimer {
   VXRedrawFlags* redraw_;
   std::atomic<bool> frameInProgress_{false};
   std::mutex stopwatchLock_;
-  Clock clock_;          // under stopwatchLock_
-  int64_t start_ = 0;    // under stopwatchLock_
-  int64_t current_ = 0;  // under stopwatchLock_
-  int64_t elapsed_ = 0;  // under stopwatchLock_
-  bool idle_ = false;    // under stopwatchLock_
+  Clock clock_;             // under stopwatchLock_
+  int64_t start_ = 0;       // under stopwatchLock_
+  int64_t current_ = 0;     // under stopwatchLock_
+  int64_t elapsed_ = 0;     // under stopwatchLock_
+  bool idle_ = false;       // under stopwatchLock_
   PeriodicThread thread_;
 };

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-// One globe layer file, or a world texture atlas, which is laid out alike: a table of little-endian
-// 32-bit absolute tile offsets, then the tiles, each running up to the next tile's offset and the
-// last one to the end of the file. The file stays open so tiles can be read from it later.
+// One globe layer file, or a world texture atlas, which is laid out alike: a table of little-endian 32-bit absolute tile offsets, then the
+// tiles, each running up to the next tile's offset and the last one to the end of the
+// file. The file stays open so tiles can be read from it later.
 class GlobeLayerFile {
  public:
   struct TileRange {

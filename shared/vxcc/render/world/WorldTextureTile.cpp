@@ -47,7 +47,8 @@ bool paintWorldTexturePayload(const std::vector<uint8_t>& payload,
   return true;
 }
 
-std::unique_ptr<WorldTextureImage> decodeWorldTextureTile(const uint8_t* bytes, std::size_t length,
+std::unique_ptr<WorldTextureImage> decodeWorldTextureTile(const uint8_t* bytes,
+                                                          std::size_t length,
                                                           const std::array<uint32_t, 4>& colours) {
   auto image = std::make_unique<WorldTextureImage>();
   if (!inflateWorldTexturePayload(bytes, length, image->payload) ||

@@ -41,5 +41,6 @@ bool paintWorldTexturePayload(const std::vector<uint8_t>& payload,
                               std::vector<uint16_t>& pixels);
 
 // Inflates and paints a tile; null when its bytes are not one whole payload.
-std::unique_ptr<WorldTextureImage> decodeWorldTextureTile(const uint8_t* bytes, std::size_t length,
+std::unique_ptr<WorldTextureImage> decodeWorldTextureTile(const uint8_t* bytes,
+                                                          std::size_t length,
                                                           const std::array<uint32_t, 4>& colours);

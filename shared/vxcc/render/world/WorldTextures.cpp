@@ -26,10 +26,10 @@ constexpr int32_t kHighestLevel = 20;
 constexpr int32_t kFirstTileLayer = 2;
 constexpr uint8_t kWorldTextureComponents = 255;
 
-constexpr std::array<float, 9> kLowResThresholds{0.0f, 4.0f, 5.2f,  6.5f, 7.5f,
-                                                 8.5f, 9.5f, 10.5f, 11.5f};
+constexpr std::array<float, 9> kLowResThresholds{0.0f, 4.0f, 5.2f, 6.5f, 7.5f,
+                                                  8.5f, 9.5f, 10.5f, 11.5f};
 constexpr std::array<float, 9> kHighResThresholds{0.0f,  3.95f, 4.95f, 5.95f, 6.95f,
-                                                  7.95f, 8.95f, 9.95f, 10.95f};
+                                                   7.95f, 8.95f, 9.95f, 10.95f};
 
 const std::array<float, 9>& thresholdTable(WorldTextureMode mode) {
   return mode == WorldTextureMode::HighRes ? kHighResThresholds : kLowResThresholds;
@@ -54,9 +54,8 @@ std::string worldTextureTileName(const WorldTextureKey& key) {
 
 void downloadWorldTexture(TileDownloader& downloader, int32_t layer, int32_t row, int32_t column,
                           uint8_t components) {
-  engineLog(EngineLogModule::HttpManager,
-            "downloadWorldTexture layer %d row %d col %d component %d", layer, row, column,
-            components);
+  engineLog(EngineLogModule::HttpManager, "downloadWorldTexture layer %d row %d col %d component %d",
+            layer, row, column, components);
   if (!downloader.canDownload()) {
     return;
   }
@@ -221,8 +220,7 @@ bool WorldTextures::openLocalTile(const WorldTextureKey& key) {
     return true;
   }
   const std::string name = worldTextureTileName(key);
-  for (const std::string* folder :
-       {&folders_.rootTexturesFolder, &folders_.versionTexturesFolder}) {
+  for (const std::string* folder : {&folders_.rootTexturesFolder, &folders_.versionTexturesFolder}) {
     if (!folder->empty() && isRegularFile(ensureTrailingSlash(*folder) + name)) {
       return true;
     }
@@ -244,8 +242,7 @@ bool WorldTextures::readLocalTile(const WorldTextureKey& key, std::vector<uint8_
         entry, bytes, kMaxStoredTileBytes);
   }
   const std::string name = worldTextureTileName(key);
-  for (const std::string* folder :
-       {&folders_.rootTexturesFolder, &folders_.versionTexturesFolder}) {
+  for (const std::string* folder : {&folders_.rootTexturesFolder, &folders_.versionTexturesFolder}) {
     if (folder->empty()) {
       continue;
     }
@@ -259,8 +256,8 @@ bool WorldTextures::readLocalTile(const WorldTextureKey& key, std::vector<uint8_
     }
   }
   return key.layer >= 0 && packageRegistry_ != nullptr &&
-         packageRegistry_->readTile(
-             TxgTileKey{key.row, key.column, static_cast<uint32_t>(key.layer)}, bytes) &&
+         packageRegistry_->readTile(TxgTileKey{key.row, key.column, static_cast<uint32_t>(key.layer)},
+                                    bytes) &&
          bytes.size() <= kMaxStoredTileBytes;
 }
 
@@ -276,8 +273,7 @@ void WorldTextures::downloadMissing(const WorldTextureKey& key) {
   if (downloader_ == nullptr) {
     return;
   }
-  if (!downloader_->isPending("textures/v1/" + worldTextureTileName(key),
-                              kWorldTextureComponents)) {
+  if (!downloader_->isPending("textures/v1/" + worldTextureTileName(key), kWorldTextureComponents)) {
     downloadWorldTexture(*downloader_, key.layer, key.row, key.column, kWorldTextureComponents);
   }
 }
@@ -292,10 +288,10 @@ bool WorldTextures::requestTile(const WorldTextureBox& box, float zoom) {
   // Columns wrap around the world, so more than one round adds nothing; rows outside the
   // world have no tiles.
   const double lastColumn = std::floor(static_cast<double>(box.maxX) / side);
-  const double firstColumn =
-      std::max(std::floor(static_cast<double>(box.minX) / side), lastColumn - (perSide - 1));
-  const double lastRow =
-      std::min(std::floor(static_cast<double>(box.maxY) / side), static_cast<double>(perSide - 1));
+  const double firstColumn = std::max(std::floor(static_cast<double>(box.minX) / side),
+                                      lastColumn - (perSide - 1));
+  const double lastRow = std::min(std::floor(static_cast<double>(box.maxY) / side),
+                                  static_cast<double>(perSide - 1));
   const double firstRow = std::max(std::floor(static_cast<double>(box.minY) / side), 0.0);
   bool requested = false;
   for (double column = lastColumn; column >= firstColumn; column -= 1.0) {

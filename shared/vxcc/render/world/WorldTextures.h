@@ -66,8 +66,8 @@ class WorldTextures {
   // not exist yet and loads the packages of the version textures folder into it. The
   // style slot gives the background image names; without a downloader nothing is fetched.
   WorldTextures(WorldTextureFolders folders, int32_t maxLevel, std::size_t cacheBudgetBytes,
-                const std::array<uint32_t, 4>& colours = {}, StyleCollectionSlot* style = nullptr,
-                TileDownloader* downloader = nullptr);
+                const std::array<uint32_t, 4>& colours = {},
+                StyleCollectionSlot* style = nullptr, TileDownloader* downloader = nullptr);
   // Stops the loader; the textures go with the cache.
   ~WorldTextures();
   WorldTextures(const WorldTextures&) = delete;

@@ -87,8 +87,7 @@ void WorldTextures::selectMode(bool deleteBackgroundImage, bool deleteTextures) 
 void WorldTextures::loadBackgroundTextures(bool load) {
   levelMode_ = mode_;
   StyleCollection* style = style_ != nullptr ? style_->load() : nullptr;
-  const std::shared_ptr<const StyleContent> content =
-      style != nullptr ? style->snapshot() : nullptr;
+  const std::shared_ptr<const StyleContent> content = style != nullptr ? style->snapshot() : nullptr;
   const std::vector<std::string> names =
       content != nullptr ? content->world.backgroundTextures : std::vector<std::string>{};
   if (names.size() == kBackgroundImageCount) {

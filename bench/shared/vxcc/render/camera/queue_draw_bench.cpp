@@ -145,11 +145,6 @@ void BM_QueueDraw(benchmark::State& state) {
   state.counters["road_tiles"] = static_cast<double>(selection.roads.size());
   state.counters["shape_tiles"] = static_cast<double>(selection.shapes.size());
 }
-BENCHMARK(BM_QueueDraw)
-    ->Arg(160)
-    ->Arg(140)
-    ->Arg(139)
-    ->ArgName("zoom_x10")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QueueDraw)->Arg(160)->Arg(140)->Arg(139)->ArgName("zoom_x10")->Unit(benchmark::kMillisecond);
 
 }  // namespace

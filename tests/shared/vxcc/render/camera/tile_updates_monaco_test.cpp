@@ -36,9 +36,7 @@ std::vector<uint32_t> idsWithExtension(const std::string& folder, const std::str
   return ids;
 }
 
-uint32_t keyOf(uint32_t tileId, uint32_t component) {
-  return tileId << 5 | component;
-}
+uint32_t keyOf(uint32_t tileId, uint32_t component) { return tileId << 5 | component; }
 
 class TileUpdatesMonacoTest : public ::testing::Test {
  protected:
@@ -51,8 +49,8 @@ class TileUpdatesMonacoTest : public ::testing::Test {
     slot.store(&style);
     VXInitParameters parameters;
     parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
-    renderer = MapRenderer::construct(parameters, access.get(), nullptr, &slot, &viewState, nullptr,
-                                      nullptr);
+    renderer = MapRenderer::construct(parameters, access.get(), nullptr, &slot, &viewState,
+                                      nullptr, nullptr);
     renderer->destroyVisibleTiles();
     for (const uint32_t id : idsWithExtension(monaco.cacheFolder(), ".sng")) {
       keys.push_back(keyOf(id, BuiltTileMarks::kShapeComponent));

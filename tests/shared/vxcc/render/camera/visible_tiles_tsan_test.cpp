@@ -33,8 +33,8 @@ VisibleTiles::Handlers handlersFor(Recorder& recorder) {
   VisibleTiles::Handlers handlers;
   handlers.onTilesComplete = [&recorder] { ++recorder.tilesComplete; };
   handlers.tiles.tileNeedsUpdate = [](uint32_t, const VXViewState&, int) { return 1; };
-  handlers.tiles.onTileUpdated = [&recorder](const std::vector<uint32_t>& keys, const VXViewState&,
-                                             int) {
+  handlers.tiles.onTileUpdated = [&recorder](const std::vector<uint32_t>& keys,
+                                             const VXViewState&, int) {
     ++recorder.tileUpdates;
     recorder.lastListSize = static_cast<int>(keys.size());
     return 1;
@@ -55,9 +55,8 @@ TEST(VisibleTilesTest, HostileViewsSelectNothing) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const MercatorBox inverted{100, 100, 0, 0};
-  for (const VXViewState& view :
-       {viewOf(nan, MercatorBox{0, 0, 10, 10}), viewOf(inf, {0, 0, 10, 10}),
-        viewOf(15.0f, inverted), viewOf(15.0f, MercatorBox{})}) {
+  for (const VXViewState& view : {viewOf(nan, MercatorBox{0, 0, 10, 10}), viewOf(inf, {0, 0, 10, 10}),
+                                  viewOf(15.0f, inverted), viewOf(15.0f, MercatorBox{})}) {
     TileGroup roads(kTileKindRoads);
     TileGroup shapes(kTileKindShapes);
     TileGroup places(kTileKindPlaces);
