@@ -21,7 +21,7 @@
 #include "shared/vxcc/overlays/clusters/ClusterLayer.h"
 #include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/places/VXCustomPOIInfo.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 

@@ -11,7 +11,7 @@
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "shared/vxcc/items/labels/RoadLabels.h"
-#include "shared/vxcc/render/StyleImages.h"
+#include "shared/vxcc/render/resources/StyleImages.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/view/VXViewState.h"

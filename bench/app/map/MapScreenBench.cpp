@@ -26,7 +26,7 @@
 #include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "app/map/MappedSpot.h"
 #include "shared/vxcc/overlays/places/CustomPoiLayer.h"
-#include "shared/vxcc/render/FramePassObserver.h"
+#include "shared/vxcc/render/frame/FramePassObserver.h"
 #include "tests/app/map/MapScreenFixture.h"
 
 // Counts the store's favourite questions: the bench links with --wrap of this symbol.

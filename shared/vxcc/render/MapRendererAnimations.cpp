@@ -7,7 +7,7 @@
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/animation/AnimationValue.h"
 #include "shared/vxcc/overlays/places/AnimatedPlace.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 

@@ -10,7 +10,7 @@
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/ShapeLayerCodes.h"
+#include "shared/vxcc/render/frame/ShapeLayerCodes.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

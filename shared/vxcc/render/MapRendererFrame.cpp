@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
-#include "shared/vxcc/render/ViewAreas.h"
+#include "shared/vxcc/render/camera/ViewAreas.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"

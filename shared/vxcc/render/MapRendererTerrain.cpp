@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/render/ElevationHeightSource.h"
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/ElevationHeightSource.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/style/StyleCollection.h"
 

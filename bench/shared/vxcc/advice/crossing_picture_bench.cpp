@@ -13,7 +13,7 @@
 #include "bench/shared/vxcc/style/gl/GLBench.h"
 #include "shared/vxcc/advice/VisualAdviceGeometry.h"
 #include "shared/vxcc/advice/VisualAdviceStyle.h"
-#include "shared/vxcc/render/VisualAdviceRenderer.h"
+#include "shared/vxcc/render/passes/VisualAdviceRenderer.h"
 #include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/style/gl/PNGFileWriter.h"
 #include "shared/vxcc/style/gl/ScreenshotPixels.h"

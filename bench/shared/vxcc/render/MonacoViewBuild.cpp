@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/render/BuiltTileMarks.h"
-#include "shared/vxcc/render/ViewAreas.h"
+#include "shared/vxcc/render/camera/BuiltTileMarks.h"
+#include "shared/vxcc/render/camera/ViewAreas.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
 namespace fs = std::filesystem;

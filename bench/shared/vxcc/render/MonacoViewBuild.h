@@ -11,7 +11,7 @@
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/VisibleTiles.h"
+#include "shared/vxcc/render/camera/VisibleTiles.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/render/GlobeBorders.h"
+#include "shared/vxcc/render/passes/GlobeBorders.h"
 #include "tools/mapc/borders/BorderPolylines.h"
 #include "tools/mapc/borders/BordersFile.h"
 #include "tools/mapc/borders/GshhgBins.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/render/VXBoundingBox.h"
+#include "shared/vxcc/render/camera/VXBoundingBox.h"
 #include "shared/vxcc/state/VXCoordinate.h"
 
 // The host's own shapes and the reachable-area and heat-map overlays of the map view. Colours

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/render/VXZoomLevelsForSpeed.h"
+#include "shared/vxcc/render/camera/VXZoomLevelsForSpeed.h"
 
 class AnimationThread;
 

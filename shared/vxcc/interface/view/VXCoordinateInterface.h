@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/vxcc/render/VXBoundingBox.h"
+#include "shared/vxcc/render/camera/VXBoundingBox.h"
 
 // Coordinate and scale conversions of the map view. Each writes its API line first and
 // does nothing more while the engine is not initialised: the outputs stay as they were

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shared/vxcc/render/OffportRequest.h"
-#include "shared/vxcc/render/VXBoundingBox.h"
+#include "shared/vxcc/render/camera/VXBoundingBox.h"
+#include "shared/vxcc/render/frame/OffportRequest.h"
 
 // Queues a map image of the box (widened to the image's aspect) for `path` and answers the
 // request's number, which the completion is told once the file is written. 0, nothing queued,

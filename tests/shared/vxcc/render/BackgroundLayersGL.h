@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/image/RGBAImage.h"
-#include "shared/vxcc/render/EarthSphere.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

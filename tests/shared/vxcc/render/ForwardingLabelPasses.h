@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/render/FrameLabelPasses.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
+#include "shared/vxcc/render/frame/FrameLabelPasses.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 
 // The renderer's own label passes, lent without ownership, every step forwarded to them: a
 // test or benchmark overrides the steps it watches or leaves out.

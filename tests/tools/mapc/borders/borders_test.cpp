@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/render/EarthSphere.h"
-#include "shared/vxcc/render/GlobeBorders.h"
+#include "shared/vxcc/render/passes/GlobeBorders.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/mapc/BordersCommand.h"
 #include "tools/mapc/borders/BorderPolylines.h"

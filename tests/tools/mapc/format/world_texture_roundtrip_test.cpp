@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "shared/vxcc/base/codecs/InflateBuffer.h"
-#include "shared/vxcc/render/EarthSphere.h"
-#include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
+#include "shared/vxcc/render/world/WorldTextures.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/mapc/compile/MapCompiler.h"
 #include "tools/mapc/format/WorldTextureAtlas.h"

@@ -27,7 +27,7 @@
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/overlays/clusters/ClusterLayer.h"
-#include "shared/vxcc/render/MapLabelPasses.h"
+#include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "tests/shared/vxcc/interface/GuideSpots.h"
 #include "tests/shared/vxcc/render/ForwardingLabelPasses.h"

@@ -18,7 +18,7 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/overlays/VXTrailInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
-#include "shared/vxcc/render/FramePassObserver.h"
+#include "shared/vxcc/render/frame/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/FrameCounters.h"
 #include "shared/vxcc/state/VXEngineState.h"

@@ -16,9 +16,9 @@
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
-#include "shared/vxcc/render/EarthSphere.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/WorldTextures.h"
+#include "shared/vxcc/render/world/WorldTextures.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
 namespace {

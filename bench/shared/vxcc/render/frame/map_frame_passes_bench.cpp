@@ -16,7 +16,7 @@
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
-#include "shared/vxcc/render/FramePassObserver.h"
+#include "shared/vxcc/render/frame/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 

@@ -6,7 +6,7 @@
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 
 // Building one terrain mesh: a tile's box mesh, plain or shaded, at the cell counts frames
 // use, and the flat map's drape over the view's quadrilateral. Heights come from no

@@ -17,7 +17,7 @@
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/TerrainRenderer.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

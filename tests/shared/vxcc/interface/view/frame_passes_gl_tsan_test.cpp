@@ -17,7 +17,7 @@
 #include "shared/vxcc/base/threads/ThreadWorker.h"
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
-#include "shared/vxcc/render/FrameLabelPasses.h"
+#include "shared/vxcc/render/frame/FrameLabelPasses.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 
 namespace {

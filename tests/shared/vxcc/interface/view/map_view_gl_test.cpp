@@ -23,7 +23,7 @@
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/ViewAreas.h"
+#include "shared/vxcc/render/camera/ViewAreas.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"

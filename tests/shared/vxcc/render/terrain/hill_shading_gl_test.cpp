@@ -1,0 +1,208 @@
+// Hill shading on a framebuffer over hand elevation tiles: the frame's picture comes back in
+// place over level ground at any height, with either row order and padded or not; slopes
+// change its colours.
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shared/vxcc/data/elevation/ElevationManager.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/terrain/HillShading.h"
+#include "shared/vxcc/render/terrain/TerrainRenderer.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
+#include "shared/vxcc/style/gl/ShaderSetup.h"
+#include "shared/vxcc/view/VXViewState.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/data/elevation/ElevationTileFixture.h"
+#include "tests/shared/vxcc/style/gl/GLTestSupport.h"
+
+namespace {
+
+namespace fixture = elevation_fixture;
+
+// Not powers of two, so that a driver needing them pads the picture.
+constexpr int kWidth = 96;
+constexpr int kHeight = 80;
+constexpr int kTileX = 533;
+constexpr int kTileY = 373;
+constexpr double kTile = 32768.0;
+constexpr RGBA kNorthWest{200, 60, 40, 255};
+constexpr RGBA kNorthEast{40, 120, 200, 255};
+constexpr RGBA kSouthWest{90, 160, 70, 255};
+constexpr RGBA kSouthEast{128, 128, 128, 255};
+
+// Zoom 13 over the middle of the hand tile, flat, turned by `angle` degrees.
+VXViewState viewOverTile(float angle) {
+  VXViewState view;
+  view.angle = angle;
+  view.viewportWidth = kWidth;
+  view.viewportHeight = kHeight;
+  view.density = 1.0f;
+  view.zoom = 13.0f;
+  view.scale = 1.0f / 16.0f;
+  view.centerX = (kTileX + 0.5) * kTile;
+  view.centerY = (kTileY + 0.5) * kTile;
+  return view;
+}
+
+// Paints the screen's quadrants, or only its west and east halves, as GL's rows lie: the
+// north of the screen at the top.
+void paint(bool halves) {
+  glEnable(GL_SCISSOR_TEST);
+  const auto fill = [](int x, int y, const RGBA& colour) {
+    glScissor(x, y, kWidth / 2, kHeight / 2);
+    glClearColor(colour[0] / 255.0f, colour[1] / 255.0f, colour[2] / 255.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  };
+  fill(0, kHeight / 2, kNorthWest);
+  fill(kWidth / 2, kHeight / 2, kNorthEast);
+  fill(0, 0, halves ? kNorthWest : kSouthWest);
+  fill(kWidth / 2, 0, halves ? kNorthEast : kSouthEast);
+  glDisable(GL_SCISSOR_TEST);
+  // What the shading clears the screen to before it draws the picture back.
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void flatProjection() {
+  MatrixStack& matrices = ShaderLibrary::instance().matrices();
+  matrices.matrixMode(kMatrixProjection);
+  matrices.loadIdentity();
+  matrices.ortho(-kWidth / 2.0f, kWidth / 2.0f, kHeight / 2.0f, -kHeight / 2.0f, -1.0f, 1.0f);
+  matrices.matrixMode(kMatrixModelView);
+  matrices.loadIdentity();
+}
+
+RGBA at(const platform::RGBAImage& image, int x, int y) {
+  const auto p = image.pixel(x, y);
+  return RGBA{p[0], p[1], p[2], p[3]};
+}
+
+bool near(const RGBA& a, const RGBA& b, int tolerance) {
+  for (int c = 0; c < 3; ++c) {
+    if (std::abs(a[c] - b[c]) > tolerance) {
+      return false;
+    }
+  }
+  return true;
+}
+
+class HillShadingGLTest : public ::testing::Test {
+ protected:
+  // One GL thread and one set of programs for all cases, as in the engine.
+  static void SetUpTestSuite() {
+    gl = startGLThread().release();
+    ASSERT_NE(gl, nullptr);
+    auto started = gl->run([] {
+      ShaderSetup shaders{bundleShaderFolder()};
+      EXPECT_EQ(ShaderLibrary::instance().init(shaders), 1);
+    });
+    ASSERT_TRUE(started.ok()) << started.error();
+  }
+  static void TearDownTestSuite() {
+    if (gl != nullptr) {
+      auto stopped = gl->run([] { ShaderLibrary::instance().reset(); });
+      EXPECT_TRUE(stopped.ok()) << stopped.error();
+    }
+    delete gl;
+    gl = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(gl, nullptr);
+    // No gradient entries: the ground is white, the picture keeps its colours on level ground.
+    MapRenderer::gradient().clear();
+  }
+
+  void useTile(const fixture::Deltas& deltas) {
+    ASSERT_TRUE(fixture::writeTile(scratch.path(), kTileX, kTileY, deltas));
+    elevations.init(scratch.path(), nullptr);
+  }
+
+  // Paints, shades with the options, and answers the screen (rows from the top).
+  platform::RGBAImage shade(bool halves, bool anySize, bool noFlip, float angle = 0.0f) {
+    auto image = gl->run([&] {
+      DrawTarget target(kWidth, kHeight);
+      ShaderLibrary::instance().useProgram(FixedPipeline);
+      flatProjection();
+      paint(halves);
+      HillShading shading;
+      shading.setAnyTextureSize(anySize);
+      shading.setNoFlip(noFlip);
+      shading.draw(viewOverTile(angle), &elevations);
+      EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+      return target.read();
+    });
+    EXPECT_TRUE(image.ok()) << image.error();
+    return image.ok() ? image.value() : platform::RGBAImage{};
+  }
+
+  static inline platform::GLThread* gl = nullptr;
+  ScratchFolder scratch;
+  ElevationManager elevations;
+};
+
+// Inside each quadrant, clear of the edges where filtering blends neighbours.
+constexpr int kWest = kWidth / 4;
+constexpr int kEast = 3 * kWidth / 4;
+constexpr int kNorth = kHeight / 4;
+constexpr int kSouth = 3 * kHeight / 4;
+
+TEST_F(HillShadingGLTest, LevelGroundGivesThePictureBackInPlaceAtAnyHeightAndSize) {
+  struct Case {
+    const char* name;
+    fixture::Deltas deltas;
+    bool anySize;
+    float angle;
+  };
+  const Case cases[] = {
+      {"sea level", fixture::flat(), true, 0.0f},
+      // The mesh's heights scale with the map: 400 m lies 25 units deep at zoom 13, beyond
+      // the flat projection's depth range.
+      {"400 m", fixture::plateau(), true, 0.0f},
+      {"400 m, padded", fixture::plateau(), false, 0.0f},
+      {"400 m, turned", fixture::plateau(), true, 30.0f},
+  };
+  for (const Case& c : cases) {
+    useTile(c.deltas);
+    const platform::RGBAImage image = shade(false, c.anySize, false, c.angle);
+    ASSERT_EQ(image.width, kWidth) << c.name;
+    EXPECT_TRUE(near(at(image, kWest, kNorth), kNorthWest, 2)) << c.name;
+    EXPECT_TRUE(near(at(image, kEast, kNorth), kNorthEast, 2)) << c.name;
+    EXPECT_TRUE(near(at(image, kWest, kSouth), kSouthWest, 2)) << c.name;
+    EXPECT_TRUE(near(at(image, kEast, kSouth), kSouthEast, 2)) << c.name;
+  }
+}
+
+TEST_F(HillShadingGLTest, RowsTakenAsReadShadeAsTheFlippedOnesWhenPadded) {
+  useTile(fixture::plateau());
+  // West and east halves read the same in either row order.
+  const platform::RGBAImage flipped = shade(true, false, false);
+  const platform::RGBAImage asRead = shade(true, false, true);
+  ASSERT_EQ(asRead.width, kWidth);
+  for (const int y : {kNorth, kSouth}) {
+    EXPECT_TRUE(near(at(asRead, kWest, y), kNorthWest, 2)) << y;
+    EXPECT_TRUE(near(at(asRead, kEast, y), kNorthEast, 2)) << y;
+    EXPECT_TRUE(near(at(asRead, kWest, y), at(flipped, kWest, y), 1)) << y;
+    EXPECT_TRUE(near(at(asRead, kEast, y), at(flipped, kEast, y), 1)) << y;
+  }
+}
+
+TEST_F(HillShadingGLTest, GroundFallingAlongTheScreenDarkensThePicture) {
+  // The ground rises eastwards; turned by 180 degrees the screen runs westwards, down the slope.
+  useTile(fixture::ramp());
+  std::atomic<float>& strength = TerrainRenderer::shadingStrength();
+  const float before = strength.load();
+  strength.store(6.4f);
+  const platform::RGBAImage turned = shade(false, true, false, 180.0f);
+  strength.store(before);
+  ASSERT_EQ(turned.width, kWidth);
+  const RGBA shaded = at(turned, kEast, kSouth);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_LT(shaded[c] + 4, kSouthEast[c]) << c;
+  }
+}
+
+}  // namespace
