@@ -1,6 +1,6 @@
 #include "shared/vxcc/render/terrain/HillShading.h"
 
-#include <GLES2/gl2.h>
+#include <GLES3/gl3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -112,12 +112,56 @@ bool HillShading::readPicture(const VXViewState& view) {
   }
   readBack_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(view.viewportX, view.viewportY, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
-               readBack_.data());
+  GLint sampleBuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  if (sampleBuffers > 0) {
+    readResolved(view);
+  } else {
+    glReadPixels(view.viewportX, view.viewportY, width, height, GL_RGBA, GL_UNSIGNED_BYTE,
+                 readBack_.data());
+  }
+  // A failed read leaves the buffer as it was: draped opaque it would blacken the map, so the
+  // frame goes unshaded instead.
+  if (glGetError() != GL_NO_ERROR) {
+    return false;
+  }
   picture_.textureWidth = sides[0];
   picture_.textureHeight = sides[1];
   fillPicture(readBack_.data(), width, height, !noFlip_, picture_);
   return true;
+}
+
+void HillShading::readResolved(const VXViewState& view) {
+  // Multisampled pixels cannot be read directly: they are resolved into a single-sample
+  // buffer first. The rectangle keeps its place, as resolving blits require.
+  GLint readFramebuffer = 0;
+  GLint drawFramebuffer = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+  const int right = view.viewportX + view.viewportWidth;
+  const int top = view.viewportY + view.viewportHeight;
+  GLuint renderbuffer = 0;
+  GLuint resolved = 0;
+  glGenRenderbuffers(1, &renderbuffer);
+  GLint previousRenderbuffer = 0;
+  glGetIntegerv(GL_RENDERBUFFER_BINDING, &previousRenderbuffer);
+  glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, right, top);
+  glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previousRenderbuffer));
+  glGenFramebuffers(1, &resolved);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                            renderbuffer);
+  glBlitFramebuffer(view.viewportX, view.viewportY, right, top, view.viewportX, view.viewportY,
+                    right, top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // A failed blit leaves its error for the caller's check after the read.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved);
+  glReadPixels(view.viewportX, view.viewportY, view.viewportWidth, view.viewportHeight, GL_RGBA,
+               GL_UNSIGNED_BYTE, readBack_.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+  glDeleteFramebuffers(1, &resolved);
+  glDeleteRenderbuffers(1, &renderbuffer);
 }
 
 unsigned HillShading::uploadPicture() const {

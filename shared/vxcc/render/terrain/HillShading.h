@@ -52,7 +52,7 @@ class HillShading {
   void draw(const VXViewState& view, ElevationManager* elevations);
 
   // The steps of draw, apart for measurements. The frame's pixels into the picture; false for
-  // an empty viewport.
+  // an empty viewport or a read that failed.
   bool readPicture(const VXViewState& view);
   // A new mipmapped texture of the picture; the caller deletes it.
   unsigned uploadPicture() const;
@@ -69,6 +69,9 @@ class HillShading {
 
  private:
   bool anyTextureSize();
+  // Reads the viewport of a multisampled framebuffer into the read-back buffer through a
+  // single-sample copy, the framebuffer bindings left as they were.
+  void readResolved(const VXViewState& view);
 
   bool noFlip_ = false;
   std::optional<bool> anySize_;

@@ -1,10 +1,12 @@
 // Hill shading on a framebuffer over hand elevation tiles: the frame's picture comes back in
 // place over level ground at any height, with either row order and padded or not; slopes
-// change its colours.
-#include <GLES2/gl2.h>
+// change its colours; a multisampled frame shades as a single-sample one.
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,61 @@ bool near(const RGBA& a, const RGBA& b, int tolerance) {
   return true;
 }
 
+// Multisampled framebuffers and their resolving blit are OpenGL ES 3.0 calls. GL thread only.
+bool multisamplingOffered() {
+  int major = 0;
+  const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (version == nullptr || std::sscanf(version, "OpenGL ES %d", &major) != 1 || major < 3) {
+    return false;
+  }
+  GLint maximum = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maximum);
+  return maximum >= 2;
+}
+
+// A framebuffer of two samples per pixel, bound with its viewport set, as the map view draws
+// with anti-aliasing on. GL thread only.
+class MultisampledTarget {
+ public:
+  MultisampledTarget() {
+    glGenRenderbuffers(1, &renderbuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, 2, GL_RGBA8, kWidth, kHeight);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glViewport(0, 0, kWidth, kHeight);
+  }
+  ~MultisampledTarget() {
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteRenderbuffers(1, &renderbuffer_);
+  }
+  MultisampledTarget(const MultisampledTarget&) = delete;
+  MultisampledTarget& operator=(const MultisampledTarget&) = delete;
+
+  // Both bindings still this framebuffer: whatever drew last drew here.
+  void expectBound() const {
+    GLint read = 0;
+    GLint draw = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    EXPECT_EQ(static_cast<GLuint>(read), framebuffer_);
+    EXPECT_EQ(static_cast<GLuint>(draw), framebuffer_);
+  }
+  void resolveInto(const DrawTarget& target) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer().framebuffer);
+    glBlitFramebuffer(0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+  }
+
+ private:
+  GLuint renderbuffer_ = 0;
+  GLuint framebuffer_ = 0;
+};
+
 class HillShadingGLTest : public ::testing::Test {
  protected:
   // One GL thread and one set of programs for all cases, as in the engine.
@@ -121,10 +178,16 @@ class HillShadingGLTest : public ::testing::Test {
     elevations.init(scratch.path(), nullptr);
   }
 
-  // Paints, shades with the options, and answers the screen (rows from the top).
-  platform::RGBAImage shade(bool halves, bool anySize, bool noFlip, float angle = 0.0f) {
+  // Paints, shades with the options, and answers the screen (rows from the top), drawn into a
+  // multisampled framebuffer when asked.
+  platform::RGBAImage shade(bool halves, bool anySize, bool noFlip, float angle = 0.0f,
+                            bool multisampled = false) {
     auto image = gl->run([&] {
       DrawTarget target(kWidth, kHeight);
+      std::optional<MultisampledTarget> multisampledTarget;
+      if (multisampled) {
+        multisampledTarget.emplace();
+      }
       ShaderLibrary::instance().useProgram(FixedPipeline);
       flatProjection();
       paint(halves);
@@ -133,6 +196,10 @@ class HillShadingGLTest : public ::testing::Test {
       shading.setNoFlip(noFlip);
       shading.draw(viewOverTile(angle), &elevations);
       EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+      if (multisampledTarget) {
+        multisampledTarget->expectBound();
+        multisampledTarget->resolveInto(target);
+      }
       return target.read();
     });
     EXPECT_TRUE(image.ok()) << image.error();
@@ -202,6 +269,34 @@ TEST_F(HillShadingGLTest, GroundFallingAlongTheScreenDarkensThePicture) {
   const RGBA shaded = at(turned, kEast, kSouth);
   for (int c = 0; c < 3; ++c) {
     EXPECT_LT(shaded[c] + 4, kSouthEast[c]) << c;
+  }
+}
+
+TEST_F(HillShadingGLTest, MultisampledFrameShadesAsTheSingleSampleOne) {
+  auto offered = gl->run([] { return multisamplingOffered(); });
+  ASSERT_TRUE(offered.ok()) << offered.error();
+  if (!offered.value()) {
+    GTEST_SKIP() << "the context offers no multisampling";
+  }
+  // Sloping ground, so that a frame left as painted shows as well as a black one.
+  useTile(fixture::ramp());
+  std::atomic<float>& strength = TerrainRenderer::shadingStrength();
+  const float before = strength.load();
+  strength.store(6.4f);
+  const platform::RGBAImage single = shade(false, true, false, 180.0f);
+  const platform::RGBAImage multisampled = shade(false, true, false, 180.0f, true);
+  strength.store(before);
+  ASSERT_EQ(single.width, kWidth);
+  ASSERT_EQ(multisampled.width, kWidth);
+  for (const int x : {kWest, kEast}) {
+    for (const int y : {kNorth, kSouth}) {
+      EXPECT_TRUE(near(at(multisampled, x, y), at(single, x, y), 2)) << x << "," << y;
+    }
+  }
+  const RGBA shaded = at(multisampled, kEast, kSouth);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_LT(shaded[c] + 4, kSouthEast[c]) << c;
+    EXPECT_GT(shaded[c], 8) << c;
   }
 }
 
