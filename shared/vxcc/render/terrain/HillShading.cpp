@@ -111,6 +111,9 @@ bool HillShading::readPicture(const VXViewState& view) {
     return false;
   }
   readBack_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  // Errors left by the frame's earlier passes must not pass for a failed read.
+  for (int pending = 0; pending < 8 && glGetError() != GL_NO_ERROR; ++pending) {
+  }
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   GLint sampleBuffers = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
