@@ -214,7 +214,9 @@ TEST_F(MapVersionInterfaceTest, VersionCheckFetchesANewerListOnce) {
   EXPECT_EQ(VX_UpdateMapVersion(5), 0);
   ASSERT_TRUE(service.waitForHeld(1, kServiceWait));
   service.releaseHeld();
-  for (int wait = 0; wait < 500 && VX_UpdateMapVersionStatus() == 1; ++wait) {
+  // The status is decided before the host is called, so wait for both.
+  for (int wait = 0; wait < 500 && (VX_UpdateMapVersionStatus() == 1 || versionReports.load() == 0);
+       ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(VX_UpdateMapVersionStatus(), 0);
