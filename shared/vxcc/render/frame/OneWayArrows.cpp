@@ -215,17 +215,11 @@ int OneWayArrows::drawTileArrows(RoadRenderTile& tile, int level, uint16_t code,
   if (level < 0 || level >= kLevelCount) {
     return 0;
   }
-  RenderQueue* queue = nullptr;
-  int32_t originX = 0;
-  int32_t originY = 0;
-  {
-    // Placements and builds write the maps and the origin under the tile's lock.
-    std::lock_guard guard(tile.tileLock);
-    queue = tile.arrowQueues[static_cast<std::size_t>(level)].find(code);
-    originX = tile.originX;
-    originY = tile.originY;
-  }
-  return queue != nullptr
-             ? drawTileQueue(*queue, kTileAllItems, originX, originY, view, view3D, nullptr, false)
-             : 0;
+  // Placements and builds write the maps and the origin under the tile's lock, and memory
+  // counts read the arrays and lists the draw's commit swaps: it is held through the draw.
+  std::lock_guard guard(tile.tileLock);
+  RenderQueue* queue = tile.arrowQueues[static_cast<std::size_t>(level)].find(code);
+  return queue != nullptr ? drawTileQueue(*queue, kTileAllItems, tile.originX, tile.originY, view,
+                                          view3D, nullptr, false)
+                          : 0;
 }

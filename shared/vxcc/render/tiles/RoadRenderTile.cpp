@@ -91,22 +91,16 @@ float RoadRenderTile::zoomFade(uint32_t zoomBits, float m) {
 
 int RoadRenderTile::drawLayerGroup(LayerQueueMap& map, int pass, const VXViewState& view,
                                    uint16_t code, bool threeD, const void* terrain) {
-  RenderQueue* queue = nullptr;
-  int32_t x = 0;
-  int32_t y = 0;
-  {
-    // Builds insert into the maps and set the origin under tileLock; a rebuild of a tile on
-    // screen writes them while the frame draws it.
-    std::lock_guard guard(tileLock);
-    queue = map.find(code);
-    x = originX;
-    y = originY;
-  }
+  // Builds insert into the maps and set the origin under tileLock, and memory counts read the
+  // arrays and lists the draw's commit swaps: the lock is held through the draw, which only
+  // tries the queue's own lock, the order builders take the two in.
+  std::lock_guard guard(tileLock);
+  RenderQueue* queue = map.find(code);
   if (queue == nullptr) {
     return 0;
   }
-  return drawTileQueue(*queue, pass == 0 ? kTileBackItems : kTileFrontItems, x, y, view, threeD,
-                       terrain, true);
+  return drawTileQueue(*queue, pass == 0 ? kTileBackItems : kTileFrontItems, originX, originY, view,
+                       threeD, terrain, true);
 }
 
 int RoadRenderTile::drawGroup4Pass0(const VXViewState& view, uint16_t code, bool threeD,
