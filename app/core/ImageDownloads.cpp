@@ -171,14 +171,14 @@ void DataManager::downloadImagesForSpots(const platform::PlistArray& records,
     // The image's end, on the main thread: a failure is counted and logged with its
     // reason, which names no more of an address than its origin.
     const auto ended = [batch, log, progress,
-                        failure = "Spot image " + name + " of " + cityName + " not installed: "](
-                           const std::optional<std::string>& why) {
+                        failure = "Spot image " + name + " of " + cityName +
+                                  " not installed: "](const std::optional<std::string>& why) {
       if (why) {
         log.append(failure + *why);
         ++batch->failures;
       }
-      platform::NotificationCenter::defaultCenter().post(
-          "DOWNLOAD_PROGRESS", nullptr, platform::UserInfo{{"object", progress}});
+      platform::NotificationCenter::defaultCenter().post("DOWNLOAD_PROGRESS", nullptr,
+                                                         platform::UserInfo{{"object", progress}});
     };
     const auto url = resolveServiceAddress(address, base);
     if (auto refusal = refusedImageAddress(url, mediaOrigin)) {
@@ -198,7 +198,7 @@ void DataManager::downloadImagesForSpots(const platform::PlistArray& records,
         [ended, temporary, target](const platform::HttpResponse&,
                                    const std::optional<platform::HttpError>& error) {
           const auto why = error ? std::optional<std::string>(error->message)
-                               : placeDownloadedImage(temporary, target);
+                                 : placeDownloadedImage(temporary, target);
           if (why) {
             std::error_code ignored;
             fs::remove(temporary, ignored);

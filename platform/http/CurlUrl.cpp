@@ -13,8 +13,8 @@ bool holdsNul(std::string_view text) {
 CurlUrl CurlUrl::parse(std::string_view address) {
   CURLU* handle = curl_url();
   if (handle == nullptr || holdsNul(address) ||
-      curl_url_set(handle, CURLUPART_URL, std::string(address).c_str(),
-                   CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+      curl_url_set(handle, CURLUPART_URL, std::string(address).c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+          CURLUE_OK) {
     curl_url_cleanup(handle);
     return CurlUrl(nullptr);
   }

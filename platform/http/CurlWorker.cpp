@@ -176,9 +176,9 @@ struct CurlWorker::Transfer {
     self.lastActivity = SteadyClock::now();
     self.deliverResponse();
     if (const auto limit = self.request.maxBodyBytes; limit && length > *limit - self.bodyBytes) {
-      self.abortReason = HttpError{HttpErrorKind::BodyTooLarge, self.response.status,
-                                   "The answer is larger than " + std::to_string(*limit) +
-                                       " bytes."};
+      self.abortReason =
+          HttpError{HttpErrorKind::BodyTooLarge, self.response.status,
+                    "The answer is larger than " + std::to_string(*limit) + " bytes."};
       return 0;
     }
     self.bodyBytes += length;

@@ -111,14 +111,14 @@ TEST_F(ImageDownloadsTest, BadRecordsAndFailedAnswersLeaveNoFile) {
   route.always(standin::Rule::text(imageBytes("blank")));
 
   const platform::PlistArray records{
-      record(imageUrl("x.jpg"), "a/b.jpg"),        // skipped: not a plain name
-      record(imageUrl("x.jpg"), ".."),             // skipped
-      record(imageUrl("x.jpg"), ""),               // skipped
-      record(imageUrl("404.jpg"), "404.jpg"),      // fails
-      record(imageUrl("500.jpg"), "500.jpg"),      // fails
-      record(imageUrl("half.jpg"), "half.jpg"),    // fails: cut off
-      record(imageUrl("bl ank.jpg"), "blank.jpg"), // requested without the blank
-      record("javascript:x", "bad.jpg"),           // fails: not an address
+      record(imageUrl("x.jpg"), "a/b.jpg"),         // skipped: not a plain name
+      record(imageUrl("x.jpg"), ".."),              // skipped
+      record(imageUrl("x.jpg"), ""),                // skipped
+      record(imageUrl("404.jpg"), "404.jpg"),       // fails
+      record(imageUrl("500.jpg"), "500.jpg"),       // fails
+      record(imageUrl("half.jpg"), "half.jpg"),     // fails: cut off
+      record(imageUrl("bl ank.jpg"), "blank.jpg"),  // requested without the blank
+      record("javascript:x", "bad.jpg"),            // fails: not an address
       platform::PlistValue("not a record"),
   };
   EXPECT_EQ(download(records), std::vector<std::size_t>{4});
@@ -202,8 +202,7 @@ TEST_F(ImageDownloadsTest, ImagesThatAreTooLargeNotImagesOrElsewhereFailAlone) {
     }
     EXPECT_EQ(readFile(images() / c.name), "installed before: " + std::string(c.name));
     ASSERT_NE(logged, std::string::npos) << log;
-    EXPECT_NE(log.substr(logged, log.find('\n', logged) - logged).find(c.reason),
-              std::string::npos)
+    EXPECT_NE(log.substr(logged, log.find('\n', logged) - logged).find(c.reason), std::string::npos)
         << log;
   }
   EXPECT_EQ(readFile(images() / "near.jpg"), "\x89PNG\r\n\x1a\n" + std::string(100, 'p'));

@@ -267,8 +267,8 @@ TEST_F(HttpClientTest, RedirectsGoOnlyWhereTheRequestAllows) {
   server_.on("GET", "/near").always(Rule::redirect("/here"));
   server_.on("GET", "/away").always(Rule::redirect(other.baseUrl() + "/x"));
   server_.on("GET", "/twice").always(Rule::redirect("/away", 301));
-  server_.on("GET", "/named").always(
-      Rule::redirect("http://localhost:" + std::to_string(server_.port()) + "/here"));
+  server_.on("GET", "/named")
+      .always(Rule::redirect("http://localhost:" + std::to_string(server_.port()) + "/here"));
   server_.on("GET", "/ftp").always(Rule::redirect("ftp://127.0.0.1/x"));
 
   struct Case {
