@@ -18,6 +18,8 @@ using SteadyClock = std::chrono::steady_clock;
 // How often the worker looks at time-outs and cancel flags while transfers run.
 constexpr int kBusyPollMilliseconds = 25;
 constexpr int kIdlePollMilliseconds = 1000;
+// Redirect hops followed: a moved file takes one or two; a longer chain is a loop or a
+// detour, not an answer.
 constexpr long kMaxRedirects = 5;
 // Transfers beyond this many to one host wait for a connection, as in a browser.
 constexpr long kMaxConnectionsPerHost = 6;
