@@ -35,6 +35,8 @@ TEST(UrlOriginTest, ReadsSchemeHostAndPortAsTheClientDoes) {
     EXPECT_EQ(origin ? std::optional<std::string>(origin->text()) : std::nullopt, c.origin)
         << c.address;
   }
+  // libcurl would read only up to the NUL.
+  EXPECT_FALSE(urlOrigin(std::string("http://media.example.org\0@evil.example.org/", 43)));
 }
 
 TEST(RedirectPolicyTest, NeverDownToHttpAndNeverOffAPinnedOrigin) {
