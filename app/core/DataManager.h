@@ -132,7 +132,11 @@ class DataManager {
   // the city's images folder, one at a time, posting "DOWNLOAD_PROGRESS" (a float
   // under "object") per requested image. An image is streamed to the temporary folder
   // and moved into place only once it arrived whole, so a failure keeps the old image.
-  // The completion gets the number of images that failed. Returns at once.
+  // An image is fetched only from the upload service's scheme, host and port (redirects
+  // too), holds at most ApplicationSettings::spotImageMaxBytes and begins as a JPEG or a
+  // PNG; any other fails that image alone, logged with its reason, without a request
+  // when its address is elsewhere. The completion gets the number of images that failed
+  // (refused ones included). Returns at once.
   void downloadImagesForSpots(const platform::PlistArray& records, const CityRecord& city,
                               std::function<void(std::size_t failures)> completion);
   // With `keepPresent`, an image already in the folder is not requested again (an image

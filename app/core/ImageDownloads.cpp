@@ -1,13 +1,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <fstream>
 #include <system_error>
 
 #include "app/core/DataManager.h"
+#include "app/core/DiagnosticLog.h"
 #include "app/service/ApplicationSettings.h"
 #include "app/service/ServiceAddress.h"
 #include "maptools/download/TSTDownloadManager.h"
 #include "platform/http/DownloadOperation.h"
+#include "platform/http/UrlOrigin.h"
+#include "platform/image/JPEGReader.h"
+#include "platform/image/PNGReader.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/Dispatch.h"
 
@@ -49,6 +54,43 @@ std::shared_ptr<platform::OperationQueue> makeNetworkQueue() {
         queue->cancelAll();
         delete queue;
       });
+}
+
+// Why a spot image is not fetched from `url` (the record's address taken against the
+// upload service's base; none when it is no address): spot images come from the guide's
+// media host only, so an article list cannot make the guide fetch other addresses, those
+// of the local network included.
+std::optional<std::string> refusedImageAddress(const std::optional<std::string>& url,
+                                               const std::optional<platform::UrlOrigin>& media) {
+  if (!media) {
+    return "no media host is configured";
+  }
+  const auto origin = url ? platform::urlOrigin(*url) : std::nullopt;
+  if (!origin) {
+    return "its address is not an http or https address";
+  }
+  if (*origin != *media) {
+    return "its address is on " + origin->text() + ", not on the media host " + media->text();
+  }
+  return std::nullopt;
+}
+
+// Moves a downloaded body into place as the image; why not when it cannot be one. A
+// spot image is a JPEG or a PNG, told by its first bytes whatever the answer called it.
+std::optional<std::string> placeDownloadedImage(const fs::path& temporary, const fs::path& target) {
+  char head[8] = {};
+  std::ifstream in(temporary, std::ios::binary);
+  in.read(head, sizeof head);
+  const std::string_view bytes(head, static_cast<std::size_t>(in.gcount()));
+  if (!platform::hasJPEGSignature(bytes) && !platform::hasPNGSignature(bytes)) {
+    return "the answer is not a JPEG or PNG image";
+  }
+  std::error_code error;
+  fs::rename(temporary, target, error);
+  if (error) {
+    return "it could not be put in place: " + error.message();
+  }
+  return std::nullopt;
 }
 
 fs::path temporaryImagePath(const fs::path& folder) {
@@ -97,7 +139,11 @@ void DataManager::downloadImagesForSpots(const platform::PlistArray& records,
   if (httpRequestOperationManager_ == nullptr) {
     httpRequestOperationManager_ = std::make_unique<platform::HttpClient>();
   }
-  const std::string base = ApplicationSettings::current().uploadServiceBase;
+  const ApplicationSettings settings = ApplicationSettings::current();
+  const std::string& base = settings.uploadServiceBase;
+  const auto mediaOrigin = platform::urlOrigin(base);
+  const DiagnosticLog log(container_.documents());
+  const std::string cityName = textValue(city, "cityname");
   auto batch = std::make_shared<ImageBatch>();
   auto queue = makeNetworkQueue();
   const std::size_t count = records.size();
@@ -112,12 +158,6 @@ void DataManager::downloadImagesForSpots(const platform::PlistArray& records,
     if (address.empty() || !isPlainFileName(name)) {
       continue;
     }
-    const auto url = resolveServiceAddress(address, base);
-    if (!url) {
-      continue;
-    }
-    platform::HttpRequest request;
-    request.url = *url;
     const fs::path target = imagesFolder / name;
     const float progress = imageProgress(n, count);
     if (keepPresent && fs::is_regular_file(target, ec)) {
@@ -128,22 +168,42 @@ void DataManager::downloadImagesForSpots(const platform::PlistArray& records,
       }));
       continue;
     }
+    // The image's end, on the main thread: a failure is counted and logged with its
+    // reason, which names no more of an address than its origin.
+    const auto ended = [batch, log, progress,
+                        failure = "Spot image " + name + " of " + cityName +
+                                  " not installed: "](const std::optional<std::string>& why) {
+      if (why) {
+        log.append(failure + *why);
+        ++batch->failures;
+      }
+      platform::NotificationCenter::defaultCenter().post("DOWNLOAD_PROGRESS", nullptr,
+                                                         platform::UserInfo{{"object", progress}});
+    };
+    const auto url = resolveServiceAddress(address, base);
+    if (auto refusal = refusedImageAddress(url, mediaOrigin)) {
+      // Ends in turn with the downloads around it, without a request.
+      queue->add(std::make_shared<platform::FunctionOperation>([ended, why = std::move(refusal)] {
+        platform::mainQueue().async([ended, why] { ended(why); });
+      }));
+      continue;
+    }
+    platform::HttpRequest request;
+    request.url = *url;
+    request.redirectsStayOnOrigin = true;
+    request.maxBodyBytes = settings.spotImageMaxBytes;
     const fs::path temporary = temporaryImagePath(temporaryFolder);
     queue->add(platform::DownloadOperation::make(
         *httpRequestOperationManager_, std::move(request), temporary,
-        [batch, temporary, target, progress](const platform::HttpResponse&,
-                                             const std::optional<platform::HttpError>& error) {
-          std::error_code renameError;
-          if (!error) {
-            fs::rename(temporary, target, renameError);
-          }
-          if (error || renameError) {
+        [ended, temporary, target](const platform::HttpResponse&,
+                                   const std::optional<platform::HttpError>& error) {
+          const auto why = error ? std::optional<std::string>(error->message)
+                                 : placeDownloadedImage(temporary, target);
+          if (why) {
             std::error_code ignored;
             fs::remove(temporary, ignored);
-            ++batch->failures;
           }
-          platform::NotificationCenter::defaultCenter().post(
-              "DOWNLOAD_PROGRESS", nullptr, platform::UserInfo{{"object", progress}});
+          ended(why);
         }));
   }
   queue->add(

@@ -114,10 +114,16 @@ class YPK2AppDelegate : public platform::ApplicationDelegate,
   const std::shared_ptr<platform::AnalyticsTracker>& tracker() const { return tracker_; }
 
   // ---- The picker login.
+  // Validates the kept login at launch, only with the host it was entered for: a login
+  // kept for another host (or by a version that kept no host) is not sent but removed,
+  // and a new login is asked for.
   void checkPickerLogin();
-  void savePickerLoginEmail(const std::string& email);
+  // The kept login: the e-mail address and the host (YPKAPI::loginHost) it was entered
+  // for; the password is in the keychain.
+  void savePickerLogin(const std::string& email, const std::string& host);
   std::optional<std::string> pickerLoginEmail() const;
-  void deletePickerLoginEmail();
+  std::optional<std::string> pickerLoginHost() const;
+  void deletePickerLogin();
   bool validPickerLogin() const { return validPickerLogin_; }
   void setValidPickerLogin(bool valid) { validPickerLogin_ = valid; }
   platform::Keychain& keychain() { return environment_.keychain; }

@@ -13,6 +13,7 @@ namespace {
 constexpr const char* kFirstRunKey = "firstRun";
 constexpr const char* kCurrentTabKey = "currentTab";
 constexpr const char* kPickerLoginEmailKey = "pickerLoginEmail";
+constexpr const char* kPickerLoginHostKey = "pickerLoginHost";
 constexpr const char* kAnalyticsCategory = "YPK iOS app";
 }  // namespace
 
@@ -47,8 +48,9 @@ bool YPK2AppDelegate::updatingAppFirstRun() const {
 
 void YPK2AppDelegate::zeroDefaults() {
   auto& defaults = environment_.defaults;
-  for (const char* key : {kFirstRunKey, kCurrentTabKey, "DBVersion", "currentCity",
-                          "installedCities", "mapsJsonLastUpdate", kPickerLoginEmailKey}) {
+  for (const char* key :
+       {kFirstRunKey, kCurrentTabKey, "DBVersion", "currentCity", "installedCities",
+        "mapsJsonLastUpdate", kPickerLoginEmailKey, kPickerLoginHostKey}) {
     defaults.remove(key);
   }
   defaults.synchronize();
@@ -61,8 +63,9 @@ void YPK2AppDelegate::zeroDefaults() {
 
 // ---- The picker login
 
-void YPK2AppDelegate::savePickerLoginEmail(const std::string& email) {
+void YPK2AppDelegate::savePickerLogin(const std::string& email, const std::string& host) {
   environment_.defaults.set(kPickerLoginEmailKey, email);
+  environment_.defaults.set(kPickerLoginHostKey, host);
   environment_.defaults.synchronize();
 }
 
@@ -70,8 +73,13 @@ std::optional<std::string> YPK2AppDelegate::pickerLoginEmail() const {
   return environment_.defaults.getString(kPickerLoginEmailKey);
 }
 
-void YPK2AppDelegate::deletePickerLoginEmail() {
+std::optional<std::string> YPK2AppDelegate::pickerLoginHost() const {
+  return environment_.defaults.getString(kPickerLoginHostKey);
+}
+
+void YPK2AppDelegate::deletePickerLogin() {
   environment_.defaults.remove(kPickerLoginEmailKey);
+  environment_.defaults.remove(kPickerLoginHostKey);
 }
 
 void YPK2AppDelegate::checkPickerLogin() {
@@ -81,7 +89,21 @@ void YPK2AppDelegate::checkPickerLogin() {
     return;
   }
   const auto password = environment_.keychain.password(kPickerLoginService, *email);
-  if (!password || password->empty()) {
+  const std::string host = YPKAPI::loginHost();
+  if (!password || password->empty() || host.empty()) {
+    return;
+  }
+  // The password goes only to the host it was entered for. A login that a version
+  // before hosts were kept left behind names none, so it cannot be known to be this one.
+  const auto enteredFor = pickerLoginHost();
+  if (enteredFor != host) {
+    log("The picker login kept for " + enteredFor.value_or("no known host") + " was not sent to " +
+        host + "; a new login is asked for");
+    reportError(
+        "The guide service has changed since you logged in. Log in again if you are a picker.",
+        "Login needed");
+    environment_.keychain.deletePassword(kPickerLoginService, *email);
+    deletePickerLogin();
     return;
   }
   const std::weak_ptr<bool> alive = alive_;
@@ -98,7 +120,7 @@ void YPK2AppDelegate::checkPickerLogin() {
               "Yonder Picks if you are a picker.",
               "Login error");
           environment_.keychain.deletePassword(kPickerLoginService, email);
-          deletePickerLoginEmail();
+          deletePickerLogin();
         }
         // Other errors keep the stored login for the next launch.
       });

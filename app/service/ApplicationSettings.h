@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
@@ -13,7 +14,8 @@ struct ApplicationSettings {
   // The guide content service's root, ending in "/": the catalog is root +
   // "cities.json", and the service's operations live under root + "app/".
   std::string guideServiceRoot;
-  // The upload service that holds the spot images, without a trailing "/".
+  // The upload service that holds the spot images, without a trailing "/". Its scheme,
+  // host and port are the guide's media host: spot images come from there only.
   std::string uploadServiceBase;
   // The media service that holds the catalog preview pictures.
   std::string mediaServiceBase;
@@ -26,6 +28,10 @@ struct ApplicationSettings {
   // The largest map package catalog taken in; a catalog of thousands of packages is a
   // few MB.
   std::size_t mapsCatalogMaxBytes = 16u << 20;
+  // The largest spot image taken in. The guide's photographs are screen-sized JPEGs of
+  // a few hundred KB; 8 MiB holds any of them many times over, while an answer that never
+  // ends costs at most that much disk and time per image.
+  std::uint64_t spotImageMaxBytes = 8u << 20;
 
   // The guide's web site, a host name without scheme ("guide.example.org"): the articles'
   // addresses that the article page reads as links into the guide, the shared application

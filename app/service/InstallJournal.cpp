@@ -120,6 +120,12 @@ platform::PlistValue InstallJournal::plistFromEntry(const Entry& entry) {
 std::optional<InstallJournal::Entry> InstallJournal::load() {
   std::lock_guard lock(mutex_);
   entry_.reset();
+  // Nothing writes the journal before it is loaded: a temporary file of a write is one
+  // that a kill cut short between writing and renaming.
+  if (const std::size_t removed = platform::removeInterruptedWrites(path_); removed > 0) {
+    YPK2AppDelegate::log("CityInstaller: removed " + std::to_string(removed) +
+                         " temporary file(s) of an interrupted install journal write");
+  }
   if (!platform::fileExists(path_)) {
     return std::nullopt;
   }

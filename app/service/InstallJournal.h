@@ -36,8 +36,10 @@ class InstallJournal {
 
   explicit InstallJournal(std::filesystem::path libraryFolder);
 
-  // The entry on disk. A file that cannot be read as a journal, or names an unsafe city
-  // key or map code or an unknown step, is kept aside, logged, and read as none.
+  // The entry on disk, read at start before any write. A file that cannot be read as a
+  // journal, or names an unsafe city key or map code or an unknown step, is kept aside,
+  // logged, and read as none. Temporary files a kill left in the middle of a write are
+  // removed.
   std::optional<Entry> load();
   // Replaces the entry and writes it.
   void begin(Entry entry);

@@ -12,8 +12,11 @@ PickerLogin::~PickerLogin() = default;
 void PickerLogin::login(const std::string& email, const std::string& password) {
   delegate_.setValidPickerLogin(false);
   const std::weak_ptr<bool> alive = alive_;
+  // The host the password is sent to now, which the kept login is bound to.
   service_.validateUserEmail(
-      email, password, [this, alive, email, password](const std::optional<YPKError>& error) {
+      email, password,
+      [this, alive, email, password,
+       host = YPKAPI::loginHost()](const std::optional<YPKError>& error) {
         if (alive.expired()) {
           return;
         }
@@ -22,7 +25,7 @@ void PickerLogin::login(const std::string& email, const std::string& password) {
             pop_();
           }
           YPK2AppDelegate::reportError("You have logged in successfully.", "Login successful");
-          delegate_.savePickerLoginEmail(email);
+          delegate_.savePickerLogin(email, host);
           delegate_.keychain().setPassword(kPickerLoginService, email, password);
           delegate_.setValidPickerLogin(true);
         } else if (error->code == kLoginUnknownEmail || error->code == kLoginWrongPassword) {
@@ -30,7 +33,7 @@ void PickerLogin::login(const std::string& email, const std::string& password) {
               "Incorrect email or password. Try again or contact Yonder Picks if you are a picker.",
               "Login error");
           delegate_.keychain().deletePassword(kPickerLoginService, email);
-          delegate_.deletePickerLoginEmail();
+          delegate_.deletePickerLogin();
         } else {
           YPK2AppDelegate::reportError(
               "An error occurred with code: " + std::to_string(error->code) +

@@ -24,8 +24,9 @@ class PickerLogin {
   }
 
   // Has the service check the login, then reports the answer in an alert. On success
-  // the address and the password are kept for the next launch; a wrong address or
-  // password removes a kept login; other failures change nothing kept.
+  // the address and the password are kept for the next launch, bound to the host they
+  // were sent to; a wrong address or password removes a kept login; other failures
+  // change nothing kept.
   void login(const std::string& email, const std::string& password);
 
  private:

@@ -14,11 +14,12 @@
 #include "app/service/ArchiveUnpacker.h"
 #include "app/service/ServiceAddress.h"
 #include "app/service/StagedPages.h"
-#include "platform/files/FileOperations.h"
-#include "platform/files/StagedReplacement.h"
 #include "maptools/download/TSTDownloadManager.h"
 #include "platform/application/Application.h"
 #include "platform/device/VendorIdentifier.h"
+#include "platform/files/FileOperations.h"
+#include "platform/files/StagedReplacement.h"
+#include "platform/http/UrlOrigin.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/Dispatch.h"
 #include "platform/text/PercentEncoding.h"
@@ -235,6 +236,11 @@ void YPKAPI::downloadArticlesForCity(const std::string& cityId, ArticlesCompleti
 }
 
 // ---- Picker login
+
+std::string YPKAPI::loginHost() {
+  const auto origin = platform::urlOrigin(ApplicationSettings::current().guideServiceBase());
+  return origin ? origin->text() : std::string();
+}
 
 void YPKAPI::validateUserEmail(const std::string& email, const std::string& password,
                                LoginCompletion completion) {

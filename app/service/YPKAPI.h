@@ -106,6 +106,10 @@ class YPKAPI : public TSMapVersioningDelegate,
   // sent.
   void validateUserEmail(const std::string& email, const std::string& password,
                          LoginCompletion completion);
+  // Where validateUserEmail sends a login now: the guide service's scheme, host and port
+  // ("https://guide.example.org:443"); empty when no service is configured. A kept login
+  // is bound to the host it was entered for and goes nowhere else.
+  static std::string loginHost();
   // Logins sent whose completion has not run yet.
   std::size_t loginsAwaitingAnswer() const { return loginsAwaitingAnswer_; }
 

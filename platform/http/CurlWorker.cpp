@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/http/RedirectPolicy.h"
+
 namespace platform {
 namespace {
 
@@ -16,6 +18,8 @@ using SteadyClock = std::chrono::steady_clock;
 // How often the worker looks at time-outs and cancel flags while transfers run.
 constexpr int kBusyPollMilliseconds = 25;
 constexpr int kIdlePollMilliseconds = 1000;
+// Redirect hops followed: a moved file takes one or two; a longer chain is a loop or a
+// detour, not an answer.
 constexpr long kMaxRedirects = 5;
 // Transfers beyond this many to one host wait for a connection, as in a browser.
 constexpr long kMaxConnectionsPerHost = 6;
@@ -76,6 +80,10 @@ struct CurlWorker::Transfer {
   SteadyClock::time_point lastActivity = SteadyClock::now();
   curl_off_t lastDownloaded = 0;
   curl_off_t lastUploaded = 0;
+  // Body bytes of the answer being read, held to the request's limit.
+  std::uint64_t bodyBytes = 0;
+  // Where every followed redirect must stay, when the request says so.
+  std::optional<UrlOrigin> pinnedOrigin;
   char errorText[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -90,6 +98,32 @@ struct CurlWorker::Transfer {
       responseDelivered = true;
       observer->response(response);
     }
+  }
+
+  bool followsRedirects() const {
+    return request.followRedirects && (request.method == "GET" || request.method == "HEAD");
+  }
+
+  // Judged once the header block of a redirect has arrived, before libcurl follows it:
+  // REDIR_PROTOCOLS cannot say "not down from https", nor keep a request on its origin.
+  std::optional<HttpError> refusedRedirect() const {
+    if (!followsRedirects() || response.status < 300 || response.status > 399) {
+      return std::nullopt;
+    }
+    const auto location = response.header("Location");
+    if (!location) {
+      return std::nullopt;
+    }
+    // The address that answered, against which libcurl resolves the Location; unknown,
+    // nothing is followed.
+    char* current = nullptr;
+    const bool known =
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current != nullptr;
+    if (auto why = redirectRefusal(known ? current : "", *location, pinnedOrigin)) {
+      return HttpError{HttpErrorKind::Redirect, response.status,
+                       "The answer was not followed: " + *why + "."};
+    }
+    return std::nullopt;
   }
 
   void finish(const std::optional<HttpError>& error, bool cancelled) {
@@ -107,9 +141,16 @@ struct CurlWorker::Transfer {
     }
     self.lastActivity = SteadyClock::now();
     const std::string_view line = trimmed(std::string_view(bytes, length));
-    if (line.starts_with("HTTP/")) {
+    if (line.empty()) {
+      // The end of a header block.
+      if (auto refused = self.refusedRedirect()) {
+        self.abortReason = std::move(refused);
+        return 0;
+      }
+    } else if (line.starts_with("HTTP/")) {
       // A new block: an interim answer or a redirect came before.
       self.response = HttpResponse{};
+      self.bodyBytes = 0;
       const auto space = line.find(' ');
       if (space != std::string_view::npos) {
         long status = 0;
@@ -136,6 +177,13 @@ struct CurlWorker::Transfer {
     }
     self.lastActivity = SteadyClock::now();
     self.deliverResponse();
+    if (const auto limit = self.request.maxBodyBytes; limit && length > *limit - self.bodyBytes) {
+      self.abortReason =
+          HttpError{HttpErrorKind::BodyTooLarge, self.response.status,
+                    "The answer is larger than " + std::to_string(*limit) + " bytes."};
+      return 0;
+    }
+    self.bodyBytes += length;
     if (auto error = self.observer->data(bytes, length)) {
       self.abortReason = std::move(error);
       return 0;
@@ -204,11 +252,18 @@ struct CurlWorker::Transfer {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
 
-    if (request.followRedirects && (request.method == "GET" || request.method == "HEAD")) {
+    if (followsRedirects()) {
       // Only bodiless requests follow redirects: a form body (a password, say) is never
       // replayed to an address the answer chose.
       curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
       curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+      if (request.redirectsStayOnOrigin) {
+        pinnedOrigin = urlOrigin(request.url);
+        if (!pinnedOrigin) {
+          return HttpError{HttpErrorKind::InvalidRequest, 0,
+                           "The request's address is not http or https."};
+        }
+      }
     }
     if (request.method == "HEAD") {
       curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);

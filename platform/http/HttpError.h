@@ -9,6 +9,7 @@ enum class HttpErrorKind {
   Network,         // no answer or a broken one: refused, reset, cut short, TLS failure
   TimedOut,        // nothing moved for the request's time-out
   Status,          // an answer whose status the caller does not accept
+  Redirect,        // a redirect the request may not follow (down to http, off its origin)
   ContentType,     // an answer of a content type the caller does not accept
   BodyTooLarge,    // an answer over the caller's limit
   Unparsable,      // an answer that is not what the caller expects (empty, not JSON)

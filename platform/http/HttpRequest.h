@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +23,15 @@ struct HttpRequest {
   HttpHeaders headers;
   std::string body;  // sent when not empty
   std::chrono::milliseconds timeout = kDefaultHttpTimeout;
-  // GET and HEAD follow redirects (never with a body, only to http and https). Off, the
-  // redirect itself is the answer.
+  // GET and HEAD follow redirects (never with a body, only to http and https, never from
+  // https down to http). Off, the redirect itself is the answer.
   bool followRedirects = true;
+  // Followed redirects may only lead to this request's own scheme, host and port; one
+  // that leads elsewhere fails the transfer (HttpErrorKind::Redirect).
+  bool redirectsStayOnOrigin = false;
+  // The largest body taken in: the transfer stops, failing with BodyTooLarge, as soon as
+  // the answer's body passes it, whatever its Content-Length said. None: no limit here.
+  std::optional<std::uint64_t> maxBodyBytes;
 };
 
 }  // namespace platform

@@ -4,12 +4,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 namespace {
+
+// A temporary file is named "<name>.tmp-" and as many characters as mkostemp makes
+// unique, each a letter or a digit.
+constexpr std::string_view kTemporaryMarker = ".tmp-";
+constexpr std::size_t kUniqueCharacters = 6;
+
+bool isAsciiLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 bool failWith(std::string* error, std::string message) {
   if (error) {
@@ -105,7 +117,8 @@ FileReadStatus readFileContents(const std::filesystem::path& path, std::string* 
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents, mode_t mode,
                          std::string* error) {
-  std::string temporary = path.string() + ".tmp-XXXXXX";
+  std::string temporary =
+      path.string() + std::string(kTemporaryMarker) + std::string(kUniqueCharacters, 'X');
   // mkostemp creates the file owner-only, so no byte is ever readable by others
   // unless `mode` says so.
   FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
@@ -133,6 +146,30 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
   }
   syncFolder(path.has_parent_path() ? path.parent_path() : std::filesystem::path("."));
   return true;
+}
+
+std::size_t removeInterruptedWrites(const std::filesystem::path& path) {
+  const std::string stem = path.filename().string() + std::string(kTemporaryMarker);
+  const auto isLeftover = [&](const std::string& name) {
+    return name.size() == stem.size() + kUniqueCharacters && name.starts_with(stem) &&
+           std::all_of(name.begin() + static_cast<std::ptrdiff_t>(stem.size()), name.end(),
+                       isAsciiLetterOrDigit);
+  };
+  std::vector<std::filesystem::path> leftovers;
+  std::error_code error;
+  const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::error_code ignored;
+    if (isLeftover(entry.path().filename().string()) && entry.is_regular_file(ignored) &&
+        !entry.is_symlink(ignored)) {
+      leftovers.push_back(entry.path());
+    }
+  }
+  std::size_t removed = 0;
+  for (const auto& leftover : leftovers) {
+    removed += ::unlink(leftover.c_str()) == 0 ? 1 : 0;
+  }
+  return removed;
 }
 
 std::optional<std::filesystem::path> keepCorruptFileAside(const std::filesystem::path& path,

@@ -23,6 +23,11 @@ FileReadStatus readFileContents(const std::filesystem::path& path, std::string* 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents,
                          mode_t mode = 0600, std::string* error = nullptr);
 
+// Removes the temporary files that writes of `path` left when the process ended between
+// writing and renaming ("<name>.tmp-" and six letters or digits, beside it), and nothing
+// else. Call it only while no write of `path` can be running. Returns how many went.
+std::size_t removeInterruptedWrites(const std::filesystem::path& path);
+
 // Renames a file that cannot be read to "<name>.corrupt-<UTC time>" beside it,
 // so that it is kept for inspection and a fresh one can take its place. Returns
 // the new path.

@@ -210,6 +210,20 @@ class InstallRunTest : public ::testing::Test {
   fs::path documents() const { return scratch / "home" / "Documents"; }
   fs::path library() const { return scratch / "home" / "Library"; }
 
+  // Temporary files of journal writes in Library: a kill between writing one and
+  // renaming it over the journal leaves it there.
+  std::set<std::string> journalTemporaries() const {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(library(), ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("install-journal.plist.tmp-")) {
+        names.insert(name);
+      }
+    }
+    return names;
+  }
+
   ScratchFolder scratch;
   std::unique_ptr<standin::MapDataService> maps;
   std::unique_ptr<standin::GuideService> guide;
@@ -270,6 +284,10 @@ TEST_P(InstallKillTest, TheNextRunResumesAndLeavesTheGuideWhole) {
   }
   const std::set<std::string> presentAfterKill = presentImages();
   const std::size_t imageRequestsBefore = guide->upload().requests().size();
+  // Whether or not this kill came between a journal write and its rename, the next start
+  // finds a temporary file as such a kill leaves it.
+  fs::create_directories(library());
+  std::ofstream(library() / "install-journal.plist.tmp-K1lled", std::ios::binary) << "<?xml";
 
   const ChildRun resumed = runToEnd();
   EXPECT_EQ(resumed.status, 0) << resumed.output;
@@ -330,6 +348,7 @@ TEST_P(InstallKillTest, TheNextRunResumesAndLeavesTheGuideWhole) {
 
   // The guide whole, nothing of the run left.
   EXPECT_FALSE(fs::exists(library() / "install-journal.plist"));
+  EXPECT_EQ(journalTemporaries(), std::set<std::string>{});
   EXPECT_FALSE(fs::exists(library() / "monaco"));
   EXPECT_EQ(platform::countEntries(documents() / "tmp"), 0u);
   EXPECT_EQ(presentImages().size(), spotImages().size());

@@ -63,8 +63,9 @@ class AppDelegateLifecycleTest : public ServiceFixture {
     ServiceFixture::TearDown();
   }
 
+  // A login entered for the guide service configured now.
   void storeLogin() {
-    delegate->savePickerLoginEmail("anna@example.org");
+    delegate->savePickerLogin("anna@example.org", YPKAPI::loginHost());
     keychain->setPassword(kPickerLoginService, "anna@example.org", "secret");
   }
 
@@ -194,7 +195,7 @@ TEST_F(AppDelegateLifecycleTest, TheLaunchStepsAfterTheWindowRunInOrder) {
 }
 
 TEST_F(AppDelegateLifecycleTest, FirstLaunchWithoutAStoredPasswordRestoresNothingAndAsksNothing) {
-  delegate->savePickerLoginEmail("anna@example.org");
+  delegate->savePickerLogin("anna@example.org", YPKAPI::loginHost());
   delegate->applicationDidFinishLaunching(application);
   EXPECT_EQ(screens.steps, (std::vector<std::string>{"window", "cities", "appearance"}));
   platform::MainLoop::runFor(100ms);
@@ -224,6 +225,73 @@ TEST_F(AppDelegateLifecycleTest, NetworkFailureKeepsTheStoredLogin) {
   platform::MainLoop::runUntil([&] { return guide.hits("/app/validateuser.json") == 1; }, 10s);
   platform::MainLoop::runFor(200ms);
   EXPECT_EQ(delegate->pickerLoginEmail(), "anna@example.org");
+  EXPECT_TRUE(platform::AlertPresenter::shared().visibleAlerts().empty());
+}
+
+// The guide service moved (the recording stand-in below is the new host): the launch
+// sends the password nowhere, forgets the login and asks for a new one.
+TEST_F(AppDelegateLifecycleTest, AfterTheGuideHostChangedTheKeptPasswordIsNotSent) {
+  storeLogin();
+  standin::Server moved;
+  moved.on("POST", "/app/validateuser.json")
+      .always(answer(R"({"login": true})", "application/json"));
+  guide.on("POST", "/app/validateuser.json")
+      .always(answer(R"({"login": true})", "application/json"));
+  ApplicationSettings settings = ApplicationSettings::current();
+  settings.guideServiceRoot = moved.baseUrl() + "/";
+  ApplicationSettings::install(settings);
+
+  ASSERT_TRUE(delegate->applicationDidFinishLaunching(application));
+  ASSERT_TRUE(
+      pumpUntil([] { return !platform::AlertPresenter::shared().visibleAlerts().empty(); }));
+  platform::MainLoop::runFor(200ms);
+  EXPECT_EQ(moved.hits("/app/validateuser.json"), 0u);
+  EXPECT_EQ(guide.hits("/app/validateuser.json"), 0u);
+  const auto alerts = platform::AlertPresenter::shared().visibleAlerts();
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].title, "Login needed");
+  EXPECT_FALSE(delegate->validPickerLogin());
+  EXPECT_EQ(delegate->pickerLoginEmail(), std::nullopt);
+  EXPECT_EQ(delegate->pickerLoginHost(), std::nullopt);
+  EXPECT_EQ(keychain->password(kPickerLoginService, "anna@example.org"), std::nullopt);
+  const std::string log =
+      readFile(DataManager::sharedInstance().applicationDocumentsPath() / "ypk.log");
+  EXPECT_NE(log.find("kept for " + guide.baseUrl() + " was not sent to " + moved.baseUrl()),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("secret"), std::string::npos);
+}
+
+// Kept hosts that are not the configured one, exactly as compared: none (kept by a
+// version that kept no host), another port, another name of this machine, another scheme.
+TEST_F(AppDelegateLifecycleTest, AKeptLoginGoesOnlyToTheHostItWasEnteredFor) {
+  guide.on("POST", "/app/validateuser.json")
+      .always(answer(R"({"login": true})", "application/json"));
+  const std::string port = std::to_string(guide.port());
+  for (const std::optional<std::string>& kept :
+       {std::optional<std::string>(), std::optional<std::string>("http://127.0.0.1:1"),
+        std::optional<std::string>("http://localhost:" + port),
+        std::optional<std::string>("https://127.0.0.1:" + port)}) {
+    SCOPED_TRACE(kept.value_or("no host"));
+    platform::AlertPresenter::shared().dismissAll();
+    defaults->set("pickerLoginEmail", "anna@example.org");
+    if (kept) {
+      defaults->set("pickerLoginHost", *kept);
+    }
+    keychain->setPassword(kPickerLoginService, "anna@example.org", "secret");
+    delegate->checkPickerLogin();
+    platform::MainLoop::runFor(100ms);
+    EXPECT_EQ(platform::AlertPresenter::shared().visibleAlerts().size(), 1u);
+    EXPECT_FALSE(delegate->pickerLoginEmail().has_value());
+    EXPECT_FALSE(keychain->password(kPickerLoginService, "anna@example.org").has_value());
+  }
+  EXPECT_EQ(guide.hits("/app/validateuser.json"), 0u);
+  // The host it was entered for gets it.
+  platform::AlertPresenter::shared().dismissAll();
+  storeLogin();
+  delegate->checkPickerLogin();
+  ASSERT_TRUE(pumpUntil([&] { return delegate->validPickerLogin(); }));
+  EXPECT_EQ(guide.hits("/app/validateuser.json"), 1u);
   EXPECT_TRUE(platform::AlertPresenter::shared().visibleAlerts().empty());
 }
 
@@ -340,7 +408,7 @@ TEST_F(AppDelegateLifecycleTest, ZeroDefaultsRemovesTheKeysAndExits) {
   setenv("YPK_TEST_ZERO_DEFAULTS", file.c_str(), 1);
   platform::UserDefaults settings(file);
   for (const char* key : {"firstRun", "currentTab", "DBVersion", "currentCity", "installedCities",
-                          "mapsJsonLastUpdate", "pickerLoginEmail", "other"}) {
+                          "mapsJsonLastUpdate", "pickerLoginEmail", "pickerLoginHost", "other"}) {
     settings.set(key, "x");
   }
   settings.synchronize();
@@ -351,6 +419,7 @@ TEST_F(AppDelegateLifecycleTest, ZeroDefaultsRemovesTheKeysAndExits) {
   platform::UserDefaults reread(file);
   EXPECT_FALSE(reread.contains("firstRun"));
   EXPECT_FALSE(reread.contains("pickerLoginEmail"));
+  EXPECT_FALSE(reread.contains("pickerLoginHost"));
   EXPECT_FALSE(reread.contains("mapsJsonLastUpdate"));
   EXPECT_EQ(reread.getString("other"), "x");
 }

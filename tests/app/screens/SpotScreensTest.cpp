@@ -444,7 +444,7 @@ TEST_F(SpotScreensTest, MoreMenuPagesSharingAndLogin) {
 
 TEST_F(SpotScreensTest, ALoginTheServiceRefusesKeepsTheScreen) {
   const std::string kept = "karl.oben@example.org";
-  delegate->savePickerLoginEmail(kept);
+  delegate->savePickerLogin(kept, YPKAPI::loginHost());
   keychain->setPassword(kPickerLoginService, kept, "kept secret");
   list()->more();
   pump();

@@ -5,6 +5,7 @@
 #include <any>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <set>
 
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
@@ -44,7 +45,49 @@ std::vector<std::string> imagePaths(const standin::GuideService& guide) {
   return paths;
 }
 
-class CityInstallerTest : public InstallerFixture {};
+class CityInstallerTest : public InstallerFixture {
+ protected:
+  // Turns three of Monaco's images hostile and returns their file names: one answers
+  // 40 MiB of zeros, one's address moves to another host (the media listener: this
+  // machine on another port) and one redirects there.
+  std::set<std::string> serveThreeHostileImages() {
+    const auto paths = imagePaths(*guide);
+    EXPECT_GE(paths.size(), 3u);
+    standin::Rule huge = standin::Rule::text(std::string(40u << 20, '\0'));
+    huge.headers.emplace_back("Content-Type", "image/jpeg");
+    guide->upload().on("GET", paths[0]).always(huge);
+    guide->upload()
+        .on("GET", paths[2])
+        .always(standin::Rule::redirect(guide->mediaBase() + paths[2]));
+    std::string records = guide->servedRecords("1");
+    const std::string moved = guide->uploadBase() + paths[1];
+    records.replace(records.find(moved), guide->uploadBase().size(), guide->mediaBase());
+    guide->replaceRecords("1", records);
+    std::set<std::string> names;
+    for (const std::size_t i : {0, 1, 2}) {
+      names.insert(fs::path(paths[i]).filename().string());
+    }
+    return names;
+  }
+
+  // Each hostile image's line in the log, with its reason.
+  void expectHostileImagesLogged(const std::set<std::string>& names) const {
+    const std::string log = readFile(store->applicationDocumentsPath() / "ypk.log");
+    const std::vector<std::string> reasons{"larger than 8388608 bytes",
+                                           "not on the media host " + guide->uploadBase(),
+                                           "to " + guide->mediaBase() + " was refused"};
+    std::size_t found = 0;
+    for (const std::string& name : names) {
+      const auto line = log.find("Spot image " + name + " of Monaco not installed: ");
+      ASSERT_NE(line, std::string::npos) << name << "\n" << log;
+      const std::string text = log.substr(line, log.find('\n', line) - line);
+      found += std::count_if(reasons.begin(), reasons.end(), [&](const std::string& reason) {
+        return text.find(reason) != std::string::npos;
+      });
+    }
+    EXPECT_EQ(found, 3u) << log;
+  }
+};
 
 TEST_F(CityInstallerTest, MonacoInstallsWholeWithStagesInOrderAndDatesPerStage) {
   using Clock = std::chrono::system_clock;
@@ -311,6 +354,63 @@ TEST_F(CityInstallerTest, TenMissingImagesInstallWithoutTheArticlesDate) {
     }
   }
   EXPECT_EQ(filesBelow(store->pathForImagesForCity(city())), expected);
+}
+
+// Hostile images fail alone: the install completes with exactly those missing, counted
+// as failed images, nothing of them stored and nothing asked of the other host.
+TEST_F(CityInstallerTest, HostileImagesFailAloneAndTheInstallCompletes) {
+  const auto all = imagePaths(*guide);
+  const std::set<std::string> hostile = serveThreeHostileImages();
+  installer->beginInstallingCity(city());
+  ASSERT_TRUE(runToEnd());
+  const auto result = endingError(kInstalledAllNotification);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->code, kYPKErrorImagesMissing);
+  EXPECT_EQ(installer->lastResult()->failedImages, 3u);
+  EXPECT_TRUE(store->cityInstalledWithDict(city()));
+  std::set<std::string> expected;
+  for (const auto& path : all) {
+    expected.insert(fs::path(path).filename().string());
+  }
+  for (const auto& name : hostile) {
+    expected.erase(name);
+  }
+  EXPECT_EQ(filesBelow(store->pathForImagesForCity(city())), expected);
+  EXPECT_EQ(platform::countEntries(store->applicationTmpPath()), 0u);
+  EXPECT_TRUE(guide->media().requests().empty());
+  expectHostileImagesLogged(hostile);
+}
+
+// An update whose images turned hostile leaves the installed images byte for byte.
+TEST_F(CityInstallerTest, AnUpdateWithHostileImagesKeepsTheInstalledImages) {
+  installer->beginInstallingCity(city());
+  ASSERT_TRUE(runToEnd());
+  ASSERT_TRUE(installer->lastResult()->complete());
+  const fs::path folder = store->pathForImagesForCity(city());
+  std::map<std::string, std::string> before;
+  for (const auto& name : filesBelow(folder)) {
+    before.emplace(name, readFile(folder / name));
+  }
+  ASSERT_EQ(before.size(), imagePaths(*guide).size());
+
+  const std::set<std::string> hostile = serveThreeHostileImages();
+  endings.clear();
+  CityRecord flagged = store->installedCities().at(0);
+  flagged.insert_or_assign(kUpdateArticlesFlag, true);
+  installer->updateCity(flagged);
+  ASSERT_TRUE(runToEnd());
+  const auto result = endingError(kInstalledAllNotification);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->code, kYPKErrorImagesMissing);
+  EXPECT_EQ(installer->lastResult()->failedImages, 3u);
+  std::map<std::string, std::string> after;
+  for (const auto& name : filesBelow(folder)) {
+    after.emplace(name, readFile(folder / name));
+  }
+  EXPECT_TRUE(after == before);
+  EXPECT_EQ(platform::countEntries(store->applicationTmpPath()), 0u);
+  EXPECT_TRUE(guide->media().requests().empty());
+  expectHostileImagesLogged(hostile);
 }
 
 TEST_F(CityInstallerTest, ArchiveFailingFourTimesRetriesThreeTimesAndKeepsTheJournal) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/files/FileOperations.h"
 #include "tests/platform/files/ScratchFolder.h"
@@ -73,6 +75,47 @@ TEST(InstallJournalTest, UntrustworthyJournalsAreKeptAside) {
   InstallJournal journal(scratch.path());
   std::ofstream(journal.path(), std::ios::binary) << valid;
   EXPECT_TRUE(journal.load().has_value());
+}
+
+// A kill between writing a temporary file and renaming it leaves the temporary file; the
+// load at the next start removes exactly those, with or without a journal beside them.
+TEST(InstallJournalTest, TemporaryFilesOfACutWriteGoAtLoadAndNothingElse) {
+  const std::vector<std::string> cutWrites = {"install-journal.plist.tmp-Ab12Cd",
+                                              "install-journal.plist.tmp-000000"};
+  const std::vector<std::string> others = {"install-journal.plist.tmp-Ab12C",
+                                           "install-journal.plist.tmp-Ab12Cd7",
+                                           "install-journal.plist.tmp-Ab.2Cd",
+                                           "install-journal.plist.tmp-",
+                                           "keychain.plist.tmp-Ab12Cd",
+                                           "xinstall-journal.plist.tmp-Ab12Cd",
+                                           "install-journal.plist.corrupt-20240101T000000Z",
+                                           "monaco"};
+  for (const bool withJournal : {false, true}) {
+    SCOPED_TRACE(withJournal ? "with a journal" : "without a journal");
+    ScratchFolder scratch;
+    InstallJournal journal(scratch.path());
+    if (withJournal) {
+      journal.begin(sample());
+    }
+    for (const auto& name : cutWrites) {
+      std::ofstream(scratch.path() / name, std::ios::binary) << "<?xml";
+    }
+    for (const auto& name : others) {
+      std::ofstream(scratch.path() / name, std::ios::binary) << "kept";
+    }
+    fs::create_directory(scratch.path() / "install-journal.plist.tmp-Dir123");
+
+    InstallJournal reread(scratch.path());
+    EXPECT_EQ(reread.load().has_value(), withJournal);
+    for (const auto& name : cutWrites) {
+      EXPECT_FALSE(fs::exists(scratch.path() / name)) << name;
+    }
+    for (const auto& name : others) {
+      EXPECT_TRUE(fs::exists(scratch.path() / name)) << name;
+    }
+    EXPECT_TRUE(fs::is_directory(scratch.path() / "install-journal.plist.tmp-Dir123"));
+    EXPECT_EQ(fs::exists(journal.path()), withJournal);
+  }
 }
 
 }  // namespace

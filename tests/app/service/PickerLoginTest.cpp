@@ -34,7 +34,7 @@ class PickerLoginTest : public ServiceFixture {
   }
 
   void storeLogin() {
-    delegate->savePickerLoginEmail("anna@example.org");
+    delegate->savePickerLogin("anna@example.org", YPKAPI::loginHost());
     keychain->setPassword(kPickerLoginService, "anna@example.org", "secret");
   }
 
@@ -59,6 +59,8 @@ TEST_F(PickerLoginTest, SuccessKeepsTheLoginAndClosesTheScreenOnce) {
   EXPECT_EQ(pops, 1);
   EXPECT_TRUE(delegate->validPickerLogin());
   EXPECT_EQ(delegate->pickerLoginEmail(), "anna@example.org");
+  // Bound to the scheme, host and port the password went to.
+  EXPECT_EQ(delegate->pickerLoginHost(), guide.baseUrl());
   EXPECT_EQ(keychain->password(kPickerLoginService, "anna@example.org"), "secret");
   struct stat info {};
   ASSERT_EQ(stat(keychain->filePath().c_str(), &info), 0);
@@ -74,6 +76,7 @@ TEST_F(PickerLoginTest, WrongPasswordRemovesAKeptLogin) {
   EXPECT_EQ(alerts[0].message,
             "Incorrect email or password. Try again or contact Yonder Picks if you are a picker.");
   EXPECT_EQ(delegate->pickerLoginEmail(), std::nullopt);
+  EXPECT_EQ(delegate->pickerLoginHost(), std::nullopt);
   EXPECT_EQ(keychain->password(kPickerLoginService, "anna@example.org"), std::nullopt);
   EXPECT_FALSE(delegate->validPickerLogin());
   EXPECT_EQ(pops, 0);

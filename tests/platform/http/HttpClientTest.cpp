@@ -259,6 +259,80 @@ TEST_F(HttpClientTest, OnlyBodilessRequestsFollowRedirects) {
   EXPECT_EQ(server_.hits("/here", "GET"), 1u);
 }
 
+// Each hop is judged before it is taken: a refused one reaches no server.
+TEST_F(HttpClientTest, RedirectsGoOnlyWhereTheRequestAllows) {
+  standin::Server other;
+  other.on("GET", "/*").always(Rule::text("elsewhere"));
+  server_.on("GET", "/here").always(Rule::text("here"));
+  server_.on("GET", "/near").always(Rule::redirect("/here"));
+  server_.on("GET", "/away").always(Rule::redirect(other.baseUrl() + "/x"));
+  server_.on("GET", "/twice").always(Rule::redirect("/away", 301));
+  server_.on("GET", "/named")
+      .always(Rule::redirect("http://localhost:" + std::to_string(server_.port()) + "/here"));
+  server_.on("GET", "/ftp").always(Rule::redirect("ftp://127.0.0.1/x"));
+
+  struct Case {
+    const char* target;
+    bool pinned;
+    std::optional<std::string> body;  // none: the transfer fails as a refused redirect
+  };
+  for (const Case& c : {Case{"/near", true, "here"}, Case{"/away", false, "elsewhere"},
+                        Case{"/away", true, std::nullopt}, Case{"/twice", true, std::nullopt},
+                        Case{"/named", true, std::nullopt}, Case{"/ftp", false, std::nullopt}}) {
+    SCOPED_TRACE(std::string(c.target) + (c.pinned ? " pinned" : ""));
+    const std::size_t elsewhere = other.requests().size();
+    HttpRequest pinned = request(url(c.target));
+    pinned.redirectsStayOnOrigin = c.pinned;
+    const Answer answer = send(pinned);
+    if (c.body) {
+      ASSERT_FALSE(answer.error) << answer.error->message;
+      EXPECT_EQ(answer.body, *c.body);
+      continue;
+    }
+    ASSERT_TRUE(answer.error);
+    EXPECT_EQ(answer.error->kind, HttpErrorKind::Redirect);
+    EXPECT_EQ(answer.error->status, 302);
+    EXPECT_NE(answer.error->message.find("was refused"), std::string::npos)
+        << answer.error->message;
+    EXPECT_EQ(other.requests().size(), elsewhere);
+  }
+  EXPECT_EQ(server_.hits("/here"), 1u);
+}
+
+TEST_F(HttpClientTest, ABodyLimitStopsTheAnswerOnceItIsPassed) {
+  server_.on("GET", "/fits").always(Rule::text(std::string(1000, 'x')));
+  server_.on("GET", "/over").always(Rule::text(std::string(1001, 'x')));
+  // Read to its end, this body would fail as a cut connection instead.
+  Rule endless = Rule::text(patternBytes(400000));
+  endless.chunked = true;
+  endless.dropAfter = 300000;
+  server_.on("GET", "/endless").always(endless);
+
+  for (const char* target : {"/fits", "/over", "/endless"}) {
+    SCOPED_TRACE(target);
+    HttpRequest limited = request(url(target));
+    limited.maxBodyBytes = 1000;
+    const auto file = folder() / (std::string(target + 1) + ".tmp");
+    bool done = false;
+    std::optional<HttpError> error;
+    client_.download(limited, file,
+                     [&](const HttpResponse&, const std::optional<HttpError>& failure) {
+                       error = failure;
+                       done = true;
+                     });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    if (std::string(target) == "/fits") {
+      ASSERT_FALSE(error) << error->message;
+      EXPECT_EQ(readFile(file), std::string(1000, 'x'));
+      continue;
+    }
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, HttpErrorKind::BodyTooLarge) << error->message;
+    EXPECT_EQ(error->status, 200);
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
 TEST_F(HttpClientTest, RequestsThatCannotBeSentAsGivenFailWithoutReachingTheServer) {
   std::vector<HttpRequest> requests = {request("file:///etc/passwd"), request("ftp://127.0.0.1/x"),
                                        request(""), request(url("/x")), request(url("/x"))};
