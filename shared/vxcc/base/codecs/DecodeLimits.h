@@ -63,14 +63,14 @@ inline constexpr std::size_t kStyleFileBytes = 4u * 1024u * 1024u;
 //
 // Records stored, style and attribute records together, the fill copies included. The
 // kit's six styles store 634 to 638 records for their 102 or 103 codes; every one of those
-// codes at all 19 zooms would be 1,957. At some 3.3 KiB a record the cap holds them under
-// 28 MB.
+// codes at all 19 zooms would be 1,957. At some 3.3 KiB a record, the records at the cap
+// take about 27 MiB.
 inline constexpr std::size_t kStyleRecords = 8192;
 // Bytes copied into what a load builds: every record, texture, badge, font and zoom table
 // it stores, and the record each entry carries on to the next. A long text is copied into
 // every record after it, and a run of entries that store nothing still copies the carried
 // record each time, so this bounds the time spent copying as well as the memory held. The
-// kit's styles copy 4.35 MB, a twelfth of the cap.
+// kit's styles copy 4.35 MB, about a twelfth of the cap.
 inline constexpr std::size_t kStyleBuildBytes = 48u * 1024u * 1024u;
 // Names one record lists. Each new name is compared with those already listed, so the time
 // grows with the square of the list; the kit's records list one name each.
