@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/PngReader.h"
@@ -304,9 +305,11 @@ bool isPowerOfTwo(int32_t side) {
   return side > 0 && (side & (side - 1)) == 0;
 }
 
-TEST_P(KitStyleContract, EveryNamedImageIsABuiltPowerOfTwoPng) {
+// The image files a style names: textures at every density, badges, world backgrounds and,
+// with `sky`, the sky.
+std::set<std::string> namedImageFiles(const StyleContent& content, bool sky) {
   std::set<std::string> files;
-  for (const auto* map : {&content->textures, &content->customTextures}) {
+  for (const auto* map : {&content.textures, &content.customTextures}) {
     for (const auto& entry : *map) {
       EXPECT_EQ(entry.second->fileNames.size(), 6u) << entry.first;
       for (const auto& name : entry.second->fileNames) {
@@ -314,11 +317,18 @@ TEST_P(KitStyleContract, EveryNamedImageIsABuiltPowerOfTwoPng) {
       }
     }
   }
-  for (const auto& entry : content->badges) {
+  for (const auto& entry : content.badges) {
     files.insert(entry.second->fileName);
   }
-  files.insert(content->world.backgroundTextures.begin(), content->world.backgroundTextures.end());
-  for (const std::string& file : files) {
+  files.insert(content.world.backgroundTextures.begin(), content.world.backgroundTextures.end());
+  if (sky) {
+    files.insert(content.navigation.sky);
+  }
+  return files;
+}
+
+TEST_P(KitStyleContract, EveryNamedImageIsABuiltPowerOfTwoPng) {
+  for (const std::string& file : namedImageFiles(*content, false)) {
     DecodedImage image;
     ASSERT_TRUE(loadPNG(folder + file, image)) << file;
     EXPECT_TRUE(isPowerOfTwo(image.width) && isPowerOfTwo(image.height)) << file;
@@ -329,6 +339,24 @@ TEST_P(KitStyleContract, EveryNamedImageIsABuiltPowerOfTwoPng) {
   EXPECT_EQ(digits.width, 512);
   EXPECT_EQ(digits.height, 64);
   EXPECT_EQ(digits.bitsPerPixel, 8);
+}
+
+// The kit's styles keep well clear of what a load may build, so that a style grown a little
+// is still loaded: an eighth of the record and byte caps, a quarter of the pixel cap. The
+// pixels the load weighed from the headers are those the images decode to.
+TEST_P(KitStyleContract, StaysWellWithinTheLoadCaps) {
+  const StyleContent::Cost& cost = content->cost;
+  EXPECT_EQ(cost.records, content->styles.size() + content->attributeStyles.size());
+  EXPECT_LE(cost.records * 8, DecodeLimits::kStyleRecords);
+  EXPECT_LE(cost.bytes * 8, DecodeLimits::kStyleBuildBytes);
+  EXPECT_LE(cost.imagePixels * 4, DecodeLimits::kStyleImagePixels);
+  uint64_t decoded = 0;
+  for (const std::string& file : namedImageFiles(*content, true)) {
+    DecodedImage image;
+    ASSERT_TRUE(loadPNG(folder + file, image)) << file;
+    decoded += static_cast<uint64_t>(image.width) * static_cast<uint64_t>(image.height);
+  }
+  EXPECT_EQ(cost.imagePixels, decoded);
 }
 
 INSTANTIATE_TEST_SUITE_P(KitStyles, KitStyleContract, ::testing::ValuesIn(kitStyles()),

@@ -12,6 +12,8 @@
 #include "shared/vxcc/base/codecs/DecodeLimits.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/threads/RunInThread.h"
+#include "shared/vxcc/style/StyleBudget.h"
+#include "shared/vxcc/style/StyleFileCheck.h"
 #include "shared/vxcc/style/StyleWalker.h"
 
 class StyleCollection::LoadThread : public RunInThread {
@@ -97,11 +99,10 @@ bool StyleCollection::load() {
     engineLog(EngineLogModule::Core, "Cannot parse JSON style file!");
     return false;
   }
-  loadFromText(text);
-  return true;
+  return loadFromText(text);
 }
 
-void StyleCollection::loadFromText(std::string_view text) {
+bool StyleCollection::loadFromText(std::string_view text) {
   // The text ends at its first zero byte, as a C string would.
   const std::size_t end = text.find('\0');
   if (end != std::string_view::npos) {
@@ -125,7 +126,16 @@ void StyleCollection::loadFromText(std::string_view text) {
     std::printf("%s \n", errors.c_str());
   }
   StyleWalker walker(detailLevel_.load(), displayDensity_.load());
-  install(walker.run(root));
+  const std::shared_ptr<StyleContent> content = walker.run(root);
+  std::string refusal = walker.budget().refusal();
+  if (content != nullptr &&
+      checkStyleFiles(*content, folderPath_, content->cost.imagePixels, refusal)) {
+    install(content);
+    return true;
+  }
+  engineLogError(EngineLogModule::Styler, "Style file %s refused: %s", filePath_.c_str(),
+                 refusal.c_str());
+  return false;
 }
 
 void StyleCollection::install(std::shared_ptr<const StyleContent> content) {

@@ -37,8 +37,11 @@ class StyleCollection {
   // cannot be read, leaving the content as it was. A syntax error is logged and the
   // load goes on with what parsed.
   bool load();
-  // The load of the file's text, for callers that hold the text already.
-  void loadFromText(std::string_view text);
+  // The load of the file's text, for callers that hold the text already. A style that
+  // passes a cap of what a load may build (DecodeLimits), names a file outside its folder
+  // or holds too many image pixels is refused: false, with the error line "Style file
+  // <path> refused: <why>" under "Styler", and the content stays as it was.
+  bool loadFromText(std::string_view text);
   // Loads on a new thread with an 8 MiB stack, then reports the style id through the
   // style-parse callback, whatever the load's result. False when no thread started.
   bool startLoadingThread();

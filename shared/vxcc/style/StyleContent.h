@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bitset>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -85,6 +86,16 @@ struct StyleContent {
   ClusterSettings cluster;
   CitySettings city;
   NavigationSettings navigation;
+
+  // What the load built, as counted against the style caps of DecodeLimits: the records
+  // stored, the bytes copied into the content, and the pixels of the style's images that
+  // lie in its folder.
+  struct Cost {
+    std::size_t records = 0;
+    std::size_t bytes = 0;
+    uint64_t imagePixels = 0;
+  };
+  Cost cost;
 
   const RecordMap& records(bool attributes) const { return attributes ? attributeStyles : styles; }
   // The record stored for exactly this code and zoom, or null.

@@ -94,13 +94,17 @@ VXFeatureZoomTable zoomTableOf(const StyleContent::RecordMap& records, int32_t c
 }
 
 void buildPass(const StyleContent::CodeLists& lists, const StyleContent::RecordMap& records,
-               std::unordered_map<int32_t, VXFeatureZoomTable>& tables) {
+               std::unordered_map<int32_t, VXFeatureZoomTable>& tables, StyleBudget& budget) {
   std::set<int32_t> handled;
   for (const std::vector<int32_t>& codes : lists) {
     for (const int32_t code : codes) {
-      if (handled.insert(code).second) {
-        tables[code] = zoomTableOf(records, code);
+      if (!handled.insert(code).second) {
+        continue;
       }
+      if (!budget.takeBytes(sizeof(VXFeatureZoomTable))) {
+        return;
+      }
+      tables[code] = zoomTableOf(records, code);
     }
   }
 }
@@ -267,10 +271,10 @@ void handleCategories(StyleWalkState& state) {
   }
 }
 
-void buildZoomTables(StyleContent& content) {
-  buildPass(content.roadCodes, content.styles, content.lineZoomTables);
-  buildPass(content.shapeCodes, content.styles, content.lineZoomTables);
-  buildPass(content.attributeCodes, content.attributeStyles, content.attributeZoomTables);
+void buildZoomTables(StyleContent& content, StyleBudget& budget) {
+  buildPass(content.roadCodes, content.styles, content.lineZoomTables, budget);
+  buildPass(content.shapeCodes, content.styles, content.lineZoomTables, budget);
+  buildPass(content.attributeCodes, content.attributeStyles, content.attributeZoomTables, budget);
 }
 
 void logMapSettingsDiagnostics(const StyleContent& content) {

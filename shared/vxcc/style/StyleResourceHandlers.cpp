@@ -54,7 +54,7 @@ void readPerDensity(StyleWalkState& state, std::map<int32_t, int32_t>& target, b
 void commitTexture(StyleWalkState& state) {
   IconStyle& texture = state.texture;
   auto& map = state.customTextures ? state.content->customTextures : state.content->textures;
-  if (map.find(texture.id) == map.end()) {
+  if (map.find(texture.id) == map.end() && state.budget.takeBytes(copyBytes(texture))) {
     map.emplace(texture.id, std::make_shared<IconStyle>(texture));
   }
   const IconStyle defaults;
@@ -280,7 +280,10 @@ void handleBadges(StyleWalkState& state) {
         return;
       }
       badge.textColor.set(colour);
-      state.content->badges[static_cast<uint16_t>(badge.id)] = std::make_shared<StyleBadge>(badge);
+      if (state.budget.takeBytes(copyBytes(badge))) {
+        state.content->badges[static_cast<uint16_t>(badge.id)] =
+            std::make_shared<StyleBadge>(badge);
+      }
       return;
     }
     default:
@@ -341,6 +344,9 @@ void handleFonts(StyleWalkState& state) {
       }
       font.id = id;
       font.defined = true;
+      if (!state.budget.takeBytes(copyBytes(font))) {
+        return;
+      }
       state.content->fonts[static_cast<uint16_t>(id)] = font;
       font.fileNames.clear();
       for (const int32_t level : font.detailLevels) {

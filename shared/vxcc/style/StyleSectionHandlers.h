@@ -1,5 +1,6 @@
 #pragma once
 
+class StyleBudget;
 struct StyleContent;
 struct StyleWalkState;
 
@@ -18,8 +19,9 @@ void handleCluster(StyleWalkState& state);
 void handleCity(StyleWalkState& state);
 void handleNavigation(StyleWalkState& state);
 
-// After the walk: the per-code width and colour tables of the listed codes.
-void buildZoomTables(StyleContent& content);
+// After the walk: the per-code width and colour tables of the listed codes, each taken
+// from the budget.
+void buildZoomTables(StyleContent& content, StyleBudget& budget);
 // After the walk: log lines about incomplete texture, traffic, world and city settings.
 void logResourceDiagnostics(const StyleContent& content);
 void logMapSettingsDiagnostics(const StyleContent& content);

@@ -9,6 +9,7 @@
 #include "shared/vxcc/style/CitySettings.h"
 #include "shared/vxcc/style/IconStyle.h"
 #include "shared/vxcc/style/StyleBadge.h"
+#include "shared/vxcc/style/StyleBudget.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/StyleFont.h"
 #include "shared/vxcc/style/StyleKeyMaps.h"
@@ -34,6 +35,8 @@ struct StyleWalkState {
   const uint32_t detailLevel;
   const int32_t displayDensity;
   std::shared_ptr<StyleContent> content;
+  // Every copy into `content`, and every carried-over record, is taken from it first.
+  StyleBudget budget;
 
   int section = StyleKeys::kNoSection;
   int sectionKey = StyleKeys::kNoSectionKey;

@@ -32,14 +32,24 @@ StyleWalker::StyleWalker(uint32_t detailLevel, int32_t displayDensity)
 
 StyleWalker::~StyleWalker() = default;
 
-std::shared_ptr<const StyleContent> StyleWalker::run(const Json::Value& root) {
+std::shared_ptr<StyleContent> StyleWalker::run(const Json::Value& root) {
   walk(root, false, true);
   StyleContent& content = *state_->content;
-  buildZoomTables(content);
+  StyleBudget& budget = state_->budget;
+  buildZoomTables(content, budget);
+  if (budget.exceeded()) {
+    return nullptr;
+  }
   logResourceDiagnostics(content);
   logMapSettingsDiagnostics(content);
   logCityDiagnostics(content);
+  content.cost.records = budget.records();
+  content.cost.bytes = budget.bytes();
   return state_->content;
+}
+
+const StyleBudget& StyleWalker::budget() const {
+  return state_->budget;
 }
 
 void StyleWalker::offer() {
@@ -86,11 +96,17 @@ void StyleWalker::offer() {
 }
 
 void StyleWalker::walk(const Json::Value& value, bool inStyleArray, bool atRoot) {
+  if (state_->budget.exceeded()) {
+    return;
+  }
   state_->value = &value;
   offer();
   if (value.isArray()) {
     for (const Json::Value& element : value) {
       walk(element, inStyleArray, false);
+      if (state_->budget.exceeded()) {
+        return;
+      }
       if (inStyleArray && (styleArrayName_ == "style" || styleArrayName_ == "attributes")) {
         commitStyleEntry(*state_);
       }

@@ -196,7 +196,7 @@ void handleIdentity(StyleWalkState& state) {
       for (const std::string& existing : record.strings) {
         listed = listed || existing == name;
       }
-      if (!listed) {
+      if (!listed && state.budget.takeNames(record.strings.size() + 1)) {
         record.strings.push_back(name);
       }
       content.codeNames.emplace(record.code, name);
@@ -579,7 +579,11 @@ void handleBadge(StyleWalkState& state) {
       if (!readU16(value, id)) {
         return;
       }
-      auto& entry = state.content->badges[id];
+      auto& badges = state.content->badges;
+      if (badges.count(id) == 0 && !state.budget.takeBytes(copyBytes(StyleBadge()))) {
+        return;
+      }
+      auto& entry = badges[id];
       if (entry == nullptr) {
         entry = std::make_shared<StyleBadge>();
         entry->id = id;
@@ -719,15 +723,23 @@ void handleText(StyleWalkState& state) {
   }
 }
 
-void storeRecord(StyleContent& content, bool attribute, const VXStyle& record) {
-  if (record.zoom > VXStyle::kMaxZoom) {
+// Stores a copy of `record` as its code at `zoom` unless a record is there (the first
+// stays); a copy for another zoom gets that zoom and its id text.
+void storeRecord(StyleWalkState& state, bool attribute, const VXStyle& record, int32_t zoom) {
+  if (zoom > VXStyle::kMaxZoom) {
     return;
   }
-  auto& map = attribute ? content.attributeStyles : content.styles;
-  const uint32_t key = StyleContent::recordKey(record.code, record.zoom);
-  if (map.find(key) == map.end()) {
-    map.emplace(key, std::make_shared<const VXStyle>(record));
+  auto& map = attribute ? state.content->attributeStyles : state.content->styles;
+  const uint32_t key = StyleContent::recordKey(record.code, static_cast<uint16_t>(zoom));
+  if (map.find(key) != map.end() || !state.budget.takeRecord(copyBytes(record))) {
+    return;
   }
+  auto stored = std::make_shared<VXStyle>(record);
+  if (stored->zoom != zoom) {
+    stored->zoom = static_cast<uint16_t>(zoom);
+    stored->idText = idText(record.code, zoom);
+  }
+  map.emplace(key, std::move(stored));
 }
 
 }  // namespace
@@ -755,7 +767,6 @@ void handleStyleEntry(StyleWalkState& state) {
 
 void commitStyleEntry(StyleWalkState& state) {
   VXStyle& record = state.current;
-  StyleContent& content = *state.content;
   const uint16_t previousCode = state.previousCode;
   const int32_t previousZoom = state.previousZoom;
   if (record.noId) {
@@ -765,15 +776,17 @@ void commitStyleEntry(StyleWalkState& state) {
     record.zoom = static_cast<uint16_t>(zoom);
     record.idText = idText(previousCode, zoom);
   } else {
+    // The previous record is always of the previous code.
     for (int32_t zoom = previousZoom + 1; zoom < record.zoom; ++zoom) {
-      VXStyle copy = state.previous;
-      copy.zoom = static_cast<uint16_t>(zoom);
-      copy.idText = idText(previousCode, zoom);
-      storeRecord(content, record.isAttribute, copy);
+      storeRecord(state, record.isAttribute, state.previous, zoom);
     }
   }
-  storeRecord(content, record.isAttribute, record);
+  storeRecord(state, record.isAttribute, record, record.zoom);
 
+  // The carried record is copied at every entry, whether or not the entry stored one.
+  if (!state.budget.takeBytes(copyBytes(record))) {
+    return;
+  }
   state.previous = record;
   state.previous.detailLevels = {0, 1, 2, 3};
   state.previousCode = record.code;

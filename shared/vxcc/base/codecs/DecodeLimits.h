@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Every bound the engine sets on what outside bytes may make it hold, in one place. Each
 // guards memory or disk whose size a server, a downloaded file or a file on disk would
@@ -54,5 +55,31 @@ inline constexpr std::size_t kMapVersionListBytes = 1024u * 1024u;
 
 // A map style file; the kit's own styles are a few hundred kilobytes.
 inline constexpr std::size_t kStyleFileBytes = 4u * 1024u * 1024u;
+// What one load of a style file builds, counted as it builds it (StyleBudget); past any
+// of these the style is refused whole and the engine keeps the style it has. A style
+// entry starts from everything the entries before it set and fills the zooms between two
+// entries with copies, so a small file can make a great many large records: one of 3 MB
+// made 622,592 records (every code at every zoom), 2.1 GiB in 24 s.
+//
+// Records stored, style and attribute records together, the fill copies included. The
+// kit's six styles store 634 to 638 records for their 102 or 103 codes; every one of those
+// codes at all 19 zooms would be 1,957. At some 3.3 KiB a record, the records at the cap
+// take about 27 MiB.
+inline constexpr std::size_t kStyleRecords = 8192;
+// Bytes copied into what a load builds: every record, texture, badge, font and zoom table
+// it stores, and the record each entry carries on to the next. A long text is copied into
+// every record after it, and a run of entries that store nothing still copies the carried
+// record each time, so this bounds the time spent copying as well as the memory held. The
+// kit's styles copy 4.35 MB, about a twelfth of the cap.
+inline constexpr std::size_t kStyleBuildBytes = 48u * 1024u * 1024u;
+// Names one record lists. Each new name is compared with those already listed, so the time
+// grows with the square of the list; the kit's records list one name each.
+inline constexpr std::size_t kStyleRecordNames = 64;
+// Pixels of the images a style names that lie in its folder, summed over every file it
+// names (all display densities) as their PNG headers declare them, before anything is
+// decoded. One PNG may have sides of 8192 (kMaxPngSide), but nothing bounded their number.
+// The kit's styles name 93 files of 3,129,856 pixels together; 16 Mi pixels (64 MiB decoded
+// as RGBA) leave five times that.
+inline constexpr std::uint64_t kStyleImagePixels = 16u * 1024u * 1024u;
 
 }  // namespace DecodeLimits

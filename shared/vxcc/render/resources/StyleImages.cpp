@@ -1,23 +1,14 @@
 #include "shared/vxcc/render/resources/StyleImages.h"
 
 #include <GLES2/gl2.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <mutex>
 #include <set>
 
+#include "shared/vxcc/base/files/FolderContainment.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/style/StyleCollection.h"
-
-namespace {
-
-bool fileExists(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0;
-}
-
-}  // namespace
 
 int StyleImages::setOf(const StyleCollection& style) {
   return style.requestFlag() == 0 ? 0 : 1;
@@ -25,12 +16,19 @@ int StyleImages::setOf(const StyleCollection& style) {
 
 bool StyleImages::findResourceFile(const std::string& folder, const std::string& name,
                                    std::string& path) const {
-  path = folder + name;
-  if (fileExists(path)) {
-    return true;
+  for (const std::string* base : {&folder, &resourceFolder_}) {
+    switch (resolveInFolder(*base, name, path)) {
+      case FolderEntry::Inside:
+        return true;
+      case FolderEntry::Outside:
+        engineLogError(EngineLogModule::MapRenderer, "Style file %s leads outside %s", name.c_str(),
+                       base->c_str());
+        return false;
+      case FolderEntry::Missing:
+        break;
+    }
   }
-  path = resourceFolder_ + name;
-  return fileExists(path);
+  return false;
 }
 
 bool StyleImages::loadFile(int set, uint32_t index, const std::string& path, TextureRecord& record,

@@ -38,7 +38,9 @@ class StyleImages {
   void releaseImageTextures(int set);
   // Takes the fixed textures' names from the set the style draws from.
   void updateStyleTextureIds(const StyleCollection& style);
-  // folder + name when that file exists, else the resource folder + name.
+  // The file `name` in the style's folder, else in the resource folder: only a regular
+  // file that resolves inside that folder, links included (FolderContainment), and its
+  // resolved path. A name that leads outside is logged and found nowhere.
   bool findResourceFile(const std::string& folder, const std::string& name,
                         std::string& path) const;
 

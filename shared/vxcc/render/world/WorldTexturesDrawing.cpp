@@ -6,6 +6,7 @@
 #include <atomic>
 #include <utility>
 
+#include "shared/vxcc/base/files/FolderContainment.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/render/resources/PngTexture.h"
 #include "shared/vxcc/render/world/WorldTextures.h"
@@ -93,12 +94,16 @@ void WorldTextures::loadBackgroundTextures(bool load) {
   if (names.size() == kBackgroundImageCount) {
     if (load) {
       const uint32_t detail = style->detailLevel();
-      const std::string path =
-          backgroundImageFolder() + names[detail < kBackgroundImageCount ? detail : 0];
-      engineLog(EngineLogModule::MapRenderer, "Texture : %s", path.c_str());
+      const std::string& name = names[detail < kBackgroundImageCount ? detail : 0];
+      const std::string folder = backgroundImageFolder();
+      engineLog(EngineLogModule::MapRenderer, "Texture : %s%s", folder.c_str(), name.c_str());
       bigBackupTexture_ = 0;
-      if (!loadTextureIdFromPng(bigBackupTexture_, path)) {
-        engineLog(EngineLogModule::MapRenderer, "could not find %s", path.c_str());
+      // The style names the image; it is read only from inside the style's folder.
+      std::string path;
+      if (resolveInFolder(folder, name, path) != FolderEntry::Inside ||
+          !loadTextureIdFromPng(bigBackupTexture_, path)) {
+        engineLog(EngineLogModule::MapRenderer, "could not find %s%s", folder.c_str(),
+                  name.c_str());
       }
     }
   } else if (!backgroundListReported.exchange(true)) {

@@ -170,6 +170,20 @@ TEST_F(StyleSwitchTest, FullSwitchReloadsStyleZeroAndItsTextures) {
   EXPECT_EQ(current()->snapshot()->world.landColor.value, dayLand);
   EXPECT_EQ(namesOf(renderer().styleImages().textureIds(0)), dayNames);
   EXPECT_EQ(renderer().tileRenderBuilder().thickLineThreshold.load(), 0);
+  // Nor does a style that is refused, here for an image named outside its folder.
+  const std::string refused = scratch / "refused.json";
+  writeWholeFile(refused, R"({"world": {"landcolor": "FF0000"},
+    "badges": [{"filename": "../x.png", "id": 1, "textcolor": "FFFFFF"}]})");
+  EXPECT_EQ(gl->run([&] {
+                return VX_SwitchStyle((scratch.path() + "/").c_str(), refused.c_str(), 1, 2);
+              }).value(),
+            0);
+  EXPECT_NE(log("Styler").find("Style file " + refused +
+                               " refused: the file name \"../x.png\" leaves the style's folder"),
+            std::string::npos);
+  EXPECT_EQ(current()->folderPath(), folderOf("DayStyle"));
+  EXPECT_EQ(current()->snapshot()->world.landColor.value, dayLand);
+  EXPECT_EQ(namesOf(renderer().styleImages().textureIds(0)), dayNames);
 
   VXEngineState::instance().labelCapHeights[7] = 12;
   const std::string night = folderOf("NightStyle");
