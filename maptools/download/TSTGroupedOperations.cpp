@@ -69,6 +69,20 @@ void TSTGroupedOperations::setUnzip(std::shared_ptr<TSTUnzipOperation> unzip) {
   unzip_ = std::move(unzip);
 }
 
+std::string TSTGroupedOperations::failureReason() const {
+  {
+    std::lock_guard lock(fieldsMutex_);
+    if (!kitRefusal_.empty()) {
+      return kitRefusal_;
+    }
+  }
+  if (const auto unzip = unzipOperation(); unzip != nullptr && !unzip->failureReason().empty()) {
+    return unzip->failureReason();
+  }
+  const auto download = downloadOperation();
+  return download != nullptr ? download->failureReason() : std::string();
+}
+
 bool TSTGroupedOperations::isCurrent(const TSTDownloadOperation& download) const {
   std::lock_guard lock(fieldsMutex_);
   return download_.get() == &download;
@@ -197,6 +211,10 @@ void TSTGroupedOperations::downloadOperationFinishedSuccessfully(TSTDownloadOper
   if (outcome && download.downloadType() == TSTFileTypeMap &&
       !TSTDownloadManager::mapPackageHasCorrectSize(*download.downloadHelper())) {
     showIncorrectPackageAlert();
+    {
+      std::lock_guard lock(fieldsMutex_);
+      kitRefusal_ = "the map kit refuses the map file";
+    }
     outcome = false;
   }
   if (outcome && unzipOperation() != nullptr) {
