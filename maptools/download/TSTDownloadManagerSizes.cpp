@@ -1,5 +1,6 @@
 // Sizes and size texts of the download manager: the space items need, the free space,
-// the expected size of each file, progress over grouped downloads and the map file check.
+// the expected size and size bound of each file, the name-browser archive's inflation
+// limit, progress over grouped downloads and the map file check.
 
 #include <algorithm>
 #include <cmath>
@@ -125,7 +126,7 @@ std::optional<platform::FileSizeBound> TSTDownloadManager::fileSizeBoundForDownl
       if (details && stated(details->sizeMap())) {
         return platform::FileSizeBound{*details->sizeMap(), true};
       }
-      // Without "tsmsize" the package's whole size stands in the name-browser size.
+      // Without "tsmsize" the name-browser size is the whole package's, map file included.
       return unstated(nameBrowser);
     case TSTFileTypeTextures:
       if (details && stated(details->sizeTexture())) {

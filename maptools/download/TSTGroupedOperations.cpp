@@ -70,12 +70,6 @@ void TSTGroupedOperations::setUnzip(std::shared_ptr<TSTUnzipOperation> unzip) {
 }
 
 std::string TSTGroupedOperations::failureReason() const {
-  {
-    std::lock_guard lock(fieldsMutex_);
-    if (!kitRefusal_.empty()) {
-      return kitRefusal_;
-    }
-  }
   if (const auto unzip = unzipOperation(); unzip != nullptr && !unzip->failureReason().empty()) {
     return unzip->failureReason();
   }
@@ -211,10 +205,6 @@ void TSTGroupedOperations::downloadOperationFinishedSuccessfully(TSTDownloadOper
   if (outcome && download.downloadType() == TSTFileTypeMap &&
       !TSTDownloadManager::mapPackageHasCorrectSize(*download.downloadHelper())) {
     showIncorrectPackageAlert();
-    {
-      std::lock_guard lock(fieldsMutex_);
-      kitRefusal_ = "the map kit refuses the map file";
-    }
     outcome = false;
   }
   if (outcome && unzipOperation() != nullptr) {

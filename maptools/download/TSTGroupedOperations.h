@@ -85,6 +85,5 @@ class TSTGroupedOperations : public TSTDownloadOperationDelegate,
   std::shared_ptr<TSTUnzipOperation> unzip_;
   std::shared_ptr<platform::DispatchQueue> queue_;
   std::weak_ptr<TSTGroupedOperationsDelegate> delegate_;
-  std::string kitRefusal_;  // under fieldsMutex_
   std::atomic<std::int32_t> state_{TSTDownloadItemStateWaiting};
 };

@@ -144,8 +144,8 @@ std::optional<bool> TSTUnzipOperation::unzipFile(const fs::path& archive) {
   if (!isCancelled()) {
     result = reader.open(archive);
     if (*result) {
-      // The archive may not replace the files the item downloaded itself, whose names a
-      // top-level entry (a file, or a folder that would take their place) would take.
+      // The archive may not replace the files the item downloaded itself: no top-level
+      // entry, file or folder, may take their names.
       const std::string code = item_->getCode().value_or("");
       for (const auto& entry : reader.entries()) {
         const std::string top = entry.name.substr(0, entry.name.find('/'));
