@@ -14,10 +14,10 @@
 #include "app/service/ArchiveUnpacker.h"
 #include "app/service/ServiceAddress.h"
 #include "app/service/StagedPages.h"
-#include "platform/files/FileOperations.h"
 #include "maptools/download/TSTDownloadManager.h"
 #include "platform/application/Application.h"
 #include "platform/device/VendorIdentifier.h"
+#include "platform/files/FileOperations.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/Dispatch.h"
 #include "platform/text/PercentEncoding.h"
@@ -449,11 +449,11 @@ std::optional<YPKError> YPKAPI::fileDownloaded(const fs::path& archive) {
   // failure or a kill never leaves old and new pages mixed.
   const platform::ZipStaging staging{stagingFolderForPages(store_.applicationTmpPath(), key),
                                      trashFolderForPages(store_.applicationTmpPath(), key)};
-  const auto refused = unpackArchive(
-      archive, folder, ApplicationSettings::current().archiveLimits, staging,
-      [&key](const std::vector<platform::ZipEntry>& entries) {
-        return archiveReplacesCityStore(entries, key);
-      });
+  const auto refused =
+      unpackArchive(archive, folder, ApplicationSettings::current().archiveLimits, staging,
+                    [&key](const std::vector<platform::ZipEntry>& entries) {
+                      return archiveReplacesCityStore(entries, key);
+                    });
   if (refused) {
     YPK2AppDelegate::log("YPKAPI refused the pages of " + key + ": " + *refused);
     YPK2AppDelegate::reportError(std::nullopt, "Uncompress error");

@@ -184,7 +184,8 @@ class TSTDownloadManager : public TSTGroupedDownloadOperationDelegate,
       const TSTDownloadObjectHelper& item, std::uint32_t fileType);
   // The most bytes the item's name-browser archive may inflate to: the package's catalog
   // size times kNameBrowserInflationFactor.
-  static std::uint64_t nameBrowserInflationLimitForDownloadHelper(const TSTDownloadObjectHelper& item);
+  static std::uint64_t nameBrowserInflationLimitForDownloadHelper(
+      const TSTDownloadObjectHelper& item);
   static TSTDownloadProgressData downloadProgressDataForGroupedDownloadOperations(
       const std::vector<Grouped>& list);
   // "%.1f KB" below 100 KB, "%.1f MB" below 1000 MB, "%.1f GB" below 100 GB; "" for 0 and

@@ -63,7 +63,8 @@ bool pumpEndless(std::size_t offset, std::uint64_t cap, httplib::DataSink& sink)
     sink.done();
     return true;
   }
-  const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(kFiller.size(), cap - offset));
+  const auto piece =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kFiller.size(), cap - offset));
   return sink.write(kFiller.data(), piece);
 }
 

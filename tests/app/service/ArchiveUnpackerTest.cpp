@@ -64,10 +64,10 @@ TEST_F(ArchiveUnpackerTest, UnpacksFilesAndFoldersReplacingTopLevelEntriesWhole)
   EXPECT_EQ(readFile(city / "monacohtml/annasmith.html"), "<p>Anna</p>");
   EXPECT_EQ(readFile(city / "monacohtml/old.html"), "newer");
   EXPECT_EQ(readFile(city / "monacohtml/css/style.css"), "p{}");
-  EXPECT_EQ(tree(), (std::vector<fs::path>{"monaco", "monaco/monacohtml",
-                                           "monaco/monacohtml/annasmith.html",
-                                           "monaco/monacohtml/css", "monaco/monacohtml/css/style.css",
-                                           "monaco/monacohtml/old.html", "outside"}));
+  EXPECT_EQ(tree(), (std::vector<fs::path>{
+                        "monaco", "monaco/monacohtml", "monaco/monacohtml/annasmith.html",
+                        "monaco/monacohtml/css", "monaco/monacohtml/css/style.css",
+                        "monaco/monacohtml/old.html", "outside"}));
 
   ASSERT_TRUE(writeZip(archive, {{"monacohtml/new.html", "new"}}));
   EXPECT_EQ(unpackArchive(archive, city, kLimits), std::nullopt);

@@ -50,9 +50,8 @@ TEST_F(RefusedFilesTest, AFileTheCatalogDoesNotAllowFailsTheItemAtOnce) {
   const std::vector<Case> cases = {
       {"endless map body", kMapPath, MapDataScript::endless(), "monaco.tsm",
        "passes its size of 436732 bytes"},
-      {"map file of another package", kMapPath,
-       MapDataScript::bytes(servedFile("strip0.tsm")), "monaco.tsm",
-       "has 161973 bytes, not its size of 436732"},
+      {"map file of another package", kMapPath, MapDataScript::bytes(servedFile("strip0.tsm")),
+       "monaco.tsm", "has 161973 bytes, not its size of 436732"},
       {"texture of random bytes", kTexturePath, MapDataScript::garbage(5000), "monaco.txg",
        "passes its size of 711 bytes"},
       {"zip bomb", kArchivePath, MapDataScript::bytes(readFile(bomb)), "monaco.zip",
