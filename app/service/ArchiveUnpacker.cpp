@@ -1,10 +1,10 @@
 #include "app/service/ArchiveUnpacker.h"
 
-#include "platform/zip/ZipArchiveReader.h"
-
 std::optional<std::string> unpackArchive(const std::filesystem::path& archive,
                                          const std::filesystem::path& folder,
-                                         const platform::ZipLimits& limits) {
+                                         const platform::ZipLimits& limits,
+                                         const platform::ZipStaging& staging,
+                                         const ArchiveEntryCheck& check) {
   platform::ZipArchiveReader reader(limits);
   if (!reader.open(archive)) {
     return reader.lastError();
@@ -13,8 +13,19 @@ std::optional<std::string> unpackArchive(const std::filesystem::path& archive,
   if (reader.entries().empty()) {
     return "the archive holds no entry";
   }
-  if (!reader.extractAllTo(folder, true)) {
+  if (check) {
+    if (auto refused = check(reader.entries())) {
+      return refused;
+    }
+  }
+  if (!reader.extractAllTo(folder, staging)) {
     return reader.lastError();
   }
   return std::nullopt;
+}
+
+std::optional<std::string> unpackArchive(const std::filesystem::path& archive,
+                                         const std::filesystem::path& folder,
+                                         const platform::ZipLimits& limits) {
+  return unpackArchive(archive, folder, limits, platform::ZipStaging::besideFolder(folder));
 }

@@ -211,6 +211,10 @@ void CityInstaller::recoverPackageInstallation() {
   if (entry && entry->kind == InstallJournal::Kind::Update) {
     journal.clear();
   }
+  // What a download left when the process ended goes now, unless a pending download
+  // continues it; the kit answers the addresses that partial files are named after.
+  TSTDownloadManager::removeLeftoverFolders();
+  TSTDownloadManager::removeUnwantedPartialFiles();
 }
 
 void CityInstaller::discardInterruptedInstallation() {

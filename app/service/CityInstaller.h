@@ -131,7 +131,8 @@ class CityInstaller {
   void updateProgressLabel(const std::string& text);
 
   // ---- Second half of recovery, once the map kit runs: finishes or undoes a package
-  // installation that a kill interrupted.
+  // installation that a kill interrupted, and removes what downloads left behind that no
+  // pending download continues.
   void recoverPackageInstallation();
 
   // ---- Fields.

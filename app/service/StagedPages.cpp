@@ -1,11 +1,9 @@
 #include "app/service/StagedPages.h"
 
 #include <system_error>
-#include <vector>
 
 #include "app/core/CityKey.h"
 #include "platform/files/FileOperations.h"
-#include "platform/files/StagedReplacement.h"
 
 namespace fs = std::filesystem;
 
@@ -24,13 +22,13 @@ fs::path trashFolderForPages(const fs::path& tmp, std::string_view key) {
   return tmp / (std::string(kTrashPrefix) + std::string(key));
 }
 
-std::optional<std::string> archiveReplacesCityStore(const fs::path& unpacked, std::string_view key) {
+std::optional<std::string> archiveReplacesCityStore(const std::vector<platform::ZipEntry>& entries,
+                                                    std::string_view key) {
   const std::string store = std::string(key) + "spots.sqlite";
   const std::string images = std::string(key) + "images";
   const std::string favorites = std::string(key) + "favorites.plist";
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(unpacked, ec)) {
-    const std::string name = entry.path().filename().string();
+  for (const auto& entry : entries) {
+    const std::string name = entry.name.substr(0, entry.name.find('/'));
     if (name.rfind(store, 0) == 0 || name == images || name == favorites) {
       return "the archive would replace " + name;
     }
@@ -57,7 +55,7 @@ void rollForwardStagedPages(const fs::path& tmp, const fs::path& documents) {
       platform::removeItem(tmp / name);
       continue;
     }
-    platform::rollForwardStagedReplacement(stagingFolderForPages(tmp, key), documents / key,
-                                           trashFolderForPages(tmp, key));
+    platform::ZipStaging{stagingFolderForPages(tmp, key), trashFolderForPages(tmp, key)}.recover(
+        documents / key);
   }
 }

@@ -4,16 +4,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/zip/ZipArchiveReader.h"
 
 // Where a city's downloaded pages wait before they replace the live ones, in the
 // documents "tmp" folder: the unpacked archive and the old entries moved aside.
 std::filesystem::path stagingFolderForPages(const std::filesystem::path& tmp, std::string_view key);
 std::filesystem::path trashFolderForPages(const std::filesystem::path& tmp, std::string_view key);
 
-// Why the unpacked archive must not replace entries of the city folder: a top-level
-// entry named like the city's store ("<key>spots.sqlite" and its side files), images
-// folder or favourites. Nullopt when it may.
-std::optional<std::string> archiveReplacesCityStore(const std::filesystem::path& unpacked,
+// Why an archive's entries must not go into the city folder: a top-level entry named
+// like the city's store ("<key>spots.sqlite" and its side files), images folder or
+// favourites. Nullopt when they may.
+std::optional<std::string> archiveReplacesCityStore(const std::vector<platform::ZipEntry>& entries,
                                                     std::string_view key);
 
 // Finishes every page replacement a kill interrupted, for the cities whose key is safe,

@@ -18,7 +18,6 @@
 #include "platform/application/Application.h"
 #include "platform/device/VendorIdentifier.h"
 #include "platform/files/FileOperations.h"
-#include "platform/files/StagedReplacement.h"
 #include "platform/http/UrlOrigin.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/Dispatch.h"
@@ -452,31 +451,21 @@ std::optional<YPKError> YPKAPI::fileDownloaded(const fs::path& archive) {
     return notUnpacked;  // never unpack into anything but the city's own folder
   }
   const std::string key = cityKeyOf(*city);
-  const fs::path staging = stagingFolderForPages(store_.applicationTmpPath(), key);
-  const fs::path trash = trashFolderForPages(store_.applicationTmpPath(), key);
-  platform::rollForwardStagedReplacement(staging, folder, trash);
-  std::error_code ec;
-  fs::create_directories(staging, ec);
   // The pages are unpacked beside the live guide and swapped in whole, so that a
   // failure or a kill never leaves old and new pages mixed.
-  std::optional<std::string> refused =
-      ec ? std::optional<std::string>(ec.message())
-         : unpackArchive(archive, staging, ApplicationSettings::current().archiveLimits);
-  if (!refused) {
-    refused = archiveReplacesCityStore(staging, key);
-  }
+  const platform::ZipStaging staging{stagingFolderForPages(store_.applicationTmpPath(), key),
+                                     trashFolderForPages(store_.applicationTmpPath(), key)};
+  const auto refused =
+      unpackArchive(archive, folder, ApplicationSettings::current().archiveLimits, staging,
+                    [&key](const std::vector<platform::ZipEntry>& entries) {
+                      return archiveReplacesCityStore(entries, key);
+                    });
   if (refused) {
     YPK2AppDelegate::log("YPKAPI refused the pages of " + key + ": " + *refused);
-    platform::removeItem(staging);
     YPK2AppDelegate::reportError(std::nullopt, "Uncompress error");
     return notUnpacked;
   }
-  std::string why;
-  if (!platform::replaceWithStagedEntries(staging, folder, trash, &why)) {
-    YPK2AppDelegate::log("YPKAPI could not put the pages of " + key + " in place: " + why);
-    YPK2AppDelegate::reportError(std::nullopt, "Uncompress error");
-    return notUnpacked;
-  }
+  std::error_code ec;
   fs::remove(archive, ec);
   YPK2AppDelegate::addSkipBackupAttributeToFolder(folder);
   return std::nullopt;

@@ -154,6 +154,8 @@ class YPKAPI : public TSMapVersioningDelegate,
                                                        const std::string& overallProgress,
                                                        float overallPercentage,
                                                        const Item& item) override;
+  void downloadManagerRefusedDownloadHelper(TSTDownloadManager& manager, const Item& item,
+                                            const std::string& reason) override;
   void downloadManagerDidDownloadDownloadHelper(TSTDownloadManager& manager, const Item& item,
                                                 bool success) override;
   void downloadManagerSaveDownloadHelperToDatabase(TSTDownloadManager& manager,
@@ -203,11 +205,13 @@ class YPKAPI : public TSMapVersioningDelegate,
   std::uint64_t downloadHtmlBytes_ = 0;
   bool downloadHtmlTooLarge_ = false;
   std::shared_ptr<MapVersionSource> mapVersionSource_;
-  // The running map stage: its item, whether it ends yet, and what its installation
-  // answered (set on the main thread from the save call's queued result).
+  // The running map stage: its item, whether it ends yet, what its installation answered
+  // (set on the main thread from the save call's queued result) and why the download
+  // refused a file of the package.
   Item mapItem_;
   bool mapStageRunning_ = false;
   std::optional<int> mapInstallAnswer_;
+  std::string mapRefusal_;
   mutable std::mutex hookMutex_;  // guards the install hook, read on the download queue
   std::function<void(const std::string&)> packageInstallHook_;
   std::function<void(const std::string&, int)> packageInstalledHook_;

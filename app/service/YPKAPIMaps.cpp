@@ -162,6 +162,7 @@ void YPKAPI::downloadMapsForCity(const std::string& cityId) {
   mapItem_ = item;
   mapStageRunning_ = true;
   mapInstallAnswer_.reset();
+  mapRefusal_.clear();
   TSTDownloadManager::sharedInstance().requestDownloads({item}, true, this, this);
 }
 
@@ -267,6 +268,16 @@ void YPKAPI::downloadManagerSaveDownloadHelperToDatabase(TSTDownloadManager&, co
   });
 }
 
+void YPKAPI::downloadManagerRefusedDownloadHelper(TSTDownloadManager&, const Item& item,
+                                                  const std::string& reason) {
+  if (!mapStageRunning_ || item != mapItem_) {
+    return;
+  }
+  YPK2AppDelegate::log("YPKAPI refused the map package " + item->getCode().value_or("") + ": " +
+                       reason);
+  mapRefusal_ = reason;
+}
+
 void YPKAPI::downloadManagerDidDownloadDownloadHelper(TSTDownloadManager&, const Item&,
                                                       bool success) {
   if (!mapStageRunning_) {
@@ -274,7 +285,9 @@ void YPKAPI::downloadManagerDidDownloadDownloadHelper(TSTDownloadManager&, const
   }
   if (!success) {
     YPK2AppDelegate::reportError(kMapIncompleteMessage, kMapIncompleteTitle);
-    endMapStage(mapError(kYPKErrorMapDownloadFailed, "The map download did not succeed."));
+    endMapStage(mapError(kYPKErrorMapDownloadFailed,
+                         mapRefusal_.empty() ? "The map download did not succeed."
+                                             : "The map package was refused: " + mapRefusal_));
   } else if (mapInstallAnswer_ != 0) {
     YPKError error = mapError(kYPKErrorMapNotInstalled, "The map package did not install.");
     error.userInfo.emplace("result", static_cast<std::int64_t>(mapInstallAnswer_.value_or(-1)));

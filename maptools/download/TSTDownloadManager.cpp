@@ -595,6 +595,12 @@ void TSTDownloadManager::groupedDownloadOperationFinishedWithSuccess(
     emptyQueue();
     cancelSpeedCalculationTimer();
   }
+  if (const std::string reason = success ? std::string() : grouped.failureReason();
+      !reason.empty()) {
+    toDelegate([item, reason](TSTDownloadManagerDelegate& told, TSTDownloadManager& manager) {
+      told.downloadManagerRefusedDownloadHelper(manager, item, reason);
+    });
+  }
   toDelegate([item, success](TSTDownloadManagerDelegate& told, TSTDownloadManager& manager) {
     told.downloadManagerDidDownloadDownloadHelper(manager, item, success);
   });

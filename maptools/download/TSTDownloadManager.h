@@ -16,6 +16,7 @@
 #include "maptools/download/TSTDownloadObjectHelper.h"
 #include "maptools/download/TSTDownloadSpeedMeter.h"
 #include "maptools/download/TSTGroupedDownloadOperation.h"
+#include "platform/http/ResumableDownload.h"
 #include "platform/notifications/ObserverToken.h"
 #include "platform/runloop/DispatchQueue.h"
 
@@ -146,6 +147,11 @@ class TSTDownloadManager : public TSTGroupedDownloadOperationDelegate,
   static std::optional<std::vector<Item>> storedDownloadObjects();
   // Removes the stored items' folders, the file and the folder of partial downloads.
   static void clearStoredDownloadObjects();
+  // Deletes the partial downloads no stored item wants, and those past their file's size
+  // bound, so that a refused or abandoned download leaves nothing behind. Run at start,
+  // once the map kit answers the stored items' addresses (a partial file is named after
+  // its address): the partial files of a pending download are kept for it to continue.
+  static void removeUnwantedPartialFiles();
 
   // ---- Folders.
   static std::filesystem::path libraryDirectory();
@@ -157,8 +163,9 @@ class TSTDownloadManager : public TSTGroupedDownloadOperationDelegate,
   static void cleanupDownloadHelper(const TSTDownloadObjectHelper& item);
   // The serial background queue of folder removals (tests may hold it up).
   static std::shared_ptr<platform::DispatchQueue> folderRemovalQueue();
-  // The folders a removal had moved aside when the process ended; removed when the
-  // manager is made.
+  // The folders a removal had moved aside when the process ended, removed, and the
+  // staging of an unzip a kill interrupted, finished or dropped (platform::ZipStaging);
+  // when the manager is made.
   static void removeLeftoverFolders();
 
   // ---- Sizes and texts.
@@ -170,6 +177,15 @@ class TSTDownloadManager : public TSTGroupedDownloadOperationDelegate,
   static std::uint64_t fileSizeForPath(const std::filesystem::path& path);
   static std::int64_t expectedDownloadSizeForDownloadHelper(const TSTDownloadObjectHelper& item,
                                                             std::uint32_t fileType);
+  // The bound a map package's file is held to: the catalog's size of the file, exactly,
+  // when the catalog states it; else the size the catalog implies plus
+  // kUnstatedFileSizeMargin (TSTDownloadLimits.h). None for other kinds and file types.
+  static std::optional<platform::FileSizeBound> fileSizeBoundForDownloadHelper(
+      const TSTDownloadObjectHelper& item, std::uint32_t fileType);
+  // The most bytes the item's name-browser archive may inflate to: the package's catalog
+  // size times kNameBrowserInflationFactor.
+  static std::uint64_t nameBrowserInflationLimitForDownloadHelper(
+      const TSTDownloadObjectHelper& item);
   static TSTDownloadProgressData downloadProgressDataForGroupedDownloadOperations(
       const std::vector<Grouped>& list);
   // "%.1f KB" below 100 KB, "%.1f MB" below 1000 MB, "%.1f GB" below 100 GB; "" for 0 and

@@ -54,6 +54,11 @@ class TSTDownloadManagerDelegate {
   virtual void downloadManagerDidUpdateUnzipProgress(TSTDownloadManager& /*manager*/,
                                                      const std::string& /*progress*/,
                                                      float /*percentage*/, const Item& /*item*/) {}
+  // 16a: why the grouped download about to end with failure (16) failed, when a file or
+  // its archive was refused (the file's name and what was wrong with it).
+  virtual void downloadManagerRefusedDownloadHelper(TSTDownloadManager& /*manager*/,
+                                                    const Item& /*item*/,
+                                                    const std::string& /*reason*/) {}
   // 16: a grouped download ended.
   virtual void downloadManagerDidDownloadDownloadHelper(TSTDownloadManager& /*manager*/,
                                                         const Item& /*item*/, bool /*success*/) {}

@@ -11,6 +11,7 @@
 #include "platform/files/FileOperations.h"
 #include "platform/runloop/Dispatch.h"
 #include "platform/runloop/SerialQueue.h"
+#include "platform/zip/ZipStaging.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ void TSTDownloadManager::removeLeftoverFolders() {
   for (const auto& entry : fs::directory_iterator(libraryDirectory(), error)) {
     if (isRemovalFolderName(entry.path().filename().string())) {
       platform::removeItem(entry.path());
+    } else if (const auto folder = platform::ZipStaging::folderOfLeftover(entry.path())) {
+      platform::ZipStaging::besideFolder(*folder).recover(*folder);
     }
   }
 }

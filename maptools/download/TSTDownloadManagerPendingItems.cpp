@@ -164,6 +164,24 @@ std::optional<std::vector<TSTDownloadManager::Item>> TSTDownloadManager::storedD
   return items;
 }
 
+void TSTDownloadManager::removeUnwantedPartialFiles() {
+  std::lock_guard lock(pendingItemsLock());
+  std::vector<std::pair<std::string, platform::FileSizeBound>> wanted;
+  for (const Item& item : storedDownloadObjects().value_or(std::vector<Item>{})) {
+    for (const std::uint32_t type : {TSTFileTypeTextures, TSTFileTypeMap, TSTFileTypeNameBrowser}) {
+      if (!TSTDownloadObjectHelper::linkAvailableForDownloadHelper(*item, type)) {
+        continue;
+      }
+      const auto address = TSTDownloadObjectHelper::downloadHelper(*item, type);
+      const auto bound = fileSizeBoundForDownloadHelper(*item, type);
+      if (address && bound) {
+        wanted.emplace_back(*address, *bound);
+      }
+    }
+  }
+  platform::ResumableDownload::removePartialFilesExcept(wanted);
+}
+
 void TSTDownloadManager::clearStoredDownloadObjects() {
   std::lock_guard lock(pendingItemsLock());
   for (const Item& item : storedDownloadObjects().value_or(std::vector<Item>{})) {

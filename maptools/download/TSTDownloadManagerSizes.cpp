@@ -1,11 +1,14 @@
 // Sizes and size texts of the download manager: the space items need, the free space,
-// the expected size of each file, progress over grouped downloads and the map file check.
+// the expected size and size bound of each file, the name-browser archive's inflation
+// limit, progress over grouped downloads and the map file check.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <system_error>
 
+#include "maptools/download/TSTDownloadLimits.h"
 #include "maptools/download/TSTDownloadManager.h"
 #include "maptools/download/TSTPackageKit.h"
 #include "platform/appfolders/AppFolders.h"
@@ -27,6 +30,17 @@ std::int64_t truncated(double value) {
     return std::numeric_limits<std::int64_t>::min();
   }
   return static_cast<std::int64_t>(value);
+}
+
+// A catalog size as a count of bytes: negative sizes (from a catalog that contradicts
+// itself) count as none.
+std::int64_t bytes(std::optional<std::int64_t> size) {
+  return std::max<std::int64_t>(size.value_or(0), 0);
+}
+
+std::int64_t saturatingSum(std::int64_t a, std::int64_t b) {
+  return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max()
+                                                          : a + b;
 }
 
 }  // namespace
@@ -94,6 +108,46 @@ std::int64_t TSTDownloadManager::expectedDownloadSizeForDownloadHelper(
     default:
       return 0;
   }
+}
+
+std::optional<platform::FileSizeBound> TSTDownloadManager::fileSizeBoundForDownloadHelper(
+    const TSTDownloadObjectHelper& item, std::uint32_t fileType) {
+  if (item.downloadType() != TSTDownloadTypeMapPackage) {
+    return std::nullopt;
+  }
+  const auto& details = item.details();
+  const auto stated = [](std::optional<std::int64_t> size) { return size && *size > 0; };
+  const auto unstated = [](std::int64_t implied) {
+    return platform::FileSizeBound{saturatingSum(implied, kUnstatedFileSizeMargin), false};
+  };
+  const std::int64_t nameBrowser = bytes(details ? details->sizeNB() : std::nullopt);
+  switch (fileType) {
+    case TSTFileTypeMap:
+      if (details && stated(details->sizeMap())) {
+        return platform::FileSizeBound{*details->sizeMap(), true};
+      }
+      // Without "tsmsize" the name-browser size is the whole package's, map file included.
+      return unstated(nameBrowser);
+    case TSTFileTypeTextures:
+      if (details && stated(details->sizeTexture())) {
+        return platform::FileSizeBound{*details->sizeTexture(), true};
+      }
+      return unstated(0);
+    case TSTFileTypeNameBrowser:
+      return unstated(nameBrowser);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::uint64_t TSTDownloadManager::nameBrowserInflationLimitForDownloadHelper(
+    const TSTDownloadObjectHelper& item) {
+  const auto& details = item.details();
+  const auto package = static_cast<std::uint64_t>(
+      details ? saturatingSum(bytes(details->sizeMap()), bytes(details->sizeNB())) : 0);
+  constexpr auto kMost = std::numeric_limits<std::uint64_t>::max();
+  return package > kMost / kNameBrowserInflationFactor ? kMost
+                                                       : package * kNameBrowserInflationFactor;
 }
 
 TSTDownloadProgressData TSTDownloadManager::downloadProgressDataForGroupedDownloadOperations(

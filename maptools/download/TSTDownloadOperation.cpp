@@ -110,6 +110,10 @@ TSTDownloadOperation::TSTDownloadOperation(std::weak_ptr<TSTDownloadOperationDel
                                                   std::move(request), folder_);
   download_->setDeletesFileOnCancel(true);
   download_->setOverwritesFile(true);
+  if (item_ != nullptr) {
+    download_->setFileSizeBound(
+        TSTDownloadManager::fileSizeBoundForDownloadHelper(*item_, fileType_));
+  }
   bytesReadForFile_.store(static_cast<std::int64_t>(
       TSTDownloadManager::fileSizeForPath(download_->partialFilePath())));
   if (item_ != nullptr) {
@@ -263,6 +267,10 @@ void TSTDownloadOperation::failed(const platform::HttpError& error) {
   if (isCancelled()) {
     return;
   }
+  if (error.kind == platform::HttpErrorKind::WrongSize) {
+    refuse(error);
+    return;
+  }
   const bool lostConnection = error.code == platform::HttpErrorCode::kNotConnectedToInternet;
   if (timeouts_.load() < kRetriedFailures) {
     timeouts_.fetch_add(1);
@@ -283,6 +291,23 @@ void TSTDownloadOperation::failed(const platform::HttpError& error) {
       delegate->downloadOperationFinishedSuccessfully(*this, false);
     }
   }
+}
+
+void TSTDownloadOperation::refuse(const platform::HttpError& error) {
+  // The server would send the same bytes again: the file fails at once (the download has
+  // deleted its partial file).
+  {
+    std::lock_guard lock(reasonMutex_);
+    failureReason_ = download_->targetPath().filename().string() + ": " + error.message;
+  }
+  if (auto delegate = delegate_.lock()) {
+    delegate->downloadOperationFinishedSuccessfully(*this, false);
+  }
+}
+
+std::string TSTDownloadOperation::failureReason() const {
+  std::lock_guard lock(reasonMutex_);
+  return failureReason_;
 }
 
 void TSTDownloadOperation::retry(bool afterLostConnection) {

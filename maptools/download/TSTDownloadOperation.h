@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,10 @@
 // time-out or to give up: three failures in a row without a received byte are retried;
 // then a time-out is reported as such, a missing connection is retried without limit
 // (each such retry after a growing pause) and anything else fails. A success whose final
-// address is not the requested one (a redirect) fails without a retry.
+// address is not the requested one (a redirect) fails without a retry. A map package's
+// file is held to its size bound (TSTDownloadManager::fileSizeBoundForDownloadHelper): a
+// file refused for its size fails at once, without a retry, its partial file deleted and
+// the reason kept.
 class TSTDownloadOperation : public std::enable_shared_from_this<TSTDownloadOperation> {
  public:
   // The request's time-out without a moved byte.
@@ -74,6 +78,8 @@ class TSTDownloadOperation : public std::enable_shared_from_this<TSTDownloadOper
   std::int64_t totalBytesExpectedToReadForFile() const { return bytesExpectedForFile_.load(); }
   std::int64_t totalBytesRead() const { return download_->totalBytesRead(); }
   std::int32_t nrOfTimeouts() const { return timeouts_.load(); }
+  // Why the file was refused (its name and what was wrong with it); empty unless it was.
+  std::string failureReason() const;
   void setNrOfTimeouts(std::int32_t count) { timeouts_.store(count); }
 
   // For tests: a shorter request time-out (none restores 15 s), and other pauses before
@@ -92,6 +98,7 @@ class TSTDownloadOperation : public std::enable_shared_from_this<TSTDownloadOper
   void failed(const platform::HttpError& error);
   void expired();
   void retry(bool afterLostConnection);
+  void refuse(const platform::HttpError& error);
 
   const std::weak_ptr<TSTDownloadOperationDelegate> delegate_;
   const std::optional<std::string> url_;
@@ -107,4 +114,6 @@ class TSTDownloadOperation : public std::enable_shared_from_this<TSTDownloadOper
   std::atomic<std::int32_t> connectionRetries_{0};
   // Set by pause and cancel, cleared by resume: a retry due after them is dropped.
   std::atomic<bool> halted_{false};
+  mutable std::mutex reasonMutex_;
+  std::string failureReason_;
 };

@@ -35,6 +35,11 @@ std::shared_ptr<TSTGroupedOperations> TSTGroupedDownloadOperation::currentRunnin
   return current_;
 }
 
+std::string TSTGroupedDownloadOperation::failureReason() const {
+  std::lock_guard lock(fieldsMutex_);
+  return failureReason_;
+}
+
 std::shared_ptr<platform::DispatchQueue> TSTGroupedDownloadOperation::queue() const {
   std::lock_guard lock(fieldsMutex_);
   return queue_;
@@ -239,6 +244,11 @@ void TSTGroupedDownloadOperation::groupedOperationFinishedWithSuccess(TSTGrouped
     setCurrent(next);
     next->resume();
     return;
+  }
+  if (!success) {
+    const std::string reason = unit.failureReason();
+    std::lock_guard fields(fieldsMutex_);
+    failureReason_ = reason;
   }
   finish(lock, success);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "maptools/download/TSTDownloadItemState.h"
@@ -64,6 +65,8 @@ class TSTGroupedDownloadOperation : public TSTGroupedOperationsDelegate,
   float unzipPercentage() const { return unzipPercentage_.load(); }
   std::int64_t totalDownloadSize() const { return totalDownloadSize_.load(); }
   std::int64_t totalBytesDownloaded() const { return totalBytesDownloaded_.load(); }
+  // Why it failed, when the unit that failed it knew: a refused file or archive.
+  std::string failureReason() const;
   std::vector<std::shared_ptr<TSTGroupedOperations>> groupedOperations() const;
   std::shared_ptr<TSTGroupedOperations> currentRunningGroupedOperation() const;
   // None once the grouped download has ended.
@@ -98,6 +101,7 @@ class TSTGroupedDownloadOperation : public TSTGroupedOperationsDelegate,
   std::shared_ptr<TSTGroupedOperations> current_;
   std::shared_ptr<platform::SerialQueue> queue_;
   std::weak_ptr<TSTGroupedDownloadOperationDelegate> delegate_;
+  std::string failureReason_;
   std::atomic<std::int32_t> overallState_{TSTDownloadItemStateWaiting};
   std::atomic<std::uint32_t> downloadType_{0};
   std::atomic<float> overallPercentage_{0};

@@ -69,6 +69,14 @@ void TSTGroupedOperations::setUnzip(std::shared_ptr<TSTUnzipOperation> unzip) {
   unzip_ = std::move(unzip);
 }
 
+std::string TSTGroupedOperations::failureReason() const {
+  if (const auto unzip = unzipOperation(); unzip != nullptr && !unzip->failureReason().empty()) {
+    return unzip->failureReason();
+  }
+  const auto download = downloadOperation();
+  return download != nullptr ? download->failureReason() : std::string();
+}
+
 bool TSTGroupedOperations::isCurrent(const TSTDownloadOperation& download) const {
   std::lock_guard lock(fieldsMutex_);
   return download_.get() == &download;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "maptools/download/TSTDownloadItemState.h"
 #include "maptools/download/TSTDownloadOperation.h"
@@ -49,6 +50,8 @@ class TSTGroupedOperations : public TSTDownloadOperationDelegate,
   std::shared_ptr<TSTGroupedOperationsDelegate> delegate() const;
   void setDelegate(std::weak_ptr<TSTGroupedOperationsDelegate> delegate);
   std::int32_t stateDownloadItem() const { return state_.load(); }
+  // Why the unit failed, when a file or its archive was refused; else empty.
+  std::string failureReason() const;
 
   // TSTDownloadOperationDelegate
   void downloadOperationFinishedSuccessfully(TSTDownloadOperation& download, bool success) override;

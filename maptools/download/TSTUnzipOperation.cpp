@@ -4,9 +4,7 @@
 #include <system_error>
 
 #include "maptools/download/TSTDownloadManager.h"
-#include "platform/appfolders/AppFolders.h"
 #include "platform/files/FileOperations.h"
-#include "platform/files/FreeDiskSpace.h"
 #include "platform/text/PercentEncoding.h"
 
 namespace {
@@ -90,6 +88,13 @@ void TSTUnzipOperation::updateDownloadHelperDownloadState() {
 
 void TSTUnzipOperation::errorMessage(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
+  std::lock_guard lock(mutex_);
+  failureReason_ = archiveName_ + ": " + message;
+}
+
+std::string TSTUnzipOperation::failureReason() const {
+  std::lock_guard lock(mutex_);
+  return failureReason_;
 }
 
 void TSTUnzipOperation::didCancelFileAtPath(const std::filesystem::path&) {}
@@ -113,10 +118,11 @@ void TSTUnzipOperation::main() {
 }
 
 std::optional<bool> TSTUnzipOperation::unzipFile(const fs::path& archive) {
-  const std::uint64_t space = platform::freeDiskSpace(platform::AppFolders::standard().root());
+  const std::uint64_t inflation =
+      TSTDownloadManager::nameBrowserInflationLimitForDownloadHelper(*item_);
   platform::ZipLimits limits = platform::ZipLimits::unlimited();
-  limits.maxEntryBytes = space;
-  limits.maxTotalBytes = space;
+  limits.maxEntryBytes = inflation;
+  limits.maxTotalBytes = inflation;
   platform::ZipArchiveReader reader(limits);
   reader.setDelegate(this);
   reader.setProgressHandler([this, &reader](int percent) {
@@ -132,24 +138,26 @@ std::optional<bool> TSTUnzipOperation::unzipFile(const fs::path& archive) {
   {
     std::lock_guard lock(mutex_);
     reader_ = &reader;
+    archiveName_ = archive.filename().string();
   }
   std::optional<bool> result;
   if (!isCancelled()) {
     result = reader.open(archive);
     if (*result) {
-      // The archive may not replace the files the item downloaded itself.
+      // The archive may not replace the files the item downloaded itself: no top-level
+      // entry, file or folder, may take their names.
       const std::string code = item_->getCode().value_or("");
       for (const auto& entry : reader.entries()) {
-        if (entry.name == code + ".tsm" || entry.name == code + ".txg" ||
-            entry.name == archive.filename().string()) {
-          errorMessage("the archive would replace the download " + entry.name);
+        const std::string top = entry.name.substr(0, entry.name.find('/'));
+        if (top == code + ".tsm" || top == code + ".txg" || top == archive.filename().string()) {
+          errorMessage("the archive would replace the download " + top);
           result = false;
           break;
         }
       }
     }
     if (*result) {
-      result = reader.extractAllTo(archive.parent_path(), true);
+      result = reader.extractAllTo(archive.parent_path());
       if (!*result && reader.isCancelled()) {
         result.reset();
       }

@@ -14,12 +14,14 @@
 #include "platform/zip/ZipArchiveReader.h"
 
 // Unpacks an item's name-browser archive into the item's folder, synchronously on the
-// thread that starts it, through the platform's zip reader with limits no larger than
-// the free space. The archive may not replace the item's own downloads (the map file, the
-// texture package, the archive itself). It reports YES only when every entry arrived;
-// then the archive is deleted and the item's unzipped flag set. A step cancelled before
-// or while it runs keeps the archive and reports nothing, so that a new step can unpack
-// everything again. A step runs once.
+// thread that starts it, through the platform's zip reader: staged beside the folder and
+// moved in whole, inflating to no more than the package's catalog size allows
+// (TSTDownloadManager::nameBrowserInflationLimitForDownloadHelper). The archive may not
+// replace the item's own downloads (the map file, the texture package, the archive
+// itself). It reports YES only when every entry arrived; then the archive is deleted and
+// the item's unzipped flag set. A step cancelled before or while it runs keeps the
+// archive and reports nothing, so that a new step can unpack everything again. A step
+// runs once.
 class TSTUnzipOperation : public platform::ZipArchiveReaderDelegate,
                           public std::enable_shared_from_this<TSTUnzipOperation> {
  public:
@@ -43,11 +45,13 @@ class TSTUnzipOperation : public platform::ZipArchiveReaderDelegate,
   std::uint32_t downloadType() const { return fileType_; }
   std::int64_t totalSize() const { return totalSize_.load(); }
   std::int32_t unzipPercentage() const { return percentage_.load(); }
+  // Why the archive was refused or did not unpack (its name first); empty unless it failed.
+  std::string failureReason() const;
   // The unit's queue, kept for the unit; the step itself runs where it is started.
   std::shared_ptr<platform::DispatchQueue> queue() const;
   void setQueue(std::shared_ptr<platform::DispatchQueue> queue);
 
-  // The reader's error texts go to the device log.
+  // The reader's error texts go to the device log and become the failure reason.
   void errorMessage(const std::string& message) override;
   void didCancelFileAtPath(const std::filesystem::path& archive) override;
 
@@ -64,6 +68,8 @@ class TSTUnzipOperation : public platform::ZipArchiveReaderDelegate,
   std::weak_ptr<TSTUnzipOperationDelegate> delegate_;
   std::shared_ptr<platform::DispatchQueue> queue_;
   platform::ZipArchiveReader* reader_ = nullptr;  // while the step runs
+  std::string archiveName_;
+  std::string failureReason_;
   std::atomic<std::int64_t> totalSize_{0};
   std::atomic<std::int32_t> percentage_{0};
   std::atomic<bool> cancelled_{false};

@@ -14,6 +14,7 @@ enum class HttpErrorKind {
   BodyTooLarge,    // an answer over the caller's limit
   Unparsable,      // an answer that is not what the caller expects (empty, not JSON)
   File,            // the body could not be written to its file
+  WrongSize,       // a file larger than it may be, or complete at another size than it must
 };
 
 // The platform's URL error numbers, as callers that decide on retries know them.
@@ -26,6 +27,7 @@ inline constexpr long kCannotConnectToHost = -1004;
 inline constexpr long kNetworkConnectionLost = -1005;
 inline constexpr long kNotConnectedToInternet = -1009;
 inline constexpr long kBadServerResponse = -1011;
+inline constexpr long kDataLengthExceedsMaximum = -1103;
 inline constexpr long kCannotWriteFile = -3003;
 }  // namespace HttpErrorCode
 

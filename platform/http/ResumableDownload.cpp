@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <system_error>
 
 #include "platform/appfolders/AppFolders.h"
@@ -96,6 +97,27 @@ void removeQuietly(const fs::path& path) {
   fs::remove(path, ignored);
 }
 
+// Why a file of `bytes` breaks its bound: more bytes than it may have or, once the file is
+// complete, another size than it must have. None within the bound.
+std::optional<HttpError> boundRefusal(const std::optional<FileSizeBound>& bound, long status,
+                                      std::int64_t bytes, bool complete) {
+  if (!bound) {
+    return std::nullopt;
+  }
+  if (bytes > bound->maxBytes) {
+    return HttpError{HttpErrorKind::WrongSize, status,
+                     "The file passes its size of " + std::to_string(bound->maxBytes) + " bytes.",
+                     HttpErrorCode::kDataLengthExceedsMaximum};
+  }
+  if (complete && bound->exact && bytes != bound->maxBytes) {
+    return HttpError{HttpErrorKind::WrongSize, status,
+                     "The file has " + std::to_string(bytes) + " bytes, not its size of " +
+                         std::to_string(bound->maxBytes) + ".",
+                     HttpErrorCode::kBadServerResponse};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 // The shared state of one request between the download and the worker thread. Once
@@ -118,6 +140,7 @@ class ResumableDownload::Observer final : public TransferObserver {
     fs::path target;
     std::int64_t offset = 0;
     bool overwrites = true;
+    std::optional<FileSizeBound> bound;
   };
 
   explicit Observer(Setup setup) : setup_(std::move(setup)) {}
@@ -168,6 +191,14 @@ class ResumableDownload::Observer final : public TransferObserver {
     }
     offset_ = start;
     fileExpected_ = requestExpected_ < 0 ? -1 : offset_ + requestExpected_;
+    // A length that breaks the bound refuses the file before a byte of its body is read.
+    if (fileExpected_ >= 0) {
+      if (auto refusal = boundRefusal(setup_.bound, response.status, fileExpected_, true)) {
+        dropPartial();
+        failure_ = std::move(refusal);
+        return;
+      }
+    }
     if (auto error = openPartial(response)) {
       failure_ = std::move(error);
     }
@@ -183,6 +214,14 @@ class ResumableDownload::Observer final : public TransferObserver {
     }
     if (redirect_) {
       return std::nullopt;
+    }
+    // A body without a length may never end: it is cut at the first byte past the bound.
+    if (auto refusal = boundRefusal(setup_.bound, status_,
+                                    offset_ + received_ + static_cast<std::int64_t>(size), false)) {
+      closeFile();
+      dropPartial();
+      failure_ = std::move(refusal);
+      return failure_;
     }
     for (std::size_t written = 0; written < size;) {
       const ssize_t result = ::write(descriptor_, bytes + written, size - written);
@@ -226,7 +265,12 @@ class ResumableDownload::Observer final : public TransferObserver {
       outcome = HttpError{HttpErrorKind::Network, status_, "The answer ended early.",
                           HttpErrorCode::kNetworkConnectionLost};
     } else if (!outcome) {
-      outcome = moveIntoPlace();
+      outcome = boundRefusal(setup_.bound, status_, offset_ + received_, true);
+      if (outcome) {
+        dropPartial();
+      } else {
+        outcome = moveIntoPlace();
+      }
     }
     lock.unlock();
     auto download = setup_.download.lock();
@@ -341,6 +385,30 @@ std::optional<std::string> ResumableDownload::fileNameForAddress(std::string_vie
   return name;
 }
 
+void ResumableDownload::removePartialFilesExcept(
+    const std::vector<std::pair<std::string, FileSizeBound>>& wanted) {
+  std::map<std::string, std::int64_t, std::less<>> kept;  // partial file name: its most bytes
+  for (const auto& [address, bound] : wanted) {
+    kept.emplace(md5Hex(address), bound.maxBytes);
+  }
+  const fs::path folder = incompleteFolder();
+  std::vector<fs::path> doomed;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    if (name.ends_with(kValidatorSuffix)) {
+      name.resize(name.size() - std::char_traits<char>::length(kValidatorSuffix));
+    }
+    const auto found = kept.find(name);
+    if (found == kept.end() || fileSize(folder / name) > found->second) {
+      doomed.push_back(entry.path());
+    }
+  }
+  for (const fs::path& path : doomed) {
+    removeItem(path);
+  }
+}
+
 std::shared_ptr<ResumableDownload> ResumableDownload::create(HttpClient& client,
                                                              HttpRequest request,
                                                              fs::path targetFolder) {
@@ -401,6 +469,11 @@ void ResumableDownload::setDeletesFileOnCancel(bool deletes) {
 void ResumableDownload::setOverwritesFile(bool overwrites) {
   std::lock_guard lock(mutex_);
   overwritesFile_ = overwrites;
+}
+
+void ResumableDownload::setFileSizeBound(std::optional<FileSizeBound> bound) {
+  std::lock_guard lock(mutex_);
+  sizeBound_ = bound;
 }
 
 fs::path ResumableDownload::targetPath() const {
@@ -491,7 +564,14 @@ bool ResumableDownload::isCancelled() const {
 }
 
 void ResumableDownload::beginAttempt() {
-  const std::int64_t offset = fileSize(partialPath_);
+  std::int64_t offset = fileSize(partialPath_);
+  // A partial file past its bound (or, for an exact size, at it: a complete file was never
+  // moved into place) cannot be continued.
+  if (sizeBound_ && (offset > sizeBound_->maxBytes ||
+                     (sizeBound_->exact && offset > 0 && offset == sizeBound_->maxBytes))) {
+    deletePartialFile();
+    offset = 0;
+  }
   HttpRequest request = request_;
   request.followRedirects = false;
   if (offset > 0) {
@@ -504,7 +584,7 @@ void ResumableDownload::beginAttempt() {
   attempt_ = std::make_shared<Attempt>();
   auto observer = std::make_shared<Observer>(
       Observer::Setup{weak_from_this(), attempt_, generation_, request_.url, partialPath_,
-                      targetPath(), offset, overwritesFile_});
+                      targetPath(), offset, overwritesFile_, sizeBound_});
   if (backgroundTask_ == Application::kInvalidBackgroundTask) {
     backgroundTask_ = Application::shared().beginBackgroundTask(
         [weak = weak_from_this()] {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/application/Application.h"
 #include "platform/http/HttpClient.h"
@@ -24,6 +25,13 @@ struct ResumableProgress {
   std::int64_t requestBytesExpected = -1;  // -1: the answer gave no length
   std::int64_t fileBytesHeld = 0;          // those of earlier attempts included
   std::int64_t fileBytesExpected = -1;     // the range's start plus its length, or -1
+};
+
+// What a downloaded file's size must be: at most `maxBytes`, and exactly that many when
+// `exact`.
+struct FileSizeBound {
+  std::int64_t maxBytes = 0;
+  bool exact = false;
 };
 
 // A download of one address into a folder that survives drops, pauses and restarts.
@@ -43,6 +51,13 @@ struct ResumableProgress {
 // other answer (its status kept) and a finished name that is not one plain path
 // component (before any request).
 //
+// With a size bound the file is refused once its bytes would pass the bound: an answer
+// whose length says so before a byte of its body is read, an answer without a length
+// (one that may never end) at its first byte past the bound. An exact bound also refuses
+// an answer that completes the file at another size. A refused file's partial file is
+// deleted and the error's kind is WrongSize (code -1103 past the bound, -1011 another
+// size): the server sent what it will send again, so a retry gains nothing.
+//
 // Transfers run on the client's worker thread; handlers run on the queues set (the main
 // queue by default), never under a lock of the client, and hold the download weakly. A
 // running transfer holds a background task of the application; when that time is up the
@@ -61,6 +76,10 @@ class ResumableDownload : public std::enable_shared_from_this<ResumableDownload>
   // The address's last path segment without query or fragment, percent-decoded; none
   // when that is not one plain path component.
   static std::optional<std::string> fileNameForAddress(std::string_view address);
+  // Deletes every partial file of the folder (with its validator) but those of the
+  // addresses given, and of those the ones that have passed their bound.
+  static void removePartialFilesExcept(
+      const std::vector<std::pair<std::string, FileSizeBound>>& wanted);
 
   static std::shared_ptr<ResumableDownload> create(HttpClient& client, HttpRequest request,
                                                    std::filesystem::path targetFolder);
@@ -82,6 +101,9 @@ class ResumableDownload : public std::enable_shared_from_this<ResumableDownload>
   // Whether a finished file of the same name is replaced (yes by default); when not, the
   // download fails instead.
   void setOverwritesFile(bool overwrites);
+  // The finished file's size bound (none by default). A partial file already past it is
+  // deleted when a transfer begins.
+  void setFileSizeBound(std::optional<FileSizeBound> bound);
 
   const HttpRequest& request() const { return request_; }
   // Empty when the address names no plain file.
@@ -143,6 +165,7 @@ class ResumableDownload : public std::enable_shared_from_this<ResumableDownload>
   std::shared_ptr<DispatchQueue> completionQueue_;
   bool deletesFileOnCancel_ = true;
   bool overwritesFile_ = true;
+  std::optional<FileSizeBound> sizeBound_;
   std::atomic<std::int64_t> totalBytesRead_{0};
 };
 

@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 #include <unzip.h>
 
+#include "platform/files/FileOperations.h"
+#include "platform/files/StagedReplacement.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <system_error>
 
@@ -17,7 +21,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxNameLength = 4096;
 constexpr std::size_t kMaxComponentLength = 255;
 constexpr std::size_t kChunkSize = 64 * 1024;
-constexpr const char* kStagingName = ".unpacking";
 constexpr const char* kDamaged = "an entry's data is damaged or cannot be written";
 
 // The components of a safe relative name, or nothing.
@@ -55,52 +58,26 @@ bool isSpecialEntry(const unz_file_info64& info) {
   return type != 0 && type != S_IFREG && type != S_IFDIR;
 }
 
-// Whatever stands on the way to each entry must be a real folder, and at its place a
-// real folder or regular file of the entry's kind (or nothing; or, without overwrite,
-// nothing for a file).
-std::optional<std::string> checkTargets(const fs::path& folder,
-                                        const std::vector<ZipEntry>& entries, bool overwrite) {
-  std::error_code ec;
-  if (!fs::is_directory(fs::symlink_status(folder, ec))) {
-    return "the target is not a folder";
-  }
+// Why the entries cannot all be unpacked together: one file name given twice, or a file
+// where another entry needs a folder ("a" and "a/b"). None when they fit.
+std::optional<std::string> clashBetween(const std::vector<ZipEntry>& entries) {
+  std::set<std::string_view> files;
+  std::set<std::string_view> folders;
   for (const auto& entry : entries) {
-    const auto components = *safeComponents(entry.name);
-    fs::path path = folder;
-    for (std::size_t i = 0; i < components.size(); ++i) {
-      path /= components[i];
-      const auto status = fs::symlink_status(path, ec);
-      if (!fs::exists(status)) {
-        break;
-      }
-      const bool last = i + 1 == components.size();
-      const bool wantFolder = !last || entry.isFolder;
-      if (wantFolder ? !fs::is_directory(status) : !fs::is_regular_file(status)) {
-        return "an entry clashes with an existing item";
-      }
-      if (last && !entry.isFolder && !overwrite) {
-        return "an entry would replace an existing file";
-      }
+    const std::string_view name = entry.name;
+    for (auto slash = name.find('/'); slash != std::string_view::npos;
+         slash = name.find('/', slash + 1)) {
+      folders.insert(name.substr(0, slash));
+    }
+    if (entry.isFolder) {
+      folders.insert(name);
+    } else if (!files.insert(name).second) {
+      return "an entry's name is given twice";
     }
   }
-  return std::nullopt;
-}
-
-std::optional<std::string> moveIntoPlace(const std::vector<ZipEntry>& entries,
-                                         const fs::path& staging, const fs::path& folder) {
-  std::error_code ec;
-  for (std::size_t index = 0; index < entries.size(); ++index) {
-    const fs::path target = folder / entries[index].name;
-    if (entries[index].isFolder) {
-      fs::create_directories(target, ec);
-    } else {
-      fs::create_directories(target.parent_path(), ec);
-      if (!ec) {
-        fs::rename(staging / std::to_string(index), target, ec);
-      }
-    }
-    if (ec) {
-      return "an entry cannot be moved into place: " + ec.message();
+  for (const std::string_view file : files) {
+    if (folders.contains(file)) {
+      return "an entry is a file where another entry needs a folder";
     }
   }
   return std::nullopt;
@@ -218,6 +195,9 @@ bool ZipArchiveReader::open(const fs::path& archive) {
   if (status != UNZ_END_OF_LIST_OF_FILE || entries_.size() != global.number_entry) {
     return refuse("the archive's directory is damaged");
   }
+  if (auto clash = clashBetween(entries_)) {
+    return refuse(*clash);
+  }
   return true;
 }
 
@@ -237,33 +217,35 @@ void ZipArchiveReader::close() {
   lastPercent_ = -1;
 }
 
-bool ZipArchiveReader::extractAllTo(const fs::path& folder, bool overwrite) {
+bool ZipArchiveReader::extractAllTo(const fs::path& folder) {
+  return extractAllTo(folder, ZipStaging::besideFolder(folder));
+}
+
+bool ZipArchiveReader::extractAllTo(const fs::path& folder, const ZipStaging& staging) {
   lastError_.clear();
   if (!opened_) {
     return fail("no archive is open");
   }
-  if (auto problem = checkTargets(folder, entries_, overwrite)) {
-    return fail(*problem);
-  }
-  const fs::path staging = folder / kStagingName;
   std::error_code ec;
-  fs::remove_all(staging, ec);
-  if (!fs::create_directory(staging, ec)) {
+  if (!fs::is_directory(fs::symlink_status(folder, ec))) {
+    return fail("the target is not a folder");
+  }
+  staging.recover(folder);
+  fs::create_directories(staging.staging, ec);
+  if (ec) {
     return fail("no room to unpack: " + ec.message());
   }
   lastPercent_ = -1;
-  bool staged = stage(staging);
-  if (staged) {
-    if (auto problem = moveIntoPlace(entries_, staging, folder)) {
-      staged = fail(*problem);
-    }
-  }
-  fs::remove_all(staging, ec);
-  if (!staged) {
+  if (!stage(staging.staging)) {
+    removeItem(staging.staging);
     if (isCancelled() && delegate_ != nullptr) {
       delegate_->didCancelFileAtPath(archive_);
     }
     return false;
+  }
+  std::string why;
+  if (!replaceWithStagedEntries(staging.staging, folder, staging.trash, &why)) {
+    return fail("the entries cannot be moved into place: " + why);
   }
   if (lastPercent_ != 100 && progress_) {
     progress_(100);
@@ -280,8 +262,15 @@ bool ZipArchiveReader::stage(const fs::path& staging) {
   std::size_t index = 0;
   for (int status = unzGoToFirstFile(zip_); status == UNZ_OK && index < entries_.size();
        status = unzGoToNextFile(zip_), ++index) {
-    if (!entries_[index].isFolder &&
-        !extractCurrent(staging / std::to_string(index), budget)) {
+    // The names were checked at opening and the staging folder is new: every path below
+    // it is one this extraction makes.
+    const fs::path target = staging / entries_[index].name;
+    std::error_code ec;
+    fs::create_directories(entries_[index].isFolder ? target : target.parent_path(), ec);
+    if (ec) {
+      return fail(kDamaged);
+    }
+    if (!entries_[index].isFolder && !extractCurrent(target, budget)) {
       return false;
     }
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/zip/ZipLimits.h"
+#include "platform/zip/ZipStaging.h"
 
 namespace platform {
 
@@ -30,19 +31,22 @@ struct ZipEntry {
   std::uint64_t declaredBytes = 0;  // the inflated size the archive states
 };
 
-// Reads a zip archive from outside and extracts it into a folder, all or nothing.
+// Reads a zip archive from outside and extracts it into a folder, whole or not at all.
 //
 // Opening checks every entry before anything is written: the archive is refused when it
 // is larger than the archive limit, when a name is empty, absolute, holds a "..", "." or
 // empty component, a backslash, a drive prefix or NUL or is longer than a path may be,
-// when an entry is neither a regular file nor a folder (a symbolic link, a device), or
-// when the declared sizes pass the entry or total limit. Extracting refuses an entry that
-// would land on or pass through anything but a folder (or, at its own place, a regular
-// file of the entry's kind), symbolic links included; it writes the entries into a
-// hidden folder inside the target, counts their bytes against the limits as they inflate
-// and checks their CRCs, and only then moves them into place. A failure or a cancel
-// leaves no hidden folder and nothing new in place; bodies are streamed, never held whole
-// in memory.
+// when an entry is neither a regular file nor a folder (a symbolic link, a device), when
+// two entries clash (one file name twice, or a file "a" beside an entry "a/b"), or when
+// the declared sizes pass the entry or total limit.
+//
+// Extracting unpacks the entries into a staging folder outside the target (ZipStaging),
+// counting their bytes against the limits as they inflate and checking their CRCs; only
+// once every entry is there do they go into the target, each top-level entry by one
+// rename that replaces its namesake (file or folder) whole, with a record that lets a
+// kill's leftovers be finished (ZipStaging::recover, which the next extraction into the
+// same folder runs first). A failure or a cancel before that leaves the target as it was
+// and no staging behind; bodies are streamed, never held whole in memory.
 //
 // One thread runs open, extract and close; cancel() may come from any other.
 class ZipArchiveReader {
@@ -62,9 +66,10 @@ class ZipArchiveReader {
   bool open(const std::filesystem::path& archive);
   // The entries of the open archive, in archive order.
   const std::vector<ZipEntry>& entries() const { return entries_; }
-  // True only when every entry arrived. With `overwrite` an entry replaces a file of the
-  // same name; without, such a file refuses the archive.
-  bool extractAllTo(const std::filesystem::path& folder, bool overwrite);
+  // True only when every entry arrived, staged beside the folder
+  // (ZipStaging::besideFolder) or where `staging` says.
+  bool extractAllTo(const std::filesystem::path& folder);
+  bool extractAllTo(const std::filesystem::path& folder, const ZipStaging& staging);
   void close();
 
   void cancel();

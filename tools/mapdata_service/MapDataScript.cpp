@@ -5,6 +5,7 @@ namespace standin {
 namespace {
 
 constexpr const char* kOctetStream = "application/octet-stream";
+constexpr std::uint64_t kEndlessBodyCap = std::uint64_t{1} << 30;
 
 }  // namespace
 
@@ -45,6 +46,12 @@ MapDataScript MapDataScript::gzipBomb(std::uint64_t expandedSize) {
 MapDataScript MapDataScript::redirect(std::string location, int status) {
   MapDataScript script = failure(status);
   script.extraHeaders.emplace_back("Location", std::move(location));
+  return script;
+}
+
+MapDataScript MapDataScript::endless() {
+  MapDataScript script;
+  script.endlessBody = true;
   return script;
 }
 
@@ -89,7 +96,7 @@ MapDataScript& MapDataScript::ranged() {
 }
 
 Rule MapDataScript::rule() const {
-  Rule rule = body ? Rule::text(*body) : Rule::file();
+  Rule rule = body || endlessBody ? Rule::text(body.value_or(std::string())) : Rule::file();
   rule.status = status;
   rule.headers.emplace_back("Content-Type", kOctetStream);
   if (gzipEncodingHeader) {
@@ -101,6 +108,7 @@ Rule MapDataScript::rule() const {
   rule.hold = hold;
   rule.chunked = chunkedBody;
   rule.fileRange = rangeOfFile && !body;
+  rule.endlessBodyCap = endlessBody ? kEndlessBodyCap : 0;
   for (const auto& [name, value] : extraHeaders) {
     if (name == "Content-Type") {
       std::erase_if(rule.headers, [](const auto& header) { return header.first == "Content-Type"; });

@@ -39,6 +39,8 @@ struct MapDataScript {
   bool chunkedBody = false;
   // The stored file's requested range, as requests without a script get it.
   bool rangeOfFile = false;
+  // A body that never ends (see Rule::endlessBodyCap), in place of any other.
+  bool endlessBody = false;
 
   // A bare answer with `status` (404, 500, 503, ...).
   static MapDataScript failure(int status);
@@ -50,6 +52,9 @@ struct MapDataScript {
   static MapDataScript gzipBomb(std::uint64_t expandedSize = std::uint64_t{1} << 30);
   // A redirect (301, 302, 303, 307 or 308) to `location`, without a body.
   static MapDataScript redirect(std::string location, int status = 302);
+  // Filler bytes without a length that go on until the client hangs up (or 1 GiB, far
+  // past any file a client under test may take, so that the service stops by itself).
+  static MapDataScript endless();
 
   MapDataScript& stallBefore(std::chrono::milliseconds duration);
   MapDataScript& stallAfter(std::size_t bytes, std::chrono::milliseconds duration);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,10 @@ struct Rule {
   std::optional<Stall> stall;            // pause within the body
   std::optional<std::size_t> dropAfter;  // close the connection after this many body bytes
   bool hold = false;  // wait for Server::releaseHeld() (or the wait limit) before answering
+  // Nonzero: instead of `body`, filler bytes sent chunked without a length, as a body that
+  // never ends would be; the client's hang-up, the server's stop or this many bytes end
+  // it, so the server always stops by itself.
+  std::uint64_t endlessBodyCap = 0;
 
   // A redirect to `location` (status 301, 302, 303, 307 or 308).
   static Rule redirect(std::string location, int status = 302) {

@@ -56,6 +56,18 @@ class BodyPump {
   Gate& gate_;
 };
 
+// Sends filler bytes, a piece at a time, until the cap.
+bool pumpEndless(std::size_t offset, std::uint64_t cap, httplib::DataSink& sink) {
+  static const std::string kFiller(64 * 1024, 'e');
+  if (offset >= cap) {
+    sink.done();
+    return true;
+  }
+  const auto piece =
+      static_cast<std::size_t>(std::min<std::uint64_t>(kFiller.size(), cap - offset));
+  return sink.write(kFiller.data(), piece);
+}
+
 }  // namespace
 
 void respondWithRule(const Rule& rule, httplib::Response& response, Gate& gate) {
@@ -69,6 +81,14 @@ void respondWithRule(const Rule& rule, httplib::Response& response, Gate& gate) 
                !(rule.gzip && headerNameEquals(name, "Content-Encoding"))) {
       response.headers.emplace(name, value);
     }
+  }
+
+  if (rule.endlessBodyCap > 0) {
+    response.set_chunked_content_provider(
+        contentType, [cap = rule.endlessBodyCap](std::size_t offset, httplib::DataSink& sink) {
+          return pumpEndless(offset, cap, sink);
+        });
+    return;
   }
 
   std::string body = rule.gzip ? gzipCompress(rule.body) : rule.body;

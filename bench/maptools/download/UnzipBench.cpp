@@ -101,7 +101,7 @@ void BM_ZipReaderAgainstBareMinizip(benchmark::State& state, const char* name) {
         fs::remove_all(ours);
         fs::create_directories(ours);
         platform::ZipArchiveReader reader(kLimits);
-        const bool ok = reader.open(archive) && reader.extractAllTo(ours, true);
+        const bool ok = reader.open(archive) && reader.extractAllTo(ours);
         declared = 0;
         for (const auto& entry : reader.entries()) {
           declared += entry.declaredBytes;

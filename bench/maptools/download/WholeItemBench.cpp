@@ -148,7 +148,7 @@ void BM_MonacoItemAgainstPlainFetchAndUnzip(benchmark::State& state) {
           return false;
         }
         platform::ZipArchiveReader reader(platform::ZipLimits::unlimited());
-        const bool ok = reader.open(archive) && reader.extractAllTo(plain, true);
+        const bool ok = reader.open(archive) && reader.extractAllTo(plain);
         reader.close();
         fs::remove(archive);
         return ok;

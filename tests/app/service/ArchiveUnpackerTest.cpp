@@ -53,7 +53,9 @@ class ArchiveUnpackerTest : public ::testing::Test {
   const fs::path archive = scratch / "archive.zip";
 };
 
-TEST_F(ArchiveUnpackerTest, UnpacksFilesAndFoldersReplacingFilesOfTheSameName) {
+// Top-level entries replace their namesakes whole: the archive's "monacohtml" is the
+// new pages folder.
+TEST_F(ArchiveUnpackerTest, UnpacksFilesAndFoldersReplacingTopLevelEntriesWhole) {
   ASSERT_TRUE(writeZip(archive, {{"monacohtml/", ""},
                                  {"monacohtml/annasmith.html", "<p>Anna</p>"},
                                  {"monacohtml/old.html", "newer"},
@@ -62,7 +64,14 @@ TEST_F(ArchiveUnpackerTest, UnpacksFilesAndFoldersReplacingFilesOfTheSameName) {
   EXPECT_EQ(readFile(city / "monacohtml/annasmith.html"), "<p>Anna</p>");
   EXPECT_EQ(readFile(city / "monacohtml/old.html"), "newer");
   EXPECT_EQ(readFile(city / "monacohtml/css/style.css"), "p{}");
-  EXPECT_FALSE(fs::exists(city / ".unpacking"));
+  EXPECT_EQ(tree(), (std::vector<fs::path>{
+                        "monaco", "monaco/monacohtml", "monaco/monacohtml/annasmith.html",
+                        "monaco/monacohtml/css", "monaco/monacohtml/css/style.css",
+                        "monaco/monacohtml/old.html", "outside"}));
+
+  ASSERT_TRUE(writeZip(archive, {{"monacohtml/new.html", "new"}}));
+  EXPECT_EQ(unpackArchive(archive, city, kLimits), std::nullopt);
+  EXPECT_EQ(platform::deepEnumerate(city / "monacohtml"), std::vector<fs::path>{"new.html"});
 }
 
 TEST_F(ArchiveUnpackerTest, RefusesHostileOrBrokenArchivesWithoutTouchingAnything) {
@@ -80,9 +89,8 @@ TEST_F(ArchiveUnpackerTest, RefusesHostileOrBrokenArchivesWithoutTouchingAnythin
       {"dot", {{"./a.html", "x"}}},
       {"empty component", {{"monacohtml//a.html", "x"}}},
       {"long name", {{std::string(70000, 'a'), "x"}}},
-      {"file over a folder", {{"monacohtml", "x"}}},
-      {"folder over a file", {{"monacohtml/old.html/", ""}}},
-      {"file under a file", {{"monacohtml/old.html/x.html", "x"}}},
+      {"a file and a file below it", {{"monacohtml/a", "x"}, {"monacohtml/a/b", "y"}}},
+      {"one name twice", {{"monacohtml/a", "x"}, {"monacohtml/a", "y"}}},
       {"empty archive", {}},
   };
   for (const auto& c : cases) {
@@ -129,11 +137,14 @@ TEST_F(ArchiveUnpackerTest, EachLimitRefusesTheArchiveWhateverItDeclares) {
   EXPECT_EQ(readFile(city / "monacohtml/b.html"), page);
 }
 
-TEST_F(ArchiveUnpackerTest, RefusesAnEntryThroughASymbolicLink) {
+// A symbolic link in the folder is replaced as an entry of its own, never followed.
+TEST_F(ArchiveUnpackerTest, NeverWritesThroughASymbolicLink) {
   fs::create_directory_symlink(scratch / "outside", city / "link");
   ASSERT_TRUE(writeZip(archive, {{"link/evil.html", "x"}}));
-  EXPECT_NE(unpackArchive(archive, city, kLimits), std::nullopt);
+  EXPECT_EQ(unpackArchive(archive, city, kLimits), std::nullopt);
   EXPECT_FALSE(fs::exists(scratch / "outside/evil.html"));
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(city / "link")));
+  EXPECT_EQ(readFile(city / "link/evil.html"), "x");
 }
 
 TEST_F(ArchiveUnpackerTest, RefusesTruncatedAndCorruptedArchivesAsAWhole) {

@@ -14,6 +14,7 @@
 #include "platform/json/JsonValue.h"
 #include "platform/plist/FileIO.h"
 #include "tests/app/service/InstallerFixture.h"
+#include "tests/app/service/ZipWriter.h"
 
 namespace {
 
@@ -680,6 +681,83 @@ TEST_F(CityInstallerTest, AMissingPackageIsOfferedAndOnlyTheMapStageRuns) {
   EXPECT_EQ(labels, (std::vector<std::string>{"Updating articles", "Updating map"}));
   EXPECT_EQ(std::count(progress.begin(), progress.end(), 1.0f), 0);
   EXPECT_TRUE(store->mapDownloadedForCityKey("monaco"));
+}
+
+// The bytes of every file below the folder, by path.
+std::map<std::string, std::string> contentsBelow(const fs::path& folder) {
+  std::map<std::string, std::string> contents;
+  for (const auto& name : filesBelow(folder)) {
+    std::string bytes;
+    EXPECT_EQ(platform::readFileContents(folder / name, &bytes), platform::FileReadStatus::Ok);
+    contents.emplace(name, std::move(bytes));
+  }
+  return contents;
+}
+
+// Monaco installed, then map updates against a hostile map service: each ends failed with
+// the reason, leaves nothing of the download after the next start, and leaves the
+// installed guide and its map package as they were, byte for byte.
+TEST_F(CityInstallerTest, AHostileMapUpdateFailsWithItsReasonAndLeavesTheGuideAsItWas) {
+  installer->beginInstallingCity(city());
+  ASSERT_TRUE(runToEnd());
+  ASSERT_TRUE(installer->lastResult()->complete());
+  drainFolderRemovals();
+  const CityRecord installed = store->installedCities().at(0);
+  const auto guideBefore = contentsBelow(store->pathForFolderForCity(installed));
+  const auto kitBefore = contentsBelow(cachesPath());
+  ASSERT_FALSE(guideBefore.empty());
+  ASSERT_EQ(kitBefore.count("v1/20150413/package/monaco.tsm"), 1u) << "the installed package";
+  ASSERT_EQ(kitBefore.count("v1/textures/v1/monaco.txg"), 1u);
+
+  const fs::path bomb = bundle.root() / "bomb.zip";
+  // 32 MiB of zeros in some 32 KB: within the archive's download bound, far past what
+  // Monaco's package may inflate to.
+  ASSERT_TRUE(writeZerosZip(bomb, "monaco.vxi", 32u << 20));
+  struct Case {
+    const char* label;
+    const char* path;
+    standin::MapDataScript script;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"endless map body", kMapPath, standin::MapDataScript::endless(),
+       "monaco.tsm: The file passes its size of 436732 bytes."},
+      {"map file of another package", kMapPath,
+       standin::MapDataScript::bytes(servedFile("strip0.tsm")),
+       "monaco.tsm: The file has 161973 bytes, not its size of 436732."},
+      {"texture of random bytes", kTexturePath, standin::MapDataScript::garbage(5000),
+       "monaco.txg: The file passes its size of 711 bytes."},
+      {"zip bomb as the name-browser archive", kArchivePath,
+       standin::MapDataScript::bytes(readFile(bomb)),
+       "monaco.zip: the entries declare more bytes than may be unpacked"},
+  };
+  for (const Case& c : cases) {
+    service->script(c.path, c.script, 1);
+    endings.clear();
+    CityRecord flagged = installed;
+    flagged.insert_or_assign(kUpdateMapsFlag, true);
+    installer->updateCity(flagged);
+    ASSERT_TRUE(runToEnd()) << c.label;
+    const auto result = endingError(kInstalledAllNotification);
+    ASSERT_TRUE(result.has_value()) << c.label;
+    EXPECT_EQ(result->code, kYPKErrorInstalledWithoutMap) << c.label;
+    const auto mapError = endingError(kInstalledMapsNotification);
+    ASSERT_TRUE(mapError.has_value()) << c.label;
+    EXPECT_EQ(mapError->code, kYPKErrorMapDownloadFailed) << c.label;
+    EXPECT_EQ(mapError->description, std::string("The map package was refused: ") + c.reason)
+        << c.label;
+
+    // The next start: nothing of the download stays.
+    installer->recoverPackageInstallation();
+    drainFolderRemovals();
+    EXPECT_EQ(platform::countEntries(incomplete()), 0u) << c.label;
+    for (const auto& entry : fs::directory_iterator(store->applicationLibraryPath())) {
+      EXPECT_EQ(entry.path().filename().string().find("monaco"), std::string::npos)
+          << c.label << ": " << entry.path();
+    }
+    EXPECT_TRUE(contentsBelow(store->pathForFolderForCity(installed)) == guideBefore) << c.label;
+    EXPECT_TRUE(contentsBelow(cachesPath()) == kitBefore) << c.label;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Name-browser archives served in place of Monaco's (hostile, broken, empty, large and
-// paused) and the item folders: removals that never take a new download's files, codes
-// that cannot leave the library folder, and a package without files. Each test runs in a
-// process of its own.
+// Name-browser archives served in place of Monaco's (hostile, broken, clashing, inflating
+// past their limit, empty, large and paused) and the item folders: removals that never
+// take a new download's files, codes that cannot leave the library folder, and a package
+// without files. Each test runs in a process of its own.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include <thread>
 
 #include "platform/appfolders/AppFolders.h"
-#include "platform/files/FreeDiskSpace.h"
 #include "tests/maptools/download/DownloadFixture.h"
 #include "tests/platform/zip/RawZip.h"
 
@@ -27,11 +26,6 @@ using platform::testing::writeRawZip;
 
 class ArchivesAndFoldersTest : public DownloadFixture {
  protected:
-  void TearDown() override {
-    platform::setFreeDiskSpaceForTesting(nullptr);
-    DownloadFixture::TearDown();
-  }
-
   TSTDownloadManager& manager() { return TSTDownloadManager::sharedInstance(); }
 
   // Serves these entries, written by minizip's own writer, as Monaco's archive.
@@ -87,9 +81,10 @@ TEST_F(ArchivesAndFoldersTest, HostileArchivesFailTheItemAndWriteNothingOutsideI
       {"the map file", {{"monaco.tsm", "not a map"}}},
       {"wrong CRC", {{"monaco.vxi", index}, {"monaco.vxi.dat", "data", 0, 0xdeadu}}},
       {"cut", {{"monaco.vxi", std::string(40000, 'c')}, {"monaco.vxi.dat", "d"}}, true},
-      {"larger than the free space", {{"monaco.vxi", std::string(40 << 20, 'z')}}},
+      {"a file and a file below it", {{"monaco.vxi", index}, {"monaco.vxi/b", "x"}}},
+      {"a folder over the map file", {{"monaco.tsm/x", "x"}}},
+      {"inflating past four times the package", {{"monaco.vxi", std::string(40 << 20, 'z')}}},
   };
-  platform::setFreeDiskSpaceForTesting([](const fs::path&) { return std::uint64_t{20} << 20; });
   std::size_t ends = 0;
   for (const Case& c : cases) {
     serveArchive(c.entries);
@@ -126,6 +121,9 @@ TEST_F(ArchivesAndFoldersTest, AValidEmptyArchiveIsUnpacked) {
 TEST_F(ArchivesAndFoldersTest, APauseDuringTheUnzipKeepsTheArchiveAndTheResumeUnpacksAgain) {
   const std::string big(64 << 20, 'v');
   serveArchive({{"monaco.vxi", big}, {"monaco.vxi.dat", "dat"}});
+  // A catalog whose package size lets the name-browser files inflate that far.
+  const auto package = catalog->packageForCode("monaco");
+  package->setSize(package->tsmsize() + (16 << 20));
   const Item monaco = item();
   request(monaco);
   ASSERT_TRUE(pumpUntil([&] { return manager().isUnzipping(); }));
@@ -133,7 +131,7 @@ TEST_F(ArchivesAndFoldersTest, APauseDuringTheUnzipKeepsTheArchiveAndTheResumeUn
   platform::MainLoop::runFor(500ms);
   EXPECT_FALSE(delegate.ended());
   EXPECT_TRUE(fs::exists(library() / "monaco" / "monaco.zip"));
-  EXPECT_FALSE(fs::exists(library() / "monaco" / ".unpacking"));
+  EXPECT_FALSE(fs::exists(platform::ZipStaging::besideFolder(library() / "monaco").staging));
   EXPECT_FALSE(fs::exists(library() / "monaco" / "monaco.vxi"));
   EXPECT_FALSE(monaco->details()->downloadState()->bNBUnzipped());
   EXPECT_TRUE(manager().isDownloadPaused());

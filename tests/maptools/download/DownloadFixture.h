@@ -40,6 +40,10 @@ class RecordingDownloadDelegate : public TSTDownloadManagerDelegate,
     std::lock_guard lock(mutex_);
     return events_;
   }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+  }
   std::vector<std::string> names() const {
     std::vector<std::string> names;
     for (const Event& event : events()) {
@@ -122,6 +126,10 @@ class RecordingDownloadDelegate : public TSTDownloadManagerDelegate,
   void downloadManagerDidUpdateUnzipProgress(TSTDownloadManager&, const std::string& progress,
                                              float percentage, const Item&) override {
     push(Event{"unzipProgress", platform::MainLoop::isMainThread(), progress, percentage});
+  }
+  void downloadManagerRefusedDownloadHelper(TSTDownloadManager&, const Item& item,
+                                            const std::string& reason) override {
+    record("refused", item->getCode().value_or("") + " " + reason);
   }
   void downloadManagerDidDownloadDownloadHelper(TSTDownloadManager&, const Item& item,
                                                 bool success) override {

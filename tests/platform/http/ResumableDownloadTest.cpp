@@ -66,9 +66,11 @@ class ResumableDownloadTest : public testing::MainLoopTest {
     return download;
   }
 
-  Outcome run(const std::string& url, std::chrono::milliseconds timeout = 20s) {
+  Outcome run(const std::string& url, std::chrono::milliseconds timeout = 20s,
+              std::optional<FileSizeBound> bound = std::nullopt) {
     outcome = {};
     auto download = make(url, timeout);
+    download->setFileSizeBound(bound);
     download->start();
     EXPECT_TRUE(pumpUntil([&] { return outcome.ended(); }));
     EXPECT_TRUE(download->isFinished());
@@ -312,6 +314,90 @@ TEST_F(ResumableDownloadTest, EndOfBackgroundTimeStopsTheTransferAndKeepsThePart
   pumpFor(200ms);
   EXPECT_FALSE(outcome.ended());
   EXPECT_EQ(std::filesystem::file_size(partial()), 50000u);
+}
+
+// The file is 300,000 bytes. A bound it breaks ends the download at once with WrongSize,
+// whether the answer says its length or not (an endless body included), without reading
+// past the bound, and leaves no partial file; a bound it keeps changes nothing.
+TEST_F(ResumableDownloadTest, ASizeBoundRefusesAFilePastItOrOfAnotherExactSize) {
+  struct Case {
+    const char* label;
+    MapDataScript script;
+    FileSizeBound bound;
+    std::optional<long> code;  // none: the file lands
+  };
+  const std::vector<Case> cases = {
+      {"endless body",
+       MapDataScript::endless(),
+       {300000, true},
+       HttpErrorCode::kDataLengthExceedsMaximum},
+      {"length past the bound",
+       MapDataScript(),
+       {299999, false},
+       HttpErrorCode::kDataLengthExceedsMaximum},
+      {"no length, past the bound",
+       MapDataScript().chunked(),
+       {299999, false},
+       HttpErrorCode::kDataLengthExceedsMaximum},
+      {"length short of the exact size",
+       MapDataScript(),
+       {300001, true},
+       HttpErrorCode::kBadServerResponse},
+      {"no length, short of the exact size",
+       MapDataScript().chunked(),
+       {300001, true},
+       HttpErrorCode::kBadServerResponse},
+      {"within the bound", MapDataScript().chunked(), {300001, false}, std::nullopt},
+      {"the exact size", MapDataScript(), {300000, true}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(target / "monaco.tsm");
+    progress.clear();
+    service.script("v1/*/package/monaco.tsm", c.script, 1);
+    const Outcome ended = run(address(), 20s, c.bound);
+    EXPECT_EQ(std::filesystem::exists(partial()), false) << c.label;
+    if (!c.code) {
+      EXPECT_EQ(ended.finalAddress, address()) << c.label;
+      EXPECT_EQ(readFile(target / "monaco.tsm"), bytes) << c.label;
+      continue;
+    }
+    ASSERT_TRUE(ended.error) << c.label;
+    EXPECT_EQ(ended.error->kind, HttpErrorKind::WrongSize) << c.label;
+    EXPECT_EQ(ended.error->code, *c.code) << c.label;
+    EXPECT_FALSE(std::filesystem::exists(target / "monaco.tsm")) << c.label;
+    for (const auto& p : progress) {
+      EXPECT_LE(p.fileBytesHeld, c.bound.maxBytes) << c.label;
+    }
+  }
+}
+
+// Partial files past their bound, or of addresses no longer wanted, are deleted; a
+// wanted one within its bound stays and is continued.
+TEST_F(ResumableDownloadTest, PartialFilesPastTheirBoundOrUnwantedAreDeleted) {
+  const std::string other = address("v1/20150413/package/other.tsm");
+  service.putFile("v1/20150413/package/other.tsm", bytes);
+  for (const std::string& url : {address(), other}) {
+    service.script("v1/*/package/*.tsm", MapDataScript().closeAfter(1000), 1);
+    run(url);
+  }
+  const auto otherPartial = ResumableDownload::partialFilePathForAddress(other);
+  ASSERT_EQ(std::filesystem::file_size(partial()), 1000u);
+  ASSERT_EQ(std::filesystem::file_size(otherPartial), 1000u);
+
+  ResumableDownload::removePartialFilesExcept({{address(), {300000, true}}});
+  EXPECT_EQ(std::filesystem::file_size(partial()), 1000u);
+  EXPECT_FALSE(std::filesystem::exists(otherPartial));
+  EXPECT_FALSE(std::filesystem::exists(otherPartial.string() + ".validator"));
+
+  // A transfer does not continue a partial file past its bound.
+  EXPECT_EQ(run(address(), 20s, FileSizeBound{999, false}).error->code,
+            HttpErrorCode::kDataLengthExceedsMaximum);
+  EXPECT_FALSE(gets().back().header("Range"));
+
+  service.script("v1/*/package/monaco.tsm", MapDataScript().closeAfter(1000), 1);
+  run(address());
+  ResumableDownload::removePartialFilesExcept({{address(), {999, false}}});
+  EXPECT_EQ(countEntries(ResumableDownload::incompleteFolder()), 0u);
 }
 
 }  // namespace

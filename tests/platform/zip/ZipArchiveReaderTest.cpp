@@ -41,6 +41,17 @@ class ZipArchiveReaderTest : public ::testing::Test {
     fs::create_directories(scratch / "outside");
   }
 
+  // The names beside the target, itself included.
+  std::vector<std::string> besideTarget() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  const std::vector<std::string> kBesideTarget{"monaco", "monaco.zip", "outside"};
+
   // Everything below the target, relative to it.
   std::vector<fs::path> inTarget() const {
     auto entries = deepEnumerate(target);
@@ -67,6 +78,9 @@ TEST_F(ZipArchiveReaderTest, ExtractsEveryEntryWithRisingPercentagesEndingAt100)
                                     {"sub/monaco.vxi.dat", std::string(100000, 'd')}}));
   writeRawZip(scratch / "unused.zip", {});
   std::ofstream(target / "monaco.vxi") << "old";
+  // What a kill left staged before any entry moved is dropped, not moved in.
+  fs::create_directories(ZipStaging::besideFolder(target).staging);
+  std::ofstream(ZipStaging::besideFolder(target).staging / "stale") << "stale";
   ZipArchiveReader reader(ZipLimits::unlimited());
   std::vector<int> percentages;
   reader.setProgressHandler([&](int percent) { percentages.push_back(percent); });
@@ -75,28 +89,27 @@ TEST_F(ZipArchiveReaderTest, ExtractsEveryEntryWithRisingPercentagesEndingAt100)
   EXPECT_EQ(reader.entries()[1].name, "sub");
   EXPECT_TRUE(reader.entries()[1].isFolder);
   EXPECT_EQ(reader.entries()[2].declaredBytes, 100000u);
-  EXPECT_TRUE(reader.extractAllTo(target, true));
+  EXPECT_TRUE(reader.extractAllTo(target));
   reader.close();
   EXPECT_EQ(readFile(target / "monaco.vxi"), std::string(300000, 'i'));
   EXPECT_EQ(readFile(target / "sub/monaco.vxi.dat"), std::string(100000, 'd'));
-  EXPECT_FALSE(fs::exists(target / ".unpacking"));
+  EXPECT_FALSE(fs::exists(target / "stale"));
+  EXPECT_FALSE(fs::exists(ZipStaging::besideFolder(target).staging));
+  EXPECT_FALSE(fs::exists(ZipStaging::besideFolder(target).trash));
   ASSERT_FALSE(percentages.empty());
   EXPECT_TRUE(std::is_sorted(percentages.begin(), percentages.end()));
   EXPECT_EQ(std::adjacent_find(percentages.begin(), percentages.end()), percentages.end());
   EXPECT_EQ(percentages.back(), 100);
 
-  // Without overwriting, a file of the same name refuses the archive.
-  ASSERT_TRUE(reader.open(archive));
-  EXPECT_FALSE(reader.extractAllTo(target, false));
-
   // An empty archive holds nothing to refuse.
   ZipArchiveReader empty(ZipLimits::unlimited());
   ASSERT_TRUE(empty.open(scratch / "unused.zip")) << empty.lastError();
-  EXPECT_TRUE(empty.extractAllTo(target, true));
+  EXPECT_TRUE(empty.extractAllTo(target));
 }
 
-// Hostile and broken archives are refused as a whole: nothing new appears in the target
-// or beside it, and no staging folder is left behind.
+// Hostile and broken archives are refused as a whole: nothing in the target changes,
+// nothing new appears beside it, and no staging folder is left behind. Entries that clash
+// with each other are refused before anything is written.
 TEST_F(ZipArchiveReaderTest, RefusesHostileAndBrokenArchivesWithoutWritingAnything) {
   std::ofstream(target / "keep.txt") << "kept";
   struct Case {
@@ -110,6 +123,10 @@ TEST_F(ZipArchiveReaderTest, RefusesHostileAndBrokenArchivesWithoutWritingAnythi
       {"symbolic link", {{"link", "../outside", S_IFLNK | 0777}}},
       {"device", {{"dev", "", S_IFCHR | 0600}}},
       {"wrong CRC", {{"good", "good data"}, {"bad", "some data", 0, 0x1234u}}},
+      {"a file and a file below it", {{"a", "x"}, {"a/b", "y"}}},
+      {"a file below a file", {{"a/b", "y"}, {"a", "x"}}},
+      {"a file over a folder entry", {{"keep.txt/", ""}, {"keep.txt", "x"}}},
+      {"one name twice", {{"a", "x"}, {"a", "y"}}},
   };
   for (const Case& c : cases) {
     fs::remove(archive);
@@ -117,10 +134,12 @@ TEST_F(ZipArchiveReaderTest, RefusesHostileAndBrokenArchivesWithoutWritingAnythi
     RecordingDelegate delegate;
     ZipArchiveReader reader(ZipLimits::unlimited());
     reader.setDelegate(&delegate);
-    const bool arrived = reader.open(archive) && reader.extractAllTo(target, true);
+    const bool arrived = reader.open(archive) && reader.extractAllTo(target);
     EXPECT_FALSE(arrived) << c.label;
     EXPECT_EQ(delegate.errors.size(), 1u) << c.label;
     EXPECT_EQ(inTarget(), std::vector<fs::path>{"keep.txt"}) << c.label;
+    EXPECT_EQ(readFile(target / "keep.txt"), "kept") << c.label;
+    EXPECT_EQ(besideTarget(), kBesideTarget) << c.label;
     EXPECT_TRUE(deepEnumerate(scratch / "outside").empty()) << c.label;
   }
 
@@ -128,7 +147,7 @@ TEST_F(ZipArchiveReaderTest, RefusesHostileAndBrokenArchivesWithoutWritingAnythi
   const std::string whole = readFile(archive);
   std::ofstream(archive, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
   ZipArchiveReader cut(ZipLimits::unlimited());
-  EXPECT_FALSE(cut.open(archive) && cut.extractAllTo(target, true));
+  EXPECT_FALSE(cut.open(archive) && cut.extractAllTo(target));
   EXPECT_EQ(inTarget(), std::vector<fs::path>{"keep.txt"});
 }
 
@@ -137,7 +156,7 @@ TEST_F(ZipArchiveReaderTest, LimitsRefuseDeclaredAndInflatedBytes) {
   ASSERT_TRUE(writeRawZip(archive, {{"a", std::string(4000, 'a')}, {"b", std::string(4000, 'b')}}));
   const auto extracts = [&](ZipLimits limits) {
     ZipArchiveReader reader(limits);
-    return reader.open(archive) && reader.extractAllTo(target, true);
+    return reader.open(archive) && reader.extractAllTo(target);
   };
   EXPECT_TRUE(extracts(ZipLimits{1u << 20, 4000, 8000}));
   EXPECT_FALSE(extracts(ZipLimits{1u << 20, 3999, 8000}));
@@ -159,7 +178,7 @@ TEST_F(ZipArchiveReaderTest, CancelFromAnotherThreadStopsTheExtraction) {
     }
     reader.cancel();
   });
-  EXPECT_FALSE(reader.extractAllTo(target, true));
+  EXPECT_FALSE(reader.extractAllTo(target));
   canceller.join();
   EXPECT_TRUE(reader.isCancelled());
   EXPECT_EQ(delegate.cancelled, std::vector<fs::path>{archive});
@@ -188,14 +207,14 @@ TEST_F(ZipArchiveReaderTest, SurvivesMutationsOfTheMonacoArchive) {
     std::ofstream(archive, std::ios::binary | std::ios::trunc) << mutated;
     ZipArchiveReader reader(ZipLimits{1u << 20, 1u << 20, 1u << 20});
     if (reader.open(archive)) {
-      reader.extractAllTo(target, true);
+      reader.extractAllTo(target);
     }
     for (const auto& entry : deepEnumerate(scratch.path())) {
       const std::string top = entry.begin()->string();
       ASSERT_TRUE(top == "monaco" || top == "monaco.zip" || top == "outside") << entry;
     }
     ASSERT_TRUE(deepEnumerate(scratch / "outside").empty());
-    ASSERT_FALSE(fs::exists(target / ".unpacking"));
+    ASSERT_EQ(besideTarget(), kBesideTarget);
   }
 }
 
