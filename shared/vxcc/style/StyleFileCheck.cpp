@@ -71,15 +71,10 @@ bool checkStyleFiles(const StyleContent& content, const std::string& folder, uin
       continue;
     }
     std::string path;
-    const FolderEntry entry = resolveInFolder(folder, *name, path);
-    if (entry == FolderEntry::Outside) {
-      refusal = "the image " + shown(*name) + " leads outside the style's folder";
-      return false;
-    }
     uint32_t width = 0;
     uint32_t height = 0;
-    if (entry != FolderEntry::Inside || !counted.insert(path).second ||
-        !readPngSize(path, width, height)) {
+    if (resolveInFolder(folder, *name, path) != FolderEntry::Inside ||
+        !counted.insert(path).second || !readPngSize(path, width, height)) {
       continue;
     }
     total += static_cast<uint64_t>(width) * height;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -50,15 +51,10 @@ FolderEntry resolveInFolder(const std::string& folder, const std::string& name, 
   if (::stat(joined.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return FolderEntry::Missing;
   }
-  const std::string base = resolved(folder.empty() ? std::string(".") : folder);
-  const std::string target = resolved(joined);
-  if (base.empty() || target.empty()) {
+  std::string target = resolved(joined);
+  if (target.empty()) {
     return FolderEntry::Missing;
   }
-  const std::string prefix = base == "/" ? base : base + "/";
-  if (target.compare(0, prefix.size(), prefix) != 0) {
-    return FolderEntry::Outside;
-  }
-  path = target;
+  path = std::move(target);
   return FolderEntry::Inside;
 }

@@ -39,8 +39,8 @@ class StyleImages {
   // Takes the fixed textures' names from the set the style draws from.
   void updateStyleTextureIds(const StyleCollection& style);
   // The file `name` in the style's folder, else in the resource folder: only a regular
-  // file that resolves inside that folder, links included (FolderContainment), and its
-  // resolved path. A name that leads outside is logged and found nowhere.
+  // file, by a name that climbs out of neither (FolderContainment), and its resolved path.
+  // A name that leads outside is logged and found nowhere.
   bool findResourceFile(const std::string& folder, const std::string& name,
                         std::string& path) const;
 

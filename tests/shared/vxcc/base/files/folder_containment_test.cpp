@@ -53,26 +53,27 @@ TEST_F(ResolveInFolderTest, FilesInsideResolveToTheirRealPath) {
       EXPECT_EQ(path, real + expected) << name;
     }
   }
-  // The folder itself may be reached through a link: containment is judged on both
-  // resolved paths.
+  // The folder itself may be reached through a link.
   fs::create_directory_symlink(folder, scratch / "alias");
   std::string path;
   EXPECT_EQ(resolveInFolder(scratch / "alias", "a.png", path), FolderEntry::Inside);
   EXPECT_EQ(path, real + "/a.png");
 }
 
-TEST_F(ResolveInFolderTest, ClimbingNamesAndLinksOutAreOutside) {
-  fs::create_symlink(scratch / "elsewhere/c.png", folder + "/out.png");
-  fs::create_symlink("../elsewhere", folder + "/away");
-  // A sibling folder whose name starts like the folder's is still another folder.
-  fs::create_directories(scratch / "style2");
-  writeWholeFile(scratch / "style2/d.png", "d");
-  fs::create_symlink(scratch / "style2/d.png", folder + "/sibling.png");
-  for (const char* name : {"../elsewhere/c.png", "/etc/passwd", "out.png", "away/c.png",
-                           "sibling.png", "sub/../a.png"}) {
+TEST_F(ResolveInFolderTest, ClimbingNamesAreOutsideAndLinksAreFollowed) {
+  for (const char* name : {"../elsewhere/c.png", "/etc/passwd", "sub/../a.png"}) {
     std::string path = "unchanged";
     EXPECT_EQ(resolveInFolder(folder, name, path), FolderEntry::Outside) << name;
     EXPECT_EQ(path, "unchanged") << name;
+  }
+  // Links were put in the folder by whoever filled it, not by the names read from a file.
+  fs::create_symlink(scratch / "elsewhere/c.png", folder + "/out.png");
+  fs::create_symlink("../elsewhere", folder + "/away");
+  const std::string elsewhere = fs::canonical(scratch / "elsewhere/c.png").string();
+  for (const char* name : {"out.png", "away/c.png"}) {
+    std::string path;
+    EXPECT_EQ(resolveInFolder(folder, name, path), FolderEntry::Inside) << name;
+    EXPECT_EQ(path, elsewhere) << name;
   }
 }
 
