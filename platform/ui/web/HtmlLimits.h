@@ -22,10 +22,11 @@ struct HtmlLimits {
   // layout engine's parser then allocates no more.
   static constexpr std::size_t kMaximumParseBytes = 64 * 1024 * 1024;
   // The layout engine makes an element of every tag, every word, every blank character and
-  // every CJK ideograph, at 350 bytes (text) to 1 KiB (tags) each, and builds and lays out
-  // about a hundred thousand in half a second: past this a page grows slow and large.
-  // Articles hold a few thousand.
-  static constexpr std::size_t kMaximumElements = 100000;
+  // every CJK ideograph, at 350 bytes (a word) to 2 KiB (a table cell) each, and builds and
+  // lays one out in 4 (a word) to 50 microseconds (a table cell) in a release build: this
+  // many stay within about 100 MiB, and within half a second unless most are table cells.
+  // An article holds a few thousand; 100 KB of article text, 23,000.
+  static constexpr std::size_t kMaximumElements = 50000;
   // The layout engine recurses a few frames per level of nesting (text included) when it
   // builds, styles, lays out and draws a document, and its parser checks scopes by walking
   // the whole stack of open elements: 512 levels keep both small on the main thread's stack.

@@ -220,9 +220,12 @@ void WebView::show(const std::string& html, const std::string& baseURL) {
 }
 
 void WebView::buildDocument() {
-  layoutStart_ = std::chrono::steady_clock::now();
   auto container = std::make_unique<HtmlDocumentContainer>(baseURL_, sandbox_);
   container->setViewport(bounds().size);
+  litehtml::context& context = masterContext();
+  // The page's own cost from here: what the process sets up once (fonts, the master style
+  // sheet) is no page's.
+  layoutStart_ = std::chrono::steady_clock::now();
   const bool judged = page_.outcome == WebPageOutcome::Whole || page_.outcome == WebPageOutcome::Truncated;
   if (judged) {
     // Style matching tries every selector on every tag before layout begins.
@@ -235,7 +238,7 @@ void WebView::buildDocument() {
     container->allowStyleRules(allowed - own);
   }
   const std::string markup = page_.outcome == WebPageOutcome::Refused ? refusalMarkup(page_.reason) : page_.markup;
-  auto document = litehtml::document::createFromUTF8(markup.c_str(), container.get(), &masterContext());
+  auto document = litehtml::document::createFromUTF8(markup.c_str(), container.get(), &context);
   const HtmlTreeMeasure measure = document ? measureLayoutTree(document->root()) : HtmlTreeMeasure{};
   if (judged && (container->styleRulesRefused() || !document || !document->root() || !measure.withinLimits())) {
     const char* reason = container->styleRulesRefused() ? "too many style rules" : "too large to lay out";

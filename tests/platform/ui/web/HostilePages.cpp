@@ -20,7 +20,7 @@ std::string repeated(const std::string& piece, int times) {
 std::string rulesOverElements(int rules, int elements) {
   std::string html = "<style>";
   for (int i = 0; i < rules; ++i) {
-    html += ".c" + std::to_string(i) + " { color: #" + std::to_string(100000 + i % 800000) + "; }\n";
+    html += ".c" + std::to_string(i) + " { color: #" + std::to_string(100000 + i) + "; }\n";
   }
   html += "</style>";
   for (int i = 0; i < elements; ++i) {

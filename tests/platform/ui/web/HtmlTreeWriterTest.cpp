@@ -88,7 +88,7 @@ TEST(HtmlTreeWriter, CountsWhatTheLayoutEngineBuildsAndLeavesOutWhatPassesTheLim
        "nested too deeply"},
       {"many words", repeat("w ", 60000), HtmlLimits::kMaximumElements, 3, 0, "too many elements"},
       {"a huge grid", "<table>" + repeat("<tr><td colspan=1000000>x</td></tr>", 200) + "</table>", 3 + 2 + 100 * 3,
-       7, 100000, "table too large"},
+       7, HtmlLimits::kMaximumTableCells, "table too large"},
       // Eight tables with a cell each, and a ninth whose cell is left out.
       {"cells in cells", repeat("<table><tr><td>", 10), 3 + 9 * 4 - 1, 2 + 9 * 4 - 1, 8, "tables nested too deeply"},
   };
