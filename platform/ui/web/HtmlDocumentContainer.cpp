@@ -291,13 +291,12 @@ std::shared_ptr<const Image> HtmlDocumentContainer::image(const std::string& src
   if (!path) {
     error = "pictures load only from the application's files";
   } else if (auto bytes = sandbox_.read(*path, kMaximumPictureFileBytes, error)) {
+    // Its decoded size as the header states it, before any pixel is decoded.
     const auto dimensions = readImageDimensions(*bytes);
-    const std::uint64_t decoded =
-        dimensions.ok() ? std::uint64_t{dimensions.value().width} * dimensions.value().height * RGBAImage::kBytesPerPixel
-                        : 0;
     if (!dimensions.ok()) {
       error = dimensions.error();
-    } else if (decoded > HtmlLimits::kMaximumDecodedImageBytes - decodedImageBytes_) {
+    } else if (std::uint64_t{dimensions.value().width} * dimensions.value().height * RGBAImage::kBytesPerPixel >
+               HtmlLimits::kMaximumDecodedImageBytes - decodedImageBytes_) {
       error = "the page's pictures would pass " + std::to_string(HtmlLimits::kMaximumDecodedImageBytes) +
               " bytes decoded";
     } else if ((picture = Image::fromBytes(*bytes))) {

@@ -148,7 +148,8 @@ std::string elementName(const GumboElement& element) {
     return {};
   }
   gumbo_tag_from_original_text(&piece);
-  if (piece.length == 0 || piece.length > kLongestName || std::isalpha(static_cast<unsigned char>(piece.data[0])) == 0) {
+  if (piece.length == 0 || piece.length > kLongestName ||
+      std::isalpha(static_cast<unsigned char>(piece.data[0])) == 0) {
     return {};
   }
   std::string name;
@@ -445,7 +446,8 @@ class TreeWalker {
       }
       return;
     }
-    OpenElement open(node, Context{depth, cellDepth, parent.plainText && element.tag != GUMBO_TAG_TITLE}, std::move(name));
+    const bool plainText = parent.plainText && element.tag != GUMBO_TAG_TITLE;
+    OpenElement open(node, Context{depth, cellDepth, plainText}, std::move(name));
     open.table = element.tag == GUMBO_TAG_TABLE;
     open.endsLine = endsLine(element.tag);
     if (open.endsLine) {

@@ -20,8 +20,12 @@ std::string PreparedPages::keyOf(std::string_view baseURL, std::string_view html
   return md5Hex(bytes) + ":" + std::to_string(html.size());
 }
 
+std::list<std::pair<std::string, PreparedPage>>::iterator PreparedPages::entry(const std::string& key) {
+  return std::find_if(pages_.begin(), pages_.end(), [&](const auto& page) { return page.first == key; });
+}
+
 std::optional<PreparedPage> PreparedPages::find(const std::string& key) {
-  const auto found = std::find_if(pages_.begin(), pages_.end(), [&](const auto& entry) { return entry.first == key; });
+  const auto found = entry(key);
   if (found == pages_.end()) {
     return std::nullopt;
   }
@@ -30,8 +34,7 @@ std::optional<PreparedPage> PreparedPages::find(const std::string& key) {
 }
 
 void PreparedPages::remember(const std::string& key, const PreparedPage& page) {
-  if (const auto found = std::find_if(pages_.begin(), pages_.end(), [&](const auto& entry) { return entry.first == key; });
-      found != pages_.end()) {
+  if (const auto found = entry(key); found != pages_.end()) {
     bytes_ -= found->second.bytes();
     pages_.erase(found);
   }

@@ -28,6 +28,8 @@ class PreparedPages {
   void clear();
 
  private:
+  std::list<std::pair<std::string, PreparedPage>>::iterator entry(const std::string& key);
+
   // Most recently opened first.
   std::list<std::pair<std::string, PreparedPage>> pages_;
   std::size_t bytes_ = 0;

@@ -333,7 +333,8 @@ TEST_F(SpotScreensTest, PagesReadNothingOfTheApplicationsLibrary) {
   int page = 0;
   for (const auto& c : cases) {
     const std::string name = "profile" + std::to_string(++page) + ".html";
-    writeFile(html / name, "<link rel=\"stylesheet\" href=\"" + c.sheet + "\"><p>Karlo</p><img src=\"" + c.picture + "\">");
+    writeFile(html / name,
+              "<link rel=\"stylesheet\" href=\"" + c.sheet + "\"><p>Karlo</p><img src=\"" + c.picture + "\">");
     article->loadProfile("profile://" + name);
     pump();
     auto profile = std::dynamic_pointer_cast<DetailArticleController>(

@@ -54,7 +54,8 @@ void writeHostilePictures(const std::filesystem::path& folder) {
   const auto grey = [](int, int, int) { return std::uint8_t{128}; };
   const JPEGOptions greyscale{JCS_GRAYSCALE, 1, false};
   std::ofstream(folder / "big.jpg", std::ios::binary) << makeJPEG(8192, 4096, greyscale, grey);
-  std::ofstream(folder / "small.jpg", std::ios::binary) << makeJPEG(kSmallPictureSide, kSmallPictureSide, greyscale, grey);
+  std::ofstream(folder / "small.jpg", std::ios::binary)
+      << makeJPEG(kSmallPictureSide, kSmallPictureSide, greyscale, grey);
 }
 
 }  // namespace platform::testing

@@ -66,7 +66,8 @@ TEST(HtmlTreeWriter, WritesTheParsedTreeBackClosedClampedAndWithoutScripts) {
     // Read again, the markup is the same tree: the layout engine builds what was measured.
     EXPECT_EQ(written(page.markup).markup, page.markup) << c.html;
   }
-  EXPECT_EQ(written("<p>x").markup.rfind("<!DOCTYPE html>", 0), std::string::npos) << "a page without a doctype stays in quirks mode";
+  // A page without a doctype stays in quirks mode, where the parser nests tables in paragraphs.
+  EXPECT_EQ(written("<p>x").markup.rfind("<!DOCTYPE html>", 0), std::string::npos);
   EXPECT_EQ(written("<!doctype html><p>x").markup.rfind("<!DOCTYPE html>", 0), 0u);
 }
 
