@@ -30,7 +30,7 @@ class Image;
 // selectors allowed (the rest are refused); pictures are counted by the size their header
 // states before they are decoded, at most 64 MiB decoded per document. One container serves
 // one document.
-class HtmlDocumentContainer : public litehtml::document_container {
+class HtmlDocumentContainer final : public litehtml::document_container {
  public:
   HtmlDocumentContainer(std::string baseURL, WebSandbox sandbox);
   ~HtmlDocumentContainer();
