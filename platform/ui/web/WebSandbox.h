@@ -18,8 +18,6 @@ class WebSandbox {
   WebSandbox();
   explicit WebSandbox(std::vector<std::filesystem::path> roots);
 
-  const std::vector<std::filesystem::path>& roots() const { return roots_; }
-
   // The bytes of a regular file inside the roots of at most `maxBytes`; nothing, with the
   // reason in `error`, for anything else.
   std::optional<std::string> read(const std::filesystem::path& path, std::uintmax_t maxBytes,

@@ -71,7 +71,6 @@ class WebView : public ScrollView {
   void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { delegate_ = std::move(delegate); }
   // Where the view reads files from, for the next load; the application's bundle until set.
   void setSandbox(WebSandbox sandbox) { sandbox_ = std::move(sandbox); }
-  const WebSandbox& sandbox() const { return sandbox_; }
 
   // The time budgets of every web view of the process (tests under sanitizers lengthen them).
   static void setTimeBudget(HtmlTimeBudget budget);
