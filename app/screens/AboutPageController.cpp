@@ -6,6 +6,7 @@
 #include "app/core/DataManager.h"
 #include "app/core/DiagnosticLog.h"
 #include "app/screens/GuideLook.h"
+#include "app/screens/GuidePageSandbox.h"
 #include "app/screens/LinkPolicy.h"
 #include "app/screens/ProfilePage.h"
 #include "platform/appfolders/Bundle.h"
@@ -55,6 +56,7 @@ void AboutPageController::load(const std::string& html, const std::string& baseU
     return;
   }
   ownLoad_ = baseURL;
+  webView_->setSandbox(guidePageSandbox(store_));
   webView_->loadHTMLString(html, baseURL);
   ownLoad_.reset();
   shownBase_ = baseURL;

@@ -10,6 +10,7 @@
 #include "app/screens/ArticlePage.h"
 #include "app/screens/DetailArticlePager.h"
 #include "app/screens/GuideLook.h"
+#include "app/screens/GuidePageSandbox.h"
 #include "app/screens/ProfilePage.h"
 #include "app/service/ApplicationSettings.h"
 #include "platform/appfolders/Bundle.h"
@@ -196,6 +197,8 @@ void DetailArticleController::setup() {
   if (webView_ == nullptr) {
     return;
   }
+  // The city may have changed since the page was last shown.
+  webView_->setSandbox(guidePageSandbox(store_));
   if (style_ != kArticleStyle) {
     webView_->loadHTMLString(authorHtml_, baseURL());
     return;

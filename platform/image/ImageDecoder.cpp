@@ -15,4 +15,14 @@ ImageResult<RGBAImage> decodeImage(std::string_view bytes) {
   return ImageResult<RGBAImage>::failure("neither a PNG nor a JPEG picture");
 }
 
+ImageResult<ImageDimensions> readImageDimensions(std::string_view bytes) {
+  if (hasPNGSignature(bytes)) {
+    return readPNGDimensions(bytes);
+  }
+  if (hasJPEGSignature(bytes)) {
+    return readJPEGDimensions(bytes);
+  }
+  return ImageResult<ImageDimensions>::failure("neither a PNG nor a JPEG picture");
+}
+
 }  // namespace platform

@@ -105,6 +105,14 @@ class Decompressor {
   Decompressor(const Decompressor&) = delete;
   Decompressor& operator=(const Decompressor&) = delete;
 
+  ImageResult<ImageDimensions> dimensions(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!readHeader(&info_, &trap_, data, static_cast<unsigned long>(bytes.size()))) {
+      return ImageResult<ImageDimensions>::failure(failure().error());
+    }
+    return ImageResult<ImageDimensions>::success(ImageDimensions{info_.image_width, info_.image_height});
+  }
+
   ImageResult<RGBAImage> decode(std::string_view bytes) {
     using Result = ImageResult<RGBAImage>;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -152,6 +160,14 @@ class Decompressor {
 bool hasJPEGSignature(std::string_view bytes) {
   return bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
          static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF;
+}
+
+ImageResult<ImageDimensions> readJPEGDimensions(std::string_view bytes) {
+  if (!hasJPEGSignature(bytes)) {
+    return ImageResult<ImageDimensions>::failure("JPEG: not a JPEG file");
+  }
+  Decompressor decompressor;
+  return decompressor.dimensions(bytes);
 }
 
 ImageResult<RGBAImage> decodeJPEG(std::string_view bytes) {

@@ -66,6 +66,23 @@ ImageResult<RGBAImage> decodePNG(std::string_view bytes) {
   return decoder.finish("PNG");
 }
 
+ImageResult<ImageDimensions> readPNGDimensions(std::string_view bytes) {
+  using Result = ImageResult<ImageDimensions>;
+  // The signature, then the IHDR chunk: its length, its type, the width and the height.
+  constexpr std::size_t kHeaderEnd = 8 + 4 + 4 + 4 + 4;
+  if (!hasPNGSignature(bytes) || bytes.size() < kHeaderEnd || bytes.substr(12, 4) != "IHDR") {
+    return Result::failure("PNG: no header");
+  }
+  auto bigEndian = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+  };
+  return Result::success(ImageDimensions{bigEndian(16), bigEndian(20)});
+}
+
 ImageResult<RGBAImage> readPNGFile(const std::filesystem::path& path) {
   SimplifiedDecoder decoder;
   if (png_image_begin_read_from_file(&decoder.image(), path.c_str()) == 0) {

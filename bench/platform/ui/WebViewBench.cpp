@@ -12,6 +12,7 @@
 #include "platform/json/JsonValue.h"
 #include "platform/ui/toolkit/Bitmap.h"
 #include "platform/ui/toolkit/Rendering.h"
+#include "platform/ui/web/PreparedPages.h"
 #include "platform/ui/web/WebSandbox.h"
 #include "platform/ui/web/WebView.h"
 
@@ -57,8 +58,11 @@ std::string article() {
 
 std::shared_ptr<WebView> newWebView() {
   bench::bindMainThread();
-  WebSandbox::shared().setRoots({});
-  return std::make_shared<WebView>(Rect{{0, 0}, {320, 480}});
+  // Each load reads and lays out its page as new.
+  PreparedPages::shared().clear();
+  auto web = std::make_shared<WebView>(Rect{{0, 0}, {320, 480}});
+  web->setSandbox(WebSandbox(std::vector<std::filesystem::path>{}));
+  return web;
 }
 
 void BM_ArticleParse(benchmark::State& state) {

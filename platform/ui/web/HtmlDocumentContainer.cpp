@@ -13,8 +13,9 @@
 #include "platform/ui/toolkit/FontRegistry.h"
 #include "platform/ui/toolkit/Image.h"
 #include "platform/ui/toolkit/TextLayout.h"
+#include "platform/image/ImageDecoder.h"
 #include "platform/ui/web/HtmlLimits.h"
-#include "platform/ui/web/WebSandbox.h"
+#include "platform/ui/web/StyleRuleCount.h"
 #include "platform/ui/web/WebURL.h"
 
 namespace platform {
@@ -85,7 +86,8 @@ struct HtmlDocumentContainer::Font {
   int descent = 0;
 };
 
-HtmlDocumentContainer::HtmlDocumentContainer(std::string baseURL) : baseURL_(std::move(baseURL)) {
+HtmlDocumentContainer::HtmlDocumentContainer(std::string baseURL, WebSandbox sandbox)
+    : baseURL_(std::move(baseURL)), sandbox_(std::move(sandbox)) {
   measuringContext_ = FontRegistry::shared().createContext(nullptr);
 }
 
@@ -278,32 +280,34 @@ std::shared_ptr<const Image> HtmlDocumentContainer::image(const std::string& src
   if (!url) {
     return nullptr;
   }
-  if (auto cached = images_.find(*url); cached != images_.end()) {
+  // One file is one picture, whatever the query or fragment of the address naming it.
+  const auto path = filePathOfURL(*url);
+  const std::string key = path ? path->string() : *url;
+  if (auto cached = images_.find(key); cached != images_.end()) {
     return cached->second;
   }
   std::shared_ptr<const Image> picture;
   std::string error;
-  if (const auto path = filePathOfURL(*url)) {
-    if (auto bytes = WebSandbox::shared().read(*path, kMaximumPictureFileBytes, error)) {
-      picture = Image::fromBytes(*bytes);
-      if (picture) {
-        const std::size_t decoded =
-            static_cast<std::size_t>(picture->pixelWidth()) * static_cast<std::size_t>(picture->pixelHeight()) * 4;
-        if (decodedImageBytes_ + decoded > HtmlLimits::kMaximumDecodedImageBytes) {
-          error = "the page's pictures passed " + std::to_string(HtmlLimits::kMaximumDecodedImageBytes) + " bytes";
-          picture.reset();
-        } else {
-          decodedImageBytes_ += decoded;
-        }
-      }
-    }
-  } else {
+  if (!path) {
     error = "pictures load only from the application's files";
+  } else if (auto bytes = sandbox_.read(*path, kMaximumPictureFileBytes, error)) {
+    // Its decoded size as the header states it, before any pixel is decoded.
+    const auto dimensions = readImageDimensions(*bytes);
+    if (!dimensions.ok()) {
+      error = dimensions.error();
+    } else if (std::uint64_t{dimensions.value().width} * dimensions.value().height * RGBAImage::kBytesPerPixel >
+               HtmlLimits::kMaximumDecodedImageBytes - decodedImageBytes_) {
+      error = "the page's pictures would pass " + std::to_string(HtmlLimits::kMaximumDecodedImageBytes) +
+              " bytes decoded";
+    } else if ((picture = Image::fromBytes(*bytes))) {
+      decodedImageBytes_ += static_cast<std::size_t>(picture->pixelWidth()) *
+                            static_cast<std::size_t>(picture->pixelHeight()) * RGBAImage::kBytesPerPixel;
+    }
   }
   if (!error.empty()) {
     std::fprintf(stderr, "WebView: picture %s not shown: %s\n", urlForLog(*url).c_str(), error.c_str());
   }
-  images_[*url] = picture;
+  images_[key] = picture;
   return picture;
 }
 
@@ -412,20 +416,42 @@ void HtmlDocumentContainer::link(const std::shared_ptr<litehtml::document>& doc,
     return;
   }
   sheetDepths_[*url] = 1;
-  if (const auto sheet = readSheet(*url)) {
+  const auto path = sheetToRead(*url);
+  if (!path) {
+    return;
+  }
+  if (const auto sheet = readSheet(*url, *path)) {
     const char* media = el->get_attr("media");
     doc->add_stylesheet(sheet->c_str(), url->c_str(), media != nullptr ? media : nullptr);
   }
 }
 
-std::optional<std::string> HtmlDocumentContainer::readSheet(const std::string& url) {
-  std::string error;
+std::optional<std::filesystem::path> HtmlDocumentContainer::sheetToRead(const std::string& url) {
   const auto path = filePathOfURL(url);
-  std::optional<std::string> sheet;
   if (!path) {
-    error = "style sheets load only from the application's files";
-  } else {
-    sheet = WebSandbox::shared().read(*path, HtmlLimits::kMaximumStyleSheetBytes, error);
+    std::fprintf(stderr, "WebView: style sheet %s not used: style sheets load only from the application's files\n",
+                 urlForLog(url).c_str());
+    return std::nullopt;
+  }
+  // One file is read once, whatever the query or fragment of the address naming it.
+  if (!sheetFiles_.insert(*path).second) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+std::optional<std::string> HtmlDocumentContainer::readSheet(const std::string& url, const std::filesystem::path& path) {
+  std::string error;
+  auto sheet = sandbox_.read(path, HtmlLimits::kMaximumStyleSheetBytes, error);
+  if (sheet) {
+    const std::size_t rules = styleRuleBound(*sheet);
+    if (rules > styleRulesAllowed_) {
+      styleRulesRefused_ = true;
+      error = "the page's style rules would pass their budget";
+      sheet.reset();
+    } else {
+      styleRulesAllowed_ -= rules;
+    }
   }
   if (!sheet) {
     std::fprintf(stderr, "WebView: style sheet %s not used: %s\n", urlForLog(url).c_str(), error.c_str());
@@ -481,9 +507,11 @@ void HtmlDocumentContainer::import_css(litehtml::tstring& text, const litehtml::
     return;
   }
   sheetDepths_[*resolved] = depth;
-  if (auto sheet = readSheet(*resolved)) {
-    text = std::move(*sheet);
-    baseurl = *resolved;
+  if (const auto path = sheetToRead(*resolved)) {
+    if (auto sheet = readSheet(*resolved, *path)) {
+      text = std::move(*sheet);
+      baseurl = *resolved;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <litehtml/litehtml.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 
 #include "platform/ui/Geometry.h"
+#include "platform/ui/web/WebSandbox.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoContext PangoContext;
@@ -23,12 +25,14 @@ class Image;
 // What litehtml asks of its host, answered with the toolkit: Pango fonts, text measured
 // and drawn by Pango, backgrounds, borders and list markers drawn with Cairo, pictures
 // decoded by the toolkit. It fetches nothing from the network: style sheets and pictures
-// come only from "file" addresses inside the web sandbox, style sheets at most 1 MiB and
-// 4 imports deep (a sheet imported twice is read once), pictures at most 64 MiB decoded
-// per document. One container serves one document.
-class HtmlDocumentContainer : public litehtml::document_container {
+// come only from "file" addresses inside its sandbox, each file read once whatever the
+// address's query. Style sheets are at most 1 MiB and 4 imports deep, and add at most the
+// selectors allowed (the rest are refused); pictures are counted by the size their header
+// states before they are decoded, at most 64 MiB decoded per document. One container serves
+// one document.
+class HtmlDocumentContainer final : public litehtml::document_container {
  public:
-  explicit HtmlDocumentContainer(std::string baseURL);
+  HtmlDocumentContainer(std::string baseURL, WebSandbox sandbox);
   ~HtmlDocumentContainer();
   HtmlDocumentContainer(const HtmlDocumentContainer&) = delete;
   HtmlDocumentContainer& operator=(const HtmlDocumentContainer&) = delete;
@@ -36,6 +40,11 @@ class HtmlDocumentContainer : public litehtml::document_container {
   const std::string& baseURL() const { return baseURL_; }
   const std::string& caption() const { return caption_; }
   void setViewport(Size size) { viewport_ = size; }
+  // How many selectors the sheets the document links and imports may add; a sheet that
+  // would pass them is not used, and styleRulesRefused() tells.
+  void allowStyleRules(std::size_t rules) { styleRulesAllowed_ = rules; }
+  bool styleRulesRefused() const { return styleRulesRefused_; }
+  std::size_t decodedImageBytes() const { return decodedImageBytes_; }
   // Draws through `cr` until the pass ends.
   void beginDrawing(cairo_t* cr);
   void endDrawing();
@@ -75,10 +84,13 @@ class HtmlDocumentContainer : public litehtml::document_container {
  private:
   struct Font;
   std::shared_ptr<const Image> image(const std::string& src, const std::string& base);
-  std::optional<std::string> readSheet(const std::string& url);
+  std::optional<std::string> readSheet(const std::string& url, const std::filesystem::path& path);
+  // Whether a sheet is to be read: a file address inside the sandbox, not read before.
+  std::optional<std::filesystem::path> sheetToRead(const std::string& url);
   PangoLayout* measuringLayout();
 
   std::string baseURL_;
+  WebSandbox sandbox_;
   std::string caption_;
   Size viewport_{320, 480};
   cairo_t* drawing_ = nullptr;
@@ -87,10 +99,15 @@ class HtmlDocumentContainer : public litehtml::document_container {
   PangoContext* measuringContext_ = nullptr;
   PangoLayout* measuringLayout_ = nullptr;
   int clipDepth_ = 0;
+  // Pictures by file (by address for other addresses, which give none).
   std::map<std::string, std::shared_ptr<const Image>> images_;
   std::size_t decodedImageBytes_ = 0;
   // The depth of each style sheet read, by address; the document's own sheets are 0.
   std::map<std::string, int> sheetDepths_;
+  // The files of the sheets read or refused.
+  std::set<std::filesystem::path> sheetFiles_;
+  std::size_t styleRulesAllowed_ = static_cast<std::size_t>(-1);
+  bool styleRulesRefused_ = false;
   // Widths of short runs already measured, by font and text: a page repeats its words.
   std::unordered_map<std::string, int> widths_;
 };

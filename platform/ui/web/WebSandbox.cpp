@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdlib>
 
-#include "platform/appfolders/AppFolders.h"
 #include "platform/appfolders/Bundle.h"
 
 namespace platform {
@@ -33,33 +32,19 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& ro
 
 }  // namespace
 
-WebSandbox& WebSandbox::shared() {
-  static WebSandbox sandbox;
-  return sandbox;
-}
+WebSandbox::WebSandbox() : roots_{Bundle::main().resourcePath()} {}
 
-void WebSandbox::setRoots(std::vector<std::filesystem::path> roots) {
-  roots_ = std::move(roots);
-  rootsSet_ = true;
-}
-
-std::vector<std::filesystem::path> WebSandbox::roots() {
-  if (!rootsSet_) {
-    roots_ = {Bundle::main().resourcePath(), AppFolders::standardRoot()};
-    rootsSet_ = true;
-  }
-  return roots_;
-}
+WebSandbox::WebSandbox(std::vector<std::filesystem::path> roots) : roots_(std::move(roots)) {}
 
 std::optional<std::string> WebSandbox::read(const std::filesystem::path& path, std::uintmax_t maxBytes,
-                                            std::string& error) {
+                                            std::string& error) const {
   const auto resolved = realPath(path);
   if (!resolved) {
     error = "no such file";
     return std::nullopt;
   }
   bool allowed = false;
-  for (const auto& root : roots()) {
+  for (const auto& root : roots_) {
     if (const auto realRoot = realPath(root); realRoot && isInside(*resolved, *realRoot)) {
       allowed = true;
       break;

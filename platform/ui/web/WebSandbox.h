@@ -8,22 +8,22 @@
 
 namespace platform {
 
-// Where web views may read files: only inside the roots (the application's bundle folder
-// and its container until told otherwise), judged after ".." and symbolic links are
-// resolved. Main thread only.
+// Where a web view may read files: only inside its roots, judged after ".." and symbolic
+// links are resolved. A view starts with the application's bundle alone; the screens that
+// show a city's pages add that city's folders, and nothing else of the application's
+// folders (its keychain and databases stay out of reach of every page).
 class WebSandbox {
  public:
-  static WebSandbox& shared();
-
-  void setRoots(std::vector<std::filesystem::path> roots);
-  std::vector<std::filesystem::path> roots();
+  // The application's bundle.
+  WebSandbox();
+  explicit WebSandbox(std::vector<std::filesystem::path> roots);
 
   // The bytes of a regular file inside the roots of at most `maxBytes`; nothing, with the
   // reason in `error`, for anything else.
-  std::optional<std::string> read(const std::filesystem::path& path, std::uintmax_t maxBytes, std::string& error);
+  std::optional<std::string> read(const std::filesystem::path& path, std::uintmax_t maxBytes,
+                                  std::string& error) const;
 
  private:
-  bool rootsSet_ = false;
   std::vector<std::filesystem::path> roots_;
 };
 

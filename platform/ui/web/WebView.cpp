@@ -12,13 +12,20 @@
 #include "platform/ui/toolkit/Touch.h"
 #include "platform/ui/web/HtmlDocumentContainer.h"
 #include "platform/ui/web/HtmlLimits.h"
+#include "platform/ui/web/LayoutTreeMeasure.h"
 #include "platform/ui/web/MasterStyleSheet.h"
-#include "platform/ui/web/WebSandbox.h"
+#include "platform/ui/web/PreparedPages.h"
+#include "platform/ui/web/StyleRuleCount.h"
 #include "platform/ui/web/WebURL.h"
 
 namespace platform {
 
 namespace {
+
+HtmlTimeBudget& currentTimeBudget() {
+  static HtmlTimeBudget budget;
+  return budget;
+}
 
 litehtml::context& masterContext() {
   static litehtml::context* context = [] {
@@ -27,6 +34,21 @@ litehtml::context& masterContext() {
     return made;
   }();
   return *context;
+}
+
+// The selectors of the master style sheet, tried on every tag of every page.
+std::size_t masterStyleRules() {
+  static const std::size_t rules = styleRuleBound(masterStyleSheet());
+  return rules;
+}
+
+// What the view shows in place of a page it refused.
+std::string refusalMarkup(const std::string& reason) {
+  std::string markup = "<!DOCTYPE html><html><head></head><body><p>This page cannot be shown: ";
+  for (const char c : reason) {
+    markup += c == '<' ? std::string("&lt;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+  }
+  return markup + ".</p></body></html>";
 }
 
 // The element under the point and its ancestors; the first "a" with an href wins.
@@ -88,25 +110,6 @@ void collectLinks(const litehtml::element::ptr& element, const std::string& base
   }
 }
 
-// The most table cells (by markup or by style) stacked inside one another, walked without
-// recursion; parsing is done, layout has not begun.
-int tableCellNesting(const litehtml::element::ptr& root) {
-  int deepest = 0;
-  std::vector<std::pair<litehtml::element::ptr, int>> pending{{root, 0}};
-  while (!pending.empty()) {
-    auto [element, depth] = pending.back();
-    pending.pop_back();
-    if (element->get_display() == litehtml::display_table_cell) {
-      ++depth;
-      deepest = std::max(deepest, depth);
-    }
-    for (std::size_t i = 0; i < element->get_children_count(); ++i) {
-      pending.emplace_back(element->get_child(static_cast<int>(i)), depth);
-    }
-  }
-  return deepest;
-}
-
 }  // namespace
 
 WebView::WebView() {
@@ -161,7 +164,7 @@ void WebView::start(const std::string& url, WebNavigationType type, const std::o
       return;
     }
     std::string error;
-    const auto bytes = WebSandbox::shared().read(*path, kMaximumFileBytes, error);
+    const auto bytes = sandbox_.read(*path, kMaximumFileBytes, error);
     if (!bytes) {
       fail(url, error);
       return;
@@ -173,38 +176,93 @@ void WebView::start(const std::string& url, WebNavigationType type, const std::o
                 " cannot be loaded in a web view");
 }
 
+void WebView::setTimeBudget(HtmlTimeBudget budget) {
+  currentTimeBudget() = budget;
+}
+
+HtmlTimeBudget WebView::timeBudget() {
+  return currentTimeBudget();
+}
+
 void WebView::show(const std::string& html, const std::string& baseURL) {
-  if (html.size() > HtmlLimits::kMaximumDocumentBytes) {
-    fail(baseURL, "too large");
-    return;
-  }
-  const HtmlScan scan = scanHtml(html);
-  if (const auto refusal = htmlRefusal(html, scan)) {
-    fail(baseURL, *refusal);
-    return;
-  }
-  auto container = std::make_unique<HtmlDocumentContainer>(baseURL);
-  container->setViewport(bounds().size);
-  auto document = litehtml::document::createFromUTF8(scan.prepared.c_str(), container.get(), &masterContext());
-  if (!document || !document->root()) {
-    fail(baseURL, "cannot be parsed");
-    return;
-  }
-  if (tableCellNesting(document->root()) > HtmlLimits::kMaximumTableNesting) {
-    fail(baseURL, "tables nested too deeply");
-    return;
+  std::string key = PreparedPages::keyOf(baseURL, html);
+  auto remembered = PreparedPages::shared().find(key);
+  PreparedPage page;
+  if (remembered && (remembered->outcome == WebPageOutcome::Refused || !remembered->markup.empty())) {
+    page = std::move(*remembered);
+  } else {
+    page = preparePage(html, timeBudget().reading);
+    // Of a page too large to keep prepared, its verdict.
+    if (remembered && remembered->outcome == WebPageOutcome::PlainText && page.outcome != WebPageOutcome::Refused) {
+      page.showAsPlainText(remembered->reason);
+    }
   }
   document_.reset();
-  container_ = std::move(container);
-  document_ = std::move(document);
+  container_.reset();
   html_ = html;
   baseURL_ = baseURL;
+  page_ = std::move(page);
+  pageKey_ = std::move(key);
+  report_ = {};
+  report_.remembered = remembered.has_value();
+  buildDocument();
   laidOutWidth_ = -1;
   setContentOffset({0, 0});
   layoutDocument();
+  PreparedPages::shared().remember(pageKey_, page_);
   setNeedsLayout();
   setNeedsDisplay();
-  finishLater(false, {});
+  if (page_.outcome == WebPageOutcome::Refused) {
+    fail(baseURL, page_.reason);
+  } else {
+    finishLater(false, {});
+  }
+}
+
+void WebView::buildDocument() {
+  auto container = std::make_unique<HtmlDocumentContainer>(baseURL_, sandbox_);
+  container->setViewport(bounds().size);
+  litehtml::context& context = masterContext();
+  // The page's own cost from here: what the process sets up once (fonts, the master style
+  // sheet) is no page's.
+  layoutStart_ = std::chrono::steady_clock::now();
+  const bool judged = page_.outcome == WebPageOutcome::Whole || page_.outcome == WebPageOutcome::Truncated;
+  if (judged) {
+    // Style matching tries every selector on every tag before layout begins.
+    const std::size_t allowed = HtmlLimits::kMaximumStyleMatches / std::max<std::size_t>(page_.tags, 1);
+    const std::size_t own = masterStyleRules() + page_.styleRules;
+    if (own > allowed) {
+      showAsPlainText("too many style rules");
+      return;
+    }
+    container->allowStyleRules(allowed - own);
+  }
+  const std::string markup = page_.outcome == WebPageOutcome::Refused ? refusalMarkup(page_.reason) : page_.markup;
+  auto document = litehtml::document::createFromUTF8(markup.c_str(), container.get(), &context);
+  const HtmlTreeMeasure measure = document ? measureLayoutTree(document->root()) : HtmlTreeMeasure{};
+  if (judged && (container->styleRulesRefused() || !document || !document->root() || !measure.withinLimits())) {
+    const char* reason = container->styleRulesRefused() ? "too many style rules" : "too large to lay out";
+    // Gone before its plain text is built.
+    document.reset();
+    showAsPlainText(reason);
+    return;
+  }
+  // The document refers to its container.
+  document_.reset();
+  container_ = std::move(container);
+  document_ = std::move(document);
+  report_.outcome = page_.outcome;
+  report_.reason = page_.reason;
+  report_.elements = measure.elements;
+  report_.depth = measure.depth;
+  report_.tableCells = measure.tableCells;
+  report_.tableNesting = measure.tableNesting;
+}
+
+void WebView::showAsPlainText(std::string reason) {
+  std::fprintf(stderr, "WebView: %s shown as plain text: %s\n", urlForLog(baseURL_).c_str(), reason.c_str());
+  page_.showAsPlainText(std::move(reason));
+  buildDocument();
 }
 
 void WebView::fail(const std::string& url, const std::string& error) {
@@ -241,7 +299,18 @@ void WebView::layoutDocument() {
   }
   laidOutWidth_ = width;
   container_->setViewport(bounds().size);
+  // The first layout of a document counts with the building of it.
+  const auto start = layoutStart_.value_or(std::chrono::steady_clock::now());
+  layoutStart_.reset();
   document_->render(std::max(1, static_cast<int>(width)));
+  const bool judged = page_.outcome == WebPageOutcome::Whole || page_.outcome == WebPageOutcome::Truncated;
+  if (judged && std::chrono::steady_clock::now() - start > timeBudget().layout) {
+    showAsPlainText("too slow to lay out");
+    PreparedPages::shared().remember(pageKey_, page_);
+    laidOutWidth_ = -1;
+    layoutDocument();
+    return;
+  }
   setContentSize({width, static_cast<double>(std::max(0, document_->height()))});
 }
 
@@ -251,6 +320,12 @@ void WebView::layoutSubviews() {
 
 std::string WebView::title() const {
   return container_ ? container_->caption() : "";
+}
+
+WebPageReport WebView::pageReport() const {
+  WebPageReport report = report_;
+  report.decodedPictureBytes = container_ ? container_->decodedImageBytes() : 0;
+  return report;
 }
 
 std::string WebView::documentText() const {

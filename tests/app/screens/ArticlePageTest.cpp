@@ -151,11 +151,9 @@ TEST_F(MonacoArticleTest, StarsNBarsDrawsInsideTheWebViewWithTheTemplatesStyles)
   std::filesystem::copy_file(guide_ / "upload/Monaco/iphone" / fields_.imagelocation,
                              setting_.imageFolder / fields_.imagelocation);
   platform::MainLoop::bindToCurrentThread();
-  auto& sandbox = platform::WebSandbox::shared();
-  const auto roots = sandbox.roots();
-  sandbox.setRoots({std::filesystem::path(YPK_APP_RESOURCES), documents()});
 
   auto web = std::make_shared<platform::WebView>(platform::Rect{{0, 0}, {320, 568}});
+  web->setSandbox(platform::WebSandbox({std::filesystem::path(YPK_APP_RESOURCES), setting_.imageFolder}));
   web->loadHTMLString(html(), platform::fileURLOfPath(YPK_APP_RESOURCES) + "/");
   platform::MainLoop::runUntil([&] { return !web->isLoading(); }, std::chrono::seconds(20));
   web->layoutIfNeeded();
@@ -163,7 +161,6 @@ TEST_F(MonacoArticleTest, StarsNBarsDrawsInsideTheWebViewWithTheTemplatesStyles)
   web->setFrame({{0, 0}, {320, content.height}});
   web->layoutIfNeeded();
   const platform::Bitmap picture = platform::renderView(*web, 1);
-  sandbox.setRoots(roots);
 
   EXPECT_EQ(content.width, 320);
   EXPECT_NE(web->documentText().find("Stars n Bars"), std::string::npos);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
 
 #include "app/core/YPKShareConfigurator.h"
 #include "app/map/MapVectorController.h"
@@ -21,7 +24,10 @@
 #include "app/screens/SpotListPager.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/application/Application.h"
+#include "platform/image/PNGWriter.h"
+#include "platform/ui/web/PreparedPages.h"
 #include "platform/ui/web/WebURL.h"
+#include "platform/ui/web/WebView.h"
 #include "platform/json/JsonValue.h"
 #include "platform/location/LocationManager.h"
 #include "platform/sharing/Sharing.h"
@@ -268,6 +274,80 @@ TEST_F(SpotScreensTest, LinksAreConfirmedAndMapsTakeTheSpot) {
   EXPECT_TRUE(profile->tabBar()->isHidden());
   EXPECT_NE(readFile(store->applicationDocumentsPath() / "ypk.log").find("profile://..%2Fx.html"),
             std::string::npos);
+}
+
+// A page refused for its cost shows a short error in the article view, and opened again
+// stays refused without being read again.
+TEST_F(SpotScreensTest, ARefusedArticleShowsAShortErrorOnce) {
+  openGuide();
+  platform::PreparedPages::shared().clear();
+  using namespace std::chrono_literals;
+  platform::WebView::setTimeBudget({0s, 600s});
+  auto article = articleOf(openArticle(0));
+  pump();
+  platform::WebView::setTimeBudget({});
+  auto report = article->webView()->pageReport();
+  EXPECT_EQ(report.outcome, platform::WebPageOutcome::Refused);
+  EXPECT_FALSE(report.remembered);
+  EXPECT_EQ(article->webView()->documentText(), "This page cannot be shown: too slow to read.");
+  article->setup();
+  pump();
+  report = article->webView()->pageReport();
+  EXPECT_EQ(report.outcome, platform::WebPageOutcome::Refused);
+  EXPECT_TRUE(report.remembered);
+}
+
+// Pages read the bundle and the city's folders only: a style sheet or picture of the
+// application's library (its keychain) is not loaded, by any address.
+TEST_F(SpotScreensTest, PagesReadNothingOfTheApplicationsLibrary) {
+  namespace fs = std::filesystem;
+  openGuide();
+  platform::PreparedPages::shared().clear();
+  const fs::path html = store->pathForHTMLForCity(city("monaco"));
+  const fs::path images = store->pathForImagesForCity(city("monaco"));
+  const fs::path keychain = store->applicationDocumentsPath().parent_path() / "Library" / "Keychain";
+  for (const auto& folder : {html, images, keychain}) {
+    fs::create_directories(folder);
+  }
+  // What a page would show of either file, were it read: tall paragraphs, a picture.
+  const std::string tall = "p { height: 5000px; }";
+  for (const auto& sheet : {keychain / "keychain.plist", html / "tall.css"}) {
+    writeFile(sheet, tall);
+  }
+  for (const auto& picture : {keychain / "picture.png", images / "picture.png"}) {
+    ASSERT_TRUE(platform::writeGreyPNG(picture, 10, 10, std::vector<std::uint8_t>(100, 90)).ok());
+  }
+  const struct {
+    const char* name;
+    std::string sheet;
+    std::string picture;
+    bool loads;
+  } cases[] = {
+      {"the library by address", platform::fileURLOfPath(keychain / "keychain.plist"),
+       platform::fileURLOfPath(keychain / "picture.png"), false},
+      {"the library by relative address", fs::relative(keychain / "keychain.plist", html).string(),
+       fs::relative(keychain / "picture.png", html).string(), false},
+      {"the city's own files", "tall.css", fs::relative(images / "picture.png", html).string(), true},
+  };
+  auto article = articleOf(openArticle(0));
+  int page = 0;
+  for (const auto& c : cases) {
+    const std::string name = "profile" + std::to_string(++page) + ".html";
+    writeFile(html / name,
+              "<link rel=\"stylesheet\" href=\"" + c.sheet + "\"><p>Karlo</p><img src=\"" + c.picture + "\">");
+    article->loadProfile("profile://" + name);
+    pump();
+    auto profile = std::dynamic_pointer_cast<DetailArticleController>(
+        spotsPager()->navigationController()->topViewController());
+    ASSERT_NE(profile, nullptr) << c.name;
+    profile->view();
+    profile->setup();
+    pump();
+    const auto& web = *profile->webView();
+    EXPECT_NE(web.documentText().find("Karlo"), std::string::npos) << c.name;
+    EXPECT_EQ(web.contentSize().height > 5000, c.loads) << c.name;
+    EXPECT_EQ(web.pageReport().decodedPictureBytes, c.loads ? 10u * 10 * 4 : 0u) << c.name;
+  }
 }
 
 TEST_F(SpotScreensTest, SharingAdjustsTheItemPerSharer) {

@@ -21,7 +21,6 @@
 #include "platform/ui/toolkit/TableView.h"
 #include "platform/ui/toolkit/ViewSearch.h"
 #include "platform/ui/toolkit/Window.h"
-#include "platform/ui/web/WebSandbox.h"
 #include "platform/ui/web/WebView.h"
 #include "platform/ui/window/WindowHost.h"
 #include "tests/app/core/StoreFixture.h"
@@ -60,10 +59,6 @@ class SpotScreensWindowTest : public ScreensFixture {
     settings.guideWebSiteHost = "guide.example.org";
     ApplicationSettings::install(settings);
 
-    // The pictures lie in this test's container, not the default one.
-    roots_ = platform::WebSandbox::shared().roots();
-    platform::WebSandbox::shared().setRoots({std::filesystem::path(YPK_APP_RESOURCES),
-                                             store->applicationDocumentsPath()});
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     platform::WindowHostOptions options;
     options.scale = 2;
@@ -84,9 +79,6 @@ class SpotScreensWindowTest : public ScreensFixture {
   void TearDown() override {
     input_.reset();
     host_.reset();
-    if (roots_) {
-      platform::WebSandbox::shared().setRoots(*roots_);
-    }
     ScreensFixture::TearDown();
   }
 
@@ -137,7 +129,6 @@ class SpotScreensWindowTest : public ScreensFixture {
 
   std::unique_ptr<platform::WindowHost> host_;
   std::unique_ptr<WindowScriptInput> input_;
-  std::optional<std::vector<std::filesystem::path>> roots_;
 };
 
 TEST_F(SpotScreensWindowTest, MouseAndWheelWalkTheSpotScreens) {

@@ -3,20 +3,17 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-// jpeglib.h needs size_t and FILE declared before it.
-#include <cstddef>
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/image/JPEGReader.h"
 #include "platform/image/PNGReader.h"
+#include "tests/platform/image/JPEGMaker.h"
 
 namespace platform {
 namespace {
@@ -72,49 +69,6 @@ std::string pngHeaderOnly(std::uint32_t width, std::uint32_t height) {
   appendBigEndian(header, height);
   header += std::string{8, 6, 0, 0, 0};
   return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header);
-}
-
-struct JPEGOptions {
-  J_COLOR_SPACE space = JCS_RGB;
-  int components = 3;
-  bool progressive = false;
-};
-
-std::string makeJPEG(int width, int height, JPEGOptions options,
-                     const std::function<std::uint8_t(int, int, int)>& sample) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = options.components;
-  info.in_color_space = options.space;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  if (options.progressive) {
-    jpeg_simple_progression(&info);
-  }
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width * options.components));
-  while (info.next_scanline < info.image_height) {
-    const int y = static_cast<int>(info.next_scanline);
-    for (int x = 0; x < width; ++x) {
-      for (int c = 0; c < options.components; ++c) {
-        row[static_cast<std::size_t>(x * options.components + c)] = sample(x, y, c);
-      }
-    }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::string bytes(reinterpret_cast<char*>(buffer), size);
-  std::free(buffer);
-  return bytes;
 }
 
 std::uint8_t flatGreen(int, int, int c) { return c == 1 ? 200 : (c == 0 ? 170 : 51); }
@@ -173,6 +127,30 @@ TEST(ImageDecoder, RefusesBadFilesWithAReason) {
     const auto decoded = decodeImage(c.bytes);
     EXPECT_FALSE(decoded.ok()) << c.name;
     EXPECT_FALSE(decoded.error().empty()) << c.name;
+  }
+}
+
+TEST(ImageDecoder, ReadsTheStatedSizeWithoutDecoding) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
+  } cases[] = {
+      {"PNG", makePNG(3, 2, 6, 4, [](auto, auto, int) { return 0; }), std::pair{3u, 2u}},
+      // Past the decode limits: the header is all that is read.
+      {"PNG header of 8193 x 9000", pngHeaderOnly(8193, 9000), std::pair{8193u, 9000u}},
+      {"JPEG", makeJPEG(64, 48, {}, flatGreen), std::pair{64u, 48u}},
+      {"JPEG stating 9000 wide", withJPEGWidth(makeJPEG(64, 48, {}, flatGreen), 9000), std::pair{9000u, 48u}},
+      {"PNG signature only", pngHeaderOnly(1, 1).substr(0, 20), std::nullopt},
+      {"JPEG marker only", "\xFF\xD8\xFF", std::nullopt},
+      {"text", "<html>not a picture</html>", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto read = readImageDimensions(c.bytes);
+    ASSERT_EQ(read.ok(), c.size.has_value()) << c.name;
+    if (c.size) {
+      EXPECT_EQ(std::pair(read.value().width, read.value().height), *c.size) << c.name;
+    }
   }
 }
 

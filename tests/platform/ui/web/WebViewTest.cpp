@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include "platform/ui/toolkit/Rendering.h"
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "platform/ui/toolkit/Window.h"
+#include "platform/ui/web/HtmlLimits.h"
 #include "platform/ui/web/WebSandbox.h"
 #include "platform/ui/web/WebURL.h"
 #include "platform/ui/web/WebView.h"
@@ -55,16 +57,19 @@ class WebViewTest : public testing::ToolkitTest {
           "<p><a href=\"second.html\">Second page</a> and <a href=\"\">no link</a></p></body></html>");
     write(root_ / "outside" / "secret.html", "<p>secret</p>");
     fs::create_symlink(root_ / "outside" / "secret.html", root_ / "bundle" / "link.html");
-    WebSandbox::shared().setRoots({root_ / "bundle"});
+    // The counts decide here, not the clock of a loaded machine.
+    WebView::setTimeBudget({std::chrono::minutes(10), std::chrono::minutes(10)});
     window_ = std::make_shared<Window>();
     window_->makeKeyAndVisible();
     web_ = std::make_shared<WebView>(Rect{{0, 0}, {320, 480}});
+    web_->setSandbox(WebSandbox({root_ / "bundle"}));
     recorder_ = std::make_shared<Recorder>();
     web_->setDelegate(recorder_);
     window_->addSubview(web_);
   }
   void TearDown() override {
     ToolkitTest::TearDown();
+    WebView::setTimeBudget({});
     fs::remove_all(root_);
   }
   static void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -138,29 +143,18 @@ TEST_F(WebViewTest, ADocumentTheDelegateLoadsWhileDecidingStays) {
   EXPECT_EQ(recorder_->asked.size(), 2u);
 }
 
-TEST_F(WebViewTest, HostileDocumentsFailOrRenderWithoutHarm) {
-  web_->loadHTMLString(std::string(100000, ' ').replace(0, 0, [] {
-    std::string nested;
-    for (int i = 0; i < 100000; ++i) {
-      nested += "<div>";
-    }
-    return nested;
-  }()), "about:blank");
-  pump();
-  ASSERT_EQ(recorder_->failures.size(), 1u);
-  EXPECT_EQ(recorder_->failures[0], "nested too deeply");
-
+TEST_F(WebViewTest, HostileDocumentsRenderWithoutHarm) {
   const std::string hostile[] = {
       "<p class=\"unterminated", "<!-- never closed <div><div>", "<div><span><b>open tags", "&bogus; &#xFFFFFFFF; &#0; &amp",
       std::string("\xff\xfe<p>\xc3\x28 bad \0 bytes</p>", 23), std::string(5 * 1024 * 1024, '<'),
       "<a href=\"\">empty</a><a href=\"  \">blank</a>", "<table><tr><td><table><tr><td>cells</table>",
       "<style>@import url(\"x.css\"); p { color: red }</style><p>styled</p>",
       "<img src=\"file:///etc/passwd\" width=40 height=30><img src=\"http://example.com/x.png\">",
-      // As deep as the scan lets through.
+      // As deep as the limits let through, every level with a box of its own.
       [] {
         std::string deep;
-        for (int i = 0; i < 512; ++i) {
-          deep += "<div style=\"padding-left:1px\">";
+        for (int i = 0; i < HtmlLimits::kMaximumNesting; ++i) {
+          deep += i % 2 == 0 ? "<div style=\"padding-left:1px\">" : "<span style=\"border:1px solid red\">";
         }
         return deep + "bottom";
       }(),
@@ -169,11 +163,13 @@ TEST_F(WebViewTest, HostileDocumentsFailOrRenderWithoutHarm) {
     web_->loadHTMLString(html, url("bundle/"));
     pump();
     renderView(*web_, 1);
+    EXPECT_LE(web_->pageReport().depth, HtmlLimits::kMaximumNesting);
   }
-  EXPECT_EQ(recorder_->failures.size(), 1u);
+  EXPECT_TRUE(recorder_->failures.empty());
   EXPECT_TRUE(web_->links().empty());
 
-  // Table layout grows by a factor per level: deep tables fail, by markup or by style.
+  // Table layout grows by a factor per level: cells nested too deeply are left out, or the
+  // page shown as plain text when its style makes them.
   auto nested = [](const std::string& open, int depth) {
     std::string html;
     for (int i = 0; i < depth; ++i) {
@@ -181,15 +177,24 @@ TEST_F(WebViewTest, HostileDocumentsFailOrRenderWithoutHarm) {
     }
     return html + "cell";
   };
-  web_->loadHTMLString(nested("<table><tr><td>", 8), "about:blank");
-  pump();
-  EXPECT_EQ(recorder_->failures.size(), 1u);
-  web_->loadHTMLString(nested("<table><tr><td>", 9), "about:blank");
-  web_->loadHTMLString(nested("<div style=\"display:table-cell\">", 30), "about:blank");
-  pump();
-  ASSERT_EQ(recorder_->failures.size(), 3u);
-  EXPECT_EQ(recorder_->failures[1], "tables nested too deeply");
-  EXPECT_EQ(recorder_->failures[2], "tables nested too deeply");
+  const struct {
+    std::string html;
+    WebPageOutcome outcome;
+    std::string reason;
+  } tables[] = {
+      {nested("<table><tr><td>", HtmlLimits::kMaximumTableNesting), WebPageOutcome::Whole, ""},
+      {nested("<table><tr><td>", HtmlLimits::kMaximumTableNesting + 1), WebPageOutcome::Truncated,
+       "tables nested too deeply"},
+      {nested("<div style=\"display:table-cell\">", 30), WebPageOutcome::PlainText, "too large to lay out"},
+  };
+  for (const auto& table : tables) {
+    web_->loadHTMLString(table.html, "about:blank");
+    pump();
+    EXPECT_EQ(web_->pageReport().outcome, table.outcome) << table.reason;
+    EXPECT_EQ(web_->pageReport().reason, table.reason);
+    EXPECT_LE(web_->pageReport().tableNesting, HtmlLimits::kMaximumTableNesting);
+  }
+  EXPECT_TRUE(recorder_->failures.empty());
 }
 
 TEST(WebURL, ResolvesReferencesAndReadsFileAddresses) {
