@@ -23,8 +23,10 @@ struct ApplicationSettings {
   std::string trackingId;
   // The hosts the map kit talks to; the launch installs them before the kit starts.
   TSServiceHosts mapKitHosts;
-  // What a downloaded guide archive may cost; a real guide fits many times over.
-  platform::ZipLimits archiveLimits{256u << 20, 64u << 20, 256u << 20};
+  // What a downloaded guide archive may cost; a real guide (a few pages and their
+  // pictures) fits many times over. 65,535 entries is all a zip's classic directory can
+  // count.
+  platform::ZipLimits archiveLimits{256u << 20, 64u << 20, 256u << 20, 65535};
   // The largest map package catalog taken in; a catalog of thousands of packages is a
   // few MB.
   std::size_t mapsCatalogMaxBytes = 16u << 20;

@@ -21,3 +21,8 @@ inline constexpr std::int64_t kUnstatedFileSizeMargin = 64 * 1024;
 // spare, while a zip bomb is stopped at a few times what the catalog already asked the
 // device to hold.
 inline constexpr std::uint64_t kNameBrowserInflationFactor = 4;
+
+// How many entries the name-browser archive may hold. It holds a package's few search index
+// files (an index and its data, two for Monaco); each entry becomes a file in the package's
+// folder, so an archive of countless empty entries is refused however small it is.
+inline constexpr std::uint64_t kNameBrowserArchiveEntries = 64;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "maptools/download/TSTDownloadLimits.h"
 #include "maptools/download/TSTDownloadManager.h"
 #include "platform/files/FileOperations.h"
 #include "platform/text/PercentEncoding.h"
@@ -123,6 +124,7 @@ std::optional<bool> TSTUnzipOperation::unzipFile(const fs::path& archive) {
   platform::ZipLimits limits = platform::ZipLimits::unlimited();
   limits.maxEntryBytes = inflation;
   limits.maxTotalBytes = inflation;
+  limits.maxEntries = kNameBrowserArchiveEntries;
   platform::ZipArchiveReader reader(limits);
   reader.setDelegate(this);
   reader.setProgressHandler([this, &reader](int percent) {

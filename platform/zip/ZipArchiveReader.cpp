@@ -158,6 +158,11 @@ bool ZipArchiveReader::open(const fs::path& archive) {
   if (global.number_entry == 0) {
     return true;  // minizip cannot step to the first of no entries either
   }
+  // The count is checked against the directory's own again below, so an archive that
+  // understates it is refused as damaged.
+  if (global.number_entry > limits_.maxEntries) {
+    return refuse("the archive holds more entries than may be unpacked");
+  }
   int status = unzGoToFirstFile(zip_);
   for (; status == UNZ_OK; status = unzGoToNextFile(zip_)) {
     unz_file_info64 info{};

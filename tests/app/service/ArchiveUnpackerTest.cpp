@@ -122,10 +122,11 @@ TEST_F(ArchiveUnpackerTest, EachLimitRefusesTheArchiveWhateverItDeclares) {
   ASSERT_TRUE(writeZip(archive, {{"monacohtml/a.html", page}, {"monacohtml/b.html", page}}));
   const std::uint64_t size = fs::file_size(archive);
   const Case cases[] = {
-      {"archive over its limit", {size - 1, 4000, 8000}, true},
-      {"an entry over its limit", {size, 3999, 8000}, true},
-      {"entries together over the total", {size, 4000, 7999}, true},
-      {"everything at its limit", {size, 4000, 8000}, false},
+      {"archive over its limit", {size - 1, 4000, 8000, 2}, true},
+      {"an entry over its limit", {size, 3999, 8000, 2}, true},
+      {"entries together over the total", {size, 4000, 7999, 2}, true},
+      {"more entries than allowed", {size, 4000, 8000, 1}, true},
+      {"everything at its limit", {size, 4000, 8000, 2}, false},
   };
   for (const Case& c : cases) {
     const auto problem = unpackArchive(archive, city, c.limits);

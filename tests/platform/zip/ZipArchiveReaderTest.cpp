@@ -158,10 +158,11 @@ TEST_F(ZipArchiveReaderTest, LimitsRefuseDeclaredAndInflatedBytes) {
     ZipArchiveReader reader(limits);
     return reader.open(archive) && reader.extractAllTo(target);
   };
-  EXPECT_TRUE(extracts(ZipLimits{1u << 20, 4000, 8000}));
-  EXPECT_FALSE(extracts(ZipLimits{1u << 20, 3999, 8000}));
-  EXPECT_FALSE(extracts(ZipLimits{1u << 20, 4000, 7999}));
-  EXPECT_FALSE(extracts(ZipLimits{100, 4000, 8000}));
+  EXPECT_TRUE(extracts(ZipLimits{1u << 20, 4000, 8000, 2}));
+  EXPECT_FALSE(extracts(ZipLimits{1u << 20, 3999, 8000, 2}));
+  EXPECT_FALSE(extracts(ZipLimits{1u << 20, 4000, 7999, 2}));
+  EXPECT_FALSE(extracts(ZipLimits{100, 4000, 8000, 2}));
+  EXPECT_FALSE(extracts(ZipLimits{1u << 20, 4000, 8000, 1}));
 }
 
 TEST_F(ZipArchiveReaderTest, CancelFromAnotherThreadStopsTheExtraction) {
@@ -205,7 +206,7 @@ TEST_F(ZipArchiveReaderTest, SurvivesMutationsOfTheMonacoArchive) {
       }
     }
     std::ofstream(archive, std::ios::binary | std::ios::trunc) << mutated;
-    ZipArchiveReader reader(ZipLimits{1u << 20, 1u << 20, 1u << 20});
+    ZipArchiveReader reader(ZipLimits{1u << 20, 1u << 20, 1u << 20, 1000});
     if (reader.open(archive)) {
       reader.extractAllTo(target);
     }
