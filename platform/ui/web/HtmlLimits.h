@@ -56,14 +56,16 @@ struct HtmlLimits {
   static constexpr std::size_t kRememberedBytes = 16 * 1024 * 1024;
 };
 
-// How long reading a page (parsing, measuring and checking the markup prepared for layout)
-// and laying it out (building the layout engine's tree, matching styles, layout) may take.
-// The counts above bound every cost; these catch what they let through on a slow machine,
-// a few hundred milliseconds in a release build. A page that reads too slowly is refused,
-// one that lays out too slowly is shown as plain text from then on.
+// How much processor time of its thread reading a page (parsing, measuring and checking the
+// markup prepared for layout) and laying it out (building the layout engine's tree, matching
+// styles, layout) may take. The counts above bound every cost; these catch what they let
+// through. An ordinary article takes tens of milliseconds in a release build and a few hundred
+// under the sanitizers; processor time, not wall time, so that a loaded machine does not
+// judge a page slow. A page that reads too slowly is refused, one that lays out too slowly
+// is shown as plain text from then on.
 struct HtmlTimeBudget {
-  std::chrono::milliseconds reading{500};
-  std::chrono::milliseconds layout{500};
+  std::chrono::milliseconds reading{2000};
+  std::chrono::milliseconds layout{2000};
 };
 
 }  // namespace platform

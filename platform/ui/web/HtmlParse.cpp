@@ -28,7 +28,7 @@ std::size_t aligned(std::size_t bytes) {
 // inside the parser.
 class HtmlParserArena {
  public:
-  HtmlParserArena(std::size_t budget, std::chrono::steady_clock::time_point deadline)
+  HtmlParserArena(std::size_t budget, ThreadCpuClock::time_point deadline)
       : budget_(budget), deadline_(deadline) {}
   ~HtmlParserArena() {
     while (blocks_ != nullptr) {
@@ -51,7 +51,7 @@ class HtmlParserArena {
     }
     if (++arena->sinceClockReading_ >= kAllocationsPerClockReading) {
       arena->sinceClockReading_ = 0;
-      if (std::chrono::steady_clock::now() > arena->deadline_) {
+      if (ThreadCpuClock::now() > arena->deadline_) {
         arena->leave(HtmlParse::Status::TooSlow);
       }
     }
@@ -114,13 +114,13 @@ class HtmlParserArena {
   std::size_t left_ = 0;
   std::size_t used_ = 0;
   std::size_t budget_;
-  std::chrono::steady_clock::time_point deadline_;
+  ThreadCpuClock::time_point deadline_;
   unsigned sinceClockReading_ = 0;
   HtmlParse::Status exitStatus_ = HtmlParse::Status::TooLarge;
   std::jmp_buf exit_;
 };
 
-HtmlParse::HtmlParse(std::string_view html, std::size_t maxBytes, std::chrono::steady_clock::time_point deadline,
+HtmlParse::HtmlParse(std::string_view html, std::size_t maxBytes, ThreadCpuClock::time_point deadline,
                      int maxErrors)
     : arena_(std::make_unique<HtmlParserArena>(maxBytes, deadline)) {
   GumboOptions options = kGumboDefaultOptions;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/clock/ThreadCpuClock.h"
+
 struct GumboInternalNode;
 struct GumboInternalOutput;
 
@@ -23,7 +25,7 @@ class HtmlParse {
  public:
   enum class Status { Parsed, TooLarge, TooSlow };
 
-  HtmlParse(std::string_view html, std::size_t maxBytes, std::chrono::steady_clock::time_point deadline,
+  HtmlParse(std::string_view html, std::size_t maxBytes, ThreadCpuClock::time_point deadline,
             int maxErrors);
   ~HtmlParse();
   HtmlParse(const HtmlParse&) = delete;

@@ -1,5 +1,6 @@
 #include "platform/ui/web/PreparedPage.h"
 
+#include "platform/clock/ThreadCpuClock.h"
 #include "platform/ui/web/HtmlLimits.h"
 #include "platform/ui/web/HtmlParse.h"
 #include "platform/ui/web/HtmlTreeWriter.h"
@@ -34,7 +35,7 @@ PreparedPage preparePage(std::string_view html, std::chrono::milliseconds readin
   if (html.size() > HtmlLimits::kMaximumDocumentBytes) {
     return refused("too large");
   }
-  const auto deadline = std::chrono::steady_clock::now() + readingTime;
+  const auto deadline = ThreadCpuClock::now() + readingTime;
   PreparedPage page;
   {
     // Errors are of no use here, and each would copy the parser's stack.

@@ -225,7 +225,7 @@ void WebView::buildDocument() {
   litehtml::context& context = masterContext();
   // The page's own cost from here: what the process sets up once (fonts, the master style
   // sheet) is no page's.
-  layoutStart_ = std::chrono::steady_clock::now();
+  layoutStart_ = ThreadCpuClock::now();
   const bool judged = page_.outcome == WebPageOutcome::Whole || page_.outcome == WebPageOutcome::Truncated;
   if (judged) {
     // Style matching tries every selector on every tag before layout begins.
@@ -300,11 +300,11 @@ void WebView::layoutDocument() {
   laidOutWidth_ = width;
   container_->setViewport(bounds().size);
   // The first layout of a document counts with the building of it.
-  const auto start = layoutStart_.value_or(std::chrono::steady_clock::now());
+  const auto start = layoutStart_.value_or(ThreadCpuClock::now());
   layoutStart_.reset();
   document_->render(std::max(1, static_cast<int>(width)));
   const bool judged = page_.outcome == WebPageOutcome::Whole || page_.outcome == WebPageOutcome::Truncated;
-  if (judged && std::chrono::steady_clock::now() - start > timeBudget().layout) {
+  if (judged && ThreadCpuClock::now() - start > timeBudget().layout) {
     showAsPlainText("too slow to lay out");
     PreparedPages::shared().remember(pageKey_, page_);
     laidOutWidth_ = -1;

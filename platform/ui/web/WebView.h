@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock/ThreadCpuClock.h"
 #include "platform/ui/toolkit/ScrollView.h"
 #include "platform/ui/web/HtmlLimits.h"
 #include "platform/ui/web/PreparedPage.h"
@@ -123,7 +124,7 @@ class WebView : public ScrollView {
   std::unique_ptr<HtmlDocumentContainer> container_;
   std::shared_ptr<litehtml::document> document_;
   // When building the shown document began, until its first layout is timed with it.
-  std::optional<std::chrono::steady_clock::time_point> layoutStart_;
+  std::optional<ThreadCpuClock::time_point> layoutStart_;
   double laidOutWidth_ = -1;
   int pendingLoads_ = 0;
   std::optional<Point> tapStart_;

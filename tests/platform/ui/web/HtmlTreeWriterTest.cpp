@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/clock/ThreadCpuClock.h"
 #include "platform/ui/web/HtmlLimits.h"
 #include "platform/ui/web/HtmlParse.h"
 #include "platform/ui/web/HtmlTreeWriter.h"
@@ -21,7 +22,7 @@ std::string repeat(const std::string& piece, int times) {
 }
 
 WrittenHtml written(const std::string& html) {
-  const HtmlParse parse(html, HtmlLimits::kMaximumParseBytes, std::chrono::steady_clock::now() + 600s, 0);
+  const HtmlParse parse(html, HtmlLimits::kMaximumParseBytes, ThreadCpuClock::now() + 600s, 0);
   EXPECT_EQ(parse.status(), HtmlParse::Status::Parsed);
   return writeHtmlWithinLimits(parse.root());
 }
@@ -100,7 +101,7 @@ TEST(HtmlTreeWriter, CountsWhatTheLayoutEngineBuildsAndLeavesOutWhatPassesTheLim
     EXPECT_EQ(page.measure.tableCells, c.tableCells) << c.name;
     EXPECT_EQ(page.cut, c.cut) << c.name;
     EXPECT_TRUE(page.measure.withinLimits()) << c.name;
-    const HtmlParse again(page.markup, HtmlLimits::kMaximumParseBytes, std::chrono::steady_clock::now() + 600s, 64);
+    const HtmlParse again(page.markup, HtmlLimits::kMaximumParseBytes, ThreadCpuClock::now() + 600s, 64);
     // A page without a doctype is written without one, the one error of its markup.
     EXPECT_EQ(again.errors(), 1u) << c.name;
     EXPECT_TRUE(measureHtml(again.root()).withinLimits()) << c.name;
@@ -116,10 +117,10 @@ TEST(HtmlTreeWriter, KeepsThePlainTextOfWhatItWrote) {
 }
 
 TEST(HtmlParse, StopsAtItsBudgetsAndBoundsItsErrors) {
-  const auto later = std::chrono::steady_clock::now() + 600s;
+  const auto later = ThreadCpuClock::now() + 600s;
   const std::string tags = repeat("<p>", 20000);
   EXPECT_EQ(HtmlParse(tags, 1024 * 1024, later, 0).status(), HtmlParse::Status::TooLarge);
-  EXPECT_EQ(HtmlParse(tags, HtmlLimits::kMaximumParseBytes, std::chrono::steady_clock::now(), 0).status(),
+  EXPECT_EQ(HtmlParse(tags, HtmlLimits::kMaximumParseBytes, ThreadCpuClock::now(), 0).status(),
             HtmlParse::Status::TooSlow);
   const HtmlParse parsed(repeat("<div></b>", 1000), HtmlLimits::kMaximumParseBytes, later, 5);
   ASSERT_EQ(parsed.status(), HtmlParse::Status::Parsed);
