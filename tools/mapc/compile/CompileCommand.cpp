@@ -299,7 +299,7 @@ int runCompileCommand(int argc, char** argv) {
   std::stable_sort(map.tiles.begin(), map.tiles.end(),
                    [](const CompiledTile& a, const CompiledTile& b) { return a.kind < b.kind; });
   const TileBox land = landBoxOf(features, map);
-  if (!compileElevation(features, land, options.jobs, map, error) ||
+  if (!compileElevation(context, land, options.jobs, map, error) ||
       !publish(map, land, options, error)) {
     std::fprintf(stderr, "mapc compile: %s\n", error.c_str());
     return 1;

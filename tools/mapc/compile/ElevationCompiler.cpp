@@ -5,9 +5,17 @@
 
 namespace mapc {
 
-bool compileElevation(const MapFeatures& features, const TileBox& box, unsigned jobs,
+bool compileElevation(const CompileContext& context, const TileBox& box, unsigned jobs,
                       CompiledMap& map, std::string& error) {
-  const ElevationGrid grid(features, map.dropped);
+  std::vector<const MapArea*> lakes;
+  for (const MapArea& area : context.features.areas) {
+    const TagLookup tags = [&area](const char* key) { return area.tags.get(key); };
+    const MappingRule* rule = context.mapping.shapeArea(tags);
+    if (rule != nullptr && rule->code == kWaterAreaCode) {
+      lakes.push_back(&area);
+    }
+  }
+  const ElevationGrid grid(context.features, lakes, map.dropped);
   map.spotHeights = grid.spotHeights();
   map.elevationTiles.clear();
   if (grid.empty()) {

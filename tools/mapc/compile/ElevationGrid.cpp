@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <set>
 
 #include "shared/vxcc/base/projection/Mercator.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr double kLowestSpotHeight = -500;
 constexpr double kHighestSpotHeight = 9000;
 constexpr double kCoastPointSpacingMetres = 500;
+// Relief is full this near a spot height and none beyond the fade's end.
+constexpr double kFullReliefMetres = 1000;
+constexpr double kNoReliefMetres = 2000;
 // The equator's length over the Mercator world's width.
 constexpr double kEquatorMetresPerUnit = 40075016.686 / kMercatorWorldSize;
 constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180;
@@ -30,6 +34,30 @@ vec2<double> mercatorOf(const OsmLocation& location) {
 
 int64_t nearestSampleIndex(double units) {
   return std::llround(units / kElevationSampleUnits);
+}
+
+// Metres on the ground per Mercator unit at a Mercator row.
+double metresPerUnitAt(double y) {
+  return kEquatorMetresPerUnit * std::cos(mercatorToGPS(0, y).y * kRadiansPerDegree);
+}
+
+// 1 up to the full relief's distance, 0 from the fade's end, a smooth step between.
+double reliefAt(double metres) {
+  const double t =
+      std::clamp((metres - kFullReliefMetres) / (kNoReliefMetres - kFullReliefMetres), 0.0, 1.0);
+  return 1 - t * t * (3 - 2 * t);
+}
+
+std::vector<std::vector<MercatorPoint>> mercatorRings(
+    const std::vector<std::vector<OsmLocation>>& rings) {
+  std::vector<std::vector<MercatorPoint>> out;
+  for (const std::vector<OsmLocation>& ring : rings) {
+    std::vector<MercatorPoint>& points = out.emplace_back();
+    for (const OsmLocation& location : ring) {
+      points.push_back(toMercator(location));
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -75,7 +103,7 @@ std::vector<std::pair<int32_t, int32_t>> elevationTilesOver(const TileBox& box) 
   return tiles;
 }
 
-ElevationGrid::ElevationGrid(const MapFeatures& features,
+ElevationGrid::ElevationGrid(const MapFeatures& features, const std::vector<const MapArea*>& lakes,
                              std::map<std::string, uint64_t>& dropped) {
   for (const MapNode& node : features.nodes) {
     const char* ele = node.tags.get("ele");
@@ -100,19 +128,16 @@ ElevationGrid::ElevationGrid(const MapFeatures& features,
     auto& [sum, count] = nearestSamples_[sampleKey(column, row)];
     sum += metres;
     ++count;
-    sources_.push_back({at.x, at.y, metres});
+    sources_.push_back({at.x, at.y, metres, true});
   }
   addCoastPoints(features);
   size_t unusable = 0;
-  std::vector<std::vector<MercatorPoint>> rings;
-  for (const std::vector<OsmLocation>& ring : seaRings(features, unusable)) {
-    std::vector<MercatorPoint>& points = rings.emplace_back();
-    for (const OsmLocation& location : ring) {
-      points.push_back(toMercator(location));
-    }
+  std::vector<std::vector<MercatorPoint>> sea = mercatorRings(seaRings(features, unusable));
+  if (!sea.empty()) {
+    water_.add(std::move(sea), 1);
   }
-  if (!rings.empty()) {
-    sea_.add(std::move(rings), 1);
+  for (const MapArea* lake : lakes) {
+    water_.add(mercatorRings(lake->rings), 1);
   }
 }
 
@@ -157,12 +182,13 @@ double ElevationGrid::heightAt(int64_t column, int64_t row) const {
   }
   const double x = static_cast<double>(column) * kElevationSampleUnits;
   const double y = static_cast<double>(row) * kElevationSampleUnits;
-  if (!sea_.empty() &&
-      sea_.smallestContaining({static_cast<int32_t>(x), static_cast<int32_t>(y)}, 0) != 0) {
+  if (!water_.empty() &&
+      water_.smallestContaining({static_cast<int32_t>(x), static_cast<int32_t>(y)}, 0) != 0) {
     return 0;
   }
   double weighted = 0;
   double weights = 0;
+  double nearestMeasured = std::numeric_limits<double>::infinity();
   for (const Source& source : sources_) {
     const double squared = (source.x - x) * (source.x - x) + (source.y - y) * (source.y - y);
     if (squared == 0) {
@@ -170,8 +196,14 @@ double ElevationGrid::heightAt(int64_t column, int64_t row) const {
     }
     weighted += source.metres / squared;
     weights += 1 / squared;
+    if (source.measured) {
+      nearestMeasured = std::min(nearestMeasured, squared);
+    }
   }
-  return weights > 0 ? weighted / weights : 0;
+  if (weights == 0) {
+    return 0;
+  }
+  return weighted / weights * reliefAt(std::sqrt(nearestMeasured) * metresPerUnitAt(y));
 }
 
 std::vector<int16_t> ElevationGrid::tileSteps(int32_t x, int32_t y,

@@ -27,17 +27,23 @@ struct SpotHeight {
 
 // Heights over the level-1 elevation grid (a sample every 64 Mercator units) made from the
 // extract alone: its spot heights, and sea level at points every 500 m along its coastline
-// ways. No terrain model is at hand, so between those points the ground is a guess:
+// ways. No terrain model is at hand, so between those points the ground is a guess, and far
+// from every spot height it is none:
 // - the sample nearest a spot height takes its height (the mean of several), also at the
 //   coast;
-// - any other sample inside the sea polygon (even-odd over its rings) is at 0 m;
+// - any other sample on water, inside the sea polygon (even-odd over its rings) or one of
+//   the lakes, is at 0 m;
 // - the rest is the inverse squared distance weighting of the spot heights and the coast
 //   points, sum(w h) / sum(w) with w = 1 / d^2 in Mercator units, which also reaches over
-//   land and sea outside the extract's box.
+//   land and sea outside the extract's box; it holds within 1 km of the nearest spot height
+//   and fades smoothly to 0 m at 2 km, so that no relief is made up where nothing was
+//   measured.
 class ElevationGrid {
  public:
-  // Counts the "ele" values that are no height (or outside -500..9000 m) in `dropped`.
-  ElevationGrid(const MapFeatures& features, std::map<std::string, uint64_t>& dropped);
+  // `lakes` are the areas of inland water. Counts the "ele" values that are no height (or
+  // outside -500..9000 m) in `dropped`.
+  ElevationGrid(const MapFeatures& features, const std::vector<const MapArea*>& lakes,
+                std::map<std::string, uint64_t>& dropped);
 
   // Without spot heights there is nothing to interpolate and no tile is written.
   bool empty() const { return spotHeights_.empty(); }
@@ -52,6 +58,7 @@ class ElevationGrid {
     double x = 0;
     double y = 0;
     double metres = 0;
+    bool measured = false;  // a spot height, not a coast point
   };
   static int64_t sampleKey(int64_t column, int64_t row) { return column << 32 | row; }
   void addCoastPoints(const MapFeatures& features);
@@ -60,7 +67,8 @@ class ElevationGrid {
   // Sum of the spot heights nearest to a sample, and their count.
   std::unordered_map<int64_t, std::pair<double, int>> nearestSamples_;
   std::vector<Source> sources_;
-  AreaIndex sea_;
+  // The sea and the lakes.
+  AreaIndex water_;
 };
 
 // A spot height's "ele": a number of metres, optionally followed by "m"; false for

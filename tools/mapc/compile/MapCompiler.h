@@ -115,9 +115,12 @@ bool compileRoads(const CompileContext& context, const ParentAreas& parents, Com
                   std::string& error);
 bool compileShapes(const CompileContext& context, CompiledMap& map, std::string& error);
 
+// The shape code of the areas of inland water: lakes, reservoirs, rivers' areas.
+constexpr uint16_t kWaterAreaCode = 1003;
+
 // The elevation tiles of every level-1 square that `box` touches, from the extract's spot
-// heights (none without any).
-bool compileElevation(const MapFeatures& features, const TileBox& box, unsigned jobs,
+// heights (none without any); the sea and the water areas lie at 0 m.
+bool compileElevation(const CompileContext& context, const TileBox& box, unsigned jobs,
                       CompiledMap& map, std::string& error);
 
 // Reads the areas that set countries and urban classes.

@@ -66,8 +66,10 @@ std::string lineName(const OsmTags& tags, const MappingRule& rule) {
       }
     }
   }
+  // A nameless line's number travels as a name record of the number alone: readers take the
+  // number after '#' and show no name before it.
   if (tags.get("name") == nullptr) {
-    return {};
+    return numbers;
   }
   return multiNameText(tags, numbers);
 }

@@ -9,17 +9,20 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
+#include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "shared/vxcc/data/formats/RoadAttributeTable.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
+#include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/data/formats/StoredTileFile.h"
-#include "shared/vxcc/data/access/TileIndexTree.h"
 
 namespace {
 
@@ -485,6 +488,61 @@ TEST_F(CompileCommandTest, RoadsTakeTheCountryOfTheBoundaryHoldingThemElseTheDef
                     &messages),
             0);
   EXPECT_EQ(messages.find("warning"), std::string::npos) << messages;
+}
+
+// Rivers and a boundary, with and without names: the width and the admin level are the numbers
+// the renderer draws them by.
+constexpr const char* kNumberedLines = R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6">
+ <node id="1" lat="43.7300" lon="7.4200"/>
+ <node id="2" lat="43.7310" lon="7.4220"/>
+ <node id="3" lat="43.7320" lon="7.4200"/>
+ <node id="4" lat="43.7330" lon="7.4220"/>
+ <node id="5" lat="43.7340" lon="7.4200"/>
+ <node id="6" lat="43.7350" lon="7.4220"/>
+ <node id="7" lat="43.7360" lon="7.4200"/>
+ <node id="8" lat="43.7370" lon="7.4220"/>
+ <way id="10">
+  <nd ref="1"/><nd ref="2"/>
+  <tag k="waterway" v="river"/><tag k="width" v="12"/>
+ </way>
+ <way id="11">
+  <nd ref="3"/><nd ref="4"/>
+  <tag k="waterway" v="river"/><tag k="width" v="30"/><tag k="name" v="La Rivière"/>
+ </way>
+ <way id="12">
+  <nd ref="5"/><nd ref="6"/>
+  <tag k="boundary" v="administrative"/><tag k="admin_level" v="8"/>
+ </way>
+ <way id="13">
+  <nd ref="7"/><nd ref="8"/>
+  <tag k="waterway" v="river"/>
+ </way>
+</osm>
+)";
+
+TEST_F(CompileCommandTest, ALineKeepsItsNumberWithOrWithoutAName) {
+  const fs::path input = writeInput("lines.osm", kNumberedLines);
+  ASSERT_EQ(compile(input.string(), (folder_ / "F").string(), "--raw"), 0);
+  const fs::path cache = folder_ / "F" / "v1" / "20150413" / "cache";
+  // Each line's code, the number it reads back with and the name shown before the number.
+  std::multiset<std::tuple<uint16_t, int32_t, std::string>> lines;
+  for (uint32_t id = 1; fs::exists(cache / (std::to_string(id) + ".sng")); ++id) {
+    MemoryStream body(0);
+    ShapeTile tile;
+    ASSERT_TRUE(readStoredTileFile((cache / (std::to_string(id) + ".sng")).string(), body));
+    ASSERT_TRUE(tile.decode(body, id));
+    for (const auto& [code, range] : tile.featureIndex) {
+      for (int32_t line = range.firstLine; line < range.firstLine + range.lineCount; ++line) {
+        std::string name;
+        const int32_t number = tile.getElementNameNumber(line, name);
+        lines.emplace(code, number, name.substr(0, name.find_first_of("#/")));
+      }
+    }
+  }
+  const std::multiset<std::tuple<uint16_t, int32_t, std::string>> expected = {
+      {1129, 12, ""}, {1129, 30, "La Rivière"}, {1129, 1, ""}, {1142, 8, ""}};
+  EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

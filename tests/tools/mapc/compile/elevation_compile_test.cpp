@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -80,15 +81,24 @@ std::vector<Point> weightingPoints() {
   return points;
 }
 
+// The weighting at a sample, its relief full within 1 km of the nearest spot height and
+// fading smoothly to none at 2 km.
 double weighted(const std::vector<Point>& points, double x, double y) {
   double sum = 0;
   double weights = 0;
+  double nearest = 1e300;
   for (const Point& p : points) {
     const double squared = (p.x - x) * (p.x - x) + (p.y - y) * (p.y - y);
     sum += p.metres / squared;
     weights += 1 / squared;
+    if (p.metres != 0) {
+      nearest = std::min(nearest, std::sqrt(squared));
+    }
   }
-  return sum / weights;
+  const double latitude = mercatorToGPS(x, y).y * M_PI / 180;
+  const double metres = nearest * 40075016.686 / kMercatorWorldSize * std::cos(latitude);
+  const double t = std::clamp((metres - 1000) / 1000, 0.0, 1.0);
+  return sum / weights * (1 - t * t * (3 - 2 * t));
 }
 
 class ElevationCompileTest : public ::testing::Test {
@@ -165,7 +175,8 @@ TEST_F(ElevationCompileTest, SpotHeightsSeaAndTheWeightingBetween) {
   for (const auto& [lon, lat] : {std::pair{7.43, 43.71}, {7.405, 43.7005}, {7.45, 43.7195}}) {
     EXPECT_EQ(metresNear(*tile, lon, lat), 0) << lon << "," << lat;
   }
-  // Elsewhere, on land and outside the box over land and sea alike, the weighting.
+  // Elsewhere, on land and outside the box over land and sea alike, the weighting near the
+  // spot heights, fading away from them.
   const std::vector<Point> points = weightingPoints();
   for (const auto& [lon, lat] : {std::pair{7.42, 43.745},
                                  {7.435, 43.725},

@@ -61,7 +61,7 @@ TEST(ElevationGridTest, NearestSamplesTakeTheirSpotHeightsAndTheRestIsWeighted) 
   plain.tags.entries = {{"ele", "12"}};  // a height without a name counts too
   features.nodes.push_back(plain);
   std::map<std::string, uint64_t> dropped;
-  const ElevationGrid grid(features, dropped);
+  const ElevationGrid grid(features, {}, dropped);
   EXPECT_EQ(dropped["ele values that are no height in metres"], 1u);
   ASSERT_EQ(grid.spotHeights().size(), 4u);
   EXPECT_EQ(grid.spotHeights()[0].name, "P1");
@@ -102,12 +102,51 @@ TEST(ElevationGridTest, NearestSamplesTakeTheirSpotHeightsAndTheRestIsWeighted) 
             static_cast<int16_t>(std::lround(weighted / weights / 4)));
 }
 
+TEST(ElevationGridTest, WaterIsAtSeaLevelAndReliefFadesAwayFromSpotHeights) {
+  MapFeatures features;
+  features.hasBox = true;
+  features.boxMin = at(7.40, 43.70);
+  features.boxMax = at(7.46, 43.76);
+  addSpot(features, 1, at(7.43, 43.74), "300");
+  // The coast runs east past both sides of the box, land to the north.
+  mapc::MapWay coast{10, {}, {1, 2}, {at(7.38, 43.72), at(7.48, 43.72)}};
+  coast.tags.entries = {{"natural", "coastline"}};
+  features.ways.push_back(coast);
+  // A lake a few hundred metres from the spot height.
+  const mapc::MapArea lake{
+      20,
+      true,
+      {},
+      {{at(7.432, 43.741), at(7.436, 43.741), at(7.436, 43.744), at(7.432, 43.744)}},
+      {true}};
+  std::map<std::string, uint64_t> dropped;
+  const ElevationGrid grid(features, {&lake}, dropped);
+  const auto metres = [&grid](double lon, double lat) {
+    const vec2<double> p = gpsToMercator(lon, lat);
+    return grid.heightAt(std::llround(p.x / 64), std::llround(p.y / 64));
+  };
+  EXPECT_EQ(metres(7.434, 43.7425), 0) << "lake";
+  EXPECT_EQ(metres(7.43, 43.71), 0) << "sea";
+  EXPECT_EQ(metres(7.405, 43.7195), 0) << "sea near the box's corner";
+  // Land: the weighting near the spot height, fading 1 to 2 km away (0.009 degrees of
+  // latitude are 1 km), nothing beyond.
+  EXPECT_GT(metres(7.43, 43.748), 100);
+  const double fading = metres(7.43, 43.7535);
+  EXPECT_GT(fading, 0);
+  EXPECT_LT(fading, metres(7.43, 43.748));
+  EXPECT_EQ(metres(7.43, 43.759), 0);
+  EXPECT_EQ(metres(7.458, 43.74), 0);
+  // Outside the box, over land or sea, the same.
+  EXPECT_EQ(metres(7.43, 43.69), 0);
+  EXPECT_EQ(metres(7.50, 43.80), 0);
+}
+
 TEST(ElevationGridTest, WithoutSpotHeightsThereIsNothingToWrite) {
   MapFeatures features;
   features.nodes.push_back({1, at(7.4, 43.7), {}});
   features.nodes.back().tags.entries = {{"ele", "unknown"}};
   std::map<std::string, uint64_t> dropped;
-  EXPECT_TRUE(ElevationGrid(features, dropped).empty());
+  EXPECT_TRUE(ElevationGrid(features, {}, dropped).empty());
 }
 
 TEST(ElevationGridTest, TilesOverABoxColumnByColumn) {

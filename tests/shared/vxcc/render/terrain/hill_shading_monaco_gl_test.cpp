@@ -132,4 +132,41 @@ TEST_F(HillShadingMonacoTest, TheSeaKeepsItsFillAndHighGroundIsShadedUntilZoom16
   EXPECT_EQ(checked, 1) << "no high ground covered by a shaded area";
 }
 
+TEST_F(HillShadingMonacoTest, NoPixelOfTheOpenSeaIsShadedAtZoom13) {
+  const platform::RGBAImage frame = show(gpsToMercator(7.42, 43.725), 13.0f);
+  ASSERT_TRUE(renderer().frameSetup().shading.visible);
+  // Far from the spot heights the ground is flat on both sides of the extract's southern edge
+  // at 43.71 degrees: the sea areas inside keep their fill, and whatever is drawn outside is
+  // not shaded either. Each side's largest difference in any channel, and where.
+  struct Side {
+    RGBA plain;
+    int worst = 0;
+    vec2<double> at;
+    int pixels = 0;
+  };
+  Side inside{fillOf(kSeaCode, 13)};
+  Side beyond{pixelAt(frame, gpsToMercator(7.42, 43.705))};
+  for (double longitude = 7.385; longitude <= 7.455; longitude += 0.0005) {
+    for (double latitude = 43.7005; latitude <= 43.716; latitude += 0.0005) {
+      if (std::fabs(latitude - 43.71) < 0.001) {
+        continue;  // the box's edge between the two
+      }
+      Side& side = latitude > 43.71 ? inside : beyond;
+      const RGBA seen = pixelAt(frame, gpsToMercator(longitude, latitude));
+      for (int c = 0; c < 3; ++c) {
+        const int difference = std::abs(seen[c] - side.plain[c]);
+        if (difference > side.worst) {
+          side.worst = difference;
+          side.at = {longitude, latitude};
+        }
+      }
+      ++side.pixels;
+    }
+  }
+  EXPECT_LE(inside.worst, 3) << "at " << inside.at.x << "," << inside.at.y;
+  EXPECT_LE(beyond.worst, 3) << "at " << beyond.at.x << "," << beyond.at.y;
+  EXPECT_GT(inside.pixels, 1000);
+  EXPECT_GT(beyond.pixels, 1000);
+}
+
 }  // namespace
