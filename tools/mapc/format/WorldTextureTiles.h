@@ -2,12 +2,18 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "shared/vxcc/data/formats/TileBox.h"
 
 namespace mapc {
+
+// Tells land from water along one parallel: fills `land` with a byte a longitude, 1 where
+// (longitudes[i], latitude) is land, 0 where it is water.
+using LandAlongParallel = std::function<void(double latitude, const std::vector<double>& longitudes,
+                                             std::vector<uint8_t>& land)>;
 
 // A world texture tile: on level L the world of 2^25 Mercator units is cut into squares
 // of 2^(22 - L) units, rows and columns counted from 1 at the north-west corner.
@@ -32,10 +38,12 @@ std::string textureTilePath(const TextureTileKey& key);
 
 // The decoded tile: 512 rows of 128 bytes from the northern edge, four two-bit pixels a
 // byte with the leftmost in the low bits. A pixel is land (1) when its centre lies in
-// `land`, sea (0) otherwise.
-std::string landTexturePayload(const TextureTileKey& key, const TileBox& land);
+// `land` or `world` (when given) tells land there, sea (0) otherwise.
+std::string landTexturePayload(const TextureTileKey& key, const TileBox& land,
+                               const LandAlongParallel& world = {});
 
 // The ".txp" content: the payload as one zlib stream. Empty on a compression failure.
-std::string landTextureTile(const TextureTileKey& key, const TileBox& land);
+std::string landTextureTile(const TextureTileKey& key, const TileBox& land,
+                            const LandAlongParallel& world = {});
 
 }  // namespace mapc
