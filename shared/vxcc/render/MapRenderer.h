@@ -468,7 +468,7 @@ class MapRenderer {
   void drawBackgroundLayers();
   void uploadBackgroundTextures();
   bool drawGlobe(const StyleContent& content);
-  void drawWorldTextures(const StyleContent& content, uint32_t detailLevel);
+  void drawWorldTextures(const StyleContent& content);
   void loadGradient();
   void collectVisibleTiles();
   void drawMap();

@@ -78,7 +78,7 @@ void MapRenderer::drawBackgroundLayers() {
     // The globe replaced the projection; the map above it needs the frame's own.
     applyProjection();
   }
-  drawWorldTextures(*content, style->detailLevel());
+  drawWorldTextures(*content);
 }
 
 void MapRenderer::uploadBackgroundTextures() {
@@ -137,7 +137,9 @@ bool MapRenderer::drawGlobe(const StyleContent& content) {
   return true;
 }
 
-void MapRenderer::drawWorldTextures(const StyleContent& content, uint32_t detailLevel) {
+// The world's land and sea are drawn at every zoom above the globe: the extract's own areas
+// cover only its box, and around it the world textures show the coast.
+void MapRenderer::drawWorldTextures(const StyleContent& content) {
   if (worldTextures_ == nullptr) {
     return;
   }
@@ -146,18 +148,7 @@ void MapRenderer::drawWorldTextures(const StyleContent& content, uint32_t detail
   if (zoom < static_cast<float>(content.globeTextureZoom)) {
     return;
   }
-  const int textureZoom =
-      content.worldTextureZoom[detailLevel < content.worldTextureZoom.size() ? detailLevel : 0];
   const WorldTextureBox box = worldTextureBox(view.visibleAreas[0]);
-  if (textureZoom < saturatingTruncate(zoom)) {
-    if (zoom > static_cast<float>(textureZoom + 2)) {
-      worldTextures_->clearTextures(true);
-    } else {
-      // Keeps the tiles of the last textured zoom loaded without drawing them.
-      worldTextures_->draw(box, static_cast<float>(textureZoom - 1), false);
-    }
-    return;
-  }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   ShaderLibrary& library = ShaderLibrary::instance();
   MatrixStack& matrices = library.matrices();
