@@ -3,19 +3,10 @@
 #include <GLES2/gl2.h>
 
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/style/gl/TexturedQuad.h"
-#include "shared/vxcc/style/StyleCollection.h"
-#include "shared/vxcc/style/StyleContent.h"
+#include "shared/vxcc/style/GroundColor.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderProgram.h"
-
-namespace {
-
-float channel(uint32_t rgb, int shift) {
-  return static_cast<float>((rgb >> shift) & 0xFFu) / 255.0f;
-}
-
-}  // namespace
+#include "shared/vxcc/style/gl/TexturedQuad.h"
 
 void MapRenderer::framebuffer3DPass(int phase) {
   const int width = frameView_.viewportWidth;
@@ -31,14 +22,9 @@ void MapRenderer::framebuffer3DPass(int phase) {
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.multisampleFramebuffer != 0
                                           ? framebuffer_.multisampleFramebuffer
                                           : framebuffer_.framebuffer);
-    uint32_t background = 0;
-    if (StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr) {
-      if (const auto content = style->snapshot()) {
-        background = content->world.waterColor;
-      }
-    }
+    const GLColor ground = groundColor(currentStyle_);
     // Transparent where the map draws nothing, so the background layers show through.
-    glClearColor(channel(background, 16), channel(background, 8), channel(background, 0), 0.0f);
+    glClearColor(ground.r, ground.g, ground.b, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     return;
   }

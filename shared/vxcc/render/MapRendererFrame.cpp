@@ -16,6 +16,7 @@
 #include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/state/VXEngineState.h"
+#include "shared/vxcc/style/GroundColor.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
@@ -24,10 +25,6 @@ namespace {
 
 constexpr int kFlat3DZoom = 12;
 constexpr int kCompassSide = 64;
-
-float channel(uint32_t rgb, int shift) {
-  return static_cast<float>((rgb >> shift) & 0xFFu) / 255.0f;
-}
 
 // The working view's camera for a tilted frame at its zoom; frames of integer zoom 12 keep
 // the flat start the set-up gave them, so 3D fades in from the first level it is drawn at.
@@ -207,14 +204,9 @@ void MapRenderer::applyProjection() {
 }
 
 void MapRenderer::drawBackground() {
-  // The world is water until the land of the map tiles is drawn over it.
-  uint32_t water = 0;
-  if (StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr) {
-    if (const auto content = style->snapshot()) {
-      water = content->world.waterColor;
-    }
-  }
-  glClearColor(channel(water, 16), channel(water, 8), channel(water, 0), 1.0f);
+  // Land until the sea areas of the map tiles are drawn over it.
+  const GLColor ground = groundColor(currentStyle_);
+  glClearColor(ground.r, ground.g, ground.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 

@@ -12,8 +12,7 @@
 #include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/terrain/TerrainRenderer.h"
-#include "shared/vxcc/style/StyleCollection.h"
-#include "shared/vxcc/style/StyleContent.h"
+#include "shared/vxcc/style/GroundColor.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {
@@ -48,10 +47,6 @@ MercatorBox boxAbout(int64_t x, int64_t y, int64_t reach) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
   };
   return MercatorBox{bound(x - reach), bound(y - reach), bound(x + reach), bound(y + reach)};
-}
-
-float channel(uint32_t colour, int shift) {
-  return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
 }
 
 }  // namespace
@@ -144,13 +139,8 @@ void TerrainRenderer::updateLayers() {
     renderLayer(farLayer_, farBox, kFarCells, nearLayer_.box);
   }
 
-  uint32_t background = 0;
-  if (StyleCollection* style = style_ != nullptr ? style_->load() : nullptr) {
-    if (const auto content = style->snapshot()) {
-      background = content->world.waterColor;
-    }
-  }
-  glClearColor(channel(background, 16), channel(background, 8), channel(background, 0), 1.0f);
+  const GLColor ground = groundColor(style_);
+  glClearColor(ground.r, ground.g, ground.b, 1.0f);
   ShaderLibrary::instance().setColor(1.0f, 1.0f, 1.0f, 1.0f);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shared/vxcc/style/GroundColor.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleKeyMaps.h"
 #include "tests/shared/vxcc/style/StyleFixture.h"
@@ -136,7 +137,8 @@ TEST_F(StyleWalkTest, EntryValuesFollowTheirKinds) {
     {"id": "21.18", "line": {"fill": {"width": 2.0}}, "detail": ["low"], "name": 5},
     {"id": 5, "poly": {}},
     {"id": "22.18", "text": {"title": {"position": "left"}}, "name": "Nice", "population": false}
-    ]})", 2);
+    ]})",
+                          2);
   const auto content = style->snapshot();
   const auto first = style->findStyle(Map::Styles, 20, 18);
   ASSERT_NE(first, nullptr);
@@ -246,7 +248,8 @@ TEST_F(StyleWalkTest, ZoomWorldTrafficAndCategorySettings) {
     "world": {"globecolor": {"border": "102030"}, "worldcolor": {"water": "A3CCE9"},
               "worldbackground": ["a.png", "b.png"]},
     "traffic": {"fc1TrafficZoomThreshold": 9, "fc3TrafficZoomThreshold": [12, 13]},
-    "categories": {"watercategory": "1003,1004"}})", 1);
+    "categories": {"watercategory": "1003,1004"}})",
+                          1);
   const auto content = style->snapshot();
   EXPECT_EQ(content->maxFC[0], std::vector<int32_t>{2});
   EXPECT_EQ(content->maxFC[3], std::vector<int32_t>{5});
@@ -272,9 +275,28 @@ TEST_F(StyleWalkTest, ZoomWorldTrafficAndCategorySettings) {
 
   // At detail 2 the "high" set does not apply.
   const auto medium = load(R"({"navigation": {"road": {"high": [3, 4]}},
-    "zoom": [{"level": 0, "road": 3}]})", 2);
+    "zoom": [{"level": 0, "road": 3}]})",
+                           2);
   EXPECT_EQ(medium->snapshot()->roadCodesWithoutNavigation[0], std::vector<int32_t>{3});
   EXPECT_EQ(medium->maxFunctionalClass(0, 3), 0);
+}
+
+TEST_F(StyleWalkTest, TheGroundIsTheOpaqueLandColourNotTheWater) {
+  const auto style = load(R"({"world": {"landcolor": {"landmass": "F4F1EA80"},
+                                        "worldcolor": {"water": "A3CCE9", "landmass": "102030"}}})");
+  StyleCollectionSlot slot{style.get()};
+  const GLColor ground = groundColor(&slot);
+  EXPECT_FLOAT_EQ(ground.r, 0xF4 / 255.0f);
+  EXPECT_FLOAT_EQ(ground.g, 0xF1 / 255.0f);
+  EXPECT_FLOAT_EQ(ground.b, 0xEA / 255.0f);
+  EXPECT_FLOAT_EQ(ground.a, 1.0f);
+
+  StyleCollectionSlot none{nullptr};
+  for (const StyleCollectionSlot* missing : {&none, static_cast<StyleCollectionSlot*>(nullptr)}) {
+    const GLColor black = groundColor(missing);
+    EXPECT_EQ(black.r + black.g + black.b, 0.0f);
+    EXPECT_EQ(black.a, 1.0f);
+  }
 }
 
 TEST_F(StyleWalkTest, ZoomTablesOfListedCodes) {
@@ -306,7 +328,8 @@ TEST_F(StyleWalkTest, ClusterCityAndNavigationSettings) {
     "cluster": {"clusterfontid": [4, 5, 6, 7]},
     "city": {"capitalfontid": [1, 2, 3],
              "citypoilevels": [{"iconscalefactor": 1, "scalefactor": 1},
-                               {"iconscalefactor": 2, "scalefactor": 1.5}]}})", 3);
+                               {"iconscalefactor": 2, "scalefactor": 1.5}]}})",
+                          3);
   const auto content = style->snapshot();
   EXPECT_EQ(content->navigation.positionMarker.textureId, 12);
   EXPECT_EQ(content->navigation.routeTrafficColors.size(), 1u);
@@ -321,8 +344,9 @@ TEST_F(StyleWalkTest, ClusterCityAndNavigationSettings) {
 }
 
 TEST_F(StyleWalkTest, IdsOutsideCodeDotZoomTakeTheNoIdRule) {
-  const std::string ids[] = {"12", "12.", "12.5.3", "a.b", "-1.3", "12.19", "40000.3",
-                             std::string(30, '1') + ".3", "+1.3", " 1.3"};
+  const std::string ids[] = {"12",   "12.",   "12.5.3",  "a.b",
+                             "-1.3", "12.19", "40000.3", std::string(30, '1') + ".3",
+                             "+1.3", " 1.3"};
   for (const std::string& id : ids) {
     // After 7.4 an entry without a valid id becomes 7.5.
     const auto style = load(R"({"style": [{"id": "7.4"}, {"id": ")" + id + R"(", "poly": {}}]})");
@@ -344,25 +368,28 @@ TEST_F(StyleWalkTest, ValuesOfTheWrongKindOrRangeAreIgnored) {
     bool sets;
   };
   // "width" is real or integer; the elements of an array are walked under the array's key.
-  for (const Case& width : {Case{"2", true}, Case{"2.5", true}, Case{"true", false},
-                            Case{"\"2\"", false}, Case{"{}", false}, Case{"[2]", true},
-                            Case{"1e300", false}}) {
+  for (const Case& width :
+       {Case{"2", true}, Case{"2.5", true}, Case{"true", false}, Case{"\"2\"", false},
+        Case{"{}", false}, Case{"[2]", true}, Case{"1e300", false}}) {
     const auto style =
         load(std::string(R"({"style": [{"id": "3.18", "line": {"fill": {"width": )") + width.value +
              "}}}]}");
-    EXPECT_EQ(style->findStyle(Map::Styles, 3, 18)->line.fillWidth != 0.0f, width.sets) << width.value;
+    EXPECT_EQ(style->findStyle(Map::Styles, 3, 18)->line.fillWidth != 0.0f, width.sets)
+        << width.value;
   }
   // "linetype" is an unsigned integer of 0 or 1.
-  for (const Case& type : {Case{"1", true}, Case{"1.0", false}, Case{"-1", false},
-                           Case{"2147483648", false}, Case{"3000000000", false},
-                           Case{"-5000000000", false}, Case{"true", false}}) {
+  for (const Case& type :
+       {Case{"1", true}, Case{"1.0", false}, Case{"-1", false}, Case{"2147483648", false},
+        Case{"3000000000", false}, Case{"-5000000000", false}, Case{"true", false}}) {
     const auto style = load(std::string(R"({"style": [{"id": "3.18", "line": {"lineattributes": )"
-                                        R"({"linetype": )") + type.value + "}}}]}");
+                                        R"({"linetype": )") +
+                            type.value + "}}}]}");
     EXPECT_EQ(style->findStyle(Map::Styles, 3, 18)->line.lineType == 1, type.sets) << type.value;
   }
   // "failoverscalefactor" is a real only.
   for (const Case& factor : {Case{"0.5", true}, Case{"1", false}, Case{"\"0.5\"", false}}) {
-    const auto style = load(std::string(R"({"city": {"failoverscalefactor": )") + factor.value + "}}");
+    const auto style =
+        load(std::string(R"({"city": {"failoverscalefactor": )") + factor.value + "}}");
     EXPECT_EQ(style->snapshot()->city.failoverScaleFactor != 0.0f, factor.sets) << factor.value;
   }
   // A texture id is a u16.
@@ -375,8 +402,9 @@ TEST_F(StyleWalkTest, ValuesOfTheWrongKindOrRangeAreIgnored) {
   // Colours of 5 characters keep the previous value; 7 and 9 take the first six digits.
   for (const Case& colour : {Case{"\"FF000\"", false}, Case{"\"FF00000\"", true},
                              Case{"\"FF0000001\"", true}, Case{"12", false}}) {
-    const auto style = load(std::string(R"({"style": [{"id": "3.18", "line": {"fill": {"color": )") +
-                            colour.value + "}}}]}");
+    const auto style =
+        load(std::string(R"({"style": [{"id": "3.18", "line": {"fill": {"color": )") +
+             colour.value + "}}}]}");
     EXPECT_EQ(style->findStyle(Map::Styles, 3, 18)->line.fillColor.value == (GLColor{1, 0, 0, 1}),
               colour.sets)
         << colour.value;
@@ -391,10 +419,13 @@ TEST_F(StyleWalkTest, PerLevelArraysOfAnyLengthStayWithinTheLevels) {
     }
     array += "]";
     const auto style = load(R"({"zoom": [{"level": 0, "maxFC": )" + array +
-                                R"(}], "traffic": {"fc1TrafficZoomThreshold": )" + array +
-                                R"(}, "textures": [{"filename": "a.png", "textureatlas": [)"
-                                R"({"texturecenterx": )" + array + R"(, "textureid": 1,)"
-                                R"( "texturewidth": )" + array + "}]}]}");
+                            R"(}], "traffic": {"fc1TrafficZoomThreshold": )" + array +
+                            R"(}, "textures": [{"filename": "a.png", "textureatlas": [)"
+                            R"({"texturecenterx": )" +
+                            array +
+                            R"(, "textureid": 1,)"
+                            R"( "texturewidth": )" +
+                            array + "}]}]}");
     const auto content = style->snapshot();
     std::size_t appended = 0;
     for (const auto& list : content->maxFC) {
@@ -412,10 +443,12 @@ TEST_F(StyleWalkTest, PerLevelArraysOfAnyLengthStayWithinTheLevels) {
   }
   // A font-id pick outside the array picks nothing; a detail level outside 0-3 neither.
   const auto seven = load(R"({"fonts": [{"id": 1}], "style": [{"id": "3.18",
-      "text": {"title": {"fontid": [1, 1, 1]}}}]})", 0);
+      "text": {"title": {"fontid": [1, 1, 1]}}}]})",
+                          0);
   EXPECT_FALSE(seven->findStyle(Map::Styles, 3, 18)->text.title.font.defined);
   const auto outside = load(R"({"fonts": [{"id": 1}], "style": [{"id": "3.18",
-      "text": {"title": {"fontid": [1, 1, 1, 1, 1, 1, 1, 1]}}}]})", 7);
+      "text": {"title": {"fontid": [1, 1, 1, 1, 1, 1, 1, 1]}}}]})",
+                            7);
   EXPECT_FALSE(outside->findStyle(Map::Styles, 3, 18)->text.title.font.defined);
 }
 
