@@ -53,13 +53,16 @@ struct MapView {
   bool oneWays = false;
 };
 
-// Monaco's harbour, its main road and the region around the extract, and the globe.
+// Monaco's harbour, its main road, the region around the extract with the coast of France
+// and Italy, Corsica, the Mediterranean and the globe.
 constexpr MapView kViews[] = {
     {"map-monaco-z13.png", 7.4246, 43.7384, 13.0f, 0.0f, false},
     {"map-monaco-z16-rotated.png", 7.4215, 43.7365, 16.0f, 30.0f, false},
     {"map-monaco-z16-3d.png", 7.4215, 43.7365, 16.5f, 30.0f, true},
     {"map-world-z3.png", 7.42, 43.73, 3.0f, 0.0f, false},
     {"map-region-z9.png", 7.349, 43.74, 9.0f, 0.0f, false},
+    {"map-monaco-z11.png", 7.42, 43.73, 11.0f, 0.0f, false},
+    {"map-corsica-z6.png", 9.0, 42.2, 6.0f, 0.0f, false},
     {"globe-borders.png", 5.0, 47.0, 2.0f, 0.0f, false},
     {"map-monaco-z13-hillshade.png", 7.425, 43.752, 13.0f, 0.0f, false},
 };
