@@ -159,8 +159,10 @@ void MapRenderer::drawWorldTextures(const StyleContent& content) {
   matrices.scale(scale, scale, 1.0f);
   matrices.translate(static_cast<float>(-view.centerX), static_cast<float>(-view.centerY), 0.0f);
   library.setClientState(kClientTexCoordArray, 1);
-  worldTextures_->draw(box, zoom, false);
+  // The coarser tiles the pass asks for besides are for zooming out: the view waits for its own.
+  const bool requested = worldTextures_->draw(box, zoom, false);
   worldTextures_->drawPass(box);
+  lastFrame_.worldTexturesLoading = requested || worldTextures_->loaderBusy();
   library.setClientState(kClientTexCoordArray, 0);
   matrices.pop();
 }
