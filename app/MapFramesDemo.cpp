@@ -123,10 +123,13 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
         << " could not be copied: " << error.message() << '\n';
     return 1;
   }
-  // Terrain: the elevation tiles the data folder's versions share come along.
-  if (fs::is_directory(versionFolder.parent_path() / "world")) {
-    fs::copy(versionFolder.parent_path() / "world", scratch / "v1" / "world",
-             fs::copy_options::recursive, error);
+  // Terrain and the world's land: the elevation tiles and world texture tiles the data
+  // folder's versions share come along.
+  for (const char* shared : {"world", "textures"}) {
+    if (fs::is_directory(versionFolder.parent_path() / shared)) {
+      fs::copy(versionFolder.parent_path() / shared, scratch / "v1" / shared,
+               fs::copy_options::recursive, error);
+    }
   }
   const auto& bundle = platform::Bundle::main();
   const auto resources = bundle.pathForResource("MapResources", "TSMaps.bundle");
@@ -150,7 +153,7 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   parameters.viewWidth = kWidth;
   parameters.viewHeight = kHeight;
   parameters.useWorldTextures = true;
-  // Layers 4 to 7 of the world textures come with the map version.
+  // Layers 4 to 7 of the world textures come with the data folder.
   parameters.worldTexturesSize = 8;
   parameters.useGlobe = true;
   parameters.advisor.adviceLanguage = "en";

@@ -107,7 +107,8 @@ int runWorldTexturesCommand(int argc, char** argv) {
     // Layer L has 8 x 2^L tiles of 512 texels around the world.
     const double degreesPerTexel = 360.0 / (8.0 * std::exp2(layer) * 512.0);
     if (!writeOrReport(folder / ("worldL" + std::to_string(layer) + ".tex"),
-                       worldTextureAtlas(layer, mercatorLand, worldAt(degreesPerTexel)))) {
+                       worldTextureAtlas(layer, textureLandBox(mercatorLand, layer),
+                                         worldAt(degreesPerTexel)))) {
       return 1;
     }
   }

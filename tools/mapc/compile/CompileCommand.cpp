@@ -211,6 +211,13 @@ bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& 
                                error)) {
     return false;
   }
+  // The world texture tiles over the extract, where the data folder keeps them beside its
+  // versions, as a device that installed the map has them.
+  std::vector<TextureTile> textureTiles;
+  if (!landTextureTilesOver(land, textureLand, textureTiles, error) ||
+      !writeTextureTileFiles(staged.stage(root / "v1" / kTextureFolder), textureTiles, error)) {
+    return false;
+  }
   const fs::path manifest = staged.stage(root / "mapc-manifest.json");
   if (!writeFile(manifest, manifestOf(map, options))) {
     error = "cannot write " + manifest.string();
@@ -247,9 +254,7 @@ bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& 
         return false;
       }
     }
-    if (!landTextureTilesOver(land, textureLand, contents.textures, error)) {
-      return false;
-    }
+    contents.textures = textureTiles;
     // The service offers every texture tile that a package holds, once.
     std::map<TextureTileKey, std::string> textures;
     for (size_t p = 0; p < packages.size(); ++p) {

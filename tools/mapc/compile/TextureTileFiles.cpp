@@ -10,7 +10,7 @@ bool landTextureTilesOver(const TileBox& box, const TextureLand& land,
                           std::vector<TextureTile>& tiles, std::string& error) {
   tiles.clear();
   for (const TextureTileKey& key : textureTilesOver(box, kFirstTextureLevel, kLastTextureLevel)) {
-    std::string bytes = landTextureTile(key, land.box, land.world);
+    std::string bytes = landTextureTile(key, textureLandBox(land.box, key.level), land.world);
     if (bytes.empty()) {
       error = "cannot compress the texture tile " + textureTilePath(key);
       return false;

@@ -13,9 +13,11 @@ namespace mapc {
 // The world texture levels that map packages carry and the service tree offers.
 inline constexpr int32_t kFirstTextureLevel = 4;
 inline constexpr int32_t kLastTextureLevel = 7;
+// Where a data folder keeps the single tiles, beside its versions.
+inline constexpr const char* kTextureFolder = "textures/v1";
 
-// What the texture tiles paint as land: the extract's box, where the extract's own sea
-// draws the water, and the world's land around it when a shoreline is given.
+// What the texture tiles paint as land: the extract's box (within textureLandBox), where
+// the extract's own sea draws the water, and the world's land when a shoreline is given.
 struct TextureLand {
   TileBox box;
   LandAlongParallel world;

@@ -1,6 +1,7 @@
 #include "tools/mapc/format/WorldTextureTiles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "shared/vxcc/base/projection/Mercator.h"
@@ -59,6 +60,14 @@ std::vector<TextureTileKey> textureTilesOver(const TileBox& box, int32_t firstLe
     }
   }
   return keys;
+}
+
+TileBox textureLandBox(const TileBox& box, int32_t level) {
+  const int64_t inset = tileSide(level) / kPixelsPerSide * 3 / 2;
+  const auto inward = [inset](int32_t edge, int64_t direction) {
+    return static_cast<int32_t>(std::clamp<int64_t>(edge + direction * inset, INT32_MIN, INT32_MAX));
+  };
+  return {inward(box.x0, 1), inward(box.y0, 1), inward(box.x1, -1), inward(box.y1, -1)};
 }
 
 std::string textureTilePath(const TextureTileKey& key) {

@@ -33,6 +33,11 @@ TileBox textureTileBox(const TextureTileKey& key);
 std::vector<TextureTileKey> textureTilesOver(const TileBox& box, int32_t firstLevel,
                                              int32_t lastLevel);
 
+// The part of an extract's box that the tiles of `level` paint as land: a pixel and a half
+// in from each side, so that the filtered edge of its land stays inside the box, where the
+// extract's own sea covers it, and draws no line of land over the sea around the box.
+TileBox textureLandBox(const TileBox& box, int32_t level);
+
 // "L%d/row_%d/wtxtr_l%d_r%d_c%d.txp", the tile's file below a textures folder.
 std::string textureTilePath(const TextureTileKey& key);
 
