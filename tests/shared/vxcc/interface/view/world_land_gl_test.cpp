@@ -1,90 +1,76 @@
-// Land and water around and far from the extract, as the frames show them in both kit
-// styles: the world's land from the shoreline data on the globe and in the world textures,
-// which stay drawn outside the extract's box at every zoom.
-// Each test is a process of its own.
+// The world's land and sea below the extract's zooms and around its box, in the frames the
+// map frames demo draws (640 x 960 pixels, screen scale 2, world textures and globe on), in
+// the kit's day and night styles: each place of the world rows of the land and water table
+// read at the centre of a view centred on it.
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdint>
 #include <string>
 
+#include "shared/vxcc/interface/style/VXStyleInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
-#include "shared/vxcc/state/VXEngineState.h"
-#include "shared/vxcc/style/StyleCollection.h"
-#include "shared/vxcc/style/StyleContent.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
+#include "tests/shared/vxcc/render/LandAndWaterPlaces.h"
 
 namespace {
 
-struct KitStyle {
-  const char* name;
-  const char* file;
-};
+constexpr int kWidth = 640;
+constexpr int kHeight = 960;
+constexpr float kScreenScale = 2.0f;
 
-class WorldLandGLTest : public MonacoEngineGLTest, public ::testing::WithParamInterface<KitStyle> {
+class WorldLandFramesTest : public MonacoEngineGLTest {
  protected:
-  WorldLandGLTest() : MonacoEngineGLTest(MonacoEngineOptions{.labels = false}) {}
+  WorldLandFramesTest()
+      : MonacoEngineGLTest(MonacoEngineOptions{
+            .displayDensity = 2, .labels = false, .screenScale = kScreenScale}) {}
 
-  std::string styleFile(const std::string& builtStyles) override {
-    return builtStyles + GetParam().file;
+  void SetUp() override {
+    MonacoEngineGLTest::SetUp();
+    useTarget(kWidth, kHeight);
   }
 
-  platform::RGBAImage frame() {
-    return gl->run([this] { return target.value().readPixels().value(); }).value();
+  // Far from the extract no map tile is visible: the view is drawn once none is missing and
+  // the world textures it shows are read.
+  void renderUntilDrawn() {
+    for (int frame = 0; frame < kFrameLimit; ++frame) {
+      render();
+      const MapRenderer::FrameReport& report = renderer().lastFrame();
+      if (report.missingTiles == 0 && !report.worldTexturesLoading) {
+        return;
+      }
+    }
+    ADD_FAILURE() << "the view was not drawn in " << kFrameLimit << " frames";
+  }
+
+  void checkRows(const char* style) {
+    for (const LandAndWaterRow& row : kWorldLandAndWaterRows) {
+      VX_SetViewPosition(row.longitude, row.latitude, 0, 0);
+      VX_SetZoom(row.zoom, 0, 0);
+      renderUntilDrawn();
+      const platform::RGBAImage picture =
+          gl->run([this] { return target.value().readPixels().value(); }).value();
+      const auto colours =
+          land_and_water::groundColoursOf(*VXEngineState::instance().currentStyle.load(), row.zoom);
+      const std::string problem = land_and_water::readGround(
+          [&picture](int x, int y) { return picture.pixel(x, y); }, picture.width,
+          picture.height, kWidth / 2.0, kHeight / 2.0, colours, row.ground);
+      EXPECT_EQ(problem, "") << style << ": " << row.place << " at zoom " << row.zoom
+                             << " reads no " << (row.ground == Ground::Land ? "land" : "water");
+    }
   }
 };
 
-// The squared distance of a pixel to a colour of the style.
-int distance(const std::array<uint8_t, 4>& pixel, uint32_t rgb) {
-  int sum = 0;
-  for (int channel = 0; channel < 3; ++channel) {
-    const int difference =
-        pixel[static_cast<std::size_t>(channel)] - static_cast<int>(rgb >> (16 - 8 * channel) & 0xFF);
-    sum += difference * difference;
-  }
-  return sum;
+TEST_F(WorldLandFramesTest, TheDayStyleShowsTheWorldsLandAndSea) {
+  checkRows("day");
 }
 
-TEST_P(WorldLandGLTest, NamedPlacesReadLandOrWaterAtEveryZoom) {
-  const struct {
-    const char* place;
-    double longitude;
-    double latitude;
-    float zoom;
-    bool land;
-  } places[] = {
-      {"the Sahara, on the globe", 10.0, 25.0, 3.0f, true},
-      {"the middle of the Mediterranean, on the globe", 18.0, 35.0, 3.0f, false},
-      {"Corsica", 9.1, 42.1, 6.0f, true},
-      {"the sea west of Corsica", 8.0, 42.1, 6.0f, false},
-      {"Italy east of Menton", 7.6, 43.85, 9.0f, true},
-      {"the open sea 5 km south of Monaco", 7.42, 43.685, 9.0f, false},
-      {"France west of the extract", 7.3, 43.75, 11.0f, true},
-      {"the open sea south of the extract", 7.42, 43.69, 11.0f, false},
-  };
-  const auto content = VXEngineState::instance().currentStyle.load()->snapshot();
-  const uint32_t land = content->world.landmassColor;
-  const uint32_t water = content->world.waterColor;
-  for (const auto& place : places) {
-    VX_SetViewPosition(place.longitude, place.latitude, 0, 0);
-    VX_SetZoom(place.zoom, 0, 0);
-    renderUntilComplete();
-    // The world textures load on their own thread: a few more frames take them in.
-    for (int frame = 0; frame < 10; ++frame) {
-      render();
-    }
-    const auto pixel = frame().pixel(kSide / 2, kSide / 2);
-    const bool readsLand = distance(pixel, land) < distance(pixel, water);
-    EXPECT_EQ(readsLand, place.land)
-        << place.place << " at zoom " << place.zoom << " reads " << int(pixel[0]) << ","
-        << int(pixel[1]) << "," << int(pixel[2]) << " in the " << GetParam().name << " style";
-  }
+TEST_F(WorldLandFramesTest, TheNightStyleShowsTheWorldsLandAndSea) {
+  const std::string path = std::string(YPK_BUILT_STYLES) + "NightStyle/";
+  ASSERT_EQ(gl->run([&] {
+                return VX_SwitchStyle(path.c_str(), (path + "nightstyle.json").c_str(), 1, 2);
+              }).value(),
+            1);
+  checkRows("night");
 }
-
-INSTANTIATE_TEST_SUITE_P(KitStyles, WorldLandGLTest,
-                         ::testing::Values(KitStyle{"day", "DayStyle/daystyle.json"},
-                                           KitStyle{"night", "NightStyle/nightstyle.json"}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
