@@ -84,8 +84,8 @@ int runWorldTexturesCommand(int argc, char** argv) {
   }
   std::map<char, WorldLand> shorelines;
   for (const char resolution : {'c', 'l', 'i'}) {
-    const std::filesystem::path path =
-        std::filesystem::path(shorelineFolder) / (std::string("binned_GSHHS_") + resolution + ".nc");
+    const std::filesystem::path path = std::filesystem::path(shorelineFolder) /
+                                       (std::string("binned_GSHHS_") + resolution + ".nc");
     std::string error;
     if (!shorelines[resolution].read(path.string(), error)) {
       std::fprintf(stderr, "mapc worldtextures: %s\n", error.c_str());

@@ -65,7 +65,8 @@ std::vector<TextureTileKey> textureTilesOver(const TileBox& box, int32_t firstLe
 TileBox textureLandBox(const TileBox& box, int32_t level) {
   const int64_t inset = tileSide(level) / kPixelsPerSide * 3 / 2;
   const auto inward = [inset](int32_t edge, int64_t direction) {
-    return static_cast<int32_t>(std::clamp<int64_t>(edge + direction * inset, INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(edge + direction * inset, INT32_MIN, INT32_MAX));
   };
   return {inward(box.x0, 1), inward(box.y0, 1), inward(box.x1, -1), inward(box.y1, -1)};
 }

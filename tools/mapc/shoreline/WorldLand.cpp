@@ -11,7 +11,7 @@ constexpr int64_t kMinutesAround = 360 * 60;
 constexpr int64_t kMinutesPoleToPole = 180 * 60;
 constexpr uint16_t kBinEnd = 65535;
 constexpr double kFractionUnits = 65535.0;
-constexpr int kCornerLevelShift = 9;   // the south-west corner's level
+constexpr int kCornerLevelShift = 9;  // the south-west corner's level
 constexpr int kSegmentLevelShift = 6;
 constexpr int kPointCountShift = 9;
 constexpr int kLevelMask = 7;
@@ -190,8 +190,8 @@ void WorldLand::landAlongParallel(double latitude, const std::vector<double>& lo
     }
     const double x =
         std::clamp(east / binDegrees_ - static_cast<double>(column), 0.0, 1.0) * kFractionUnits;
-    const auto westOf = std::lower_bound(crossings.east.begin(), crossings.east.end(), x) -
-                        crossings.east.begin();
+    const auto westOf =
+        std::lower_bound(crossings.east.begin(), crossings.east.end(), x) - crossings.east.begin();
     land[index] = static_cast<uint8_t>((crossings.landAtWestEdge ? 1 : 0) ^ (westOf % 2));
   }
 }

@@ -38,8 +38,8 @@ TEST(WorldLand, KnownPlacesAtEveryLevelOfDetail) {
       {"the middle of the Mediterranean", 18.0, 35.0, false, "clih"},
       {"the middle of the Atlantic", -30.0, 30.0, false, "clih"},
       {"Siberia east of 180 degrees, on the bins' eastern edge", 179.5, 67.0, true, "clih"},
-      {"Alaska's Seward Peninsula west of Greenwich by more than 160 degrees", -164.0, 65.3,
-       true, "clih"},
+      {"Alaska's Seward Peninsula west of Greenwich by more than 160 degrees", -164.0, 65.3, true,
+       "clih"},
       {"Antarctica inland of its ice front", 0.0, -80.0, true, "clih"},
       {"the Ross Ice Shelf, inside the ice front", -175.0, -82.0, true, "clih"},
       {"the North Pole's sea", 0.0, 89.9, false, "clih"},
@@ -80,9 +80,7 @@ mapc::ShorelineBins twoBins() {
   bins.binSizeMinutes = 180 * 60;
   bins.binsPerLongitude = 2;
   bins.binsPerLatitude = 1;
-  const auto segmentInfo = [](int32_t points, int32_t level) {
-    return points << 9 | level << 6;
-  };
+  const auto segmentInfo = [](int32_t points, int32_t level) { return points << 9 | level << 6; };
   // The first bin's corners are sea; the second's all land.
   bins.cornerLevelsOfBin = {0, 1 << 9 | 1 << 6 | 1 << 3 | 1};
   bins.firstSegmentOfBin = {0, 2};
@@ -126,15 +124,20 @@ TEST(WorldLand, BrokenBinsAndFilesAreRefusedWithAReason) {
   } cases[] = {
       {"bins that do not cover the world", [](mapc::ShorelineBins& b) { b.binsPerLatitude = 2; }},
       {"a zero bin size", [](mapc::ShorelineBins& b) { b.binSizeMinutes = 0; }},
-      {"a bin array shorter than the grid", [](mapc::ShorelineBins& b) { b.segmentsInBin.pop_back(); }},
-      {"a bin's segments past the segment array", [](mapc::ShorelineBins& b) { b.segmentsInBin[0] = 3; }},
+      {"a bin array shorter than the grid",
+       [](mapc::ShorelineBins& b) { b.segmentsInBin.pop_back(); }},
+      {"a bin's segments past the segment array",
+       [](mapc::ShorelineBins& b) { b.segmentsInBin[0] = 3; }},
       {"a negative first segment", [](mapc::ShorelineBins& b) { b.firstSegmentOfBin[1] = -1; }},
       {"a segment's points past the point array",
        [](mapc::ShorelineBins& b) { b.firstPointOfSegment[1] = 5; }},
-      {"a point count past the point array", [](mapc::ShorelineBins& b) { b.segmentInfo[0] = 400 << 9 | 1 << 6; }},
+      {"a point count past the point array",
+       [](mapc::ShorelineBins& b) { b.segmentInfo[0] = 400 << 9 | 1 << 6; }},
       {"a negative segment info", [](mapc::ShorelineBins& b) { b.segmentInfo[0] = -1; }},
-      {"segment arrays of different lengths", [](mapc::ShorelineBins& b) { b.firstPointOfSegment.pop_back(); }},
-      {"point arrays of different lengths", [](mapc::ShorelineBins& b) { b.relativeLatitude.pop_back(); }},
+      {"segment arrays of different lengths",
+       [](mapc::ShorelineBins& b) { b.firstPointOfSegment.pop_back(); }},
+      {"point arrays of different lengths",
+       [](mapc::ShorelineBins& b) { b.relativeLatitude.pop_back(); }},
   };
   for (const auto& c : cases) {
     mapc::ShorelineBins bins = twoBins();

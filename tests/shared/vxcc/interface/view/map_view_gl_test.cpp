@@ -1,7 +1,6 @@
 // The map of Monaco drawn through the flat interface on a GL thread: the frame loop, the
-// world's land and water around the map, the areas and roads, the compass, the marker, empty viewports
-// and the end of the engine.
-// Each test is a process of its own.
+// world's land and water around the map, the areas and roads, the compass, the marker, empty
+// viewports and the end of the engine. Each test is a process of its own.
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>

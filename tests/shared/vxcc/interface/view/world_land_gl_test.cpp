@@ -52,8 +52,8 @@ class WorldLandFramesTest : public MonacoEngineGLTest {
       const auto colours =
           land_and_water::groundColoursOf(*VXEngineState::instance().currentStyle.load(), row.zoom);
       const std::string problem = land_and_water::readGround(
-          [&picture](int x, int y) { return picture.pixel(x, y); }, picture.width,
-          picture.height, kWidth / 2.0, kHeight / 2.0, colours, row.ground);
+          [&picture](int x, int y) { return picture.pixel(x, y); }, picture.width, picture.height,
+          kWidth / 2.0, kHeight / 2.0, colours, row.ground);
       EXPECT_EQ(problem, "") << style << ": " << row.place << " at zoom " << row.zoom
                              << " reads no " << (row.ground == Ground::Land ? "land" : "water");
     }
