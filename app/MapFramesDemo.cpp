@@ -53,13 +53,16 @@ struct MapView {
   bool oneWays = false;
 };
 
-// Monaco's harbour, its main road and the region around the extract, and the globe.
+// Monaco's harbour, its main road, the region around the extract with the coast of France
+// and Italy, Corsica, the Mediterranean and the globe.
 constexpr MapView kViews[] = {
     {"map-monaco-z13.png", 7.4246, 43.7384, 13.0f, 0.0f, false},
     {"map-monaco-z16-rotated.png", 7.4215, 43.7365, 16.0f, 30.0f, false},
     {"map-monaco-z16-3d.png", 7.4215, 43.7365, 16.5f, 30.0f, true},
     {"map-world-z3.png", 7.42, 43.73, 3.0f, 0.0f, false},
     {"map-region-z9.png", 7.349, 43.74, 9.0f, 0.0f, false},
+    {"map-monaco-z11.png", 7.42, 43.73, 11.0f, 0.0f, false},
+    {"map-corsica-z6.png", 9.0, 42.2, 6.0f, 0.0f, false},
     {"globe-borders.png", 5.0, 47.0, 2.0f, 0.0f, false},
     {"map-monaco-z13-hillshade.png", 7.425, 43.752, 13.0f, 0.0f, false},
 };
@@ -101,7 +104,7 @@ void appendOneWayViews(std::vector<MapView>& views, const std::filesystem::path&
 
 bool viewComplete() {
   const MapRenderer::FrameReport& report = VXEngineState::instance().renderer->lastFrame();
-  return report.missingTiles == 0;
+  return report.missingTiles == 0 && !report.worldTexturesLoading;
 }
 
 }  // namespace
@@ -120,10 +123,13 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
         << " could not be copied: " << error.message() << '\n';
     return 1;
   }
-  // Terrain: the elevation tiles the data folder's versions share come along.
-  if (fs::is_directory(versionFolder.parent_path() / "world")) {
-    fs::copy(versionFolder.parent_path() / "world", scratch / "v1" / "world",
-             fs::copy_options::recursive, error);
+  // Terrain and the world's land: the elevation tiles and world texture tiles the data
+  // folder's versions share come along.
+  for (const char* shared : {"world", "textures"}) {
+    if (fs::is_directory(versionFolder.parent_path() / shared)) {
+      fs::copy(versionFolder.parent_path() / shared, scratch / "v1" / shared,
+               fs::copy_options::recursive, error);
+    }
   }
   const auto& bundle = platform::Bundle::main();
   const auto resources = bundle.pathForResource("MapResources", "TSMaps.bundle");
@@ -147,7 +153,7 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   parameters.viewWidth = kWidth;
   parameters.viewHeight = kHeight;
   parameters.useWorldTextures = true;
-  // Layers 4 to 7 of the world textures come with the map version.
+  // Layers 4 to 7 of the world textures come with the data folder.
   parameters.worldTexturesSize = 8;
   parameters.useGlobe = true;
   parameters.advisor.adviceLanguage = "en";

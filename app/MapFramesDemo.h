@@ -6,7 +6,8 @@
 // Draws Monaco through the engine's flat interface into an off-screen framebuffer of
 // 640 x 960 pixels at screen scale 2 and writes one picture per view into `output`:
 // "map-monaco-z13.png", "map-monaco-z16-rotated.png", "map-monaco-z16-3d.png",
-// "map-world-z3.png", "map-region-z9.png", "globe-borders.png" (the globe over Europe with
+// "map-world-z3.png", "map-region-z9.png", "map-monaco-z11.png" (Monaco between the coasts
+// of France and Italy), "map-corsica-z6.png", "globe-borders.png" (the globe over Europe with
 // its country borders), "map-monaco-z17-oneways.png" and
 // "map-monaco-z17-oneways-3d.png" (one-way arrows on Monaco's densest one-way streets) and
 // "lines-and-text.png" (LinesAndTextDemo.h), "map-monaco-z17-3d-sky.png" (SkyDemo.h), the three

@@ -23,7 +23,8 @@ constexpr Subcommand kSubcommands[] = {
     {"names", "names --input PBF --output FILE", mapc::runNamesCommand},
     {"versionlist", "versionlist --output FILE --entry \"<nine fields>\"...",
      mapc::runVersionListCommand},
-    {"worldtextures", "worldtextures --input PBF --output DIR", mapc::runWorldTexturesCommand},
+    {"worldtextures", "worldtextures --input PBF --shoreline DIR --output DIR",
+     mapc::runWorldTexturesCommand},
     {"compile",
      "compile --input PBF --output FOLDER [--version YYYYMMDD] [--raw] [--default-country CC]\n"
      "         [--jobs N] [--service-tree DIR [--raw-roads IDS] [--version-entry E]...]\n"

@@ -149,7 +149,10 @@ void InputTranslator::wheel(Point at, double notchesX, double notchesY, bool ctr
     }
   }
   // Two fingers 100 points apart about the pointer, moved apart (or together) at once,
-  // timed by the wheel event.
+  // timed by the wheel event. A pinch takes its first move as where it starts, so the
+  // fingers first move where they are. Each finger moves less than a tap may, so the
+  // fingers are cancelled rather than lifted: lifted, they would be a two-finger tap,
+  // which zooms the map out whichever way the wheel turned.
   const double notches = vertical ? notchesY : notchesX;
   const double half = kPinchSpread / 2;
   const double scaledHalf = half * std::pow(kPinchPerNotch, notches);
@@ -161,8 +164,9 @@ void InputTranslator::wheel(Point at, double notchesX, double notchesY, bool ctr
     window_.sendEvent(event);
   };
   fingers(timestamp, TouchPhase::Began, half);
-  fingers(timestamp + 0.001, TouchPhase::Moved, scaledHalf);
-  fingers(timestamp + 0.002, TouchPhase::Ended, scaledHalf);
+  fingers(timestamp + 0.001, TouchPhase::Moved, half);
+  fingers(timestamp + 0.002, TouchPhase::Moved, scaledHalf);
+  fingers(timestamp + 0.003, TouchPhase::Cancelled, scaledHalf);
 }
 
 }  // namespace platform

@@ -18,9 +18,10 @@ class Window;
 // SDL's mouse copies of them are ignored); text and the Backspace, Return and Tab keys go
 // to the first responder. A wheel notch over a view inside a scroll view that can scroll
 // that way scrolls the nearest such scroll view 40 points (within its content); otherwise,
-// or with Ctrl held, it pinches the view under the pointer by 1.1 (out when scrolling
-// down). Motion is coalesced until `flushMotion`; points outside the window are clamped to
-// it and wheels to 10 notches per event.
+// or with Ctrl held, it pinches the view under the pointer by 1.1 a notch: apart (in) when
+// the wheel turns away from the user, together (out) when it turns towards the user. Motion is
+// coalesced until `flushMotion`; points outside the window are clamped to it and wheels to 10
+// notches per event.
 class InputTranslator {
  public:
   static constexpr std::int64_t kMouseTouch = -1;

@@ -401,8 +401,12 @@ class MapRenderer {
     int roadElements = 0;
     int areaElements = 0;
     bool globeDrawn = false;
-    // Tiles were visible and every one came from its cache.
-    bool complete() const { return missingTiles == 0 && visibleRoadTiles + visibleShapeTiles > 0; }
+    // World texture tiles of the view were still being read.
+    bool worldTexturesLoading = false;
+    // Tiles were visible and every one came from its cache, and so did the world textures.
+    bool complete() const {
+      return missingTiles == 0 && visibleRoadTiles + visibleShapeTiles > 0 && !worldTexturesLoading;
+    }
   };
   const FrameReport& lastFrame() const { return lastFrame_; }
   // How much larger than the first view area the place layout queries its labels.
@@ -468,7 +472,7 @@ class MapRenderer {
   void drawBackgroundLayers();
   void uploadBackgroundTextures();
   bool drawGlobe(const StyleContent& content);
-  void drawWorldTextures(const StyleContent& content, uint32_t detailLevel);
+  void drawWorldTextures(const StyleContent& content);
   void loadGradient();
   void collectVisibleTiles();
   void drawMap();

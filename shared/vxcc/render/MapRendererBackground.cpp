@@ -78,7 +78,7 @@ void MapRenderer::drawBackgroundLayers() {
     // The globe replaced the projection; the map above it needs the frame's own.
     applyProjection();
   }
-  drawWorldTextures(*content, style->detailLevel());
+  drawWorldTextures(*content);
 }
 
 void MapRenderer::uploadBackgroundTextures() {
@@ -137,7 +137,9 @@ bool MapRenderer::drawGlobe(const StyleContent& content) {
   return true;
 }
 
-void MapRenderer::drawWorldTextures(const StyleContent& content, uint32_t detailLevel) {
+// The world's land and sea are drawn at every zoom above the globe: the extract's own areas
+// cover only its box, and around it the world textures show the coast.
+void MapRenderer::drawWorldTextures(const StyleContent& content) {
   if (worldTextures_ == nullptr) {
     return;
   }
@@ -146,18 +148,7 @@ void MapRenderer::drawWorldTextures(const StyleContent& content, uint32_t detail
   if (zoom < static_cast<float>(content.globeTextureZoom)) {
     return;
   }
-  const int textureZoom =
-      content.worldTextureZoom[detailLevel < content.worldTextureZoom.size() ? detailLevel : 0];
   const WorldTextureBox box = worldTextureBox(view.visibleAreas[0]);
-  if (textureZoom < saturatingTruncate(zoom)) {
-    if (zoom > static_cast<float>(textureZoom + 2)) {
-      worldTextures_->clearTextures(true);
-    } else {
-      // Keeps the tiles of the last textured zoom loaded without drawing them.
-      worldTextures_->draw(box, static_cast<float>(textureZoom - 1), false);
-    }
-    return;
-  }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   ShaderLibrary& library = ShaderLibrary::instance();
   MatrixStack& matrices = library.matrices();
@@ -168,8 +159,10 @@ void MapRenderer::drawWorldTextures(const StyleContent& content, uint32_t detail
   matrices.scale(scale, scale, 1.0f);
   matrices.translate(static_cast<float>(-view.centerX), static_cast<float>(-view.centerY), 0.0f);
   library.setClientState(kClientTexCoordArray, 1);
-  worldTextures_->draw(box, zoom, false);
+  // The coarser tiles the pass asks for besides are for zooming out: the view waits for its own.
+  const bool requested = worldTextures_->draw(box, zoom, false);
   worldTextures_->drawPass(box);
+  lastFrame_.worldTexturesLoading = requested || worldTextures_->loaderBusy();
   library.setClientState(kClientTexCoordArray, 0);
   matrices.pop();
 }

@@ -25,6 +25,7 @@
 #include "tools/mapc/compile/TileForms.h"
 #include "tools/mapc/compile/WorkerThreads.h"
 #include "tools/mapc/format/ElevationTileWriter.h"
+#include "tools/mapc/shoreline/WorldLand.h"
 
 namespace mapc {
 
@@ -187,6 +188,17 @@ bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& 
   if (!checkRawRoads(map, options.rawRoads, error)) {
     return false;
   }
+  WorldLand world;
+  TextureLand textureLand{land, {}};
+  if (!options.shoreline.empty()) {
+    if (!world.read(options.shoreline, error)) {
+      return false;
+    }
+    textureLand.world = [&world](double latitude, const std::vector<double>& longitudes,
+                                 std::vector<uint8_t>& landBytes) {
+      world.landAlongParallel(latitude, longitudes, landBytes);
+    };
+  }
   StagedOutput staged;
   const fs::path root(options.output);
   const std::vector<MetaFile> metaFiles = metaFilesOf(map, options.version);
@@ -199,6 +211,13 @@ bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& 
                                error)) {
     return false;
   }
+  // The world texture tiles over the extract, where the data folder keeps them beside its
+  // versions, as a device that installed the map has them.
+  std::vector<TextureTile> textureTiles;
+  if (!landTextureTilesOver(land, textureLand, textureTiles, error) ||
+      !writeTextureTileFiles(staged.stage(root / "v1" / kTextureFolder), textureTiles, error)) {
+    return false;
+  }
   const fs::path manifest = staged.stage(root / "mapc-manifest.json");
   if (!writeFile(manifest, manifestOf(map, options))) {
     error = "cannot write " + manifest.string();
@@ -209,7 +228,8 @@ bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& 
   for (size_t p = 0; p < packages.size(); ++p) {
     const PackageRequest& request = options.packages[p];
     const TileBox box = mercatorBoxOf(request.west, request.south, request.east, request.north);
-    if (!extractMapPackage(map, containers, options.rawRoads, box, land, packages[p], error)) {
+    if (!extractMapPackage(map, containers, options.rawRoads, box, textureLand, packages[p],
+                           error)) {
       return false;
     }
     const fs::path folder = staged.stage(fs::path(options.packageFolder) / request.name);
@@ -234,9 +254,7 @@ bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& 
         return false;
       }
     }
-    if (!landTextureTilesOver(land, land, contents.textures, error)) {
-      return false;
-    }
+    contents.textures = textureTiles;
     // The service offers every texture tile that a package holds, once.
     std::map<TextureTileKey, std::string> textures;
     for (size_t p = 0; p < packages.size(); ++p) {

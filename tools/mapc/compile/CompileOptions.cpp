@@ -128,6 +128,8 @@ bool parseCompileOptions(int argc, char** argv, CompileOptions& options) {
       options.versionFileNames.push_back(name);
     } else if (arg == "--catalog-layout") {
       options.catalogLayout = argv[++i];
+    } else if (arg == "--shoreline") {
+      options.shoreline = argv[++i];
     } else if (arg == "--package-dir") {
       options.packageFolder = argv[++i];
     } else if (arg == "--package") {

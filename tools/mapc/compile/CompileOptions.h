@@ -38,6 +38,9 @@ struct CompileOptions {
   std::vector<PackageRequest> packages;
   // The layout of the service tree's package catalog; empty when none is written.
   std::string catalogLayout;
+  // The binned shoreline file whose land the world texture tiles show around the extract;
+  // empty: they show the extract's box alone.
+  std::string shoreline;
 };
 
 inline constexpr const char* kCompileUsage =
@@ -46,7 +49,7 @@ inline constexpr const char* kCompileUsage =
     "         [--service-tree DIR [--raw-roads ID[,ID...]] [--version-entry \"<nine "
     "fields>\"]...\n"
     "          [--version-file NAME]... [--catalog-layout FILE]]\n"
-    "         [--package-dir DIR] [--package NAME --box W,S,E,N]...\n"
+    "         [--package-dir DIR] [--package NAME --box W,S,E,N]... [--shoreline FILE]\n"
     "  --default-country CC the country of roads that no level-2 boundary of the extract\n"
     "                       holds (default FR); mapc warns with their count\n"
     "  --jobs N             threads that decode the input and compress and write the tiles\n"
@@ -67,7 +70,9 @@ inline constexpr const char* kCompileUsage =
     "                       also write the download folder DIR/NAME/ of a map package over\n"
     "                       the box in degrees (NAME.tsm, NAME.txg, L4..L7 and an empty search\n"
     "                       index NAME.vxi, NAME.vxi.dat); repeatable, each\n"
-    "                       --package followed by its --box; DIR is --package-dir (default .)\n";
+    "                       --package followed by its --box; DIR is --package-dir (default .)\n"
+    "  --shoreline FILE     the world texture tiles show the land of this binned shoreline\n"
+    "                       file (binned_GSHHS_h.nc) around the extract's box, not sea\n";
 
 // Reads the compile command's own arguments; false on anything it does not accept.
 bool parseCompileOptions(int argc, char** argv, CompileOptions& options);

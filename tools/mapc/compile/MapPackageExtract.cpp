@@ -10,8 +10,8 @@ namespace mapc {
 namespace fs = std::filesystem;
 
 bool extractMapPackage(const CompiledMap& map, const std::vector<std::string>& containers,
-                       const std::set<uint32_t>& rawRoads, const TileBox& box, const TileBox& land,
-                       MapPackageFiles& files, std::string& error) {
+                       const std::set<uint32_t>& rawRoads, const TileBox& box,
+                       const TextureLand& land, MapPackageFiles& files, std::string& error) {
   MapPackageContents contents;
   std::set<uint32_t> roadIds;
   for (size_t t = 0; t < map.tiles.size(); ++t) {

@@ -6,11 +6,11 @@ namespace mapc {
 
 namespace fs = std::filesystem;
 
-bool landTextureTilesOver(const TileBox& box, const TileBox& land, std::vector<TextureTile>& tiles,
-                          std::string& error) {
+bool landTextureTilesOver(const TileBox& box, const TextureLand& land,
+                          std::vector<TextureTile>& tiles, std::string& error) {
   tiles.clear();
   for (const TextureTileKey& key : textureTilesOver(box, kFirstTextureLevel, kLastTextureLevel)) {
-    std::string bytes = landTextureTile(key, land);
+    std::string bytes = landTextureTile(key, textureLandBox(land.box, key.level), land.world);
     if (bytes.empty()) {
       error = "cannot compress the texture tile " + textureTilePath(key);
       return false;

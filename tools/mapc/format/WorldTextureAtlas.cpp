@@ -36,21 +36,29 @@ std::string tableFile(const std::vector<std::string>& tiles) {
   return file;
 }
 
-std::string globeTile(int32_t layer, int row, int column, const LonLatBox& land) {
+std::string globeTile(int32_t layer, int row, int column, const LonLatBox& land,
+                      const LandAlongParallel& world) {
   const int height = layer == 0 ? 256 : 512;
   const double longitudes = layer == 0 ? 360.0 : 90.0;
   const double latitudes = layer == 0 ? 180.0 : 90.0;
   const double west = -180.0 + (column - 1) * longitudes;
   const double north = 90.0 - (row - 1) * latitudes;
+  std::vector<double> centres(kTileWidth);
+  for (int x = 0; x < kTileWidth; ++x) {
+    centres[static_cast<size_t>(x)] = west + (x + 0.5) * longitudes / kTileWidth;
+  }
+  std::vector<uint8_t> worldLand(kTileWidth, 0);
   std::string texels(static_cast<size_t>(kTileWidth * height / kPixelsPerByte), '\0');
   for (int y = 0; y < height; ++y) {
     const double latitude = north - (y + 0.5) * latitudes / height;
-    if (latitude < land.south || latitude > land.north) {
-      continue;
+    if (world) {
+      world(latitude, centres, worldLand);
     }
+    const bool rowInLand = latitude >= land.south && latitude <= land.north;
     for (int x = 0; x < kTileWidth; ++x) {
-      const double longitude = west + (x + 0.5) * longitudes / kTileWidth;
-      if (longitude >= land.west && longitude <= land.east) {
+      const double longitude = centres[static_cast<size_t>(x)];
+      if ((rowInLand && longitude >= land.west && longitude <= land.east) ||
+          worldLand[static_cast<size_t>(x)] != 0) {
         const size_t byte = static_cast<size_t>(y * kTileWidth + x) / kPixelsPerByte;
         texels[byte] = static_cast<char>(texels[byte] | (1 << (2 * (x % kPixelsPerByte))));
       }
@@ -61,13 +69,13 @@ std::string globeTile(int32_t layer, int row, int column, const LonLatBox& land)
 
 }  // namespace
 
-std::string worldTextureAtlas(int32_t layer, const TileBox& land) {
+std::string worldTextureAtlas(int32_t layer, const TileBox& land, const LandAlongParallel& world) {
   const int64_t perSide = int64_t{8} << (layer + 1) >> 1;
   std::vector<std::string> tiles;
   for (int64_t row = 1; row <= perSide; ++row) {
     for (int64_t column = 1; column <= perSide; ++column) {
       std::string tile = landTextureTile(
-          {layer, static_cast<uint32_t>(row), static_cast<uint32_t>(column)}, land);
+          {layer, static_cast<uint32_t>(row), static_cast<uint32_t>(column)}, land, world);
       if (tile.empty()) {
         return {};
       }
@@ -77,13 +85,13 @@ std::string worldTextureAtlas(int32_t layer, const TileBox& land) {
   return tableFile(tiles);
 }
 
-std::string globeLayerFile(int32_t layer, const LonLatBox& land) {
+std::string globeLayerFile(int32_t layer, const LonLatBox& land, const LandAlongParallel& world) {
   const int rows = layer == 0 ? 1 : 2;
   const int columns = layer == 0 ? 1 : 4;
   std::vector<std::string> tiles;
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      std::string tile = globeTile(layer, row, column, land);
+      std::string tile = globeTile(layer, row, column, land, world);
       if (tile.empty()) {
         return {};
       }

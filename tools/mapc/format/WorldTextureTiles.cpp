@@ -1,6 +1,7 @@
 #include "tools/mapc/format/WorldTextureTiles.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "shared/vxcc/base/projection/Mercator.h"
@@ -61,6 +62,15 @@ std::vector<TextureTileKey> textureTilesOver(const TileBox& box, int32_t firstLe
   return keys;
 }
 
+TileBox textureLandBox(const TileBox& box, int32_t level) {
+  const int64_t inset = tileSide(level) / kPixelsPerSide * 3 / 2;
+  const auto inward = [inset](int32_t edge, int64_t direction) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(edge + direction * inset, INT32_MIN, INT32_MAX));
+  };
+  return {inward(box.x0, 1), inward(box.y0, 1), inward(box.x1, -1), inward(box.y1, -1)};
+}
+
 std::string textureTilePath(const TextureTileKey& key) {
   char path[96];
   std::snprintf(path, sizeof path, "L%d/row_%u/wtxtr_l%d_r%u_c%u.txp", key.level, key.row,
@@ -68,21 +78,29 @@ std::string textureTilePath(const TextureTileKey& key) {
   return path;
 }
 
-std::string landTexturePayload(const TextureTileKey& key, const TileBox& land) {
+std::string landTexturePayload(const TextureTileKey& key, const TileBox& land,
+                               const LandAlongParallel& world) {
   const TileBox square = textureTileBox(key);
   const double pixelSide = static_cast<double>(tileSide(key.level)) / kPixelsPerSide;
   const auto inside = [](double centre, int32_t low, int32_t high) {
     return centre >= low && centre <= high;
   };
+  std::vector<double> longitudes(kPixelsPerSide);
+  for (int x = 0; x < kPixelsPerSide; ++x) {
+    longitudes[static_cast<size_t>(x)] = mercatorToGPS(square.x0 + (x + 0.5) * pixelSide, 0.0).x;
+  }
+  std::vector<uint8_t> worldLand(kPixelsPerSide, 0);
   std::string payload(kPixelsPerSide * kPixelsPerSide / kPixelsPerByte, '\0');
   for (int y = 0; y < kPixelsPerSide; ++y) {
     const double centreY = square.y0 + (y + 0.5) * pixelSide;
-    if (!inside(centreY, land.y0, land.y1)) {
-      continue;
+    if (world) {
+      world(mercatorToGPS(0.0, centreY).y, longitudes, worldLand);
     }
+    const bool rowInLand = inside(centreY, land.y0, land.y1);
     for (int x = 0; x < kPixelsPerSide; ++x) {
       const double centreX = square.x0 + (x + 0.5) * pixelSide;
-      if (inside(centreX, land.x0, land.x1)) {
+      if ((rowInLand && inside(centreX, land.x0, land.x1)) ||
+          worldLand[static_cast<size_t>(x)] != 0) {
         const size_t byte = static_cast<size_t>(y) * (kPixelsPerSide / kPixelsPerByte) +
                             static_cast<size_t>(x / kPixelsPerByte);
         payload[byte] = static_cast<char>(payload[byte] | (1 << (2 * (x % kPixelsPerByte))));
@@ -92,8 +110,9 @@ std::string landTexturePayload(const TextureTileKey& key, const TileBox& land) {
   return payload;
 }
 
-std::string landTextureTile(const TextureTileKey& key, const TileBox& land) {
-  return standin::zlibCompress(landTexturePayload(key, land));
+std::string landTextureTile(const TextureTileKey& key, const TileBox& land,
+                            const LandAlongParallel& world) {
+  return standin::zlibCompress(landTexturePayload(key, land, world));
 }
 
 }  // namespace mapc

@@ -121,8 +121,10 @@ void TextureLayer::recolourTile(GlobeTile& tile, bool deleteOld, const uint16_t*
   }
   GLuint name = 0;
   glGenTextures(1, &name);
+  // Clamped at its edges: a repeating tile would blend each edge with the opposite one, a
+  // line of Antarctica's land along the equator.
   uploadTexture(name, tile.width, tile.height,
-                TextureFormat{GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}, texels.data(), 0, 0, 1,
+                TextureFormat{GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}, texels.data(), 0, 1, 1,
                 GL_LINEAR_MIPMAP_LINEAR);
   tile.texture = name;
 }

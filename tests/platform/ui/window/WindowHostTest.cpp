@@ -15,6 +15,7 @@
 #include "platform/ui/toolkit/PinchGestureRecognizer.h"
 #include "platform/ui/toolkit/Rendering.h"
 #include "platform/ui/toolkit/ScrollView.h"
+#include "platform/ui/toolkit/TapGestureRecognizer.h"
 #include "platform/ui/toolkit/TextField.h"
 #include "platform/ui/toolkit/Touch.h"
 #include "platform/ui/toolkit/Window.h"
@@ -180,6 +181,43 @@ TEST_F(WindowHostTest, TheWheelScrollsTheNearestScrollViewOrPinches) {
   turn();
   SDL_SetModState(KMOD_NONE);
   EXPECT_EQ(table->contentOffset().y, 0) << "Ctrl pinches even over a scroll view";
+}
+
+// The map zooms by the pinch a wheel notch makes and zooms out on a two-finger tap: a notch
+// must pinch, never tap.
+TEST_F(WindowHostTest, AWheelNotchAwayPinchesInAndTowardsPinchesOutByTheSameFactor) {
+  double pinched = 0;
+  recorder_->addGestureRecognizer(std::make_shared<PinchGestureRecognizer>([&](GestureRecognizer& r) {
+    pinched = static_cast<PinchGestureRecognizer&>(r).scale();
+  }));
+  int twoFingerTaps = 0;
+  auto tap = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { ++twoFingerTaps; });
+  tap->setNumberOfTouchesRequired(2);
+  recorder_->addGestureRecognizer(tap);
+  const struct {
+    const char* what;
+    Sint32 notches;
+    Uint32 direction;
+    double scale;
+  } cases[] = {
+      {"away from the user: in", 1, SDL_MOUSEWHEEL_NORMAL, 1.1},
+      {"towards the user: out", -1, SDL_MOUSEWHEEL_NORMAL, 1 / 1.1},
+      {"a flipped wheel turned away: in", -1, SDL_MOUSEWHEEL_FLIPPED, 1.1},
+      {"two notches away", 2, SDL_MOUSEWHEEL_NORMAL, 1.1 * 1.1},
+  };
+  for (const auto& c : cases) {
+    pinched = 0;
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = c.notches;
+    wheel.wheel.direction = c.direction;
+    wheel.wheel.mouseX = 300;
+    wheel.wheel.mouseY = 400;
+    push(wheel);
+    turn();
+    EXPECT_NEAR(pinched, c.scale, 1e-9) << c.what;
+  }
+  EXPECT_EQ(twoFingerTaps, 0) << "a wheel notch read as a two-finger tap zooms the map out";
 }
 
 TEST_F(WindowHostTest, KeysReachTheFocusedTextField) {

@@ -11,7 +11,8 @@
 
 // A private copy of the compiled Monaco map version (20150413) as the only version of a
 // scratch data folder, so that tests may add, touch and delete cache files. The elevation
-// tiles, which the data folder's versions share, come along in its "world" folder.
+// tiles and the world texture tiles, which the data folder's versions share, come along in
+// its "world" and "textures" folders.
 class MonacoMapCopy {
  public:
   static constexpr uint32_t kVersion = 20150413;
@@ -25,10 +26,11 @@ class MonacoMapCopy {
       std::filesystem::create_directories(scratch_ / "data/v1");
       std::filesystem::copy(source, scratch_ / "data/v1/20150413",
                             std::filesystem::copy_options::recursive);
-      // Elevation.
-      if (std::filesystem::is_directory(source.parent_path() / "world")) {
-        std::filesystem::copy(source.parent_path() / "world", scratch_ / "data/v1/world",
-                              std::filesystem::copy_options::recursive);
+      for (const char* shared : {"world", "textures"}) {
+        if (std::filesystem::is_directory(source.parent_path() / shared)) {
+          std::filesystem::copy(source.parent_path() / shared, scratch_ / "data/v1" / shared,
+                                std::filesystem::copy_options::recursive);
+        }
       }
     }
     parameters.dataPaths[0] = scratch_ / "data";

@@ -53,6 +53,17 @@ inline constexpr LandAndWaterRow kLandAndWaterRows[] = {
     {"the open sea south of Monaco", 43.7150, 7.4300, 18.0f, Ground::Water},
 };
 
+// Below the extract's zooms and beyond its box, over the world's land from the shoreline
+// data: the globe at zoom 3, the world textures at zooms 6 and 9.
+inline constexpr LandAndWaterRow kWorldLandAndWaterRows[] = {
+    {"a point in the Sahara", 25.0, 10.0, 3.0f, Ground::Land},
+    {"the middle of the Mediterranean", 35.0, 18.0, 3.0f, Ground::Water},
+    {"a point in Corsica", 42.15, 9.1, 6.0f, Ground::Land},
+    {"the sea between Corsica and the coast", 43.0, 8.5, 6.0f, Ground::Water},
+    {"a point in Italy east of Menton", 43.85, 7.6, 9.0f, Ground::Land},
+    {"the open sea 5 km south of Monaco", 43.685, 7.42, 9.0f, Ground::Water},
+};
+
 namespace land_and_water {
 
 using Pixel = std::array<std::uint8_t, 4>;

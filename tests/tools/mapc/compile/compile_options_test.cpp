@@ -29,9 +29,10 @@ TEST(CompileOptionsTest, AcceptsServiceTreeAndPackageOptions) {
   ASSERT_TRUE(
       parse("--service-tree S --raw-roads 2,7 --raw-roads 3 --package-dir P "
             "--package monaco --box 7.349,43.71,7.491,43.77 "
-            "--package strip0 --box -1.5,-2,1e-3,2",
+            "--package strip0 --box -1.5,-2,1e-3,2 --shoreline gshhs_h.nc",
             options));
   EXPECT_EQ(options.serviceTree, "S");
+  EXPECT_EQ(options.shoreline, "gshhs_h.nc");
   EXPECT_EQ(options.rawRoads, (std::set<uint32_t>{2, 3, 7}));
   EXPECT_EQ(options.packageFolder, "P");
   ASSERT_EQ(options.packages.size(), 2u);

@@ -92,8 +92,8 @@ TEST_F(MonacoMapTest, WritesTheVersionFolderAndNothingElse) {
   for (const auto& entry : fs::directory_iterator(root_ / "v1")) {
     versions.insert(entry.path().filename().string());
   }
-  // Elevation tiles are the data folder's, beside the versions.
-  EXPECT_EQ(versions, (std::set<std::string>{"20150413", "world"}));
+  // Elevation tiles and world texture tiles are the data folder's, beside the versions.
+  EXPECT_EQ(versions, (std::set<std::string>{"20150413", "textures", "world"}));
   for (const char* name :
        {"roads", "shapes", "pois", "attributes", "bikeAttributes", "elevations", "version.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(versionFolder() / "meta" / name)) << name;

@@ -135,6 +135,12 @@ TEST(WorldTextureTilesTest, LandPixelsAreThoseWhoseCentreLiesInTheLandBox) {
   EXPECT_EQ(mapc::landTexturePayload(key, mapc::textureTileBox(key)), std::string(65536, 0x55));
   EXPECT_EQ(mapc::landTexturePayload(key, {1 << 20, 0, 1 << 21, 1 << 21}), std::string(65536, 0));
 
+  // The box a level paints as land keeps a pixel and a half off its edges; the level-7 pixel
+  // is 64 units, level 0's 8,192.
+  EXPECT_EQ(mapc::textureLandBox({0, 0, 1000, 2000}, 7), (TileBox{96, 96, 904, 1904}));
+  const TileBox small = mapc::textureLandBox({0, 0, 1000, 2000}, 0);
+  EXPECT_GT(small.x0, small.x1) << "a box narrower than three pixels paints no land";
+
   const std::string tile = mapc::landTextureTile(key, {0, 0, 100, 100});
   std::vector<uint8_t> inflated;
   inflateBuffer(reinterpret_cast<const uint8_t*>(tile.data()), tile.size(), inflated,

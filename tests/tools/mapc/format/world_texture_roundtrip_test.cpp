@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,60 @@ TEST(WorldTextureRoundTripTest, TheRendererReadsTheWrittenAtlases) {
   const auto sea = world.loadTileFile({1, 1, 1});
   ASSERT_NE(sea, nullptr);
   EXPECT_EQ(landPixels(sea->payload), 0);
+}
+
+// A world whose land is all that lies north of 40 degrees and east of Greenwich.
+void landNorthEast(double latitude, const std::vector<double>& longitudes,
+                   std::vector<uint8_t>& land) {
+  land.assign(longitudes.size(), 0);
+  for (std::size_t index = 0; index < longitudes.size(); ++index) {
+    land[index] = latitude > 40.0 && longitudes[index] > 0.0 ? 1 : 0;
+  }
+}
+
+template <typename Texels>
+bool landAt(const Texels& texels, int width, int x, int y) {
+  const auto byte = static_cast<uint8_t>(texels[static_cast<std::size_t>(y * width + x) / 4]);
+  return ((byte >> (2 * (x % 4))) & 3) == 1;
+}
+
+TEST(WorldTextureRoundTripTest, TheWorldsLandIsPaintedBesideTheExtractsBox) {
+  const TileBox monaco =
+      mapc::mercatorBoxOf(kMonaco.west, kMonaco.south, kMonaco.east, kMonaco.north);
+  // Layer 0 tiles are 45 degrees wide; row 4 reaches from latitude 41 to the equator.
+  const std::string east = mapc::landTexturePayload({0, 4, 5}, monaco, landNorthEast);
+  EXPECT_TRUE(landAt(east, 512, 10, 0)) << "north of 40 degrees, east of Greenwich";
+  EXPECT_FALSE(landAt(east, 512, 10, 100)) << "south of 40 degrees";
+  const std::string west = mapc::landTexturePayload({0, 4, 4}, monaco, landNorthEast);
+  EXPECT_FALSE(landAt(west, 512, 500, 0)) << "west of Greenwich";
+  // Monaco's box stays land in a world without land there.
+  const TileBox far = mapc::mercatorBoxOf(-10.0, 20.0, -5.0, 25.0);
+  const std::string boxOnly = mapc::landTexturePayload({0, 4, 4}, far, landNorthEast);
+  const std::string noWorld = mapc::landTexturePayload({0, 4, 4}, far);
+  EXPECT_EQ(boxOnly, noWorld);
+  EXPECT_GT(landPixels({noWorld.begin(), noWorld.end()}), 0);
+
+  // The globe's whole-earth layer: 512 x 256 texels of 0.7 degrees.
+  ScratchFolder scratch;
+  writeWholeFile(scratch / "globeL0.tex", mapc::globeLayerFile(0, kMonaco, landNorthEast));
+  writeWholeFile(scratch / "globeL1.tex", mapc::globeLayerFile(1, kMonaco, landNorthEast));
+  const EarthSphere globe(640, 960, scratch.path(), scratch.path(), {0x0000FF, 0x00FF00, 0xFFFFFF});
+  const auto whole = globe.loadTile(1, 1, 0);
+  ASSERT_NE(whole, nullptr);
+  const auto texel = [](double longitude, double latitude) {
+    return std::pair{static_cast<int>((longitude + 180.0) / 360.0 * 512),
+                     static_cast<int>((90.0 - latitude) / 180.0 * 256)};
+  };
+  const struct {
+    double longitude;
+    double latitude;
+    bool land;
+  } points[] = {{10.0, 50.0, true}, {10.0, 30.0, false}, {-10.0, 50.0, false}, {170.0, 80.0, true}};
+  for (const auto& point : points) {
+    const auto [x, y] = texel(point.longitude, point.latitude);
+    EXPECT_EQ(landAt(whole->indexData, 512, x, y), point.land)
+        << point.longitude << " " << point.latitude;
+  }
 }
 
 TEST(WorldTextureRoundTripTest, TheGlobeReadsTheWrittenLayers) {

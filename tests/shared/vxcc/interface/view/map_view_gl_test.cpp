@@ -1,7 +1,6 @@
 // The map of Monaco drawn through the flat interface on a GL thread: the frame loop, the
-// world's water behind the map, the areas and roads, the compass, the marker, empty viewports
-// and the end of the engine.
-// Each test is a process of its own.
+// world's land and water around the map, the areas and roads, the compass, the marker, empty
+// viewports and the end of the engine. Each test is a process of its own.
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -61,17 +60,26 @@ class MapViewGLTest : public MonacoEngineGLTest {
   std::string apiLog() { return readWholeFile(monaco.scratch() / "logs/VX_API.appLog"); }
 };
 
-TEST_F(MapViewGLTest, OutsideTheExtractTheWorldIsWater) {
-  // View D: zoom 9 over the extract's western edge.
+TEST_F(MapViewGLTest, OutsideTheExtractTheWorldShowsItsLandAndSea) {
+  // View D: zoom 9 over the extract's western edge, with France inland of Nice and the sea
+  // off Cap Ferrat.
   VX_SetViewPosition(7.349, 43.74, 0, 0);
   VX_SetZoom(9.0f, 0, 0);
   renderUntilComplete();
+  const auto content = VXEngineState::instance().currentStyle.load()->snapshot();
+  const struct {
+    double longitude;
+    double latitude;
+    uint32_t colour;
+  } places[] = {{7.0, 43.74, content->world.landmassColor}, {7.3, 43.6, worldWater()}};
   const platform::RGBAImage image = frame();
-  double x = 0.0;
-  double y = 0.0;
-  VX_GPSToScreen(7.0, 43.74, &x, &y);
-  ASSERT_GT(x, 0.0);
-  expectColour(image, static_cast<int>(x), static_cast<int>(y), worldWater());
+  for (const auto& place : places) {
+    double x = 0.0;
+    double y = 0.0;
+    VX_GPSToScreen(place.longitude, place.latitude, &x, &y);
+    ASSERT_GT(x, 0.0);
+    expectColour(image, static_cast<int>(x), static_cast<int>(y), place.colour);
+  }
 }
 
 TEST_F(MapViewGLTest, ViewEShowsTheGlobeInItsGlowOnTheNight) {

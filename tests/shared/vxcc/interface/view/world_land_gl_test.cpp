@@ -1,0 +1,76 @@
+// The world's land and sea below the extract's zooms and around its box, in the frames the
+// map frames demo draws (640 x 960 pixels, screen scale 2, world textures and globe on), in
+// the kit's day and night styles: each place of the world rows of the land and water table
+// read at the centre of a view centred on it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shared/vxcc/interface/style/VXStyleInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "tests/shared/vxcc/interface/MonacoEngineGL.h"
+#include "tests/shared/vxcc/render/LandAndWaterPlaces.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 960;
+constexpr float kScreenScale = 2.0f;
+
+class WorldLandFramesTest : public MonacoEngineGLTest {
+ protected:
+  WorldLandFramesTest()
+      : MonacoEngineGLTest(MonacoEngineOptions{
+            .displayDensity = 2, .labels = false, .screenScale = kScreenScale}) {}
+
+  void SetUp() override {
+    MonacoEngineGLTest::SetUp();
+    useTarget(kWidth, kHeight);
+  }
+
+  // Far from the extract no map tile is visible: the view is drawn once none is missing and
+  // the world textures it shows are read.
+  void renderUntilDrawn() {
+    for (int frame = 0; frame < kFrameLimit; ++frame) {
+      render();
+      const MapRenderer::FrameReport& report = renderer().lastFrame();
+      if (report.missingTiles == 0 && !report.worldTexturesLoading) {
+        return;
+      }
+    }
+    ADD_FAILURE() << "the view was not drawn in " << kFrameLimit << " frames";
+  }
+
+  void checkRows(const char* style) {
+    for (const LandAndWaterRow& row : kWorldLandAndWaterRows) {
+      VX_SetViewPosition(row.longitude, row.latitude, 0, 0);
+      VX_SetZoom(row.zoom, 0, 0);
+      renderUntilDrawn();
+      const platform::RGBAImage picture =
+          gl->run([this] { return target.value().readPixels().value(); }).value();
+      const auto colours =
+          land_and_water::groundColoursOf(*VXEngineState::instance().currentStyle.load(), row.zoom);
+      const std::string problem = land_and_water::readGround(
+          [&picture](int x, int y) { return picture.pixel(x, y); }, picture.width, picture.height,
+          kWidth / 2.0, kHeight / 2.0, colours, row.ground);
+      EXPECT_EQ(problem, "") << style << ": " << row.place << " at zoom " << row.zoom
+                             << " reads no " << (row.ground == Ground::Land ? "land" : "water");
+    }
+  }
+};
+
+TEST_F(WorldLandFramesTest, TheDayStyleShowsTheWorldsLandAndSea) {
+  checkRows("day");
+}
+
+TEST_F(WorldLandFramesTest, TheNightStyleShowsTheWorldsLandAndSea) {
+  const std::string path = std::string(YPK_BUILT_STYLES) + "NightStyle/";
+  ASSERT_EQ(gl->run([&] {
+                return VX_SwitchStyle(path.c_str(), (path + "nightstyle.json").c_str(), 1, 2);
+              }).value(),
+            1);
+  checkRows("night");
+}
+
+}  // namespace
