@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
 #include "TSMapsFramework/TSMaps/Common/setup/TSKitException.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
@@ -18,6 +18,7 @@
 #include "app/MapViewDemoPlaces.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/toolkit/NavigationController.h"
 #include "platform/ui/toolkit/Rendering.h"
 #include "platform/ui/toolkit/TouchSynthesizer.h"
 #include "platform/ui/toolkit/Window.h"
@@ -31,6 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kMonacoVersion = "20150413";
 constexpr platform::Rect kWindowFrame{{0, 0}, {320, 480}};
+// The window draws its status strip over the top of the screen: the map lies below it.
+constexpr platform::Rect kMapFrame{{0, platform::NavigationController::kStatusStripHeight},
+                                   {320, 480 - platform::NavigationController::kStatusStripHeight}};
 constexpr double kScreenScale = 2.0;
 constexpr TSCoordinateRegion kHarbour{{43.7384, 7.4246}, 15.0f};
 // Near enough for the pins of neighbouring places to stand apart.
@@ -126,9 +130,14 @@ class DelegateSetting {
   TSMapView& mapView_;
 };
 
+// Window points, as the pictures show them.
+platform::Point windowPointOf(TSMapView& mapView, const platform::Location& location) {
+  return mapView.convertPointToView(mapView.pointForCoordinate(location), nullptr);
+}
+
 void printPin(std::ostream& out, const char* what, TSMapView& mapView,
               const MapViewDemoPlace& place) {
-  const platform::Point point = mapView.pointForCoordinate(place.annotation->location());
+  const platform::Point point = windowPointOf(mapView, place.annotation->location());
   out << "  " << what << " at " << std::lround(point.x) << ',' << std::lround(point.y) << ": "
       << place.name << '\n';
 }
@@ -192,7 +201,7 @@ int runMapViewDemo(const std::filesystem::path& outputFolder, bool window, std::
 
   auto shown = std::make_shared<platform::Window>(kWindowFrame);
   shown->makeKeyAndVisible();
-  auto mapView = TSMapView::create(kWindowFrame);
+  auto mapView = TSMapView::create(kMapFrame);
   if (mapView == nullptr) {
     err << "yonderpicks: the map view has no GL context\n";
     return 1;
@@ -245,7 +254,7 @@ int runMapViewDemo(const std::filesystem::path& outputFolder, bool window, std::
   MapViewDemoCalloutOpener opener(places);
   const DelegateSetting delegateSetting(*mapView, opener);
   frames.settle();
-  touches.tap(mapView->pointForCoordinate(places.front().annotation->location()));
+  touches.tap(windowPointOf(*mapView, places.front().annotation->location()));
   if (opener.selected() != places.front().annotation) {
     err << "yonderpicks: the tap on \"" << places.front().name << "\" selected no pin\n";
     return 1;

@@ -291,8 +291,9 @@ TEST_F(MapViewDemoTest, TheHeadlessDemoTapsAPinOpensItsCalloutAndTurnsToNight) {
                                        << int{pixel[1]} << "," << int{pixel[2]};
   }
 
-  // The scale bar's black near its left end, at the top left.
-  const auto bar = pixelAt(callout, 20, 43.5);
+  // The scale bar's black near its left end, at the top left of the map, which lies below the
+  // status strip.
+  const auto bar = pixelAt(callout, 20, 20 + 43.5);
   EXPECT_LE(bar[0] + bar[1] + bar[2], 3 * 10)
       << int{bar[0]} << "," << int{bar[1]} << "," << int{bar[2]};
 

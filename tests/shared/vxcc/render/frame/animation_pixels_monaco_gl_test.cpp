@@ -17,15 +17,15 @@
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "shared/vxcc/overlays/places/CustomPoiLayer.h"
+#include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/frame/AnimationCallbacks.h"
 #include "shared/vxcc/render/labels/MapLabelPasses.h"
-#include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
 
 namespace {
 
-// Over the harbour's open water, where nothing but the sea is drawn.
+// Beside the harbour, on bare ground where no area is drawn.
 constexpr double kLongitude = 7.4265;
 constexpr double kLatitude = 43.7380;
 
@@ -157,11 +157,14 @@ TEST_F(AnimationPixelsTest, PulseRingUnderTheMarkerThenTheMarkerAlone) {
   // pulse.
   EXPECT_EQ(pulseDraws.load(), 1);
   EXPECT_LE(difference(pulsing, plain, cx, cy), 6);
-  // Redder beside the marker, within the halo's half size of 3 marker halves; the sea beyond.
+  // Redder beside the marker, within the halo's half size of 3 marker halves (red rises above
+  // blue, on a ground whose red may already be near full); the ground beyond.
   const auto ring = pulsing.pixel(cx + markerHalf + markerHalf / 4, cy);
-  const auto sea = plain.pixel(cx + markerHalf + markerHalf / 4, cy);
-  EXPECT_GT(static_cast<int>(ring[0]) - static_cast<int>(sea[0]), 20);
-  EXPECT_GT(static_cast<int>(sea[2]) - static_cast<int>(ring[2]), 40);
+  const auto ground = plain.pixel(cx + markerHalf + markerHalf / 4, cy);
+  EXPECT_GT((static_cast<int>(ring[0]) - static_cast<int>(ring[2])) -
+                (static_cast<int>(ground[0]) - static_cast<int>(ground[2])),
+            40);
+  EXPECT_GT(static_cast<int>(ground[2]) - static_cast<int>(ring[2]), 40);
   EXPECT_LE(difference(pulsing, plain, cx + 3 * markerHalf + 4, cy), 2);
   // The ordered pass leaves the marker to the pulse: without the pulse's drawing, no marker.
   pulseDrawsMarker = false;

@@ -15,6 +15,7 @@
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
+#include "shared/vxcc/style/GroundColor.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "tests/shared/vxcc/interface/MonacoEngineGL.h"
@@ -104,9 +105,10 @@ TEST_F(SmallPassesMonacoTest, TheKitSkyFillsTheRowsAboveTheHorizonOfATiltedFrame
       << int(texel[2]);
   // Down to the horizon line the picture is sky, not the clear colour.
   const int horizonRow = static_cast<int>(kSide / 2 - 0.5 * kSide * horizon);
-  uint32_t water = VXEngineState::instance().currentStyle.load()->snapshot()->world.waterColor;
-  const RGBA clear{static_cast<uint8_t>(water >> 16), static_cast<uint8_t>(water >> 8),
-                   static_cast<uint8_t>(water), 255};
+  const GLColor ground = groundColor(&VXEngineState::instance().currentStyle);
+  const RGBA clear{static_cast<uint8_t>(std::lround(ground.r * 255)),
+                   static_cast<uint8_t>(std::lround(ground.g * 255)),
+                   static_cast<uint8_t>(std::lround(ground.b * 255)), 255};
   for (int y = 0; y < horizonRow - 2; y += 8) {
     EXPECT_FALSE(near(pixel(tilted, kSide / 2, y), clear, 2)) << y;
   }

@@ -35,6 +35,7 @@
 #include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
+#include "shared/vxcc/style/GroundColor.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/TextureRecord.h"
@@ -458,12 +459,11 @@ TEST_F(TerrainMonacoHeightsTest, OverTeteDeChienTheViewClearsTheHighestGroundAnd
   const platform::RGBAImage terrain = frame();
   EXPECT_FALSE(terrain.pixels == flat.pixels);
   // Above the horizon the sky, not the clear colour.
-  const uint32_t water =
-      VXEngineState::instance().currentStyle.load()->snapshot()->world.waterColor;
+  const GLColor ground = groundColor(&VXEngineState::instance().currentStyle);
   for (int x = 0; x < kSide; x += 64) {
     const auto top = terrain.pixel(x, 2);
-    EXPECT_FALSE(top[0] == ((water >> 16) & 0xFF) && top[1] == ((water >> 8) & 0xFF) &&
-                 top[2] == (water & 0xFF))
+    EXPECT_FALSE(top[0] == std::lround(ground.r * 255) && top[1] == std::lround(ground.g * 255) &&
+                 top[2] == std::lround(ground.b * 255))
         << x;
   }
 }
