@@ -101,7 +101,7 @@ void appendOneWayViews(std::vector<MapView>& views, const std::filesystem::path&
 
 bool viewComplete() {
   const MapRenderer::FrameReport& report = VXEngineState::instance().renderer->lastFrame();
-  return report.missingTiles == 0;
+  return report.settled();
 }
 
 }  // namespace

@@ -180,6 +180,7 @@ TEST_F(AnimationPixelsTest, PulseRingUnderTheMarkerThenTheMarkerAlone) {
   EXPECT_EQ(pulseDraws.load(), 0);
   EXPECT_LE(difference(after, plain, cx + markerHalf + markerHalf / 4, cy), 2);
   EXPECT_EQ(changedPixels(after, plain, cx, cy, markerHalf / 2), 0);
+  EXPECT_EQ(changedPixels(after, plain, kSide / 2, kSide / 2, kSide / 2 - 1), 0);
 }
 
 TEST_F(AnimationPixelsTest, ArrivingPlaceDropsFromAboveAndStandsAtItsEnd) {
