@@ -104,7 +104,7 @@ void appendOneWayViews(std::vector<MapView>& views, const std::filesystem::path&
 
 bool viewComplete() {
   const MapRenderer::FrameReport& report = VXEngineState::instance().renderer->lastFrame();
-  return report.missingTiles == 0 && !report.worldTexturesLoading;
+  return report.settled();
 }
 
 }  // namespace

@@ -22,31 +22,31 @@
 #include "shared/vxcc/overlays/shapes/DrawableObjectsLayer.h"
 #include "shared/vxcc/overlays/traffic/TrafficRenderer.h"
 #include "shared/vxcc/overlays/trail/PedestrianTrail.h"
-#include "shared/vxcc/render/frame/AccuracyCircle.h"
 #include "shared/vxcc/render/camera/BuiltTileMarks.h"
+#include "shared/vxcc/render/camera/VisibleTiles.h"
+#include "shared/vxcc/render/frame/AccuracyCircle.h"
 #include "shared/vxcc/render/frame/CCPMarker.h"
-#include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/render/frame/FrameLabelPasses.h"
 #include "shared/vxcc/render/frame/FramePassObserver.h"
 #include "shared/vxcc/render/frame/FrameSetupGeometry.h"
 #include "shared/vxcc/render/frame/FrameTimer.h"
-#include "shared/vxcc/render/resources/FramebufferStack.h"
-#include "shared/vxcc/render/terrain/HillShading.h"
 #include "shared/vxcc/render/frame/MatcherDebugOverlay.h"
 #include "shared/vxcc/render/frame/OffportRequest.h"
 #include "shared/vxcc/render/frame/OneWayArrows.h"
+#include "shared/vxcc/render/frame/TracksLayer.h"
+#include "shared/vxcc/render/passes/VisualAdviceRenderer.h"
+#include "shared/vxcc/render/resources/FramebufferStack.h"
 #include "shared/vxcc/render/resources/StyleImages.h"
 #include "shared/vxcc/render/resources/StyleTextureIds.h"
+#include "shared/vxcc/render/terrain/HillShading.h"
 #include "shared/vxcc/render/terrain/TerrainTile.h"
-#include "shared/vxcc/render/frame/TracksLayer.h"
-#include "shared/vxcc/render/camera/VisibleTiles.h"
-#include "shared/vxcc/render/passes/VisualAdviceRenderer.h"
-#include "shared/vxcc/render/world/WorldTextures.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/RenderTileCache.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/ShapeRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
+#include "shared/vxcc/render/world/WorldTextures.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 #include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/view/VXViewState.h"
@@ -141,6 +141,9 @@ class MapRenderer {
   // to be shown, else 0 after asking for a frame.
   void onLayersUpdate(const std::vector<uint32_t>& keys, const VXViewState& view);
   int onTileUpdated(const std::vector<uint32_t>& keys, const VXViewState& view, int offScreen);
+  // Whether the last on-screen tile update ran for a view of this area, zoom, density and
+  // projection and found every tile it wanted built for it: nothing built, nothing missing.
+  bool tilesSettledFor(const VXViewState& view);
   // Keeps in each render-tile cache only the tiles of the working view.
   void refreshRenderTiles();
   // The frame's own state that tile passes read.
@@ -393,7 +396,9 @@ class MapRenderer {
   ClusterLayer& clusterLayer() { return clusterLayer_; }
   // Whether the last frame was drawn in 3D; read from any thread.
   bool frameIs3D() const { return lastFrame3D_.load(std::memory_order_relaxed); }
-  // What the last frame drew: visible road and area tiles, and those missing from caches.
+  // What the last frame drew: visible road and area tiles, and those missing from caches;
+  // whether the tile updates had finished with its view before it (nothing left to build or
+  // fetch for it), and whether its names and badges were laid out for good.
   struct FrameReport {
     int visibleRoadTiles = 0;
     int visibleShapeTiles = 0;
@@ -403,10 +408,14 @@ class MapRenderer {
     bool globeDrawn = false;
     // World texture tiles of the view were still being read.
     bool worldTexturesLoading = false;
-    // Tiles were visible and every one came from its cache, and so did the world textures.
-    bool complete() const {
-      return missingTiles == 0 && visibleRoadTiles + visibleShapeTiles > 0 && !worldTexturesLoading;
+    bool tilesSettled = false;
+    bool labelsSettled = true;
+    // Nothing of the frame is still coming: the next frames of the same view are this one.
+    bool settled() const {
+      return missingTiles == 0 && !worldTexturesLoading && tilesSettled && labelsSettled;
     }
+    // Tiles were visible, every one came from its cache, and the frame is settled.
+    bool complete() const { return settled() && visibleRoadTiles + visibleShapeTiles > 0; }
   };
   const FrameReport& lastFrame() const { return lastFrame_; }
   // How much larger than the first view area the place layout queries its labels.
@@ -630,6 +639,16 @@ class MapRenderer {
   std::atomic<bool> keepRedrawing_{true};
   std::atomic<bool> effective3D_{false};
   std::atomic<bool> largeZoomAnimation_{false};
+  // The view of the last on-screen tile update that had nothing left to do, if the last one
+  // had nothing left to do.
+  struct SettledTiles {
+    MercatorBox area;
+    float zoom = 0.0f;
+    float density = 0.0f;
+    uint8_t view3D = 0;
+  };
+  std::mutex settledTilesMutex_;
+  std::optional<SettledTiles> settledTiles_;
   std::atomic<bool> offscreenTilesReady_{false};
   // GL thread: the one-way arrows of the last placement.
   OneWayArrows oneWayArrows_;

@@ -258,6 +258,7 @@ void MapRenderer::drawMap() {
   // The frame's one join: what the label jobs wrote is read by the steps below.
   workQueue_.waitUntilDrained();
   passEnded(FramePassObserver::kJoinWait);
+  lastFrame_.labelsSettled = labels == nullptr || labels->layoutSettled();
   if (!frameSetup_.terrainActive) {
     drawOverlayLayers(frameView_, frame3D_);
   }
@@ -286,6 +287,7 @@ void MapRenderer::drawTileLayers() {
   };
   lastFrame_.visibleRoadTiles = static_cast<int>(visibleRoads_.size());
   lastFrame_.visibleShapeTiles = static_cast<int>(visibleShapes_.size());
+  lastFrame_.tilesSettled = tilesSettledFor(frameView_);
   for (const int32_t id : visibleShapes_.ids) {
     if (shapeTiles_.get(static_cast<uint32_t>(id)) == nullptr) {
       ++lastFrame_.missingTiles;

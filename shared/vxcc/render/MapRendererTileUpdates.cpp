@@ -76,10 +76,21 @@ std::vector<TrafficRenderer::VisibleRoadTile> MapRenderer::visibleRoadTiles(
 
 int MapRenderer::onTileUpdated(const std::vector<uint32_t>& keys, const VXViewState& view,
                                int offScreen) {
+  const auto settle = [&](bool settled) {
+    if (offScreen == 1) {
+      return;
+    }
+    std::lock_guard guard(settledTilesMutex_);
+    settledTiles_.reset();
+    if (settled) {
+      settledTiles_ = SettledTiles{view.visibleAreas[0], view.zoom, view.density, view.view3D};
+    }
+  };
   if (keys.empty()) {
     if (offScreen == 1) {
       offscreenTilesReady_.store(true, std::memory_order_relaxed);
     }
+    settle(true);
     return 1;
   }
   abortTileUpdate_.store(false, std::memory_order_relaxed);
@@ -97,9 +108,11 @@ int MapRenderer::onTileUpdated(const std::vector<uint32_t>& keys, const VXViewSt
   TileRenderBuilder& builder = *tileRenderBuilder_;
   bool incomplete = false;
   bool built = false;
+  bool aborted = false;
 
   for (const uint32_t key : keys) {
     if (abortTileUpdate_.load(std::memory_order_relaxed)) {
+      aborted = true;
       break;
     }
     const uint32_t slot = BuiltTileMarks::slot(key);
@@ -211,6 +224,7 @@ int MapRenderer::onTileUpdated(const std::vector<uint32_t>& keys, const VXViewSt
     }
   }
 
+  settle(!aborted && !incomplete && !built);
   if (!incomplete && !built && !keepRedrawing_.load(std::memory_order_relaxed)) {
     // An image waiting for these tiles has them all.
     if (offScreen == 1) {
@@ -224,6 +238,18 @@ int MapRenderer::onTileUpdated(const std::vector<uint32_t>& keys, const VXViewSt
     return 1;
   }
   return 0;
+}
+
+bool MapRenderer::tilesSettledFor(const VXViewState& view) {
+  std::lock_guard guard(settledTilesMutex_);
+  if (!settledTiles_.has_value()) {
+    return false;
+  }
+  const MercatorBox& area = settledTiles_->area;
+  const MercatorBox& viewArea = view.visibleAreas[0];
+  return area.minX == viewArea.minX && area.minY == viewArea.minY && area.maxX == viewArea.maxX &&
+         area.maxY == viewArea.maxY && settledTiles_->zoom == view.zoom &&
+         settledTiles_->density == view.density && settledTiles_->view3D == view.view3D;
 }
 
 void MapRenderer::refreshRenderTiles() {

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -16,6 +18,8 @@
 #include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
+#include "shared/vxcc/style/gl/ShaderLibrary.h"
+#include "shared/vxcc/style/gl/TexturedQuad.h"
 
 MonacoFrameEngine::MonacoFrameEngine(const MonacoFrameOptions& options)
     : reportFrames_(options.reportFrames) {
@@ -110,6 +114,35 @@ double MonacoFrameEngine::finishedFrame() {
                           .count();
                     })
                      .value();
+}
+
+double MonacoFrameEngine::texturedQuadFrame(unsigned texture) {
+  return gl_
+      ->run([this, texture] {
+        target_->value().bind();
+        const auto start = std::chrono::steady_clock::now();
+        const int width = target_->value().width();
+        const int height = target_->value().height();
+        ShaderLibrary& library = ShaderLibrary::instance();
+        library.useProgram(FixedPipeline);
+        MatrixStack& matrices = library.matrices();
+        matrices.matrixMode(kMatrixProjection);
+        matrices.loadIdentity();
+        matrices.ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f,
+                       1.0f);
+        matrices.matrixMode(kMatrixModelView);
+        matrices.loadIdentity();
+        glViewport(0, 0, width, height);
+        const auto w = static_cast<float>(width);
+        const auto h = static_cast<float>(height);
+        const float corners[8] = {0.0f, 0.0f, w, 0.0f, w, h, 0.0f, h};
+        const float coordinates[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+        drawTexturedQuad(texture, corners, coordinates);
+        std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      })
+      .value();
 }
 
 MapRenderer& MonacoFrameEngine::renderer() {

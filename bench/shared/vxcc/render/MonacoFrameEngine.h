@@ -50,6 +50,9 @@ class MonacoFrameEngine {
   double frame();
   // One frame with its GL work finished; its time on the GL thread in seconds.
   double finishedFrame();
+  // The floor of a frame on this context: the texture drawn over the whole framebuffer as
+  // one quad and the framebuffer read back; its time on the GL thread in seconds.
+  double texturedQuadFrame(unsigned texture);
   static MapRenderer& renderer();
   // Whether the last frame had every visible tile.
   static bool complete();

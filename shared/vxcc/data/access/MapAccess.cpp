@@ -58,6 +58,9 @@ MapAccess::MapAccess(const VXInitParameters& parameters, uint32_t textCacheCapac
       packageManager_(registry, [this] { return slotVersions(); }),
       tileCache_(registry, [this] { return slotVersions(); }) {
   registry_.init(parameters.mapVersionFileName, parameters);
+  // A tile the heights remember as missing is looked for again once it is in place.
+  tileDownloader_.setTerrainInstalledCallback(
+      [this](uint32_t tileId) { elevationManager_.tileInstalled(tileId); });
   reloadMapVersions();
 }
 

@@ -146,6 +146,11 @@ void TileDownloader::setNotifyCallback(std::function<void()> hook) {
   notifyHook_ = std::move(hook);
 }
 
+void TileDownloader::setTerrainInstalledCallback(std::function<void(uint32_t tileId)> hook) {
+  std::lock_guard lock(requestMutex_);
+  terrainInstalledHook_ = std::move(hook);
+}
+
 void TileDownloader::setNeedOnlineDelay(uint32_t seconds) {
   std::lock_guard lock(requestMutex_);
   needOnlineDelay_ = seconds;
@@ -387,6 +392,16 @@ void TileDownloader::reportFailure(const DownloadRequest& failed) {
 
 void TileDownloader::runCompletionEffects(const DownloadRequest& finished,
                                           const std::string& localPath, bool lastMeta) {
+  if (finished.kind == kDownloadTerrain) {
+    std::function<void(uint32_t)> hook;
+    {
+      std::lock_guard lock(requestMutex_);
+      hook = terrainInstalledHook_;
+    }
+    if (hook) {
+      hook(finished.extra);
+    }
+  }
   if (finished.notify != 0) {
     std::function<void()> hook;
     {

@@ -39,6 +39,9 @@ class TileDownloader : public tessara::HTTP::IHttpRequestDelegate {
   void setFolders(const std::string& baseAddress, const std::string& rootFolder);
   // Runs, with no downloader lock held, after each finished download that asked for it.
   void setNotifyCallback(std::function<void()> hook);
+  // Runs, with no downloader lock held, once an elevation tile's file is in place, with the
+  // tile's id ((level << 20) | (x << 10) | y).
+  void setTerrainInstalledCallback(std::function<void(uint32_t tileId)> hook);
   // 0 never asks the host to go online.
   void setNeedOnlineDelay(uint32_t seconds);
   // Online: true. Offline: false, and the host is asked to go online at most once per
@@ -113,5 +116,6 @@ class TileDownloader : public tessara::HTTP::IHttpRequestDelegate {
   // Unset while online, or before the first refusal.
   std::optional<std::time_t> firstRefusal_;
   std::function<void()> notifyHook_;
+  std::function<void(uint32_t)> terrainInstalledHook_;
   Clock clock_;
 };

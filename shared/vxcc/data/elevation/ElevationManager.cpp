@@ -48,6 +48,7 @@ void ElevationManager::init(const std::string& folder, MapAccess* mapAccess) {
   currentKey_ = -1;
   currentValid_ = false;
   unreadableLogged_.clear();
+  missingTiles_.clear();
   if (index_) {
     index_->clear();
   } else {
@@ -70,6 +71,7 @@ void ElevationManager::clear() {
   currentKey_ = -1;
   currentValid_ = false;
   mapAccess_ = nullptr;
+  missingTiles_.clear();
   indexLoaded_ = false;
   initialized_ = false;
 }
@@ -133,6 +135,11 @@ ElevationManager::TileAddress ElevationManager::addressOf(uint32_t tileId) {
           static_cast<int32_t>(tileId >> 20 & 0x3F)};
 }
 
+uint32_t ElevationManager::idOf(const TileAddress& tile) {
+  return (static_cast<uint32_t>(tile.level) & 0x3F) << 20 |
+         (static_cast<uint32_t>(tile.x) & 0x3FF) << 10 | (static_cast<uint32_t>(tile.y) & 0x3FF);
+}
+
 std::string ElevationManager::tileName(const TileAddress& tile) {
   char name[64];
   std::snprintf(name, sizeof name, "world/x%04dy%04dl%d.hgt", tile.x, tile.y, tile.level);
@@ -162,11 +169,34 @@ std::string ElevationManager::tilePathLocked(const TileAddress& tile) const {
   return folder_ + "/" + tileName(tile);
 }
 
-bool ElevationManager::isTileAvailableLocked(const TileAddress& tile) const {
+ElevationManager::Missing* ElevationManager::knownMissingLocked(const TileAddress& tile) {
+  const auto found = missingTiles_.find(idOf(tile));
+  return found != missingTiles_.end() ? &found->second : nullptr;
+}
+
+ElevationManager::Missing& ElevationManager::rememberMissingLocked(const TileAddress& tile,
+                                                                   Missing state) {
+  return missingTiles_[idOf(tile)] = state;
+}
+
+void ElevationManager::tileInstalled(uint32_t tileId) {
+  std::lock_guard lock(mutex_);
+  missingTiles_.erase(tileId);
+}
+
+bool ElevationManager::isTileAvailableLocked(const TileAddress& tile) {
   if (isIndexConsultedLocked() && !indexHasTileLocked(tile)) {
     return true;
   }
-  return isRegularFile(tilePathLocked(tile));
+  if (knownMissingLocked(tile) != nullptr) {
+    return false;
+  }
+  const std::string path = tilePathLocked(tile);
+  if (isRegularFile(path)) {
+    return true;
+  }
+  rememberMissingLocked(tile, isDirectory(path) ? Missing::kBlocked : Missing::kUnasked);
+  return false;
 }
 
 bool ElevationManager::isTileAvailable(uint32_t tileId) {
@@ -297,16 +327,24 @@ ElevationManager::Lookup ElevationManager::findTile(const TileAddress& tile, uin
   }
   currentKey_ = static_cast<int32_t>(key);
   currentValid_ = false;
-  if (mapAccess_ != nullptr &&
-      mapAccess_->tileDownloader().isPending(tileName(tile), kAnyComponent)) {
-    return Lookup::kQueued;
+  // A tile known missing is asked for once; its file is looked for again after the
+  // downloader installs it.
+  Missing* missing = knownMissingLocked(tile);
+  if (missing == nullptr) {
+    if (mapAccess_ != nullptr &&
+        mapAccess_->tileDownloader().isPending(tileName(tile), kAnyComponent)) {
+      return Lookup::kQueued;
+    }
+    const ElevationTile::Read read = readTileLocked(tile, key, samples);
+    if (read == ElevationTile::Read::kDecoded) {
+      return Lookup::kReady;
+    }
+    // Whatever else stands in the tile's place is left alone: no download could replace it.
+    missing = &rememberMissingLocked(
+        tile, read == ElevationTile::Read::kUnreadable ? Missing::kBlocked : Missing::kUnasked);
   }
-  const ElevationTile::Read read = readTileLocked(tile, key, samples);
-  if (read == ElevationTile::Read::kDecoded) {
-    return Lookup::kReady;
-  }
-  // Whatever else stands in the tile's place is left alone: no download could replace it.
-  if (read != ElevationTile::Read::kUnreadable && download) {
+  if (*missing == Missing::kUnasked && download) {
+    *missing = Missing::kAsked;
     wanted = {mapAccess_, tile, componentBits, kQueryPriority, false};
   }
   return Lookup::kMissing;
@@ -335,11 +373,13 @@ ElevationManager::Lookup ElevationManager::findTerrainTile(const TileAddress& ti
       mapAccess_->tileDownloader().isTerrainPending(tile.x, tile.y, tile.level, kAnyComponent)) {
     return Lookup::kQueued;
   }
-  const std::string path = tilePathLocked(tile);
-  if (isRegularFile(path)) {
+  if (isTileAvailableLocked(tile)) {
     return Lookup::kReady;
   }
-  if (download && !isDirectory(path)) {
+  // The terrain asks again for a tile it is still missing, each time with its arrival report.
+  Missing* missing = knownMissingLocked(tile);
+  if (download && missing != nullptr && *missing != Missing::kBlocked) {
+    *missing = Missing::kAsked;
     wanted = {mapAccess_, tile, kAllComponents, kTerrainPriority, true};
   }
   return Lookup::kMissing;

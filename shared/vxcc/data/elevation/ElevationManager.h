@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "shared/vxcc/data/cache/LruCache.h"
@@ -20,7 +21,10 @@ class MapAccess;
 //
 // Tiles come from the files "world/x%04dy%04dl%d.hgt" under the current data folder, shared
 // by the versions, downloaded on demand where the index has them (or, without an index of a
-// newer version, wherever they are asked for).
+// newer version, wherever they are asked for). A tile found missing is remembered until the
+// downloader installs it or the versions reload: the heights of a frame sample one tile many
+// thousand times, and each would otherwise look for its file and ask for it again. Only
+// requestTile and the terrain query ask the downloader again for a remembered tile.
 //
 // One mutex serialises the initialisation, the clearing, every read of the index and the
 // tile lookups; the tile cache's mutex and then the tile downloader's locks are taken
@@ -103,6 +107,8 @@ class ElevationManager {
   // `download` is set, and its arrival is reported through slot 29.
   int getTerrainElevation(double mercatorX, double mercatorY, int32_t level, bool download,
                           float& height, uint32_t& tileId);
+  // The downloader installed the tile's file: the next query looks for it again.
+  void tileInstalled(uint32_t tileId);
 
  private:
   using SampleCache = LruCache<TileSamples>;
@@ -121,12 +127,19 @@ class ElevationManager {
   static bool locate(double mercatorX, double mercatorY, int32_t level, TileAddress& tile,
                      int32_t& offsetX, int32_t& offsetY);
   static TileAddress addressOf(uint32_t tileId);
+  static uint32_t idOf(const TileAddress& tile);
   static std::string tileName(const TileAddress& tile);
   // The tile's file under the folder.
   std::string tilePathLocked(const TileAddress& tile) const;
   bool isIndexConsultedLocked() const;
   bool indexHasTileLocked(const TileAddress& tile) const;
-  bool isTileAvailableLocked(const TileAddress& tile) const;
+  bool isTileAvailableLocked(const TileAddress& tile);
+  // A tile whose file was found missing: something else stands in its place (no download
+  // could put it there), or nothing does and its download was not asked for yet, or was.
+  enum class Missing { kBlocked, kUnasked, kAsked };
+  // Null when the tile is not known to be missing.
+  Missing* knownMissingLocked(const TileAddress& tile);
+  Missing& rememberMissingLocked(const TileAddress& tile, Missing state);
   // The manager is set up and, when its index is consulted, the index lists the tile.
   bool mayHoldDataLocked(const TileAddress& tile) const;
   // The cached samples of the tile: the current one or a cache hit, which becomes current.
@@ -171,4 +184,6 @@ class ElevationManager {
   bool currentValid_ = false;
   // Keys of tiles that could not be read and were left in place, logged once each.
   std::set<uint32_t> unreadableLogged_;
+  // Tile ids whose file was not there or could not be read.
+  std::unordered_map<uint32_t, Missing> missingTiles_;
 };

@@ -37,6 +37,9 @@ class FrameLabelPasses {
   // True once after a font's glyph atlas ran full and was emptied: the frame drew with
   // glyphs that are gone, so another frame must follow.
   virtual bool takeAtlasReset() = 0;
+  // After the join: this frame's layout is the one the next frame of the same view gives, as
+  // no tile was left out and no name or badge is still coming, fading or moving.
+  virtual bool layoutSettled() const { return true; }
   // Country borders over the globe, with the globe's projection current.
   virtual void drawGlobeBorders(const VXViewState& view) = 0;
   virtual void drawHeadingIndicator(const VXViewState& view, bool view3D) = 0;

@@ -33,6 +33,7 @@ void MapLabelPasses::beginMapPass(const VXViewState& view, const Matrix4& projec
   frame3D_ = view3D;
   framePopups_ = popupStreetNames;
   frameNavigationMode_ = context_.navigationMode.load(std::memory_order_relaxed);
+  layoutUnsettled_.store(false);
   mainIcons_.clear();
   fontsBySize_.clear();
   for (const auto& [fontId, font] : context_.fonts) {

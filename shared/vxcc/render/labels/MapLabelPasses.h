@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -49,6 +50,7 @@ class MapLabelPasses : public FrameLabelPasses {
   void drawSky(int height, int width, float angle) override;
   void endMapPass() override;
   bool takeAtlasReset() override;
+  bool layoutSettled() const override { return !layoutUnsettled_.load(); }
   void drawGlobeBorders(const VXViewState& view) override;
   void drawHeadingIndicator(const VXViewState& view, bool view3D) override;
   void drawPositionPoints(const std::vector<vec2<int32_t>>& points, const GLColor& colour) override;
@@ -133,6 +135,9 @@ class MapLabelPasses : public FrameLabelPasses {
   int currentPositions_ = 0;
   // Set by the place layout job when a visible tile was missing or busy.
   bool layoutIncomplete_ = false;
+  // Set by any layout job of the frame whose result the next frame would change: a tile left
+  // out, names placed other than the frame before, badges fading. Cleared by beginMapPass.
+  std::atomic<bool> layoutUnsettled_{false};
   int previousZoom_ = -1;
   bool previous3D_ = false;
 

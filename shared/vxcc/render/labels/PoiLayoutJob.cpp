@@ -89,6 +89,23 @@ bool sameAnchor(const MapLabel& a, const MapLabel& b) {
          std::abs(a.anchorY - b.anchorY) <= kSameAnchor;
 }
 
+// Whether two runs placed names at the same anchors, in whatever order.
+bool sameAnchors(const std::vector<MapLabel>& a, const std::vector<MapLabel>& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  const auto keys = [](const std::vector<MapLabel>& labels) {
+    std::vector<uint64_t> sorted;
+    sorted.reserve(labels.size());
+    for (const MapLabel& label : labels) {
+      sorted.push_back(PoiLabelBatch::anchorKey(label.anchorX, label.anchorY));
+    }
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  };
+  return keys(a) == keys(b);
+}
+
 }  // namespace
 
 void MapLabelPasses::layoutLabels(int pass) {
@@ -156,6 +173,7 @@ void MapLabelPasses::lockVisiblePoiTiles() {
     // A tile missing or busy is left out; the next frame lays it out.
     if (!lock.owns_lock()) {
       layoutIncomplete_ = true;
+      layoutUnsettled_.store(true);
       VXRedrawFlags::instance().requestRedraw();
       continue;
     }
@@ -259,6 +277,10 @@ void MapLabelPasses::layoutStablePlaceNames(bool zoomLevelChanged) {
   run.kept = &placed;
   poiLabelBatch_.build(names, run);
   POIRenderTile::layoutIcons(iconLayoutContext(), names, tables.icons);
+  // The names stand still once a frame places those the frame before placed, no more.
+  if (zoomLevelChanged || !sameAnchors(placed, retainedLabels_)) {
+    layoutUnsettled_.store(true);
+  }
   retainedLabels_ = std::move(placed);
 }
 

@@ -162,6 +162,7 @@ void MapLabelPasses::prepareStreetBadges() {
   const bool nowEmpty = badges_.previous().empty() && badges_.current().empty();
   if (badges_.changed() || (wasEmpty && !nowEmpty)) {
     // A fade goes on, or the first badges came: the next frame shows the next step.
+    layoutUnsettled_.store(true);
     VXEngineState::instance().raiseRedraw();
   }
 }
@@ -193,6 +194,7 @@ void MapLabelPasses::prepareCurvedLabels() {
       const vec2<int32_t> origin = tileOrigin(*tile);
       std::unique_lock lock(tile->labelLock, std::try_to_lock);
       if (!lock.owns_lock()) {
+        layoutUnsettled_.store(true);
         continue;
       }
       collectCurvedTexts(tile->curvedTextLists, code, queryBox, curvedCandidates_);

@@ -28,6 +28,7 @@ class ForwardingLabelPasses : public FrameLabelPasses {
   }
   void endMapPass() override { passes_.endMapPass(); }
   bool takeAtlasReset() override { return passes_.takeAtlasReset(); }
+  bool layoutSettled() const override { return passes_.layoutSettled(); }
   void drawGlobeBorders(const VXViewState& view) override { passes_.drawGlobeBorders(view); }
   void drawHeadingIndicator(const VXViewState& view, bool view3D) override {
     passes_.drawHeadingIndicator(view, view3D);

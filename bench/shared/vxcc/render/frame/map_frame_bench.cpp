@@ -1,11 +1,17 @@
-// Frames of Monaco through VX_Render at 640 x 960, screen scale 2, the background layers' GL
-// work (one world texture tile's upload, the globe's first draw) and the map-view calls.
+// Frames of Monaco through VX_Render at 640 x 960, screen scale 2, the floor of software GL
+// they are measured against (a textured quad over the frame, read back), the background
+// layers' GL work (one world texture tile's upload, the globe's first draw) and the map-view
+// calls.
 // Frame times are measured on the GL thread and reported per frame, with their p50 and p99;
 // every frame also counts on stderr as "frames N", which scripts/callgrind-frame divides by.
 #include <benchmark/benchmark.h>
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -97,6 +103,42 @@ void BM_Frame(benchmark::State& state) {
   state.counters["p99_us"] = percentile(times, 0.99) * 1e6;
 }
 BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The floor the frames are measured against: on the same context and framebuffer, one
+// picture of the frame's size drawn over the whole frame as a textured quad and read back.
+void BM_TexturedQuadFloor(benchmark::State& state) {
+  if (!engine().ready()) {
+    state.SkipWithError("the engine did not start on the Monaco data");
+    return;
+  }
+  const GLuint texture = engine()
+                             .gl()
+                             .run([] {
+                               std::vector<uint8_t> pixels(std::size_t{kWidth} * kHeight * 4);
+                               for (std::size_t i = 0; i < pixels.size(); ++i) {
+                                 pixels[i] = static_cast<uint8_t>(i * 7 % 251);
+                               }
+                               GLuint made = 0;
+                               glGenTextures(1, &made);
+                               glBindTexture(GL_TEXTURE_2D, made);
+                               glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                               glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+                               glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kWidth, kHeight, 0, GL_RGBA,
+                                            GL_UNSIGNED_BYTE, pixels.data());
+                               return made;
+                             })
+                             .value();
+  std::vector<double> times;
+  for (auto _ : state) {
+    const double seconds = engine().texturedQuadFrame(texture);
+    times.push_back(seconds);
+    state.SetIterationTime(seconds);
+  }
+  engine().gl().run([texture] { glDeleteTextures(1, &texture); });
+  state.counters["p50_us"] = percentile(times, 0.5) * 1e6;
+  state.counters["p99_us"] = percentile(times, 0.99) * 1e6;
+}
+BENCHMARK(BM_TexturedQuadFloor)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Frames and milliseconds until a view never seen before is complete.
 void BM_ColdView(benchmark::State& state) {

@@ -231,6 +231,39 @@ TEST_F(ElevationDownloadTest, TheLoadedIndexDecidesWhichTilesExist) {
   }
 }
 
+// A frame's shading samples one tile thousands of times: a tile found missing is neither looked
+// for nor asked for again, until the downloader puts it in place.
+TEST_F(ElevationDownloadTest, AMissingTileIsLookedForAndAskedForOnceUntilTheDownloaderInstallsIt) {
+  service.script(served(kWest), standin::MapDataScript::failure(404));
+  start(20130920);
+  const auto sampleFrame = [&] {
+    for (int row = 0; row < 512; row += 8) {
+      for (int column = 0; column < 512; column += 8) {
+        EXPECT_EQ(
+            elevation().getElevationRaw(xOf(kWest, column), yOf(kWest, row), 1, kRenderer, true),
+            ElevationManager::kMissingHeight);
+      }
+    }
+  };
+  for (int frame = 0; frame < 3; ++frame) {
+    sampleFrame();
+    ASSERT_TRUE(eventually([&] { return !pending(kWest); }));
+  }
+  EXPECT_EQ(gets(kWest), 1u);
+
+  // A file put in place behind the downloader's back is not seen: nobody looks again.
+  ASSERT_TRUE(fixture::writeTile(elevation().folder(), 532, 373, fixture::plateau()));
+  sampleFrame();
+  EXPECT_FALSE(elevation().isTileAvailable(kWest));
+
+  // Asked for again, the downloader finds the file in place and installs it without a transfer.
+  EXPECT_FALSE(elevation().requestTile(kWest, kRenderer, 0));
+  ASSERT_TRUE(eventually([&] { return !pending(kWest); }));
+  EXPECT_TRUE(elevation().isTileAvailable(kWest));
+  EXPECT_FLOAT_EQ(elevation().getElevation(xOf(kWest), yOf(kWest), 1, kRenderer, true), 400.0f);
+  EXPECT_EQ(gets(kWest), 1u);
+}
+
 // The host's need-online handler runs on the querying thread and may ask for a height itself.
 ElevationManager* askedManager = nullptr;
 std::atomic<int> heightsAskedOffline{0};

@@ -141,8 +141,6 @@ class HeatMapGLTest : public MonacoEngineGLTest {
   }
 
   // Frames until the tiles are complete and the heat map's update has seen the view.
-  // After a few frames for the layer update and the builds, a frame once two in a row come out
-  // the same: tiles and names may still arrive after the caches report the view complete.
   platform::RGBAImage settledFrame() {
     renderUntilComplete();
     for (int i = 0; i < 4; ++i) {
@@ -150,17 +148,7 @@ class HeatMapGLTest : public MonacoEngineGLTest {
       std::this_thread::sleep_for(20ms);
     }
     render();
-    platform::RGBAImage previous = frame();
-    for (int i = 0; i < 100; ++i) {
-      std::this_thread::sleep_for(20ms);
-      render();
-      platform::RGBAImage current = frame();
-      if (current.pixels == previous.pixels) {
-        return current;
-      }
-      previous = std::move(current);
-    }
-    return previous;
+    return frame();
   }
 
   void look(double x, double y, float zoom) {
@@ -377,25 +365,10 @@ TEST_F(HeatMapGLTest, OutsideItsZoomsWithAnEmptyFilterOrSwitchedOffNothingIsDraw
     SCOPED_TRACE(zoom);
     VX_HeatMapSwitch(false, 1, {category}, true);
     look(centre.x, centre.y, zoom);
-    const platform::RGBAImage plainBefore = settledFrame();
+    const platform::RGBAImage plain = settledFrame();
     VX_HeatMapSwitch(true, 1, {category}, true);
     const platform::RGBAImage heat = settledFrame();
-    VX_HeatMapSwitch(false, 1, {category}, true);
-    const platform::RGBAImage plainAfter = settledFrame();
-    // At zoom 18 the map's names and late tiles may still change the frame between settled
-    // frames; every pixel the plain frames agree on must stay as it was with the heat map on.
-    int stable = 0;
-    int changed = 0;
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
-        if (plainBefore.pixel(x, y) == plainAfter.pixel(x, y)) {
-          ++stable;
-          changed += heat.pixel(x, y) != plainBefore.pixel(x, y) ? 1 : 0;
-        }
-      }
-    }
-    EXPECT_GT(stable, kSide * kSide / 2);
-    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(heat.pixels, plain.pixels);
   }
 
   look(centre.x, centre.y, 15.0f);

@@ -83,21 +83,17 @@ class AnimationPixelsTest : public MonacoEngineGLTest {
     return gl->run([this] { return target.value().readPixels().value(); }).value();
   }
 
-  // Frames until two in a row, a while apart, are equal: tiles built on the renderer's threads
-  // change the picture after the caches report it complete.
-  platform::RGBAImage stableFrame() {
-    renderUntilComplete();
-    platform::RGBAImage previous = frame();
-    for (int attempt = 0; attempt < kFrameLimit; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      platform::RGBAImage next = frame();
-      if (changedPixels(next, previous, kSide / 2, kSide / 2, kSide / 2 - 1) == 0) {
-        return next;
+  // Frames, a while apart for the builds on the renderer's threads, until one reports complete:
+  // with nothing moved, the frames after it are the same.
+  void stableFrame() {
+    for (int attempt = 0; attempt < 4 * kFrameLimit; ++attempt) {
+      render();
+      if (renderer().lastFrame().complete()) {
+        return;
       }
-      previous = std::move(next);
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
     ADD_FAILURE() << "the picture never settled";
-    return previous;
   }
 
   void tickAfter(double ms) {
@@ -183,6 +179,7 @@ TEST_F(AnimationPixelsTest, PulseRingUnderTheMarkerThenTheMarkerAlone) {
   EXPECT_EQ(pulseDraws.load(), 0);
   EXPECT_LE(difference(after, plain, cx + markerHalf + markerHalf / 4, cy), 2);
   EXPECT_EQ(changedPixels(after, plain, cx, cy, markerHalf / 2), 0);
+  EXPECT_EQ(changedPixels(after, plain, kSide / 2, kSide / 2, kSide / 2 - 1), 0);
 }
 
 TEST_F(AnimationPixelsTest, ArrivingPlaceDropsFromAboveAndStandsAtItsEnd) {
