@@ -28,7 +28,7 @@ class MonacoMapCopy {
                             std::filesystem::copy_options::recursive);
       for (const char* shared : {"world", "textures"}) {
         if (std::filesystem::is_directory(source.parent_path() / shared)) {
-          std::filesystem::copy(source.parent_path() / shared, scratch_ / "data/v1" / shared,
+          std::filesystem::copy(source.parent_path() / shared, std::filesystem::path(scratch_ / "data/v1") / shared,
                                 std::filesystem::copy_options::recursive);
         }
       }

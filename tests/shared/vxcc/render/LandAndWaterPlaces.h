@@ -81,6 +81,15 @@ inline RGB bytesOf(std::uint32_t packed) {
           static_cast<int>(packed & 0xFF)};
 }
 
+// A colour as a 5-6-5 texel of the world textures and the globe holds it, widened again.
+inline RGB asSixteenBitTexel(const RGB& colour) {
+  const auto widen = [](int value, int bits) {
+    const int kept = value >> (8 - bits);
+    return kept << (8 - bits) | kept >> (2 * bits - 8);
+  };
+  return {widen(colour[0], 5), widen(colour[1], 6), widen(colour[2], 5)};
+}
+
 inline bool within(const Pixel& pixel, const RGB& colour, int tolerance) {
   for (std::size_t c = 0; c < 3; ++c) {
     if (std::abs(pixel[c] - colour[c]) > tolerance) {

@@ -322,19 +322,24 @@ TEST_F(MonacoOutputsTest, TexturePackageIndexesTheLevelFourToSevenTilesOverItsBo
     inflateBuffer(reinterpret_cast<const uint8_t*>(entry.bytes.data()), entry.bytes.size(), payload,
                   DecodeLimits::kTileBucketBytes);
     ASSERT_EQ(payload.size(), 65536u) << name;
-    // Land at the middle of Monaco, sea at the tile's far corner outside the box.
-    const vec2<double> centre = gpsToMercator(7.42, 43.74);
+    // Land at the middle of Monaco; outside the box the world's land of the shoreline data:
+    // France north of Èze, the open sea south of Monaco.
     const auto pixel = [&](double x, double y) {
       const int px = static_cast<int>((x - square.x0) * 512 / side);
       const int py = static_cast<int>((y - square.y0) * 512 / side);
       return (payload[py * 128 + px / 4] >> (2 * (px % 4))) & 3;
     };
-    if (square.meets({static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y),
-                      static_cast<int32_t>(centre.x), static_cast<int32_t>(centre.y)})) {
-      EXPECT_EQ(pixel(centre.x, centre.y), 1) << name;
-    }
-    if (!region.meets({square.x0, square.y0, square.x0, square.y0})) {
-      EXPECT_EQ(pixel(square.x0, square.y0), 0) << name;
+    const struct {
+      double longitude;
+      double latitude;
+      int land;
+    } places[] = {{7.42, 43.74, 1}, {7.35, 43.80, 1}, {7.42, 43.69, 0}};
+    for (const auto& place : places) {
+      const vec2<double> at = gpsToMercator(place.longitude, place.latitude);
+      if (square.meets({static_cast<int32_t>(at.x), static_cast<int32_t>(at.y),
+                        static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)})) {
+        EXPECT_EQ(pixel(at.x, at.y), place.land) << name << " at " << place.latitude;
+      }
     }
   }
   EXPECT_EQ(levels, (std::set<uint32_t>{4, 5, 6, 7}));

@@ -149,10 +149,11 @@ TEST(WorldLand, BrokenBinsAndFilesAreRefusedWithAReason) {
   }
 
   ScratchFolder scratch;
-  const std::string notNetcdf = (scratch.path() / "binned_GSHHS_x.nc").string();
+  const std::string notNetcdf = scratch / "binned_GSHHS_x.nc";
   std::ofstream(notNetcdf) << "CDF\x01 but nothing after it";
   const std::string borders = std::string(GSHHG_FOLDER) + "/binned_border_c.nc";
-  for (const std::string& path : {notNetcdf, borders, (scratch.path() / "missing.nc").string()}) {
+  const std::string missing = scratch / "missing.nc";
+  for (const std::string& path : {notNetcdf, borders, missing}) {
     mapc::WorldLand land;
     std::string error;
     EXPECT_FALSE(land.read(path, error)) << path;

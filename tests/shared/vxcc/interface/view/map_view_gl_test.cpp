@@ -48,6 +48,11 @@ class MapViewGLTest : public MonacoEngineGLTest {
     return VXEngineState::instance().currentStyle.load()->snapshot()->world.waterColor;
   }
 
+  static uint32_t sixteenBitTexel(uint32_t rgb) {
+    return ((rgb >> 19 & 0x1F) * 255 / 31) << 16 | ((rgb >> 10 & 0x3F) * 255 / 63) << 8 |
+           ((rgb >> 3 & 0x1F) * 255 / 31);
+  }
+
   static void expectColour(const platform::RGBAImage& image, int x, int y, uint32_t rgb) {
     const auto pixel = image.pixel(x, y);
     const int expected[3] = {static_cast<int>(rgb >> 16 & 0xFF), static_cast<int>(rgb >> 8 & 0xFF),
@@ -61,8 +66,8 @@ class MapViewGLTest : public MonacoEngineGLTest {
 };
 
 TEST_F(MapViewGLTest, OutsideTheExtractTheWorldShowsItsLandAndSea) {
-  // View D: zoom 9 over the extract's western edge, with France inland of Nice and the sea
-  // off Cap Ferrat.
+  // View D: zoom 9 over the extract's western edge, with France inland of Nice and the open
+  // sea south of Cap Ferrat, as the world textures' 5-6-5 texels hold their colours.
   VX_SetViewPosition(7.349, 43.74, 0, 0);
   VX_SetZoom(9.0f, 0, 0);
   renderUntilComplete();
@@ -71,7 +76,8 @@ TEST_F(MapViewGLTest, OutsideTheExtractTheWorldShowsItsLandAndSea) {
     double longitude;
     double latitude;
     uint32_t colour;
-  } places[] = {{7.0, 43.74, content->world.landmassColor}, {7.3, 43.6, worldWater()}};
+  } places[] = {{7.0, 43.74, sixteenBitTexel(content->world.landmassColor)},
+                {7.3, 43.5, sixteenBitTexel(worldWater())}};
   const platform::RGBAImage image = frame();
   for (const auto& place : places) {
     double x = 0.0;
@@ -90,11 +96,9 @@ TEST_F(MapViewGLTest, ViewEShowsTheGlobeInItsGlowOnTheNight) {
   }
   EXPECT_TRUE(renderer().lastFrame().globeDrawn);
   const platform::RGBAImage image = frame();
-  // The globe's water, as its 5-6-5 texture holds it; Monaco is smaller than a texel.
-  const uint32_t water = worldWater();
-  const uint32_t packed = ((water >> 19 & 0x1F) * 255 / 31) << 16 |
-                          ((water >> 10 & 0x3F) * 255 / 63) << 8 | ((water >> 3 & 0x1F) * 255 / 31);
-  expectColour(image, kSide / 2 + 30, kSide / 2, packed);
+  // The globe's water, as its 5-6-5 texture holds it: the sea west of Sardinia, about four
+  // degrees south of Monaco.
+  expectColour(image, kSide / 2, kSide / 2 + 15, sixteenBitTexel(worldWater()));
   expectColour(image, 0, 0, 0x051422);
   // The sphere's radius is 200 pixels at zoom 2 and the glow reaches 1.225 times as far:
   // between them the glow is blended over the night.

@@ -49,11 +49,22 @@ class WorldLandFramesTest : public MonacoEngineGLTest {
       renderUntilDrawn();
       const platform::RGBAImage picture =
           gl->run([this] { return target.value().readPixels().value(); }).value();
-      const auto colours =
+      // Far from the extract the ground is the world textures' or the globe's, whose texels
+      // hold the style's colours in 16 bits; near it, the extract's own sea may lie there.
+      const auto exact =
           land_and_water::groundColoursOf(*VXEngineState::instance().currentStyle.load(), row.zoom);
-      const std::string problem = land_and_water::readGround(
-          [&picture](int x, int y) { return picture.pixel(x, y); }, picture.width, picture.height,
-          kWidth / 2.0, kHeight / 2.0, colours, row.ground);
+      auto texels = exact;
+      texels.water = land_and_water::asSixteenBitTexel(exact.water);
+      texels.land.push_back(land_and_water::asSixteenBitTexel(exact.land.front()));
+      const auto read = [&](const land_and_water::GroundColours& colours) {
+        return land_and_water::readGround([&picture](int x, int y) { return picture.pixel(x, y); },
+                                          picture.width, picture.height, kWidth / 2.0,
+                                          kHeight / 2.0, colours, row.ground);
+      };
+      std::string problem = read(texels);
+      if (!problem.empty() && read(exact).empty()) {
+        problem.clear();
+      }
       EXPECT_EQ(problem, "") << style << ": " << row.place << " at zoom " << row.zoom
                              << " reads no " << (row.ground == Ground::Land ? "land" : "water");
     }
