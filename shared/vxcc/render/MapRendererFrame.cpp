@@ -98,11 +98,15 @@ void MapRenderer::renderFrame(int drawAnimations) {
   finishOffportFrame();
   // A font's atlas emptied during this frame took glyphs the frame drew with.
   const bool atlasReset = labelPasses_ != nullptr && labelPasses_->takeAtlasReset();
-  // The view moved while this frame was drawn: the next one shows where it went.
+  // The view moved while this frame was drawn: the next one shows where it went. A frame of
+  // tiles or names still coming is not the view's last either: a view drawn on demand would
+  // otherwise rest on it.
   const VXViewState& live = liveView();
+  const bool unsettled = lastFrame_.visibleRoadTiles + lastFrame_.visibleShapeTiles > 0 &&
+                         (!lastFrame_.tilesSettled || !lastFrame_.labelsSettled);
   if (live.centerX != frameStartView_.centerX || live.centerY != frameStartView_.centerY ||
       live.scale != frameStartView_.scale || live.angle != frameStartView_.angle ||
-      offportRequests_.pending() || atlasReset) {
+      offportRequests_.pending() || atlasReset || unsettled) {
     VXRedrawFlags::instance().raise();
   }
   glDisable(GL_BLEND);

@@ -10,6 +10,8 @@
 #include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
 #include "tests/TSMapsFramework/TSMaps/Service/PositionerTestSupport.h"
 
@@ -46,7 +48,13 @@ class PositionerElevationTest : public KitServiceFixture {
     KitServiceFixture::TearDown();
   }
   fs::path worldFolder() const { return cachesPath() / "v1" / "world"; }
-  void putTileBack() const { fs::rename(bundle.root() / kTileName, worldFolder() / kTileName); }
+  // Puts the tile in place as the downloader's install does: the file, then the engine told
+  // that the tile it remembered as missing is there.
+  void putTileBack() const {
+    fs::rename(bundle.root() / kTileName, worldFolder() / kTileName);
+    VXEngineState::instance().mapAccess->elevationManager().tileInstalled(
+        static_cast<uint32_t>(kTileId));
+  }
   static void reportTile(int success) {
     VXCallbackRegistry::instance().invoke<VXTerrainTileDownloadedCallback>(
         kTerrainTileForPositionDownloadedSlot, kTileId, success);
