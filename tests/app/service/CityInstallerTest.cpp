@@ -717,16 +717,21 @@ TEST_F(CityInstallerTest, AHostileMapUpdateFailsWithItsReasonAndLeavesTheGuideAs
     const char* label;
     const char* path;
     standin::MapDataScript script;
-    const char* reason;
+    std::string reason;
   };
+  // The catalog states the sizes of the files it serves.
+  const std::string mapSize = std::to_string(servedFile("monaco.tsm").size());
+  const std::string strip = servedFile("strip0.tsm");
+  const std::string textureSize = std::to_string(servedFile("textures/monaco.txg").size());
+  ASSERT_LT(servedFile("textures/monaco.txg").size(), 5000u) << "the random texture must pass it";
   const std::vector<Case> cases = {
       {"endless map body", kMapPath, standin::MapDataScript::endless(),
-       "monaco.tsm: The file passes its size of 436732 bytes."},
-      {"map file of another package", kMapPath,
-       standin::MapDataScript::bytes(servedFile("strip0.tsm")),
-       "monaco.tsm: The file has 161973 bytes, not its size of 436732."},
+       "monaco.tsm: The file passes its size of " + mapSize + " bytes."},
+      {"map file of another package", kMapPath, standin::MapDataScript::bytes(strip),
+       "monaco.tsm: The file has " + std::to_string(strip.size()) + " bytes, not its size of " +
+           mapSize + "."},
       {"texture of random bytes", kTexturePath, standin::MapDataScript::garbage(5000),
-       "monaco.txg: The file passes its size of 711 bytes."},
+       "monaco.txg: The file passes its size of " + textureSize + " bytes."},
       {"zip bomb as the name-browser archive", kArchivePath,
        standin::MapDataScript::bytes(readFile(bomb)),
        "monaco.zip: the entries declare more bytes than may be unpacked"},

@@ -45,15 +45,20 @@ TEST_F(RefusedFilesTest, AFileTheCatalogDoesNotAllowFailsTheItemAtOnce) {
     const char* path;
     MapDataScript script;
     const char* file;
-    const char* reason;
+    std::string reason;
   };
+  // The catalog states the sizes of the files it serves.
+  const std::string mapSize = std::to_string(servedFile("monaco.tsm").size());
+  const std::string strip = servedFile("strip0.tsm");
+  const std::string textureSize = std::to_string(servedFile("textures/monaco.txg").size());
+  ASSERT_LT(servedFile("textures/monaco.txg").size(), 5000u) << "the random texture must pass it";
   const std::vector<Case> cases = {
       {"endless map body", kMapPath, MapDataScript::endless(), "monaco.tsm",
-       "passes its size of 436732 bytes"},
-      {"map file of another package", kMapPath, MapDataScript::bytes(servedFile("strip0.tsm")),
-       "monaco.tsm", "has 161973 bytes, not its size of 436732"},
+       "passes its size of " + mapSize + " bytes"},
+      {"map file of another package", kMapPath, MapDataScript::bytes(strip), "monaco.tsm",
+       "has " + std::to_string(strip.size()) + " bytes, not its size of " + mapSize},
       {"texture of random bytes", kTexturePath, MapDataScript::garbage(5000), "monaco.txg",
-       "passes its size of 711 bytes"},
+       "passes its size of " + textureSize + " bytes"},
       {"zip bomb", kArchivePath, MapDataScript::bytes(readFile(bomb)), "monaco.zip",
        "more bytes than may be unpacked"},
   };
@@ -96,7 +101,7 @@ TEST_F(RefusedFilesTest, OnlyPartialFilesOfPendingDownloadsWithinTheirBoundsSurv
   const fs::path stranger = incomplete() / "0123456789abcdef0123456789abcdef";
   write(wantedMap, 200000);
   write(fs::path(wantedMap.string() + ".validator"), 10);
-  write(pastTexture, 712);
+  write(pastTexture, servedFile("textures/monaco.txg").size() + 1);
   write(abandoned, 1000);
   write(stranger, 10);
 
