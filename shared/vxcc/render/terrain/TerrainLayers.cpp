@@ -148,11 +148,12 @@ void TerrainRenderer::drawLayers() {
   const VXViewState& view = renderer_->frameView();
   const bool view3D = view.view3D != 0;
   if (farLayer_.texture != 0) {
-    drawTile(view, view3D, farLayer_.queue, farLayer_.box.minX, farLayer_.box.minY, true, kFarLift);
+    drawTile(view, view3D, farLayer_.queue, farLayer_.box.minX, farLayer_.box.minY,
+             MeshBlend::kOver, kFarLift);
   }
   if (nearLayer_.texture != 0) {
-    drawTile(view, view3D, nearLayer_.queue, nearLayer_.box.minX, nearLayer_.box.minY, true,
-             kNearLift);
+    drawTile(view, view3D, nearLayer_.queue, nearLayer_.box.minX, nearLayer_.box.minY,
+             MeshBlend::kOver, kNearLift);
   }
   CCPMarker& marker = renderer_->ccpMarker();
   markerScreenBox_.reset();
@@ -160,8 +161,8 @@ void TerrainRenderer::drawLayers() {
       markerLayer_.texture == 0) {
     return;
   }
-  drawTile(view, view3D, markerLayer_.queue, markerLayer_.box.minX, markerLayer_.box.minY, true,
-           kMarkerLift);
+  drawTile(view, view3D, markerLayer_.queue, markerLayer_.box.minX, markerLayer_.box.minY,
+           MeshBlend::kOver, kMarkerLift);
   double x = 0.0;
   double y = 0.0;
   renderer_->getCCPPositionMercator(x, y);

@@ -68,7 +68,7 @@ void addMeshItem(RenderQueue& queue, GLenum primitive, bool shaded, GLuint textu
   item->positionOffset = static_cast<uint32_t>(firstFloat * sizeof(float));
   item->colourOffset = shaded ? item->positionOffset + 3 * sizeof(float) : 0;
   item->texCoordOffset = item->positionOffset + static_cast<uint32_t>((floats - 2) * sizeof(float));
-  item->textured = true;
+  item->textured = texture != 0;
   item->texture = texture;
   item->textureFormat = GL_RGBA;
   item->colour = GLColor::predefined(0);
@@ -258,7 +258,8 @@ void TerrainRenderer::buildQuadMesh(ElevationManager* elevations, RenderQueue& q
 }
 
 int TerrainRenderer::drawTile(const VXViewState& view, bool view3D, RenderQueue& queue,
-                              int32_t originX, int32_t originY, bool blend, float heightOffset) {
+                              int32_t originX, int32_t originY, MeshBlend blend,
+                              float heightOffset) {
   if (queue.dirty == 0 && !queue.hasItemsInEffect()) {
     return 0;
   }
@@ -274,11 +275,18 @@ int TerrainRenderer::drawTile(const VXViewState& view, bool view3D, RenderQueue&
                      -view.elevationOffset - (view3D ? heightOffset : 0.0f));
   queue.commit(false);
   queue.bindBuffers();
-  if (blend) {
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
-  } else {
-    glDisable(GL_BLEND);
+  switch (blend) {
+    case MeshBlend::kReplace:
+      glDisable(GL_BLEND);
+      break;
+    case MeshBlend::kOver:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+      break;
+    case MeshBlend::kMultiply:
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+      break;
   }
   library.setColor(1.0f, 1.0f, 1.0f, 1.0f);
   library.setClientState(kClientColorArray, 1);

@@ -238,7 +238,8 @@ void TerrainRenderer::updateAndDrawTiles() {
   for (const auto& tile : drawable) {
     std::lock_guard guard(tile->lock);
     drawTile(view, view3D, *tile->meshes[static_cast<std::size_t>(zoom)], tile->originX,
-             tile->originY, false, static_cast<float>(zoom - tile->level) * kLevelDepthStep);
+             tile->originY, MeshBlend::kReplace,
+             static_cast<float>(zoom - tile->level) * kLevelDepthStep);
   }
   stepEnded(FramePassObserver::kTerrainTileDraw);
 }

@@ -136,7 +136,7 @@ class TerrainRenderer {
                            float& maximum, std::optional<float> fixedHeight, bool mode);
   // A mesh over a ground quadrilateral (corners in order, edges from the first towards the
   // second and the fourth), each corner with its texture coordinates, as one triangle strip
-  // per column.
+  // per column. Texture 0: the vertices' colours alone.
   static void buildQuadMesh(ElevationManager* elevations, RenderQueue& queue,
                             const std::array<vec2<double>, 4>& corners,
                             const std::array<vec2<float>, 4>& texCoords, GLuint texture,
@@ -146,9 +146,12 @@ class TerrainRenderer {
   // rows and the gradient colour of its height.
   static std::array<float, 4> shadeVertex(const float* previous, const float* current, int i,
                                           float cellSize, bool mode);
+  // How a mesh's colours meet the frame's: written over it, blended over it by their alpha,
+  // or multiplied into it (the frame's alpha kept).
+  enum class MeshBlend { kReplace, kOver, kMultiply };
   // Draws a mesh at a Mercator origin in the view's camera; 0 when the queue holds nothing.
   static int drawTile(const VXViewState& view, bool view3D, RenderQueue& queue, int32_t originX,
-                      int32_t originY, bool blend, float heightOffset);
+                      int32_t originY, MeshBlend blend, float heightOffset);
   // The height range over (count + 1)² samples of the box; false for an empty box or count ≤ 0.
   static bool elevationRange(ElevationManager* elevations, const MercatorBox& box, int count,
                              float& minimum, float& maximum);

@@ -1,7 +1,7 @@
 // Flat Monaco frames through the flat interface at 640 x 960, screen scale 2, tiles warm, over
 // the heights the map compiler interpolates: zoom 13, where the areas are hill shaded, against
-// zoom 16, where shading is off; and the shading's own steps (read-back, upload, mesh, draw)
-// after a zoom-13 frame.
+// zoom 16, where shading is off; and the shading's own steps (mesh, draw) after a zoom-13
+// frame.
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -109,8 +109,6 @@ void BM_HillShadingSteps(benchmark::State& state) {
     return;
   }
   ElevationManager* elevations = &VXEngineState::instance().mapAccess->elevationManager();
-  std::vector<double> readBacks;
-  std::vector<double> uploads;
   std::vector<double> meshes;
   std::vector<double> draws;
   for (auto _ : state) {
@@ -120,19 +118,13 @@ void BM_HillShadingSteps(benchmark::State& state) {
             .run([&] {
               HillShading& shading = renderer().hillShading();
               const VXViewState& view = renderer().frameView();
-              unsigned texture = 0;
-              readBacks.push_back(timed([&] { shading.readPicture(view); }));
-              uploads.push_back(timed([&] { texture = shading.uploadPicture(); }));
-              meshes.push_back(timed([&] { shading.buildMesh(view, elevations, texture); }));
+              meshes.push_back(timed([&] { shading.buildMesh(view, elevations); }));
               draws.push_back(timed([&] { shading.drawMesh(view); }));
-              glDeleteTextures(1, &texture);
-              return readBacks.back() + uploads.back() + meshes.back() + draws.back();
+              return meshes.back() + draws.back();
             })
             .value();
     state.SetIterationTime(total);
   }
-  state.counters["read_back_p50_us"] = median(readBacks) * 1e6;
-  state.counters["upload_p50_us"] = median(uploads) * 1e6;
   state.counters["mesh_p50_us"] = median(meshes) * 1e6;
   state.counters["draw_p50_us"] = median(draws) * 1e6;
 }

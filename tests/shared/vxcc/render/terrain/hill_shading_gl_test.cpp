@@ -1,6 +1,6 @@
-// Hill shading on a framebuffer over hand elevation tiles: the frame's picture comes back in
-// place over level ground at any height, with either row order and padded or not; slopes
-// change its colours; a multisampled frame shades as a single-sample one.
+// Hill shading on a framebuffer over hand elevation tiles: the frame keeps its colours over
+// level ground at any height and bearing; slopes change them; a multisampled frame shades as a
+// single-sample one.
 #include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ namespace {
 
 namespace fixture = elevation_fixture;
 
-// Not powers of two, so that a driver needing them pads the picture.
+// Not powers of two: the frame is shaded in place, whatever its sides.
 constexpr int kWidth = 96;
 constexpr int kHeight = 80;
 constexpr int kTileX = 533;
@@ -50,9 +50,8 @@ VXViewState viewOverTile(float angle) {
   return view;
 }
 
-// Paints the screen's quadrants, or only its west and east halves, as GL's rows lie: the
-// north of the screen at the top.
-void paint(bool halves) {
+// Paints the screen's quadrants as GL's rows lie: the north of the screen at the top.
+void paint() {
   glEnable(GL_SCISSOR_TEST);
   const auto fill = [](int x, int y, const RGBA& colour) {
     glScissor(x, y, kWidth / 2, kHeight / 2);
@@ -61,11 +60,9 @@ void paint(bool halves) {
   };
   fill(0, kHeight / 2, kNorthWest);
   fill(kWidth / 2, kHeight / 2, kNorthEast);
-  fill(0, 0, halves ? kNorthWest : kSouthWest);
-  fill(kWidth / 2, 0, halves ? kNorthEast : kSouthEast);
+  fill(0, 0, kSouthWest);
+  fill(kWidth / 2, 0, kSouthEast);
   glDisable(GL_SCISSOR_TEST);
-  // What the shading clears the screen to before it draws the picture back.
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void flatProjection() {
@@ -169,7 +166,7 @@ class HillShadingGLTest : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_NE(gl, nullptr);
-    // No gradient entries: the ground is white, the picture keeps its colours on level ground.
+    // No gradient entries: the ground is white, the frame keeps its colours on level ground.
     MapRenderer::gradient().clear();
   }
 
@@ -178,10 +175,9 @@ class HillShadingGLTest : public ::testing::Test {
     elevations.init(scratch.path(), nullptr);
   }
 
-  // Paints, shades with the options, and answers the screen (rows from the top), drawn into a
-  // multisampled framebuffer when asked.
-  platform::RGBAImage shade(bool halves, bool anySize, bool noFlip, float angle = 0.0f,
-                            bool multisampled = false) {
+  // Paints, shades, and answers the screen (rows from the top), drawn into a multisampled
+  // framebuffer when asked.
+  platform::RGBAImage shade(float angle = 0.0f, bool multisampled = false) {
     auto image = gl->run([&] {
       DrawTarget target(kWidth, kHeight);
       std::optional<MultisampledTarget> multisampledTarget;
@@ -190,10 +186,8 @@ class HillShadingGLTest : public ::testing::Test {
       }
       ShaderLibrary::instance().useProgram(FixedPipeline);
       flatProjection();
-      paint(halves);
+      paint();
       HillShading shading;
-      shading.setAnyTextureSize(anySize);
-      shading.setNoFlip(noFlip);
       shading.draw(viewOverTile(angle), &elevations);
       EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
       if (multisampledTarget) {
@@ -217,24 +211,22 @@ constexpr int kEast = 3 * kWidth / 4;
 constexpr int kNorth = kHeight / 4;
 constexpr int kSouth = 3 * kHeight / 4;
 
-TEST_F(HillShadingGLTest, LevelGroundGivesThePictureBackInPlaceAtAnyHeightAndSize) {
+TEST_F(HillShadingGLTest, LevelGroundKeepsTheFrameAsDrawnAtAnyHeightAndBearing) {
   struct Case {
     const char* name;
     fixture::Deltas deltas;
-    bool anySize;
     float angle;
   };
   const Case cases[] = {
-      {"sea level", fixture::flat(), true, 0.0f},
+      {"sea level", fixture::flat(), 0.0f},
       // The mesh's heights scale with the map: 400 m lies 25 units deep at zoom 13, beyond
       // the flat projection's depth range.
-      {"400 m", fixture::plateau(), true, 0.0f},
-      {"400 m, padded", fixture::plateau(), false, 0.0f},
-      {"400 m, turned", fixture::plateau(), true, 30.0f},
+      {"400 m", fixture::plateau(), 0.0f},
+      {"400 m, turned", fixture::plateau(), 30.0f},
   };
   for (const Case& c : cases) {
     useTile(c.deltas);
-    const platform::RGBAImage image = shade(false, c.anySize, false, c.angle);
+    const platform::RGBAImage image = shade(c.angle);
     ASSERT_EQ(image.width, kWidth) << c.name;
     EXPECT_TRUE(near(at(image, kWest, kNorth), kNorthWest, 2)) << c.name;
     EXPECT_TRUE(near(at(image, kEast, kNorth), kNorthEast, 2)) << c.name;
@@ -243,27 +235,13 @@ TEST_F(HillShadingGLTest, LevelGroundGivesThePictureBackInPlaceAtAnyHeightAndSiz
   }
 }
 
-TEST_F(HillShadingGLTest, RowsTakenAsReadShadeAsTheFlippedOnesWhenPadded) {
-  useTile(fixture::plateau());
-  // West and east halves read the same in either row order.
-  const platform::RGBAImage flipped = shade(true, false, false);
-  const platform::RGBAImage asRead = shade(true, false, true);
-  ASSERT_EQ(asRead.width, kWidth);
-  for (const int y : {kNorth, kSouth}) {
-    EXPECT_TRUE(near(at(asRead, kWest, y), kNorthWest, 2)) << y;
-    EXPECT_TRUE(near(at(asRead, kEast, y), kNorthEast, 2)) << y;
-    EXPECT_TRUE(near(at(asRead, kWest, y), at(flipped, kWest, y), 1)) << y;
-    EXPECT_TRUE(near(at(asRead, kEast, y), at(flipped, kEast, y), 1)) << y;
-  }
-}
-
-TEST_F(HillShadingGLTest, GroundFallingAlongTheScreenDarkensThePicture) {
+TEST_F(HillShadingGLTest, GroundFallingAlongTheScreenDarkensTheFrame) {
   // The ground rises eastwards; turned by 180 degrees the screen runs westwards, down the slope.
   useTile(fixture::ramp());
   std::atomic<float>& strength = TerrainRenderer::shadingStrength();
   const float before = strength.load();
   strength.store(6.4f);
-  const platform::RGBAImage turned = shade(false, true, false, 180.0f);
+  const platform::RGBAImage turned = shade(180.0f);
   strength.store(before);
   ASSERT_EQ(turned.width, kWidth);
   const RGBA shaded = at(turned, kEast, kSouth);
@@ -283,8 +261,8 @@ TEST_F(HillShadingGLTest, MultisampledFrameShadesAsTheSingleSampleOne) {
   std::atomic<float>& strength = TerrainRenderer::shadingStrength();
   const float before = strength.load();
   strength.store(6.4f);
-  const platform::RGBAImage single = shade(false, true, false, 180.0f);
-  const platform::RGBAImage multisampled = shade(false, true, false, 180.0f, true);
+  const platform::RGBAImage single = shade(180.0f);
+  const platform::RGBAImage multisampled = shade(180.0f, true);
   strength.store(before);
   ASSERT_EQ(single.width, kWidth);
   ASSERT_EQ(multisampled.width, kWidth);

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <limits>
-#include <vector>
 
 #include "shared/vxcc/render/terrain/HillShading.h"
 #include "shared/vxcc/view/VXViewState.h"
@@ -23,65 +21,6 @@ TEST(HillShading, MeshCellsFollowTheZoomAndNeverFallBelowOne) {
     ASSERT_GE(HillShading::meshCells(zoom), 1) << zoom;
   }
   EXPECT_GE(HillShading::meshCells(18.999f), 1);
-}
-
-TEST(HillShading, PicturesKeepTheViewportOrGrowToPowersOfTwo) {
-  using Sides = std::array<int, 2>;
-  EXPECT_EQ(HillShading::pictureSides(500, 300, true), (Sides{500, 300}));
-  EXPECT_EQ(HillShading::pictureSides(500, 300, false), (Sides{512, 512}));
-  EXPECT_EQ(HillShading::pictureSides(512, 1, false), (Sides{512, 1}));
-  EXPECT_EQ(HillShading::pictureSides(0, 300, false), (Sides{0, 0}));
-  EXPECT_EQ(HillShading::pictureSides(-4, 300, true), (Sides{0, 0}));
-}
-
-// Read-back rows of 3 pixels, bottom row first: each pixel's bytes are its row + 1.
-std::vector<uint8_t> readRows(int rows) {
-  std::vector<uint8_t> pixels;
-  for (int row = 0; row < rows; ++row) {
-    pixels.insert(pixels.end(), 3 * 4, static_cast<uint8_t>(row + 1));
-  }
-  return pixels;
-}
-
-// The first byte of each picture row at column `column`.
-std::vector<int> column(const HillShading::Picture& picture, int x) {
-  std::vector<int> values;
-  for (int row = 0; row < picture.textureHeight; ++row) {
-    values.push_back(
-        picture.pixels[(static_cast<std::size_t>(row) * picture.textureWidth + x) * 4]);
-  }
-  return values;
-}
-
-TEST(HillShading, PicturesTakeTheReadRowsFlippedOrAsReadAlsoWhenPadded) {
-  struct Case {
-    int textureWidth;
-    int textureHeight;
-    bool flip;
-    std::vector<int> firstColumn;
-  };
-  const std::vector<uint8_t> read = readRows(3);
-  const Case cases[] = {
-      {3, 3, true, {3, 2, 1}},
-      {3, 3, false, {1, 2, 3}},
-      {4, 4, true, {3, 2, 1, 0}},
-      // Padding for a driver that needs powers of two keeps the rows, not a blank picture.
-      {4, 4, false, {1, 2, 3, 0}},
-  };
-  for (const Case& c : cases) {
-    HillShading::Picture picture;
-    picture.textureWidth = c.textureWidth;
-    picture.textureHeight = c.textureHeight;
-    HillShading::fillPicture(read.data(), 3, 3, c.flip, picture);
-    EXPECT_EQ(picture.width, 3);
-    EXPECT_EQ(picture.height, 3);
-    ASSERT_EQ(picture.pixels.size(),
-              static_cast<std::size_t>(c.textureWidth * c.textureHeight * 4));
-    EXPECT_EQ(column(picture, 2), c.firstColumn) << c.textureWidth << c.flip;
-    if (c.textureWidth == 4) {
-      EXPECT_EQ(column(picture, 3), (std::vector<int>{0, 0, 0, 0}));
-    }
-  }
 }
 
 TEST(HillShading, ScreenCornersLieUnderTheScreenCornersAtAnyBearing) {

@@ -120,7 +120,9 @@ TEST_F(TerrainMeshGLTest, ATileMeshDrapesItsPictureOverItsBox) {
     float maximum = -100000.0f;
     TerrainRenderer::buildBoxMesh(nullptr, mesh, box, texture, false, 4, std::nullopt, minimum,
                                   maximum, 0.0f, false);
-    EXPECT_EQ(TerrainRenderer::drawTile(view, false, mesh, box.minX, box.minY, false, 0.0f), 1);
+    EXPECT_EQ(TerrainRenderer::drawTile(view, false, mesh, box.minX, box.minY,
+                                        TerrainRenderer::MeshBlend::kReplace, 0.0f),
+              1);
     const platform::RGBAImage image = target.read();
     // Texture row 0 lies at the box's minimum y, which the flat map shows at the top.
     EXPECT_EQ(at(image, 20, 20), (RGBA{255, 0, 0, 255}));
@@ -132,7 +134,9 @@ TEST_F(TerrainMeshGLTest, ATileMeshDrapesItsPictureOverItsBox) {
 
     // A queue without geometry draws nothing.
     RenderQueue empty;
-    EXPECT_EQ(TerrainRenderer::drawTile(view, false, empty, 0, 0, false, 0.0f), 0);
+    EXPECT_EQ(TerrainRenderer::drawTile(view, false, empty, 0, 0,
+                                        TerrainRenderer::MeshBlend::kReplace, 0.0f),
+              0);
     glDeleteTextures(1, &texture);
   });
 }
@@ -159,7 +163,8 @@ TEST_F(TerrainMeshGLTest, AShadedMeshTintsItsPictureByTheGradient) {
     float maximum = -100000.0f;
     TerrainRenderer::buildBoxMesh(nullptr, mesh, box, texture, true, 4, std::nullopt, minimum,
                                   maximum, 6.0f, false);
-    TerrainRenderer::drawTile(view, false, mesh, box.minX, box.minY, false, 0.0f);
+    TerrainRenderer::drawTile(view, false, mesh, box.minX, box.minY,
+                              TerrainRenderer::MeshBlend::kReplace, 0.0f);
     const platform::RGBAImage image = target.read();
     EXPECT_TRUE(near(at(image, 32, 32), RGBA{128, 128, 128, 255}, 2)) << int(at(image, 32, 32)[0]);
     MapRenderer::gradient() = saved;
