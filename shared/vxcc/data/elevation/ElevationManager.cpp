@@ -126,8 +126,7 @@ bool ElevationManager::isInitialized() {
 uint32_t ElevationManager::tileIdAt(int32_t mercatorX, int32_t mercatorY, int32_t level) {
   const int32_t x = level > 0 ? (mercatorX >> 15) / level : 0;
   const int32_t y = level > 0 ? (mercatorY >> 15) / level : 0;
-  return (static_cast<uint32_t>(level) & 0x3F) << 20 | (static_cast<uint32_t>(x) & 0x3FF) << 10 |
-         (static_cast<uint32_t>(y) & 0x3FF);
+  return idOf({x, y, level});
 }
 
 ElevationManager::TileAddress ElevationManager::addressOf(uint32_t tileId) {
