@@ -399,8 +399,9 @@ class MapViewFixture : public ::testing::Test {
   }
 
 #ifdef YPK_BUILT_STYLES
-  // The styles' pictures as the build draws them (icons, the heat-map legend, the world
-  // background …) over the kit bundle's copy, which holds the style files alone. Called before
+  // The styles' pictures and the world textures as the build makes them (icons, the heat-map
+  // legend, the world background, the world's land …) over the kit bundle's copy, which holds
+  // the style files alone. Called before
   // the kit starts; a test target takes YPK_BUILT_STYLES through the tests' CMake helper
   // that also makes the pictures first.
   void useBuiltStyleImages() const {

@@ -1,6 +1,8 @@
 // Land and water where they are on the kit's map view, single-sampled and multisampled, in
-// the kit's day and night styles, read at the places of the land and water table. Each test
-// runs in a process of its own.
+// the kit's day and night styles, read at the places of the land and water table. The kit
+// draws with the bundle the application ships: the styles' built pictures and the world
+// textures, whose land lies under the extract's own areas. Each test runs in a process of its
+// own.
 
 #include <gtest/gtest.h>
 
@@ -47,11 +49,13 @@ class MapViewLandWaterTest : public MapViewFixture {
 };
 
 TEST_F(MapViewLandWaterTest, TheDayStyleShowsLandAsLandAndWaterAsWater) {
+  useBuiltStyleImages();
   ASSERT_NO_FATAL_FAILURE(showMapAt(monacoHarbour()));
   checkRows("day");
 }
 
 TEST_F(MapViewLandWaterTest, TheNightStyleShowsLandAsLandAndWaterAsWater) {
+  useBuiltStyleImages();
   ASSERT_NO_FATAL_FAILURE(showMapAt(monacoHarbour()));
   ASSERT_TRUE(TSMapView::setMapStyle(*TSAPIUtils::mapViewStyleForName("night")));
   ASSERT_TRUE(settle());
