@@ -16,6 +16,7 @@
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/terrain/TerrainRenderer.h"
@@ -188,11 +189,16 @@ TEST_F(TerrainLateHeightsTest, GroundSampledFlatBeforeItsTilesArrivedTurnsToTerr
   render();
   // Without heights the ground reads 0 m everywhere: flat.
   EXPECT_FALSE(renderer().frameSetup().terrainActive);
-  // The tiles arrive: heights rising eastwards by 4 m a sample over both.
+  // The tiles arrive: heights rising eastwards by 4 m a sample over both, each put in place
+  // as the downloader's install does, the engine told after its file.
   fixture::Deltas east = fixture::ramp();
   east[0] = 128;  // the west tile's last column, 512 × 4 m, carried on
   ASSERT_TRUE(fixture::writeTile(dataFolder_, kWestTile, kTileRow, fixture::ramp()));
   ASSERT_TRUE(fixture::writeTile(dataFolder_, kEastTile, kTileRow, east));
+  for (const int column : {kWestTile, kEastTile}) {
+    VXEngineState::instance().mapAccess->elevationManager().tileInstalled(
+        fixture::tileId(column, kTileRow));
+  }
   render();
   EXPECT_TRUE(renderer().frameSetup().terrainActive);
 }
