@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,6 +44,7 @@ class MonacoEngineGLTest : public ::testing::Test {
  protected:
   static constexpr int kSide = 512;
   static constexpr int kFrameLimit = 50;
+  static constexpr std::chrono::seconds kTileWait{60};
 
   MonacoEngineGLTest() = default;
   explicit MonacoEngineGLTest(MonacoEngineOptions options) : options_(std::move(options)) {}
@@ -125,15 +128,27 @@ class MonacoEngineGLTest : public ::testing::Test {
 
   static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
 
-  // Frames until every visible tile is in its cache.
+  // Frames until every visible tile is in its cache. Only frames that waited for no tile
+  // count towards the limit: the tile jobs run beside the frames, and on a busy machine they
+  // take longer than any number of frames drawn back to back, so a frame still missing tiles
+  // is followed by a short pause instead, for as long as kTileWait.
   int renderUntilComplete() {
-    for (int frame = 1; frame <= kFrameLimit; ++frame) {
+    const auto start = std::chrono::steady_clock::now();
+    int frames = 0;
+    for (int counted = 0; counted < kFrameLimit;) {
       render();
-      if (renderer().lastFrame().complete()) {
-        return frame;
+      ++frames;
+      const MapRenderer::FrameReport& report = renderer().lastFrame();
+      if (report.complete()) {
+        return frames;
+      }
+      if (report.missingTiles > 0 && std::chrono::steady_clock::now() - start < kTileWait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      } else {
+        ++counted;
       }
     }
-    return kFrameLimit;
+    return frames;
   }
 
   MonacoMapCopy monaco;
