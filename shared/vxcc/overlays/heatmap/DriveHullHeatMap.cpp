@@ -33,6 +33,7 @@ void DriveHullOverlay::setHeatMap(bool on, int mode, const std::vector<int>& fil
     std::lock_guard guard(heatMapMutex_);
     requested_ = HeatMapSwitch{on, mode, filter, legend};
     switchWaiting_ = true;
+    heatMapUnsettled_.store(true);
   }
   VXRedrawFlags::instance().raise();
 }
@@ -82,6 +83,12 @@ void DriveHullOverlay::applyHeatMapSwitch(const VXViewState& view) {
 }
 
 void DriveHullOverlay::updateHeatMap(const VXViewState& view) {
+  rebuildHeatMap(view);
+  std::lock_guard guard(heatMapMutex_);
+  heatMapUnsettled_.store(switchWaiting_ || incomplete_);
+}
+
+void DriveHullOverlay::rebuildHeatMap(const VXViewState& view) {
   applyHeatMapSwitch(view);
   if (!applied_.on || !inHeatMapZooms(view.zoom)) {
     return;

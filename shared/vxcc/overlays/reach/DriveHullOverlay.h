@@ -71,6 +71,9 @@ class DriveHullOverlay {
   std::vector<int> heatMapFilter();
   // The switch the layer updates work with: the heat map is drawn while it is on.
   bool heatMapShown() const { return heatMapShown_.load(std::memory_order_relaxed); }
+  // Any thread: the host's last switch is applied and the places of the view collected, none
+  // missing, so the frames from the next one on show the heat map as it stays.
+  bool heatMapSettled() const { return !heatMapUnsettled_.load(); }
 
   // Layer update: builds a new reachable area once, when the overlay is on and the view
   // is close enough. Nothing happens while the route manager holds no area.
@@ -131,6 +134,8 @@ class DriveHullOverlay {
   };
   // Layer update: takes the host's switch, when one is waiting, and resets the heat map for it.
   void applyHeatMapSwitch(const VXViewState& view);
+  // Layer update: the switch applied, the places collected and the strip built as the view needs.
+  void rebuildHeatMap(const VXViewState& view);
   // The four density labels, turned up the bar whose right edge is `left`.
   void drawLegendLabels(float left, float bottom, float length, float maximumDensity);
   // The heat map's or the legend's frame test: on, zoom between 10 and 18, places found.
@@ -143,6 +148,8 @@ class DriveHullOverlay {
   std::mutex heatMapMutex_;
   HeatMapSwitch requested_;                  // under heatMapMutex_
   bool switchWaiting_ = false;               // under heatMapMutex_
+  // Set with a switch, cleared by the update that finished with none waiting.
+  std::atomic<bool> heatMapUnsettled_{false};
   std::shared_ptr<TextureFont> legendFont_;  // under heatMapMutex_
 
   // The layer update's own.

@@ -143,6 +143,13 @@ class HeatMapGLTest : public MonacoEngineGLTest {
   // Frames until the tiles are complete and the heat map's update has seen the view.
   platform::RGBAImage settledFrame() {
     renderUntilComplete();
+    // The layer update takes the switch beside the frames, later on a busy machine.
+    const auto start = std::chrono::steady_clock::now();
+    while (!overlay().heatMapSettled() && std::chrono::steady_clock::now() - start < 60s) {
+      render();
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_TRUE(overlay().heatMapSettled());
     for (int i = 0; i < 4; ++i) {
       render();
       std::this_thread::sleep_for(20ms);
