@@ -148,7 +148,8 @@ class DriveHullOverlay {
   std::mutex heatMapMutex_;
   HeatMapSwitch requested_;                  // under heatMapMutex_
   bool switchWaiting_ = false;               // under heatMapMutex_
-  // Set with a switch, cleared by the update that finished with none waiting.
+  // Set with a switch; cleared by the update that ends with no switch waiting and no place
+  // tile missing.
   std::atomic<bool> heatMapUnsettled_{false};
   std::shared_ptr<TextureFont> legendFont_;  // under heatMapMutex_
 
