@@ -14,34 +14,18 @@
 
 #include "shared/vxcc/interface/style/VXStyleInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
-#include "tests/shared/vxcc/interface/MonacoEngineGL.h"
+#include "tests/shared/vxcc/interface/view/DemoFramesEngine.h"
 #include "tests/shared/vxcc/render/LandAndWaterPlaces.h"
 
 namespace {
 
 using land_and_water::readGround;
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
-constexpr float kScreenScale = 2.0f;
 // Places nearer the picture's edge than this are read from a view centred on them.
 constexpr double kMargin = 40.0;
 
-class LandAndWaterFramesTest : public MonacoEngineGLTest {
+class LandAndWaterFramesTest : public DemoFramesEngineTest {
  protected:
-  LandAndWaterFramesTest()
-      : MonacoEngineGLTest(MonacoEngineOptions{
-            .displayDensity = 2, .labels = false, .screenScale = kScreenScale}) {}
-
-  void SetUp() override {
-    MonacoEngineGLTest::SetUp();
-    useTarget(kWidth, kHeight);
-  }
-
-  platform::RGBAImage frame() {
-    return gl->run([this] { return target.value().readPixels().value(); }).value();
-  }
-
   // Tiles built after the frame that reported the view complete may still change it: frames
   // until two in a row are alike.
   platform::RGBAImage settledFrame() {

@@ -9,26 +9,13 @@
 
 #include "shared/vxcc/interface/style/VXStyleInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
-#include "tests/shared/vxcc/interface/MonacoEngineGL.h"
+#include "tests/shared/vxcc/interface/view/DemoFramesEngine.h"
 #include "tests/shared/vxcc/render/LandAndWaterPlaces.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 960;
-constexpr float kScreenScale = 2.0f;
-
-class WorldLandFramesTest : public MonacoEngineGLTest {
+class WorldLandFramesTest : public DemoFramesEngineTest {
  protected:
-  WorldLandFramesTest()
-      : MonacoEngineGLTest(MonacoEngineOptions{
-            .displayDensity = 2, .labels = false, .screenScale = kScreenScale}) {}
-
-  void SetUp() override {
-    MonacoEngineGLTest::SetUp();
-    useTarget(kWidth, kHeight);
-  }
-
   // Far from the extract no map tile is visible: the view is drawn once none is missing and
   // the world textures it shows are read.
   void renderUntilDrawn() {
@@ -47,8 +34,7 @@ class WorldLandFramesTest : public MonacoEngineGLTest {
       VX_SetViewPosition(row.longitude, row.latitude, 0, 0);
       VX_SetZoom(row.zoom, 0, 0);
       renderUntilDrawn();
-      const platform::RGBAImage picture =
-          gl->run([this] { return target.value().readPixels().value(); }).value();
+      const platform::RGBAImage picture = frame();
       // Far from the extract the ground is the world textures' or the globe's, whose texels
       // hold the style's colours in 16 bits; near it, the extract's own sea may lie there.
       const auto exact =
