@@ -183,20 +183,16 @@ bool checkRawRoads(const CompiledMap& map, const std::set<uint32_t>& rawRoads, s
 }
 
 // Every output is staged first and moved into place only when all of them are complete.
-bool publish(const CompiledMap& map, const TileBox& land, const CompileOptions& options,
-             std::string& error) {
+bool publish(const CompiledMap& map, const TileBox& land, const WorldLand* world,
+             const CompileOptions& options, std::string& error) {
   if (!checkRawRoads(map, options.rawRoads, error)) {
     return false;
   }
-  WorldLand world;
   TextureLand textureLand{land, {}};
-  if (!options.shoreline.empty()) {
-    if (!world.read(options.shoreline, error)) {
-      return false;
-    }
-    textureLand.world = [&world](double latitude, const std::vector<double>& longitudes,
-                                 std::vector<uint8_t>& landBytes) {
-      world.landAlongParallel(latitude, longitudes, landBytes);
+  if (world != nullptr) {
+    textureLand.world = [world](double latitude, const std::vector<double>& longitudes,
+                                std::vector<uint8_t>& landBytes) {
+      world->landAlongParallel(latitude, longitudes, landBytes);
     };
   }
   StagedOutput staged;
@@ -317,8 +313,11 @@ int runCompileCommand(int argc, char** argv) {
   std::stable_sort(map.tiles.begin(), map.tiles.end(),
                    [](const CompiledTile& a, const CompiledTile& b) { return a.kind < b.kind; });
   const TileBox land = landBoxOf(features, map);
-  if (!compileElevation(context, land, options.jobs, map, error) ||
-      !publish(map, land, options, error)) {
+  WorldLand world;
+  const bool hasWorld = !options.shoreline.empty();
+  if ((hasWorld && !world.read(options.shoreline, error)) ||
+      !compileElevation(context, land, hasWorld ? &world : nullptr, options.jobs, map, error) ||
+      !publish(map, land, hasWorld ? &world : nullptr, options, error)) {
     std::fprintf(stderr, "mapc compile: %s\n", error.c_str());
     return 1;
   }

@@ -2,11 +2,12 @@
 #include "tools/mapc/compile/MapCompiler.h"
 #include "tools/mapc/compile/WorkerThreads.h"
 #include "tools/mapc/format/ElevationTileWriter.h"
+#include "tools/mapc/shoreline/WorldLand.h"
 
 namespace mapc {
 
-bool compileElevation(const CompileContext& context, const TileBox& box, unsigned jobs,
-                      CompiledMap& map, std::string& error) {
+bool compileElevation(const CompileContext& context, const TileBox& box, const WorldLand* world,
+                      unsigned jobs, CompiledMap& map, std::string& error) {
   std::vector<const MapArea*> lakes;
   for (const MapArea& area : context.features.areas) {
     const TagLookup tags = [&area](const char* key) { return area.tags.get(key); };
@@ -15,7 +16,13 @@ bool compileElevation(const CompileContext& context, const TileBox& box, unsigne
       lakes.push_back(&area);
     }
   }
-  const ElevationGrid grid(context.features, lakes, map.dropped);
+  ElevationGrid::WorldSea worldSea;
+  if (world != nullptr) {
+    worldSea = [world](double longitude, double latitude) {
+      return !world->isLand(longitude, latitude);
+    };
+  }
+  const ElevationGrid grid(context.features, lakes, map.dropped, std::move(worldSea));
   map.spotHeights = grid.spotHeights();
   map.elevationTiles.clear();
   if (grid.empty()) {

@@ -104,7 +104,12 @@ std::vector<std::pair<int32_t, int32_t>> elevationTilesOver(const TileBox& box) 
 }
 
 ElevationGrid::ElevationGrid(const MapFeatures& features, const std::vector<const MapArea*>& lakes,
-                             std::map<std::string, uint64_t>& dropped) {
+                             std::map<std::string, uint64_t>& dropped, WorldSea worldSea)
+    : hasBox_(features.hasBox), worldSea_(std::move(worldSea)) {
+  if (hasBox_) {
+    box_ = mercatorBoxOf(features.boxMin.lon * 1e-7, features.boxMin.lat * 1e-7,
+                         features.boxMax.lon * 1e-7, features.boxMax.lat * 1e-7);
+  }
   for (const MapNode& node : features.nodes) {
     const char* ele = node.tags.get("ele");
     if (ele == nullptr) {
@@ -185,6 +190,12 @@ double ElevationGrid::heightAt(int64_t column, int64_t row) const {
   if (!water_.empty() &&
       water_.smallestContaining({static_cast<int32_t>(x), static_cast<int32_t>(y)}, 0) != 0) {
     return 0;
+  }
+  if (worldSea_ && hasBox_ && (x < box_.x0 || x > box_.x1 || y < box_.y0 || y > box_.y1)) {
+    const vec2<double> gps = mercatorToGPS(x, y);
+    if (worldSea_(gps.x, gps.y)) {
+      return 0;
+    }
   }
   double weighted = 0;
   double weights = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -32,7 +33,8 @@ struct SpotHeight {
 // - the sample nearest a spot height takes its height (the mean of several), also at the
 //   coast;
 // - any other sample on water, inside the sea polygon (even-odd over its rings) or one of
-//   the lakes, is at 0 m;
+//   the lakes, is at 0 m; beyond the extract's box, where the extract draws no sea, so is
+//   every sample the world's shoreline puts in the sea;
 // - the rest is the inverse squared distance weighting of the spot heights and the coast
 //   points, sum(w h) / sum(w) with w = 1 / d^2 in Mercator units, which also reaches over
 //   land and sea outside the extract's box; it holds within 1 km of the nearest spot height
@@ -40,10 +42,14 @@ struct SpotHeight {
 //   measured.
 class ElevationGrid {
  public:
-  // `lakes` are the areas of inland water. Counts the "ele" values that are no height (or
-  // outside -500..9000 m) in `dropped`.
+  // Whether (longitude, latitude) is sea by the world's shoreline.
+  using WorldSea = std::function<bool(double longitude, double latitude)>;
+
+  // `lakes` are the areas of inland water; `worldSea`, when set, tells the sea beyond the
+  // extract's box. Counts the "ele" values that are no height (or outside -500..9000 m) in
+  // `dropped`.
   ElevationGrid(const MapFeatures& features, const std::vector<const MapArea*>& lakes,
-                std::map<std::string, uint64_t>& dropped);
+                std::map<std::string, uint64_t>& dropped, WorldSea worldSea = {});
 
   // Without spot heights there is nothing to interpolate and no tile is written.
   bool empty() const { return spotHeights_.empty(); }
@@ -69,6 +75,10 @@ class ElevationGrid {
   std::vector<Source> sources_;
   // The sea and the lakes.
   AreaIndex water_;
+  // The extract's box in Mercator units; empty when the extract has none.
+  bool hasBox_ = false;
+  TileBox box_{};
+  WorldSea worldSea_;
 };
 
 // A spot height's "ele": a number of metres, optionally followed by "m"; false for

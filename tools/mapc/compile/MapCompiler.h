@@ -14,6 +14,8 @@
 
 namespace mapc {
 
+class WorldLand;
+
 enum class TileKind { Road, Shape, POI };
 
 // What the manifest lists per tile; the counts are those the engine's decoders see.
@@ -119,9 +121,10 @@ bool compileShapes(const CompileContext& context, CompiledMap& map, std::string&
 constexpr uint16_t kWaterAreaCode = 1003;
 
 // The elevation tiles of every level-1 square that `box` touches, from the extract's spot
-// heights (none without any); the sea and the water areas lie at 0 m.
-bool compileElevation(const CompileContext& context, const TileBox& box, unsigned jobs,
-                      CompiledMap& map, std::string& error);
+// heights (none without any); the sea and the water areas lie at 0 m, and beyond the
+// extract's box so does the world's sea when `world` is given.
+bool compileElevation(const CompileContext& context, const TileBox& box, const WorldLand* world,
+                      unsigned jobs, CompiledMap& map, std::string& error);
 
 // Reads the areas that set countries and urban classes.
 void indexAreas(CompileContext& context);

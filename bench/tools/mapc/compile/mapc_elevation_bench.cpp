@@ -1,6 +1,7 @@
 // The elevation step of mapc compile on the Monaco extract: the grid of heights over the
-// extract's two level-1 tiles, their prediction and compression, on one thread and on all.
-// The extract is read once, outside the timing. "step_peak_MiB" is the step's peak resident
+// extract's two level-1 tiles, with the world's sea beyond the extract's box, their prediction
+// and compression, on one thread and on all. The extract and the shoreline are read once,
+// outside the timing. "step_peak_MiB" is the step's peak resident
 // memory above what the process held before it (the peak mark is reset before each run).
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,9 @@
 #include <thread>
 
 #include "tools/mapc/compile/MapCompiler.h"
+#include "tools/mapc/compile/MappingTable.h"
 #include "tools/mapc/osm/MapFeatures.h"
+#include "tools/mapc/shoreline/WorldLand.h"
 
 namespace {
 
@@ -49,6 +52,14 @@ void BM_MonacoElevationStep(benchmark::State& state) {
     state.SkipWithError("the Monaco extract has no box");
     return;
   }
+  mapc::MappingTable mapping;
+  mapc::WorldLand world;
+  std::string error;
+  if (!mapping.load(MAPC_MAPPING_FILE, error) || !world.read(SHORELINE_FILE, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const mapc::CompileContext context{features, mapping, {}, {}, {}};
   const TileBox box = mapc::mercatorBoxOf(features.boxMin.lon * 1e-7, features.boxMin.lat * 1e-7,
                                           features.boxMax.lon * 1e-7, features.boxMax.lat * 1e-7);
   const auto jobs = static_cast<unsigned>(state.range(0));
@@ -59,8 +70,7 @@ void BM_MonacoElevationStep(benchmark::State& state) {
     const double before = statusMiB("VmRSS");
     state.ResumeTiming();
     mapc::CompiledMap map;
-    std::string error;
-    if (!mapc::compileElevation(features, box, jobs, map, error) ||
+    if (!mapc::compileElevation(context, box, &world, jobs, map, error) ||
         map.elevationTiles.size() != 2) {
       state.SkipWithError("the elevation step failed");
       return;

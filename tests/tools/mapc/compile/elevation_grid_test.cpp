@@ -141,6 +141,34 @@ TEST(ElevationGridTest, WaterIsAtSeaLevelAndReliefFadesAwayFromSpotHeights) {
   EXPECT_EQ(metres(7.50, 43.80), 0);
 }
 
+TEST(ElevationGridTest, BeyondTheBoxTheWorldsSeaIsAtSeaLevel) {
+  // A hill by the box's east edge, the coast along 43.72 running out of the box: the
+  // extract's sea stops at the box, the world's sea goes on.
+  MapFeatures features;
+  features.hasBox = true;
+  features.boxMin = at(7.40, 43.70);
+  features.boxMax = at(7.46, 43.76);
+  addSpot(features, 1, at(7.457, 43.725), "200");
+  mapc::MapWay coast{10, {}, {1, 2}, {at(7.38, 43.72), at(7.48, 43.72)}};
+  coast.tags.entries = {{"natural", "coastline"}};
+  features.ways.push_back(coast);
+  const auto worldSea = [](double, double latitude) { return latitude < 43.72; };
+  std::map<std::string, uint64_t> dropped;
+  const ElevationGrid extractOnly(features, {}, dropped);
+  const ElevationGrid withWorld(features, {}, dropped, worldSea);
+  const auto metres = [](const ElevationGrid& grid, double lon, double lat) {
+    const vec2<double> p = gpsToMercator(lon, lat);
+    return grid.heightAt(std::llround(p.x / 64), std::llround(p.y / 64));
+  };
+  EXPECT_GT(metres(extractOnly, 7.465, 43.715), 0) << "the weighting reaches over the sea";
+  EXPECT_EQ(metres(withWorld, 7.465, 43.715), 0);
+  EXPECT_GT(metres(withWorld, 7.465, 43.728), 20) << "land beyond the box keeps its relief";
+  EXPECT_EQ(metres(withWorld, 7.465, 43.728), metres(extractOnly, 7.465, 43.728));
+  // Inside the box the extract's own sea holds, whatever the world's shoreline says.
+  EXPECT_EQ(metres(withWorld, 7.45, 43.715), 0);
+  EXPECT_EQ(metres(withWorld, 7.457, 43.725), 200);
+}
+
 TEST(ElevationGridTest, WithoutSpotHeightsThereIsNothingToWrite) {
   MapFeatures features;
   features.nodes.push_back({1, at(7.4, 43.7), {}});

@@ -115,4 +115,16 @@ TEST_F(MonacoElevationTest, TheSeaInsideTheBoxIsAtSeaLevel) {
   }
 }
 
+TEST_F(MonacoElevationTest, TheSeaEastOfTheBoxIsAtSeaLevel) {
+  // The extract ends at 7.491 degrees; the bay of Menton beyond it is the world shoreline's
+  // sea, within reach of the spot heights of Cap Martin.
+  for (double lon = 7.495; lon <= 7.56; lon += 0.005) {
+    for (double lat = 43.712; lat <= 43.755; lat += 0.004) {
+      const vec2<double> p = gpsToMercator(lon, lat);
+      EXPECT_EQ(metresAt(std::llround(p.x / 64) * 64, std::llround(p.y / 64) * 64), 0)
+          << lon << "," << lat;
+    }
+  }
+}
+
 }  // namespace
