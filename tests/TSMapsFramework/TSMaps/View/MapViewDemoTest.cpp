@@ -242,7 +242,10 @@ class MapViewDemoTest : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(MapViewDemoTest, TheHeadlessDemoWritesItsFourPictures) {
+// One headless run, whose steps build on each other: the four pictures of the gestures; then
+// the first pin tapped, its callout open above it, the other pins, the scale bar and the
+// attribution line; then the same map in the night style.
+TEST_F(MapViewDemoTest, TheHeadlessDemoWritesItsPicturesTapsAPinAndTurnsToNight) {
   const Finished finished = runHeadless();
   ASSERT_EQ(finished.status, 0) << finished.err;
   for (const char* name : kPictures) {
@@ -256,13 +259,7 @@ TEST_F(MapViewDemoTest, TheHeadlessDemoWritesItsFourPictures) {
   EXPECT_LT(shareWithinTwo(picture(folder_ / "headless" / kPictures[0]),
                            picture(folder_ / "headless" / kPictures[1])),
             0.9);
-}
 
-// After the four pictures: the first pin tapped, its callout open above it, the other pins,
-// the scale bar and the attribution line; then the same map in the night style.
-TEST_F(MapViewDemoTest, TheHeadlessDemoTapsAPinOpensItsCalloutAndTurnsToNight) {
-  const Finished finished = runHeadless();
-  ASSERT_EQ(finished.status, 0) << finished.err;
   const platform::RGBAImage callout = picture(folder_ / "headless" / "mapview-callout.png");
   const platform::RGBAImage night = picture(folder_ / "headless" / "mapview-night.png");
   ASSERT_EQ(callout.width, 640);
@@ -334,10 +331,6 @@ TEST_F(MapViewDemoTest, ADragInTheWindowShowsWhatTheHeadlessPanShows) {
     ASSERT_FALSE(findProgram(program).empty())
         << program << " is missing: scripts/deps installs it";
   }
-  const Finished headless = runHeadless();
-  ASSERT_EQ(headless.status, 0) << headless.err;
-  const platform::RGBAImage panned = picture(folder_ / "headless" / "mapview-panned.png");
-
   ProgramProcess xvfb(findProgram("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1200x24",
                                             "-nolisten", "tcp", "-nolisten", "unix"});
   std::string display = xvfb.readLine();
@@ -354,6 +347,9 @@ TEST_F(MapViewDemoTest, ADragInTheWindowShowsWhatTheHeadlessPanShows) {
     line = demo.readLine();
   } while (!line.empty() && line != "window shown 640x960\n");
   ASSERT_EQ(line, "window shown 640x960\n");
+  // The windowed run takes the headless steps before it shows the window: its own pan picture
+  // is the headless one.
+  const platform::RGBAImage panned = picture(folder_ / "windowed" / "mapview-panned.png");
   std::string window = run("xdotool", {"search", "--sync", "--name", "Yonder Picks map view"});
   window = window.substr(0, window.find('\n'));
   ASSERT_FALSE(window.empty());
