@@ -129,19 +129,20 @@ function(ypk_bench name)
   endif()
 endfunction()
 
-# add_fuzz_target(name source corpus [PEAK_MB n] [LABELS ...] [LIBS ...] [FUZZER_OPTIONS ...])
+# add_fuzz_target(name source corpus [PEAK_MB n] [REPLAY_RUNS n] [LABELS ...] [LIBS ...]
+#                 [FUZZER_OPTIONS ...])
 # `source` defines LLVMFuzzerTestOneInput. This build links the replay driver of
 # tests/fuzz/, which runs every file of the `corpus` folder and then a seeded
-# mutation run; CTest runs it with the label "fuzz" (and LABELS). A run whose heap grows by more
-# than PEAK_MB MiB (64 when not given) fails. The 'fuzzer' build links libFuzzer
-# against the same source instead and lists the target, its corpus, its bound and its
-# FUZZER_OPTIONS (libFuzzer's own, such as -max_len or -dict; no spaces) in
-# fuzz_targets.txt of the build folder, for scripts/fuzz.
+# mutation run of REPLAY_RUNS inputs (the driver's 4000 when not given); CTest runs it with
+# the label "fuzz" (and LABELS). A run whose heap grows by more than PEAK_MB MiB (64 when not
+# given) fails. The 'fuzzer' build links libFuzzer against the same source instead and
+# lists the target, its corpus, its bound and its FUZZER_OPTIONS (libFuzzer's own, such as
+# -max_len or -dict; no spaces) in fuzz_targets.txt of the build folder, for scripts/fuzz.
 if(YPK_SANITIZE STREQUAL "fuzzer")
   file(WRITE "${PROJECT_BINARY_DIR}/fuzz_targets.txt" "")
 endif()
 function(add_fuzz_target name source corpus)
-  cmake_parse_arguments(ARG "" "PEAK_MB" "LABELS;LIBS;FUZZER_OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PEAK_MB;REPLAY_RUNS" "LABELS;LIBS;FUZZER_OPTIONS" ${ARGN})
   if(YPK_SANITIZE STREQUAL "thread")
     return()
   endif()
@@ -156,7 +157,11 @@ function(add_fuzz_target name source corpus)
     file(APPEND "${PROJECT_BINARY_DIR}/fuzz_targets.txt" "${name} ${corpus_dir} ${ARG_PEAK_MB} ${fuzzer_options}\n")
   else()
     add_executable(${name} ${source} "${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzReplayDriver.cpp")
-    add_test(NAME ${name} COMMAND ${name} -peak_mb=${ARG_PEAK_MB} "${corpus_dir}")
+    set(replay_runs)
+    if(ARG_REPLAY_RUNS)
+      set(replay_runs -runs=${ARG_REPLAY_RUNS})
+    endif()
+    add_test(NAME ${name} COMMAND ${name} -peak_mb=${ARG_PEAK_MB} ${replay_runs} "${corpus_dir}")
     set(labels fuzz ${ARG_LABELS})
     set_tests_properties(${name} PROPERTIES
       LABELS "${labels}" ENVIRONMENT "${YPK_TEST_ENVIRONMENT}" TIMEOUT 300)
