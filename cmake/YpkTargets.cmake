@@ -71,11 +71,13 @@ if(NOT TARGET ypk_tsan_tests)
   add_custom_target(ypk_tsan_tests)
 endif()
 
-# ypk_test(name SOURCES ... [LIBS ...] [TSAN] [LABELS ...] [DEPENDS ...] [TIMEOUT s])
+# ypk_test(name SOURCES ... [LIBS ...] [TSAN] [LABELS ...] [DEPENDS ...] [TIMEOUT s] [COST s])
 # A GoogleTest executable. TSAN marks tests that also run under ThreadSanitizer; the
-# ThreadSanitizer build builds only those.
+# ThreadSanitizer build builds only those. COST gives about the seconds its longest test
+# takes under the sanitizers: a fresh build has no timings of earlier runs, and CTest starts
+# the costliest tests first, so that the last minutes are not one long test on one core.
 function(ypk_test name)
-  cmake_parse_arguments(ARG "TSAN" "TIMEOUT" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "TIMEOUT;COST" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   if(YPK_SANITIZE STREQUAL "thread" AND NOT ARG_TSAN)
     return()
   endif()
@@ -108,10 +110,14 @@ function(ypk_test name)
     list(JOIN labels "," joined_labels)
     set(label_property LABELS "${joined_labels}")
   endif()
+  set(cost_property)
+  if(ARG_COST)
+    set(cost_property COST ${ARG_COST})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ${label_property} TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES ${label_property} ${cost_property} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # ypk_bench(name SOURCES ... [LIBS ...] [DEPENDS ...])
@@ -172,14 +178,14 @@ function(add_fuzz_target name source corpus)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
-# ypk_test_again(name SUFFIX s ENVIRONMENT var=value... [LABELS ...] [TIMEOUT s])
+# ypk_test_again(name SUFFIX s ENVIRONMENT var=value... [LABELS ...] [TIMEOUT s] [COST s])
 # Runs the whole ypk_test executable once more as one test named name+suffix, with the
 # extra variables overriding the test environment, e.g. to run the same checks under
 # another time zone and locale. The variables are given on the command line, as for
 # ypk_test, because a test's environment property cannot carry a list through
 # gtest_discover_tests.
 function(ypk_test_again name)
-  cmake_parse_arguments(ARG "" "SUFFIX;TIMEOUT" "ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SUFFIX;TIMEOUT;COST" "ENVIRONMENT;LABELS" ${ARGN})
   if(NOT TARGET ${name})
     return()
   endif()
@@ -190,6 +196,9 @@ function(ypk_test_again name)
     COMMAND ${CMAKE_COMMAND} -E env ${YPK_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT}
       $<TARGET_FILE:${name}>)
   set_tests_properties(${name}${ARG_SUFFIX} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(ARG_COST)
+    set_tests_properties(${name}${ARG_SUFFIX} PROPERTIES COST ${ARG_COST})
+  endif()
   if(ARG_LABELS)
     set_tests_properties(${name}${ARG_SUFFIX} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
