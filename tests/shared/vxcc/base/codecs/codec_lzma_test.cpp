@@ -53,9 +53,12 @@ TEST(LzmaBuffer, TheMonacoContainerCutByOneByteFails) {
   EXPECT_FALSE(expand(container.substr(0, container.size() - 1), back));
 }
 
+// Each expansion allocates the decoder's whole window, which the sanitizers make cost tens of
+// milliseconds: a text of a few hundred bytes has cuts in the header, in the range coder's
+// first bytes, amid literals and amid matches, as a longer one has.
 TEST(LzmaBuffer, EveryCutOfASmallContainerFails) {
   std::mt19937 random(5);
-  const std::string data = randomText(random, 2000);
+  const std::string data = randomText(random, 500);
   const std::string container = compress(data);
   for (std::size_t size = 0; size < container.size(); ++size) {
     std::string back;
