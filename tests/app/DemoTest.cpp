@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Demo.h"
-#include "app/GLLayerDemo.h"
+#include "app/demo/Demo.h"
+#include "app/demo/GLLayerDemo.h"
 #include "tests/app/RunYonderpicks.h"
 #include "platform/image/PNGReader.h"
 #include "platform/json/JsonValue.h"
