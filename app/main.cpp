@@ -3,11 +3,11 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
-#include "app/Demo.h"
 #include "app/GuideLaunch.h"
 #include "app/HeadlessDriver.h"
-#include "app/MapFramesDemo.h"
-#include "app/MapViewDemo.h"
+#include "app/demo/Demo.h"
+#include "app/demo/MapFramesDemo.h"
+#include "app/demo/MapViewDemo.h"
 #include "app/service/ApplicationSettings.h"
 
 int main(int argc, char* argv[]) {

@@ -71,3 +71,16 @@ Finished runYonderpicks(const std::vector<std::string>& arguments,
   finished.err = readFile(errPath);
   return finished;
 }
+
+void YonderpicksRunTest::SetUp() {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  folder_ = std::filesystem::temp_directory_path() /
+            ("yonderpicks-" + std::string(test->test_suite_name()) + "-" +
+             std::to_string(::getpid()) + "-" + test->name());
+  std::filesystem::remove_all(folder_);
+  std::filesystem::create_directories(folder_);
+}
+
+void YonderpicksRunTest::TearDown() {
+  std::filesystem::remove_all(folder_);
+}

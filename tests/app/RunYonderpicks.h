@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,3 +19,12 @@ std::string readFile(const std::filesystem::path& path);
 // removed when empty) and no display, and its output captured in files of `folder`.
 Finished runYonderpicks(const std::vector<std::string>& arguments,
                         const std::filesystem::path& folder, const std::string& home = {});
+
+// A test whose runs write into a folder of their own, named after the test and removed after it.
+class YonderpicksRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::filesystem::path folder_;
+};

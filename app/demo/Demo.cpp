@@ -1,7 +1,7 @@
-#include "app/Demo.h"
+#include "app/demo/Demo.h"
 
-#include "app/GLLayerDemo.h"
-#include "app/MapPackageDemo.h"
+#include "app/demo/GLLayerDemo.h"
+#include "app/demo/MapPackageDemo.h"
 
 #include <GLES2/gl2.h>
 

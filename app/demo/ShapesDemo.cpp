@@ -1,10 +1,10 @@
-#include "app/ShapesDemo.h"
+#include "app/demo/ShapesDemo.h"
 
 #include <chrono>
 #include <ostream>
 #include <vector>
 
-#include "app/DemoFrames.h"
+#include "app/demo/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/interface/overlays/VXObjectInterface.h"

@@ -1,4 +1,4 @@
-#include "app/MapViewDemo.h"
+#include "app/demo/MapViewDemo.h"
 
 #include <unistd.h>
 #include <chrono>
@@ -14,8 +14,8 @@
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
-#include "app/DemoFrames.h"
-#include "app/MapViewDemoPlaces.h"
+#include "app/demo/DemoFrames.h"
+#include "app/demo/MapViewDemoPlaces.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/NavigationController.h"

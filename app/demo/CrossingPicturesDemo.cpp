@@ -1,4 +1,4 @@
-#include "app/CrossingPicturesDemo.h"
+#include "app/demo/CrossingPicturesDemo.h"
 
 #include <chrono>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "app/HeatMapDemo.h"
+#include "app/demo/HeatMapDemo.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/DemoFrames.h"
+#include "app/demo/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/base/projection/Mercator.h"

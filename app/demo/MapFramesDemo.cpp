@@ -1,4 +1,4 @@
-#include "app/MapFramesDemo.h"
+#include "app/demo/MapFramesDemo.h"
 
 #include <atomic>
 #include <chrono>
@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
-#include "app/CcpPulseDemo.h"
-#include "app/CrossingPicturesDemo.h"
-#include "app/DemoFrames.h"
-#include "app/GuideSpotsDemo.h"
-#include "app/HeatMapDemo.h"
-#include "app/LinesAndTextDemo.h"
-#include "app/MapLabelsDemo.h"
-#include "app/ShapesDemo.h"
-#include "app/SkyDemo.h"
-#include "app/TerrainDemo.h"
+#include "app/demo/CcpPulseDemo.h"
+#include "app/demo/CrossingPicturesDemo.h"
+#include "app/demo/DemoFrames.h"
+#include "app/demo/GuideSpotsDemo.h"
+#include "app/demo/HeatMapDemo.h"
+#include "app/demo/LinesAndTextDemo.h"
+#include "app/demo/MapLabelsDemo.h"
+#include "app/demo/ShapesDemo.h"
+#include "app/demo/SkyDemo.h"
+#include "app/demo/TerrainDemo.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"

@@ -1,4 +1,4 @@
-#include "app/MapViewDemoPlaces.h"
+#include "app/demo/MapViewDemoPlaces.h"
 
 #include <cairo.h>
 

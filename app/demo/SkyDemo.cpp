@@ -1,4 +1,4 @@
-#include "app/SkyDemo.h"
+#include "app/demo/SkyDemo.h"
 
 #include <chrono>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/DemoFrames.h"
+#include "app/demo/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/base/projection/Mercator.h"

@@ -1,4 +1,4 @@
-#include "app/DemoFrames.h"
+#include "app/demo/DemoFrames.h"
 
 #include <chrono>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "app/GLLayerDemo.h"
+#include "app/demo/GLLayerDemo.h"
 
 #include <GLES2/gl2.h>
 

@@ -1,4 +1,4 @@
-#include "app/MapLabelsDemo.h"
+#include "app/demo/MapLabelsDemo.h"
 
 #include <chrono>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/DemoFrames.h"
+#include "app/demo/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"

@@ -1,10 +1,10 @@
-#include "app/GuideSpotsDemo.h"
+#include "app/demo/GuideSpotsDemo.h"
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/DemoFrames.h"
+#include "app/demo/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"

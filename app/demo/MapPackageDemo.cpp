@@ -1,4 +1,4 @@
-#include "app/MapPackageDemo.h"
+#include "app/demo/MapPackageDemo.h"
 
 #include <algorithm>
 #include <chrono>

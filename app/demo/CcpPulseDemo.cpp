@@ -1,10 +1,10 @@
-#include "app/CcpPulseDemo.h"
+#include "app/demo/CcpPulseDemo.h"
 
 #include <chrono>
 #include <ostream>
 #include <thread>
 
-#include "app/DemoFrames.h"
+#include "app/demo/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"

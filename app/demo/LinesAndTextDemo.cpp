@@ -1,4 +1,4 @@
-#include "app/LinesAndTextDemo.h"
+#include "app/demo/LinesAndTextDemo.h"
 
 #include <GLES2/gl2.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DemoFrames.h"
+#include "app/demo/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "platform/image/PNGWriter.h"
