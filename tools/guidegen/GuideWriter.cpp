@@ -250,7 +250,7 @@ SpotOutput spotOutput(const Extract& extract, const Boundary& city, const std::s
 platform::PlistValue activitiesResource() {
   platform::PlistArray activities;
   for (const auto& activity : kActivities) {
-    activities.push_back(platform::PlistDictionary{
+    activities.emplace_back(platform::PlistDictionary{
         {"id", activity.id}, {"name", activity.name}, {"color", activity.color}});
   }
   return platform::PlistDictionary{{"activities", std::move(activities)}};

@@ -1,6 +1,15 @@
 #include "tools/guidegen/OsmExtract.h"
 
+// g++ 12 takes the size of a relation from its class, not from the buffer its user name
+// lies in past it, and so warns of a read past its end when an area copies that name.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 #include <osmium/area/assembler.hpp>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>

@@ -330,7 +330,7 @@ bool openSyntheticGuide(MapScreenHost& h) {
     record["activity"] = platform::PlistValue(std::string("[2]"));
     record["latitude"] = platform::PlistValue(latitude(random));
     record["longitude"] = platform::PlistValue(longitude(random));
-    records.push_back(platform::PlistValue(std::move(record)));
+    records.emplace_back(std::move(record));
   }
   if (h.store().importDataFromArray(records, "monaco")) {
     return false;

@@ -37,13 +37,13 @@ class BigGuide {
                                            platform::Bundle(YPK_STORE_BUNDLE), *defaults_);
     platform::PlistArray records;
     for (int index = 0; index < kSpots; ++index) {
-      records.push_back(platform::PlistDictionary{
-          {"id", std::to_string(10000 + index)},
-          {"title", "Spot " + std::to_string((index * 7919) % kSpots)},
-          {"subtitle", std::string("Bar \xC2\xB7 Tapas")},
-          {"activity", std::string(index % 2 == 0 ? "[1,3]" : "[2]")},
-          {"latitude", 43.72 + (index % 50) * 0.0005},
-          {"longitude", 7.40 + (index / 50) * 0.0008}});
+      records.emplace_back(
+          platform::PlistDictionary{{"id", std::to_string(10000 + index)},
+                                    {"title", "Spot " + std::to_string((index * 7919) % kSpots)},
+                                    {"subtitle", std::string("Bar \xC2\xB7 Tapas")},
+                                    {"activity", std::string(index % 2 == 0 ? "[1,3]" : "[2]")},
+                                    {"latitude", 43.72 + (index % 50) * 0.0005},
+                                    {"longitude", 7.40 + (index / 50) * 0.0008}});
     }
     const CityRecord monaco = *store_->config()->at("monaco").get<platform::PlistDictionary>();
     if (store_->importDataFromArray(records, "monaco")) {

@@ -650,7 +650,7 @@ inline std::optional<MapViewProbe> openSeaProbe(const std::filesystem::path& til
         int32_t first = 0;
         int32_t end = 0;
         tile->getElementRange(line, first, end);
-        Shape shape{code, false, {}, {}};
+        Shape shape{code, false, {}, {}, {}};
         for (int32_t i = first; i < end; ++i) {
           shape.points.push_back(relative(tile->points[static_cast<std::size_t>(i)]));
         }
@@ -662,7 +662,8 @@ inline std::optional<MapViewProbe> openSeaProbe(const std::filesystem::path& til
         int32_t first = 0;
         int32_t end = 0;
         tile->getPolygonRange(polygon, first, end);
-        Shape shape{code, true, {}, tile->polygons[static_cast<std::size_t>(polygon)].ringSizes};
+        Shape shape{
+            code, true, {}, tile->polygons[static_cast<std::size_t>(polygon)].ringSizes, {}};
         for (int32_t i = first; i < end; ++i) {
           shape.points.push_back(relative(tile->points[static_cast<std::size_t>(i)]));
         }
@@ -749,7 +750,7 @@ inline std::optional<MapViewProbe> roadMidpointProbe(const std::filesystem::path
       const MercatorPosition* begin = nullptr;
       const MercatorPosition* end = nullptr;
       tile.getRoadPoints(e, begin, end);
-      Element element{static_cast<uint16_t>(attributes.type(segment.attributeIndex)), {}};
+      Element element{static_cast<uint16_t>(attributes.type(segment.attributeIndex)), {}, {}};
       for (const MercatorPosition* p = begin; p != nullptr && p < end; ++p) {
         element.points.push_back(
             {static_cast<double>(p->x) + tile.box.x0, static_cast<double>(p->y) + tile.box.y0});
