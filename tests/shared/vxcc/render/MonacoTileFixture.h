@@ -9,6 +9,7 @@
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 
 // What the render tiles of the compiled Monaco data are built from: a scratch copy of the
@@ -24,6 +25,14 @@ class MonacoTileFixture : public ::testing::Test {
     ASSERT_TRUE(style.load());
     slot.store(&style);
     builder = std::make_unique<TileRenderBuilder>(&slot, access.get());
+  }
+
+  // The view a build reads: its zoom at density 1.
+  static VXViewState viewAt(float zoom) {
+    VXViewState view;
+    view.zoom = zoom;
+    view.density = 1.0f;
+    return view;
   }
 
   MonacoMapCopy monaco;

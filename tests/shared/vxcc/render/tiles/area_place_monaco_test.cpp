@@ -27,13 +27,6 @@ namespace {
 
 constexpr uint8_t kAllComponents = 255;
 
-VXViewState viewAt(float zoom) {
-  VXViewState view;
-  view.zoom = zoom;
-  view.density = 1.0f;
-  return view;
-}
-
 class AreaPlaceMonacoTest : public MonacoTileFixture {
  protected:
   void SetUp() override {

@@ -25,13 +25,6 @@ constexpr uint8_t kAllComponents = 255;
 constexpr uint16_t kOneWay = 0x1;
 constexpr uint16_t kUpperRoad = 0x10;
 
-VXViewState viewAt(float zoom) {
-  VXViewState view;
-  view.zoom = zoom;
-  view.density = 1.0f;
-  return view;
-}
-
 class RoadRenderMonacoTest : public MonacoTileFixture {
  protected:
   void SetUp() override {
