@@ -149,6 +149,13 @@ void ScriptedHttpServer::waitUntilHeld(const std::string& target, int count) {
   });
 }
 
+void ScriptedHttpServer::waitUntilRecorded(std::size_t count) {
+  listener_.waitFor([&] {
+    std::lock_guard lock(mutex_);
+    return requests_.size() >= count;
+  });
+}
+
 std::vector<RawRequest> ScriptedHttpServer::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
@@ -264,6 +271,7 @@ void ScriptedHttpServer::handle(int socket) {
     chosen = entry != scripts_.end() ? entry->second : defaultScript_;
     failing = hit <= chosen->failures;
   }
+  listener_.notify();
   const HttpScript& script = *chosen;
   if (failing) {
     play(socket, HttpScript::answer(script.failureStatus, "failure"), target);

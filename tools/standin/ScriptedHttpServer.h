@@ -85,6 +85,9 @@ class ScriptedHttpServer {
   void releaseGate(const std::string& target, int count = 1);
   // Waits until `count` requests to the gated target are being held.
   void waitUntilHeld(const std::string& target, int count);
+  // Waits until `count` requests have been read whole and recorded (or the server stops):
+  // a client that does not read the answer may finish before the server has read its body.
+  void waitUntilRecorded(std::size_t count);
 
   std::vector<RawRequest> requests() const;
   int hits(const std::string& target) const;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/maptools/download/BenchFolder.h"
+#include "bench/BenchFolder.h"
 #include "maptools/catalog/TSTMapsObject.h"
 #include "maptools/download/TSTDownloadManager.h"
 #include "maptools/download/TSTDownloadObjectHelper.h"

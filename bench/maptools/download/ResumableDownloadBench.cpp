@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/BenchFolder.h"
 #include "bench/PairedRatio.h"
-#include "bench/maptools/download/BenchFolder.h"
 #include "platform/appfolders/AppFolders.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/ResumableDownload.h"

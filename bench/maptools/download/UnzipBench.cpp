@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/PairedRatio.h"
-#include "bench/maptools/download/BenchFolder.h"
 #include "platform/zip/ZipArchiveReader.h"
 #include "tools/zip/ZipWriter.h"
 

@@ -11,28 +11,20 @@
 #include <iterator>
 #include <memory>
 
-#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "bench/PairedRatio.h"
-#include "bench/maptools/download/BenchFolder.h"
+#include "bench/TSMapsFramework/TSMaps/Service/MonacoKitHost.h"
 #include "maptools/catalog/TSTMapsObject.h"
 #include "maptools/download/TSTDownloadManager.h"
-#include "platform/device/VendorIdentifier.h"
 #include "platform/http/HttpClient.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
 #include "platform/zip/ZipArchiveReader.h"
-#include "tools/mapdata_service/MapDataService.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-fs::path dataDir() {
-  const char* dir = std::getenv("YPK_DATA_DIR");
-  return dir == nullptr ? fs::path() : fs::path(dir);
-}
 
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,45 +45,23 @@ class EndDelegate : public TSTDownloadManagerDelegate, public TSTDownloadManager
   bool succeeded = false;
 };
 
+// The kit started on the host.
 struct Environment {
-  Environment() : folder("whole-item") {
-    const fs::path& root = folder.path();
-    fs::create_directories(root / "bundle");
-    fs::copy_file(fs::path(YPK_APP_RESOURCES) / "BundleInfo.plist",
-                  root / "bundle" / "BundleInfo.plist");
-    fs::copy(fs::path(YPK_APP_RESOURCES) / "TSMaps.bundle", root / "bundle" / "TSMaps.bundle",
-             fs::copy_options::recursive);
-    ::setenv("YPK_BUNDLE_DIR", (root / "bundle").c_str(), 1);
-    ::setenv("YPK_HOME", (root / "home").c_str(), 1);
-    fs::create_directories(root / "caches" / "v1");
-    fs::copy(dataDir() / "maps" / "v1" / "20150413", root / "caches" / "v1" / "20150413",
-             fs::copy_options::recursive);
-    service = std::make_unique<standin::MapDataService>(dataDir() / "mapservice");
-    service->start();
-    TSServiceHosts hosts;
-    hosts.mapDataHost = "127.0.0.1:" + std::to_string(service->port());
-    hosts.packageHost = hosts.mapDataHost;
-    TSServiceHosts::install(hosts);
-    platform::VendorIdentifier::standard().setValueForTesting(
-        "5B1D8A2C-7E44-4F0B-9C61-2A7D3E8F1B90");
-    platform::MainLoop::bindToCurrentThread();
-
+  Environment() {
     bool initialised = false;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         "LibraryInitializedNotification", [&](const platform::Notification&) { initialised = true; });
     auto settings = TSMapsInitSettings::mapsInitSettings();
-    settings->setCachesPath((root / "caches").string());
+    settings->setCachesPath(host.caches().string());
     TSMapsService::sharedInstance().initializeTSMapsWithAPIKey("KEY", settings);
     platform::MainLoop::runUntil([&] { return initialised; }, 60s);
     catalog = TSTMapsObject::convertFromJSON(
-        readFile(dataDir() / "mapservice" / "v1" / "20150413" / "Maps.json"));
+        readFile(MonacoKitHost::dataDir() / "mapservice" / "v1" / "20150413" / "Maps.json"));
     TSTDownloadManager::sharedInstance();
     platform::MainLoop::runFor(50ms);
   }
-  ~Environment() { service->stop(); }
 
-  BenchFolder folder;
-  std::unique_ptr<standin::MapDataService> service;
+  MonacoKitHost host{"whole-item"};
   std::shared_ptr<TSTMapsObject> catalog;
 };
 
@@ -124,7 +94,7 @@ void BM_MonacoItemAgainstPlainFetchAndUnzip(benchmark::State& state) {
     return;
   }
   platform::HttpClient client;
-  const fs::path plain = env.folder.path() / "plain";
+  const fs::path plain = env.host.root() / "plain";
   measurePair(
       state,
       [&] {

@@ -4,8 +4,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,8 +17,7 @@
 #include "platform/json/JsonValue.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
-#include "platform/ui/AlertPresenter.h"
-#include "tests/platform/files/ScratchFolder.h"
+#include "tests/app/service/ApiFixture.h"
 #include "tools/guideservice/GuideService.h"
 
 namespace fs = std::filesystem;
@@ -28,48 +25,27 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 fs::path generatedGuide() {
   const char* data = std::getenv("YPK_DATA_DIR");
   return data == nullptr ? fs::path() : fs::path(data) / "guide";
 }
 
 // The client against the stand-in guide service serving the generated Monaco guide.
-class GuideServiceEndToEndTest : public ::testing::Test {
+class GuideServiceEndToEndTest : public ApiFixture {
  protected:
   void SetUp() override {
     if (!fs::exists(generatedGuide() / "cities.json")) {
       GTEST_SKIP() << "no generated guide in " << generatedGuide();
     }
-    platform::MainLoop::bindToCurrentThread();
-    platform::AlertPresenter::shared().dismissAll();
+    ApiFixture::SetUp();
+    // The images of a whole city come one by one.
+    patience = std::chrono::seconds(60);
     service = std::make_unique<standin::GuideService>(generatedGuide());
-    defaults = std::make_unique<platform::UserDefaults>(scratch / "defaults.plist");
-    store = std::make_unique<DataManager>(platform::AppFolders(scratch / "container"),
-                                          platform::Bundle(generatedGuide()), *defaults);
     ApplicationSettings settings;
     settings.guideServiceRoot = service->guideRoot();
     settings.uploadServiceBase = service->uploadBase();
     settings.mediaServiceBase = service->mediaBase();
-    ApplicationSettings::install(settings);
-    api = std::make_unique<YPKAPI>(*store, client);
-  }
-
-  void TearDown() override {
-    if (store != nullptr) {
-      store->downloadStop();
-    }
-    api.reset();
-    platform::MainLoop::runFor(0ms);
-    ApplicationSettings::install({});
-  }
-
-  static bool pumpUntil(const std::function<bool()>& done) {
-    return platform::MainLoop::runUntil(done, std::chrono::seconds(60));
+    startApi(generatedGuide(), settings);
   }
 
   platform::PlistArray monacoArticles() {
@@ -92,23 +68,7 @@ class GuideServiceEndToEndTest : public ::testing::Test {
     return answer;
   }
 
-  std::optional<YPKError> login(const std::string& email, const std::string& password) {
-    std::optional<YPKError> error;
-    bool done = false;
-    api->validateUserEmail(email, password, [&](const std::optional<YPKError>& answer) {
-      error = answer;
-      done = true;
-    });
-    EXPECT_TRUE(pumpUntil([&] { return done; }));
-    return error;
-  }
-
-  ScratchFolder scratch;
   std::unique_ptr<standin::GuideService> service;
-  std::unique_ptr<platform::UserDefaults> defaults;
-  std::unique_ptr<DataManager> store;
-  platform::HttpClient client;
-  std::unique_ptr<YPKAPI> api;
 };
 
 TEST_F(GuideServiceEndToEndTest, ArticlesAndEveryImageOfMonacoArrive) {

@@ -46,17 +46,6 @@ class YPKAPITest : public ServiceFixture {
     return records;
   }
 
-  std::optional<YPKError> login(const std::string& email, const std::string& password) {
-    std::optional<YPKError> error;
-    bool done = false;
-    api->validateUserEmail(email, password, [&](const std::optional<YPKError>& answer) {
-      error = answer;
-      done = true;
-    });
-    EXPECT_TRUE(pumpUntil([&] { return done; }));
-    return error;
-  }
-
   // Downloads the HTML of a city and answers what "INSTALLED_HTML" carried.
   std::vector<std::optional<YPKError>> downloadHtml(const std::string& cityId) {
     std::vector<std::optional<YPKError>> posts;

@@ -23,15 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using standin::testing::findProgram;
-using standin::testing::ProgramOutput;
 using standin::testing::ProgramProcess;
-using standin::testing::runProgram;
-
-std::string run(const std::string& program, std::vector<std::string> arguments) {
-  const ProgramOutput output = runProgram(program, std::move(arguments));
-  EXPECT_EQ(output.exitStatus, 0) << program;
-  return output.text;
-}
+using standin::testing::runSucceeding;
 
 struct Probe {
   const char* name;
@@ -161,7 +154,7 @@ class GuideWindowTest : public ::testing::Test {
     const fs::path dump = folder_ / "window.xwd";
     ::testing::AssertionResult result = ::testing::AssertionFailure() << "no dump";
     for (int attempt = 0; attempt < 100; ++attempt) {
-      run("xwd", {"-name", "Yonder Picks", "-silent", "-out", dump.string()});
+      runSucceeding("xwd", {"-name", "Yonder Picks", "-silent", "-out", dump.string()});
       auto read = platform::testing::readXwdFile(dump);
       if (!read.ok() || read.value().width != 640 || read.value().height != 1136) {
         return ::testing::AssertionFailure() << "no 640x1136 dump";
@@ -223,7 +216,7 @@ TEST_F(GuideWindowTest, TheWindowShowsWhatTheHeadlessRunShows) {
   windowArguments.insert(windowArguments.begin(), {"--window", "--scale", "2"});
   ProgramProcess guide(YPK_DEMO_EXECUTABLE, windowArguments);
   EXPECT_EQ(guide.readLine(), "window shown 640x1136\n");
-  std::string window = run("xdotool", {"search", "--sync", "--name", "Yonder Picks"});
+  std::string window = runSucceeding("xdotool", {"search", "--sync", "--name", "Yonder Picks"});
   window = window.substr(0, window.find('\n'));
   ASSERT_FALSE(window.empty());
 
@@ -236,8 +229,8 @@ TEST_F(GuideWindowTest, TheWindowShowsWhatTheHeadlessRunShows) {
                                                            {"first catalog row", 5, 64 + 25},
                                                            {"Monaco's row", 5, 64 + 51 + 25}}));
 
-  run("xdotool",
-      {"mousemove", "--window", window, "320", std::to_string((64 + 51 + 25) * 2), "click", "1"});
+  runSucceeding("xdotool", {"mousemove", "--window", window, "320",
+                            std::to_string((64 + 51 + 25) * 2), "click", "1"});
   const std::initializer_list<Probe> pageProbes = {
       {"navigation bar", 300, 30}, {"first dot", 104, 568 - 18.5}, {"second dot", 120, 568 - 18.5}};
   EXPECT_TRUE(settled(picture(folder_ / "headless" / "intro.png"), pageProbes));
@@ -253,7 +246,7 @@ TEST_F(GuideWindowTest, TheWindowShowsWhatTheHeadlessRunShows) {
   }
   drag.push_back("mouseup");
   drag.push_back("1");
-  run("xdotool", drag);
+  runSucceeding("xdotool", drag);
   EXPECT_TRUE(
       settled(picture(folder_ / "headless" / "preview.png"), {{"navigation bar", 300, 30},
                                                               {"first dot", 104, 568 - 18.5},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -106,6 +107,13 @@ inline ProgramOutput runProgram(const std::string& name, std::vector<std::string
   }
   output.exitStatus = process.exitStatus();
   return output;
+}
+
+// The same for a program that must succeed: what it printed.
+inline std::string runSucceeding(const std::string& name, std::vector<std::string> arguments) {
+  const ProgramOutput output = runProgram(name, std::move(arguments));
+  EXPECT_EQ(output.exitStatus, 0) << name;
+  return output.text;
 }
 
 }  // namespace standin::testing

@@ -3,7 +3,6 @@
 // started kit, online against the map data stand-in over a local Monaco version.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -11,14 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
+#include "bench/TSMapsFramework/TSMaps/Service/MonacoKitHost.h"
 #include "platform/application/Application.h"
-#include "platform/device/VendorIdentifier.h"
 #include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
 #include "shared/vxcc/interface/data/VXTileInterface.h"
-#include "tools/mapdata_service/MapDataService.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -27,49 +24,8 @@ namespace {
 
 constexpr int kCachedRoadTile = 4;
 
-fs::path dataDir() {
-  const char* dir = std::getenv("YPK_DATA_DIR");
-  return dir == nullptr ? fs::path() : fs::path(dir);
-}
-
-// A main bundle, the application's folders and a data folder holding the Monaco version,
-// in a scratch folder; the stand-in serving the Monaco tree as the map data host.
-struct Environment {
-  Environment() {
-    root = fs::temp_directory_path() / ("ypk-kit-service-bench-" + std::to_string(::getpid()));
-    fs::create_directories(root / "bundle");
-    fs::copy_file(fs::path(YPK_APP_RESOURCES) / "BundleInfo.plist",
-                  root / "bundle" / "BundleInfo.plist");
-    fs::copy(fs::path(YPK_APP_RESOURCES) / "TSMaps.bundle", root / "bundle" / "TSMaps.bundle",
-             fs::copy_options::recursive);
-    ::setenv("YPK_BUNDLE_DIR", (root / "bundle").c_str(), 1);
-    ::setenv("YPK_HOME", (root / "home").c_str(), 1);
-    fs::create_directories(caches() / "v1");
-    fs::copy(dataDir() / "maps" / "v1" / "20150413", caches() / "v1" / "20150413",
-             fs::copy_options::recursive);
-    service = std::make_unique<standin::MapDataService>(dataDir() / "mapservice");
-    service->start();
-    TSServiceHosts hosts;
-    hosts.mapDataHost = "127.0.0.1:" + std::to_string(service->port());
-    hosts.packageHost = hosts.mapDataHost;
-    TSServiceHosts::install(hosts);
-    platform::VendorIdentifier::standard().setValueForTesting(
-        "5B1D8A2C-7E44-4F0B-9C61-2A7D3E8F1B90");
-    platform::MainLoop::bindToCurrentThread();
-  }
-  ~Environment() {
-    service->stop();
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  fs::path caches() const { return root / "caches"; }
-
-  fs::path root;
-  std::unique_ptr<standin::MapDataService> service;
-};
-
-Environment& environment() {
-  static Environment instance;
+MonacoKitHost& environment() {
+  static MonacoKitHost instance("kit-service");
   return instance;
 }
 
@@ -78,7 +34,7 @@ TSMapsService& kit() {
 }
 
 void BM_StartUp(benchmark::State& state) {
-  Environment& env = environment();
+  MonacoKitHost& env = environment();
   bool initialised = false;
   auto token = platform::NotificationCenter::defaultCenter().addObserver(
       "LibraryInitializedNotification", [&](const platform::Notification&) { initialised = true; });
@@ -140,10 +96,10 @@ BENCHMARK(BM_SpecificTileDirect)->Unit(benchmark::kMicrosecond);
 // Installs copies of the Monaco package until `count` are installed.
 void installPackages(std::size_t count) {
   const auto packages = kit().packagesManager();
-  const fs::path source = dataDir() / "packages" / "monaco";
+  const fs::path source = MonacoKitHost::dataDir() / "packages" / "monaco";
   for (std::size_t n = packages->installedOfflineMapPackages().size(); n < count; ++n) {
     const std::string name = "bench" + std::to_string(n);
-    const fs::path folder = environment().root / "downloads" / name;
+    const fs::path folder = environment().root() / "downloads" / name;
     fs::create_directories(folder);
     for (const char* suffix : {".tsm", ".txg", ".vxi", ".vxi.dat"}) {
       fs::copy_file(source / (std::string("monaco") + suffix), folder / (name + suffix));

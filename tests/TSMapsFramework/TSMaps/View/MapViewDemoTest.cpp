@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using standin::testing::findProgram;
 using standin::testing::ProgramProcess;
+using standin::testing::runSucceeding;
 
 constexpr const char* kPictures[] = {"mapview-monaco.png", "mapview-panned.png",
                                      "mapview-pinched.png", "mapview-rotated.png"};
@@ -91,14 +92,6 @@ std::vector<PinPoint> pinsPrinted(const std::string& out, const std::string& wha
     }
   }
   return pins;
-}
-
-// Runs a program found on PATH to its end; it must succeed.
-std::string run(const std::string& program, std::vector<std::string> arguments) {
-  const standin::testing::ProgramOutput output =
-      standin::testing::runProgram(program, std::move(arguments));
-  EXPECT_EQ(output.exitStatus, 0) << program;
-  return output.text;
 }
 
 // Probes of a picture: places picked from what the picture shows, each read at one pixel.
@@ -350,7 +343,8 @@ TEST_F(MapViewDemoTest, ADragInTheWindowShowsWhatTheHeadlessPanShows) {
   // The windowed run takes the headless steps before it shows the window: its own pan picture
   // is the headless one.
   const platform::RGBAImage panned = picture(folder_ / "windowed" / "mapview-panned.png");
-  std::string window = run("xdotool", {"search", "--sync", "--name", "Yonder Picks map view"});
+  std::string window =
+      runSucceeding("xdotool", {"search", "--sync", "--name", "Yonder Picks map view"});
   window = window.substr(0, window.find('\n'));
   ASSERT_FALSE(window.empty());
 
@@ -381,14 +375,14 @@ TEST_F(MapViewDemoTest, ADragInTheWindowShowsWhatTheHeadlessPanShows) {
   for (const char* word : {"sleep", "1", "mouseup", "1"}) {
     drag.push_back(word);
   }
-  run("xdotool", drag);
+  runSucceeding("xdotool", drag);
 
   // The window may take a while to draw what the drag brought in on a slow machine: wait for
   // the probes to read the headless picture's colours, then check that the map stays there (a
   // glide passes through the place where the drag ended).
   const fs::path dump = folder_ / "window.xwd";
   const auto dumpWindow = [&] {
-    run("xwd", {"-name", "Yonder Picks map view", "-silent", "-out", dump.string()});
+    runSucceeding("xwd", {"-name", "Yonder Picks map view", "-silent", "-out", dump.string()});
     auto read = platform::testing::readXwdFile(dump);
     EXPECT_TRUE(read.ok());
     return read.ok() ? read.value() : platform::RGBAImage{};

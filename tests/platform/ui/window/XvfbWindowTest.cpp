@@ -23,16 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using standin::testing::findProgram;
-using standin::testing::ProgramOutput;
 using standin::testing::ProgramProcess;
-using standin::testing::runProgram;
-
-// The program's path on PATH, or empty.
-std::string run(const std::string& program, std::vector<std::string> arguments) {
-  const ProgramOutput output = runProgram(program, std::move(arguments));
-  EXPECT_EQ(output.exitStatus, 0) << program;
-  return output.text;
-}
+using standin::testing::runSucceeding;
 
 struct Probe {
   const char* name;
@@ -75,7 +67,7 @@ TEST_F(XvfbWindowTest, TheDesktopWindowShowsWhatTheHeadlessRenderShowsAfterTheSa
   const fs::path probeProgram = fs::path(YPK_WINDOW_PROBE);
   ProgramProcess probe(probeProgram, {"--scale", "2"});
   EXPECT_EQ(probe.readLine(), "window shown 640x1136\n");
-  std::string window = run("xdotool", {"search", "--sync", "--name", "Yonder Picks"});
+  std::string window = runSucceeding("xdotool", {"search", "--sync", "--name", "Yonder Picks"});
   window = window.substr(0, window.find('\n'));
   ASSERT_FALSE(window.empty());
 
@@ -92,7 +84,7 @@ TEST_F(XvfbWindowTest, TheDesktopWindowShowsWhatTheHeadlessRenderShowsAfterTheSa
 
   const fs::path dump = fs::temp_directory_path() / ("ypk-window-" + std::to_string(::getpid()) + ".xwd");
   auto capture = [&] {
-    run("xwd", {"-name", "Yonder Picks", "-silent", "-out", dump.string()});
+    runSucceeding("xwd", {"-name", "Yonder Picks", "-silent", "-out", dump.string()});
     auto read = testing::readXwdFile(dump);
     EXPECT_TRUE(read.ok()) << read.error();
     return read.ok() ? read.value() : RGBAImage{};
@@ -118,8 +110,8 @@ TEST_F(XvfbWindowTest, TheDesktopWindowShowsWhatTheHeadlessRenderShowsAfterTheSa
   EXPECT_TRUE(settled(listShown, listProbes));
 
   auto px = [](double points) { return std::to_string(static_cast<int>(points * 2)); };
-  run("xdotool", {"mousemove", "--window", window, px(testing::kProbeRowCenter.x), px(testing::kProbeRowCenter.y),
-                  "click", "1"});
+  runSucceeding("xdotool", {"mousemove", "--window", window, px(testing::kProbeRowCenter.x),
+                            px(testing::kProbeRowCenter.y), "click", "1"});
   const std::initializer_list<Probe> pageProbes = {
       {"navigation bar", {160, 40}}, {"page", {160, 300}}, {"first dot", {144, 568 - 18.5}}, {"second dot", {160, 568 - 18.5}}};
   EXPECT_TRUE(settled(pageShown, pageProbes));
@@ -135,7 +127,7 @@ TEST_F(XvfbWindowTest, TheDesktopWindowShowsWhatTheHeadlessRenderShowsAfterTheSa
   }
   drag.push_back("mouseup");
   drag.push_back("1");
-  run("xdotool", drag);
+  runSucceeding("xdotool", drag);
   EXPECT_TRUE(settled(turnedShown, pageProbes));
 
   fs::remove(dump);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/formats/TileBox.h"
@@ -42,6 +45,18 @@ class MonacoMapCopy {
   std::string cacheFolder() const { return versionFolder() + "cache/"; }
   std::string elevationFolder() const { return scratch_ / "data/v1/world/"; }
   const ScratchFolder& scratch() const { return scratch_; }
+  // The ids of the cache's tile files of one kind (".sng", ".spt", ".rng"), ascending.
+  std::vector<uint32_t> tileIds(const std::string& extension) const {
+    std::vector<uint32_t> ids;
+    for (const auto& entry : std::filesystem::directory_iterator(cacheFolder())) {
+      if (entry.path().extension() == extension) {
+        ids.push_back(
+            static_cast<uint32_t>(std::strtoul(entry.path().stem().c_str(), nullptr, 10)));
+      }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  }
 
   // The extract's box.
   static TileBox box() {

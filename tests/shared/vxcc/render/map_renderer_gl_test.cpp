@@ -1,4 +1,3 @@
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,17 +49,7 @@ class MapRendererGLTest : public ::testing::Test {
 TEST_F(MapRendererGLTest, BuildsTheProgramsAndAFramebufferOfTheViewport) {
   ShaderSetup shaders{bundleShaderFolder()};
   EXPECT_EQ(initOnGL(shaders), 0);
-  const OffscreenFramebuffer& framebuffer = renderer->offscreenFramebuffer();
-  EXPECT_EQ(framebuffer.width, 64);
-  EXPECT_EQ(framebuffer.height, 48);
-  EXPECT_EQ(framebuffer.samples, 0);
-  const GLenum status = gl->run([&] {
-                            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.framebuffer);
-                            const GLenum answer = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-                            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                            return answer;
-                          }).value();
-  EXPECT_EQ(status, static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  expectCompleteFramebuffer(*gl, renderer->offscreenFramebuffer(), 64, 48);
   // Detail level 0 (no style counts as 0) asks for two samples, which this driver lacks.
   EXPECT_EQ(countContaining(rendererLogErrors(scratch / "logs"),
                             "No hardware support for: eExtFramebufferMultisample!"),

@@ -16,14 +16,15 @@
 #include <vector>
 
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
+#include "bench/shared/vxcc/render/frame/FrameViews.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
-#include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/render/world/WorldTextures.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
@@ -53,26 +54,6 @@ int warmUp() {
   return engine().warmUp(kFrameLimit, kWarmUpPause);
 }
 
-struct View {
-  double longitude;
-  double latitude;
-  float zoom;
-  float angle;
-  bool threeD;
-};
-
-// A: Monaco's harbour; B: the main road turned 30 degrees; C: B in 3D at 16.5.
-constexpr View kViews[] = {{7.4246, 43.7384, 13.0f, 0.0f, false},
-                           {7.4215, 43.7365, 16.0f, 30.0f, false},
-                           {7.4215, 43.7365, 16.5f, 30.0f, true}};
-
-void show(const View& view) {
-  VX_SetView3D(view.threeD ? 1 : 0);
-  VX_SetViewPosition(view.longitude, view.latitude, 0, 0);
-  VX_SetZoom(view.zoom, 0, 0);
-  VX_SetAngle(view.angle, 0, 0);
-}
-
 double percentile(std::vector<double> times, double fraction) {
   if (times.empty()) {
     return 0.0;
@@ -87,7 +68,7 @@ void BM_Frame(benchmark::State& state) {
     state.SkipWithError("the engine did not start on the Monaco data");
     return;
   }
-  show(kViews[state.range(0)]);
+  showFrameView(kFrameViews[state.range(0)]);
   // Warm: the view's tiles are in their caches before timing starts.
   if (warmUp() == 0) {
     state.SkipWithError("the view was still missing tiles after the warm-up");
@@ -148,7 +129,7 @@ void BM_ColdView(benchmark::State& state) {
   }
   for (auto _ : state) {
     VXEngineState::instance().renderer->clearRenderTileCaches(MapRenderer::kAllCaches);
-    show(kViews[1]);
+    showFrameView(kFrameViews[1]);
     const auto start = std::chrono::steady_clock::now();
     const int frames = warmUp();
     state.counters["frames"] = frames;
@@ -208,7 +189,7 @@ void BM_GlobeFirstDraw(benchmark::State& state) {
     state.SkipWithError("the engine has no globe");
     return;
   }
-  show({7.4246, 43.7384, 3.0f, 0.0f, false});
+  showFrameView({7.4246, 43.7384, 3.0f, 0.0f, false});
   engine().frame();
   for (auto _ : state) {
     engine().gl().run([] { VXEngineState::instance().renderer->earthSphere()->releaseAll(); });

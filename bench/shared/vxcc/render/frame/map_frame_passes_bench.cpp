@@ -12,12 +12,13 @@
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "bench/shared/vxcc/render/MonacoFrameEngine.h"
+#include "bench/shared/vxcc/render/frame/FrameViews.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
-#include "shared/vxcc/render/frame/FramePassObserver.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/frame/FramePassObserver.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
 namespace {
@@ -99,30 +100,12 @@ MonacoFrameEngine& engine() {
   return engine;
 }
 
-struct View {
-  double longitude;
-  double latitude;
-  float zoom;
-  float angle;
-  bool threeD;
-};
-
-// The frame benchmark's views. A: Monaco's harbour; B: the main road turned 30 degrees;
-// C: B in 3D at 16.5.
-constexpr View kViews[] = {{7.4246, 43.7384, 13.0f, 0.0f, false},
-                           {7.4215, 43.7365, 16.0f, 30.0f, false},
-                           {7.4215, 43.7365, 16.5f, 30.0f, true}};
-
 void BM_FramePasses(benchmark::State& state) {
   if (!engine().ready()) {
     state.SkipWithError("the engine did not start on the Monaco data");
     return;
   }
-  const View& view = kViews[state.range(0)];
-  VX_SetView3D(view.threeD ? 1 : 0);
-  VX_SetViewPosition(view.longitude, view.latitude, 0, 0);
-  VX_SetZoom(view.zoom, 0, 0);
-  VX_SetAngle(view.angle, 0, 0);
+  showFrameView(kFrameViews[state.range(0)]);
   // Warm: every visible tile cached, then frames until the tile threads have settled.
   engine().warmUp(kFrameLimit, std::chrono::milliseconds(0));
   for (int frame = 0; frame < kSettleFrames; ++frame) {

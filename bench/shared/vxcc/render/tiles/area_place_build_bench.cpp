@@ -1,57 +1,37 @@
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
-#include "bench/shared/vxcc/data/MonacoData.h"
+#include "bench/shared/vxcc/render/tiles/DayStyleTiles.h"
 #include "shared/vxcc/data/formats/POITile.h"
 #include "shared/vxcc/data/formats/ShapeTile.h"
 #include "shared/vxcc/render/tiles/POIRenderTile.h"
 #include "shared/vxcc/render/tiles/ShapeRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
-#include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 // Every Monaco shape and place tile built cold with the day style at zooms 13, 15 and 17.
 namespace {
 
-struct AreaPlaceBench {
-  StyleCollection style;
-  StyleCollectionSlot slot{nullptr};
-  std::unique_ptr<TileRenderBuilder> builder;
+struct AreaPlaceBench : DayStyleTiles {
   std::vector<std::shared_ptr<ShapeTile>> shapes;
   std::vector<std::shared_ptr<POITile>> places;
 
   AreaPlaceBench() {
-    MonacoData& data = monacoData();
-    if (!data.loaded()) {
+    if (!load()) {
       return;
     }
-    const std::string folder = std::string(YPK_SOURCE_STYLES) + "DayStyle/";
-    style.prepareLoad(0, folder, folder + "daystyle.json", 1, 2);
-    style.load();
-    slot.store(&style);
-    builder = std::make_unique<TileRenderBuilder>(&slot, nullptr);
-    for (MonacoTile& stored : data.of(MonacoKind::kShape)) {
-      std::vector<uint8_t> body(stored.body.begin(), stored.body.end());
-      MemoryStream stream(body.data(), body.size());
-      auto tile = std::make_shared<ShapeTile>();
-      if (tile->decode(stream, stored.id)) {
-        shapes.push_back(std::move(tile));
-      }
-    }
-    for (MonacoTile& stored : data.of(MonacoKind::kPOI)) {
-      std::vector<uint8_t> body(stored.body.begin(), stored.body.end());
-      MemoryStream stream(body.data(), body.size());
-      auto tile = std::make_shared<POITile>();
-      if (tile->decode(stream, static_cast<int32_t>(stored.id), 0)) {
-        places.push_back(std::move(tile));
-      }
-    }
+    shapes = decodeAll<ShapeTile>(
+        MonacoKind::kShape,
+        [](ShapeTile& tile, MemoryStream& stream, uint32_t id) { return tile.decode(stream, id); });
+    places =
+        decodeAll<POITile>(MonacoKind::kPOI, [](POITile& tile, MemoryStream& stream, uint32_t id) {
+          return tile.decode(stream, static_cast<int32_t>(id), 0);
+        });
   }
 };
 
@@ -65,17 +45,6 @@ VXViewState viewAt(float zoom) {
   view.zoom = zoom;
   view.density = 1.0f;
   return view;
-}
-
-void report(benchmark::State& state, std::vector<double>& micros, double tiles,
-            std::size_t floats, std::size_t bytes, std::size_t allocations) {
-  std::sort(micros.begin(), micros.end());
-  state.counters["tiles"] = tiles;
-  state.counters["us_p50"] = micros.empty() ? 0.0 : micros[micros.size() / 2];
-  state.counters["us_max"] = micros.empty() ? 0.0 : micros.back();
-  state.counters["floats_per_tile"] = static_cast<double>(floats) / tiles;
-  state.counters["bytes_per_tile"] = static_cast<double>(bytes) / tiles;
-  state.counters["allocs_per_tile"] = static_cast<double>(allocations) / tiles;
 }
 
 // One pass over every shape tile per iteration; the counters are per tile.
@@ -108,7 +77,8 @@ void BM_ShapeTilesCold(benchmark::State& state) {
     }
     allocations = allocationCount() - allocationsBefore;
   }
-  report(state, micros, static_cast<double>(b.shapes.size()), floats, bytes, allocations);
+  reportPerTile(state, micros, static_cast<double>(b.shapes.size()), floats, "bytes_per_tile",
+                bytes, allocations);
 }
 BENCHMARK(BM_ShapeTilesCold)->Arg(13)->Arg(15)->Arg(17)->Unit(benchmark::kMillisecond);
 
@@ -137,7 +107,8 @@ void BM_PlaceTilesCold(benchmark::State& state) {
     }
     allocations = allocationCount() - allocationsBefore;
   }
-  report(state, micros, static_cast<double>(b.places.size()), 0, bytes, allocations);
+  reportPerTile(state, micros, static_cast<double>(b.places.size()), 0, "bytes_per_tile", bytes,
+                allocations);
 }
 BENCHMARK(BM_PlaceTilesCold)->Arg(13)->Arg(15)->Arg(17)->Unit(benchmark::kMillisecond);
 

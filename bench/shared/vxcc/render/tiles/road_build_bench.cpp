@@ -7,12 +7,11 @@
 #include <vector>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
-#include "bench/shared/vxcc/data/MonacoData.h"
+#include "bench/shared/vxcc/render/tiles/DayStyleTiles.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/render/tiles/TrafficLines.h"
-#include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 // Every Monaco road tile built cold with the day style at zooms 13, 15 and 17, and the
@@ -20,41 +19,29 @@
 // every id), so the figures are those of the build, not of text bucket reads.
 namespace {
 
-struct RoadBench {
-  StyleCollection style;
-  StyleCollectionSlot slot{nullptr};
-  std::unique_ptr<TileRenderBuilder> builder;
+struct RoadBench : DayStyleTiles {
   std::vector<std::shared_ptr<RoadTile>> tiles;
 
   RoadBench() {
-    MonacoData& data = monacoData();
-    if (!data.loaded()) {
+    if (!load()) {
       return;
     }
-    const std::string folder = std::string(YPK_SOURCE_STYLES) + "DayStyle/";
-    style.prepareLoad(0, folder, folder + "daystyle.json", 1, 2);
-    style.load();
-    slot.store(&style);
-    builder = std::make_unique<TileRenderBuilder>(&slot, nullptr);
     builder->oneWays = true;
     builder->streetSigns = true;
     builder->trafficDisplay = true;
-    const RoadAttributeTable attributes = data.attributeTable();
+    const RoadAttributeTable attributes = monacoData().attributeTable();
     builder->roadData.attributes = [attributes](std::size_t) { return attributes; };
     builder->roadData.readText = [](std::size_t, uint32_t, std::string& text, bool& missing) {
       missing = false;
       text = "Boulevard Albert 1er";
       return true;
     };
-    for (MonacoTile& stored : data.of(MonacoKind::kRoad)) {
-      std::vector<uint8_t> body(stored.body.begin(), stored.body.end());
-      MemoryStream stream(body.data(), body.size());
-      auto tile = std::make_shared<RoadTile>();
-      if (tile->decode(stream, static_cast<int32_t>(stored.id), RoadTileDecodeOptions::kElementBoxes) &&
-          tile->bindAttributes(attributes)) {
-        tiles.push_back(std::move(tile));
-      }
-    }
+    tiles = decodeAll<RoadTile>(MonacoKind::kRoad,
+                                [&attributes](RoadTile& tile, MemoryStream& stream, uint32_t id) {
+                                  return tile.decode(stream, static_cast<int32_t>(id),
+                                                     RoadTileDecodeOptions::kElementBoxes) &&
+                                         tile.bindAttributes(attributes);
+                                });
   }
 };
 
@@ -104,14 +91,8 @@ void BM_RoadTilesCold(benchmark::State& state) {
     }
     allocations = allocationCount() - allocationsBefore;
   }
-  std::sort(micros.begin(), micros.end());
-  const double tiles = static_cast<double>(b.tiles.size());
-  state.counters["tiles"] = tiles;
-  state.counters["us_p50"] = micros[micros.size() / 2];
-  state.counters["us_max"] = micros.back();
-  state.counters["floats_per_tile"] = static_cast<double>(vertexFloats) / tiles;
-  state.counters["queue_bytes_per_tile"] = static_cast<double>(queueBytes) / tiles;
-  state.counters["allocs_per_tile"] = static_cast<double>(allocations) / tiles;
+  reportPerTile(state, micros, static_cast<double>(b.tiles.size()), vertexFloats,
+                "queue_bytes_per_tile", queueBytes, allocations);
 }
 BENCHMARK(BM_RoadTilesCold)->Arg(13)->Arg(15)->Arg(17)->Unit(benchmark::kMillisecond);
 

@@ -2,9 +2,9 @@
 #include <cmath>
 #include <limits>
 #include <random>
-#include <thread>
 
 #include "platform/ui/toolkit/Touch.h"
+#include "shared/vxcc/base/threads/UptimeClock.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/view/VXAnimationInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
@@ -151,33 +151,52 @@ TEST_F(GestureViewTest, TwoFingersTurnTheMapOnlyPastTheLockAndAPinchKeepsRestart
   }
 }
 
-// A fling's glide runs on the engine's clock for about a second whatever the frames do, so
-// it shows in as many frames as the machine draws meanwhile. These views are drawn at screen
-// scale 1: the same points as at scale 2 with a quarter of the pixels to fill and read back,
-// so that a slow machine still draws several frames of it.
+// A fling and its glide run on the engine's uptime clock. Here the test holds that clock and
+// moves it on itself, and the animation record ticks only when the test says, each tick
+// followed by the frame it asks for: the finger's speed, the time of its lift and the
+// frames of the glide are then the same on a loaded machine as on an idle one. The views
+// are drawn at screen scale 1: the same points as at scale 2 with a quarter of the pixels
+// to fill and read back.
 class FlingViewTest : public MapViewFixture {
  protected:
+  // More ticks than any glide here takes (about a second of them).
+  static constexpr int kLongestGlideTicks = 200;
+
   void SetUp() override {
     MapViewFixture::SetUp();
     platform::Screen::main().setScale(1.0);
     ASSERT_NO_FATAL_FAILURE(showMapForGestures());
     view = mapView->vectorMapView();
+    animations = mapViewAnimationRecord();
+    ASSERT_NE(animations, nullptr);
+    animations->stop();
+    setUptimeForTesting(uptimeMicroseconds());
+  }
+
+  void TearDown() override {
+    resetUptimeForTesting();
+    MapViewFixture::TearDown();
+  }
+
+  // One tick of the animation record, one tick's time after the last.
+  void tick() {
+    advanceUptimeForTesting(AnimationThread::kPeriodMs * 1000);
+    animations->tick();
   }
 
   // A flick from `from` to `to` in `steps` moves over `duration` seconds and its lift one
   // move's time after the last move and one move further on, as a finger that leaves while
-  // moving. The moves are sent as the time really passes, with no frame between them, since
-  // the engine times the finger by its own clock and a slow frame between two moves would
-  // stretch their gap; the frame they asked for is drawn before the lift, as a display link
-  // draws while the finger is down. The engine takes the fling's speed from the last two
-  // moves, so that frame's time does not change it.
+  // moving. The engine's clock moves on by one move's time before each move and before the
+  // lift, and by nothing while the frame the moves asked for is drawn before the lift, as a
+  // display link draws while the finger is down.
   void flick(platform::Point from, platform::Point to, int steps, double duration) {
     const double gap = duration / steps;
+    const auto gapMicros = static_cast<int64_t>(gap * 1e6);
     double time = window->lastEventTime() + 0.01;
     const platform::Point step{(to.x - from.x) / steps, (to.y - from.y) / steps};
     window->sendEvent({time, {{77, platform::TouchPhase::Began, from}}});
     for (int index = 1; index <= steps; ++index) {
-      std::this_thread::sleep_for(std::chrono::duration<double>(gap));
+      advanceUptimeForTesting(gapMicros);
       time += gap;
       window->sendEvent({time,
                          {{77,
@@ -185,22 +204,32 @@ class FlingViewTest : public MapViewFixture {
                            {from.x + step.x * index, from.y + step.y * index}}}});
     }
     ASSERT_TRUE(waitForRest(*view));
+    advanceUptimeForTesting(gapMicros);
     window->sendEvent({time + gap,
                        {{77,
                          platform::TouchPhase::Ended,
                          {from.x + step.x * (steps + 1), from.y + step.y * (steps + 1)}}}});
   }
 
+  // Ticks, each with its frame drawn, until the glide ends.
+  void glide() {
+    for (int count = 0; count < kLongestGlideTicks && animations->smoother.isAnimating(); ++count) {
+      tick();
+      view->requestRender();
+      ASSERT_TRUE(waitForRest(*view));
+    }
+    ASSERT_FALSE(animations->smoother.isAnimating()) << "the glide ends";
+  }
+
   std::shared_ptr<TSVectorMapView> view;
+  AnimationThread* animations = nullptr;
 };
 
 TEST_F(FlingViewTest, AFlingGlidesOnAfterTheLiftUntilATouchStopsIt) {
   view->setInertiaEnabled(true);
   // At the style's closest zoom a screen holds the fewest features, so its frames are the
   // quickest to draw. The map the fling and its glide bring in is drawn once before, so that
-  // their frames draw tiles already built, as on a map the user has looked at: what is counted
-  // is the glide's frames, not the building of new tiles, which can take seconds in a frame on
-  // a slow machine.
+  // their frames draw tiles already built, as on a map the user has looked at.
   VX_SetZoom(18, 0, 0);
   ASSERT_TRUE(settle());
   const platform::Location start = centre();
@@ -217,6 +246,7 @@ TEST_F(FlingViewTest, AFlingGlidesOnAfterTheLiftUntilATouchStopsIt) {
   ASSERT_EQ(reports.count("region"), 1);
   const MapViewReports::Report lifted = reports.named("region").front();
   reports.reports.clear();
+  ASSERT_NO_FATAL_FAILURE(glide());
   ASSERT_TRUE(settle());
 
   // The finger went up: the map's centre goes south, frame after frame.
@@ -234,14 +264,15 @@ TEST_F(FlingViewTest, AFlingGlidesOnAfterTheLiftUntilATouchStopsIt) {
   EXPECT_EQ(ends.front().region.center.latitude, glide.back().region.center.latitude);
   EXPECT_EQ(ends.front().region.center.longitude, glide.back().region.center.longitude);
   newApiLines();
+  for (int count = 0; count < 1000 / AnimationThread::kPeriodMs; ++count) {
+    tick();
+  }
   platform::MainLoop::runFor(std::chrono::seconds(1));
   EXPECT_EQ(countOf(newApiLines(), "\tVX_Render\n"), 0u) << "at rest after the glide";
 
   // Flung back, and touched right after the lift, while the glide runs: the touch stops it
   // and the map stays under the finger.
   ASSERT_NO_FATAL_FAILURE(flick({160, 150}, {160, 400}, 5, 0.08));
-  AnimationThread* animations = mapViewAnimationRecord();
-  ASSERT_NE(animations, nullptr);
   ASSERT_TRUE(animations->smoother.isChannelAnimating(1)) << "gliding";
   newApiLines();
   const double touched = window->lastEventTime() + 0.01;
@@ -252,6 +283,9 @@ TEST_F(FlingViewTest, AFlingGlidesOnAfterTheLiftUntilATouchStopsIt) {
   EXPECT_LT(first, stops.find("VX_StopAnimation 2\n"));
   EXPECT_LT(stops.find("VX_StopAnimation 2\n"), stops.find("VX_StopAnimation 4\n"));
   const platform::Location held = centre();
+  for (int count = 0; count < 500 / AnimationThread::kPeriodMs; ++count) {
+    tick();
+  }
   platform::MainLoop::runFor(std::chrono::milliseconds(500));
   EXPECT_EQ(centre(), held) << "a finger down holds the map";
   EXPECT_FALSE(animations->smoother.isChannelAnimating(1));

@@ -1,4 +1,4 @@
-#include <thread>
+#include <string>
 
 #include "shared/vxcc/base/http/HttpPost.h"
 #include "tests/shared/vxcc/base/http/http_test_support.h"
@@ -52,24 +52,27 @@ TEST_F(HttpPostTest, APlainBodyIsSentAsXmlWithoutDelimiter) {
   post.body.consume(xml.data(), xml.size());
   ASSERT_TRUE(post.send(origin.url("/xml")));
   // Without reading the answer, send() may return before the stand-in has recorded it.
-  for (int i = 0; i < 500 && origin.requests().empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  origin.waitUntilRecorded(1);
   ASSERT_EQ(origin.requests().size(), 1u);
   EXPECT_NE(origin.requests()[0].head.find("\r\nContent-type: text/xml\r\n"), std::string::npos);
   EXPECT_NE(origin.requests()[0].head.find("\r\nContent-Length: 7\r\n"), std::string::npos);
   EXPECT_EQ(origin.requests()[0].body, xml);
 }
 
+// The body outgrows the socket buffers, so it is sent in many pieces. The answer is not
+// read: the stand-in may still be reading megabytes of the body from its socket long after
+// the last byte was handed to the kernel, and the wait for an answer would time that.
 TEST_F(HttpPostTest, ALargeBodyArrivesWhole) {
   origin.setScript("/big", HttpScript::answer(200, ""));
-  HttpPost post(true, 1, "b");
+  HttpPost post(false, 1, "b");
   const std::string part(4 << 20, 'm');
   post.addPart("application/octet-stream", "n", "f", part.data(), part.size());
   ASSERT_TRUE(post.send(origin.url("/big")));
+  origin.waitUntilRecorded(1);
   const auto requests = origin.requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].body.size(), post.body.size() + 5);
+  const std::string sent(reinterpret_cast<const char*>(post.body.start()), post.body.size());
+  EXPECT_TRUE(requests[0].body == sent + "--b--") << requests[0].body.size() << " bytes arrived";
 }
 
 TEST_F(HttpPostTest, APeerThatResetsAtAcceptFailsALargePostWithoutEndingTheProcess) {

@@ -1,4 +1,3 @@
-#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include "shared/vxcc/base/log/EngineLog.h"
@@ -55,18 +54,8 @@ class EngineGLTest : public ::testing::Test {
 
 TEST_F(EngineGLTest, BuildsTheProgramsAndTheRenderersFramebuffer) {
   EXPECT_EQ(initializeGL(), 0);
-  const OffscreenFramebuffer& framebuffer =
-      VXEngineState::instance().renderer->offscreenFramebuffer();
-  EXPECT_EQ(framebuffer.width, 64);
-  EXPECT_EQ(framebuffer.height, 48);
-  EXPECT_EQ(framebuffer.samples, 0);
-  const GLenum status = gl->run([&] {
-                            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.framebuffer);
-                            const GLenum answer = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-                            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                            return answer;
-                          }).value();
-  EXPECT_EQ(status, static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+  expectCompleteFramebuffer(*gl, VXEngineState::instance().renderer->offscreenFramebuffer(), 64,
+                            48);
 }
 
 TEST_F(EngineGLTest, MissingSmoothingShaderAnswersThree) {

@@ -16,57 +16,34 @@
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/view/VXViewState.h"
-#include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/render/MonacoTileFixture.h"
 
 // The renderer's tile pass over the compiled Monaco data: shape and place tiles built into
 // their caches and marked, found current by the next pass, and the caches cut to a view;
 // road tiles whose traffic changed asked for again and their flow lines rebuilt.
 namespace {
 
-const std::string kStyles = YPK_SOURCE_STYLES;
-
-std::vector<uint32_t> idsWithExtension(const std::string& folder, const std::string& extension) {
-  std::vector<uint32_t> ids;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == extension) {
-      ids.push_back(static_cast<uint32_t>(std::strtoul(entry.path().stem().c_str(), nullptr, 10)));
-    }
-  }
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
 uint32_t keyOf(uint32_t tileId, uint32_t component) { return tileId << 5 | component; }
 
-class TileUpdatesMonacoTest : public ::testing::Test {
+class TileUpdatesMonacoTest : public MonacoTileFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    access = std::make_unique<MapAccess>(monaco.parameters, 0, registry);
-    const std::string folder = kStyles + "DayStyle/";
-    style.prepareLoad(0, folder, folder + "daystyle.json", 1, 2);
-    ASSERT_TRUE(style.load());
-    slot.store(&style);
+    ASSERT_NO_FATAL_FAILURE(MonacoTileFixture::SetUp());
     VXInitParameters parameters;
     parameters.roadCacheSize = parameters.shapeCacheSize = parameters.poiCacheSize = 64u << 20;
     renderer = MapRenderer::construct(parameters, access.get(), nullptr, &slot, &viewState,
                                       nullptr, nullptr);
     renderer->destroyVisibleTiles();
-    for (const uint32_t id : idsWithExtension(monaco.cacheFolder(), ".sng")) {
+    for (const uint32_t id : monaco.tileIds(".sng")) {
       keys.push_back(keyOf(id, BuiltTileMarks::kShapeComponent));
     }
-    for (const uint32_t id : idsWithExtension(monaco.cacheFolder(), ".spt")) {
+    for (const uint32_t id : monaco.tileIds(".spt")) {
       keys.push_back(keyOf(id, BuiltTileMarks::kPoiComponent));
     }
     ASSERT_FALSE(keys.empty());
   }
   void TearDown() override { MapRenderer::destroy(renderer); }
 
-  MonacoMapCopy monaco;
-  MapVersionRegistry registry;
-  std::unique_ptr<MapAccess> access;
-  StyleCollection style;
-  StyleCollectionSlot slot{nullptr};
   VXViewState viewState;
   MapRenderer* renderer = nullptr;
   std::vector<uint32_t> keys;
@@ -128,7 +105,7 @@ TEST_F(TileUpdatesMonacoTest, RefreshKeepsOnlyTheTilesOfTheView) {
 }
 
 TEST_F(TileUpdatesMonacoTest, ChangedTrafficAsksForARoadTileOnceAndRebuildsItsFlowLines) {
-  const std::vector<uint32_t> roadIds = idsWithExtension(monaco.cacheFolder(), ".rng");
+  const std::vector<uint32_t> roadIds = monaco.tileIds(".rng");
   ASSERT_FALSE(roadIds.empty());
   const uint32_t tileId = roadIds.front();
   const uint32_t key = keyOf(tileId, BuiltTileMarks::kRoadComponent);

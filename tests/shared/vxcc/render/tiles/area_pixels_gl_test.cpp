@@ -13,8 +13,8 @@
 #include "platform/image/PNGWriter.h"
 #include "shared/vxcc/base/geometry/PointInPolygon.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/data/formats/ShapeTile.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/render/tiles/ShapeRenderTile.h"
 #include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"
@@ -23,7 +23,7 @@
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"
-#include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/render/MonacoTileFixture.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 // The Monaco shape tiles of a zoom-13 view drawn through their queues into a 512 × 512
@@ -31,7 +31,6 @@
 // YPK_WRITE_PNG naming a folder, the frame is written there as a picture.
 namespace {
 
-const std::string kStyles = YPK_SOURCE_STYLES;
 constexpr uint8_t kAllComponents = 255;
 constexpr int kSide = 512;
 constexpr uint16_t kSea = 1012;
@@ -74,17 +73,11 @@ double distanceToLine(const Feature& feature, float x, float y) {
   return best;
 }
 
-class AreaPixelsGLTest : public ::testing::Test {
+class AreaPixelsGLTest : public MonacoTileFixture {
  protected:
   void SetUp() override {
     ZoomScaleTable::fill();
-    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    access = std::make_unique<MapAccess>(monaco.parameters, 0, registry);
-    const std::string folder = kStyles + "DayStyle/";
-    style.prepareLoad(0, folder, folder + "daystyle.json", 1, 2);
-    ASSERT_TRUE(style.load());
-    slot.store(&style);
-    builder = std::make_unique<TileRenderBuilder>(&slot, access.get());
+    ASSERT_NO_FATAL_FAILURE(MonacoTileFixture::SetUp());
     gl = startGLThread();
     ASSERT_NE(gl, nullptr);
     onGL([] {
@@ -230,12 +223,6 @@ class AreaPixelsGLTest : public ::testing::Test {
     return {byte(colour.r), byte(colour.g), byte(colour.b), byte(colour.a)};
   }
 
-  MonacoMapCopy monaco;
-  MapVersionRegistry registry;
-  std::unique_ptr<MapAccess> access;
-  StyleCollection style;
-  StyleCollectionSlot slot{nullptr};
-  std::unique_ptr<TileRenderBuilder> builder;
   std::unique_ptr<platform::GLThread> gl;
   std::vector<std::shared_ptr<ShapeRenderTile>> tiles;
   std::vector<Feature> features;

@@ -20,56 +20,25 @@
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/view/VXViewState.h"
-#include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/render/MonacoTileFixture.h"
 
 // The shape and place render tiles of the compiled Monaco data with the day style.
 namespace {
 
-const std::string kStyles = YPK_SOURCE_STYLES;
 constexpr uint8_t kAllComponents = 255;
 
-VXViewState viewAt(float zoom) {
-  VXViewState view;
-  view.zoom = zoom;
-  view.density = 1.0f;
-  return view;
-}
-
-std::vector<uint32_t> idsWithExtension(const std::string& folder, const std::string& extension) {
-  std::vector<uint32_t> ids;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.path().extension() == extension) {
-      ids.push_back(static_cast<uint32_t>(std::strtoul(entry.path().stem().c_str(), nullptr, 10)));
-    }
-  }
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
-class AreaPlaceMonacoTest : public ::testing::Test {
+class AreaPlaceMonacoTest : public MonacoTileFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    access = std::make_unique<MapAccess>(monaco.parameters, 0, registry);
-    const std::string folder = kStyles + "DayStyle/";
-    style.prepareLoad(0, folder, folder + "daystyle.json", 1, 2);
-    ASSERT_TRUE(style.load());
-    slot.store(&style);
-    builder = std::make_unique<TileRenderBuilder>(&slot, access.get());
+    ASSERT_NO_FATAL_FAILURE(MonacoTileFixture::SetUp());
     content = style.snapshot();
   }
 
-  MonacoMapCopy monaco;
-  MapVersionRegistry registry;
-  std::unique_ptr<MapAccess> access;
-  StyleCollection style;
-  StyleCollectionSlot slot{nullptr};
-  std::unique_ptr<TileRenderBuilder> builder;
   std::shared_ptr<const StyleContent> content;
 };
 
 TEST_F(AreaPlaceMonacoTest, EveryShapeTileBuildsTheCodesOfItsZoom) {
-  const std::vector<uint32_t> ids = idsWithExtension(monaco.cacheFolder(), ".sng");
+  const std::vector<uint32_t> ids = monaco.tileIds(".sng");
   ASSERT_FALSE(ids.empty());
   std::size_t withGeometry = 0;
   std::size_t labels = 0;
@@ -118,7 +87,7 @@ TEST_F(AreaPlaceMonacoTest, EveryShapeTileBuildsTheCodesOfItsZoom) {
 }
 
 TEST_F(AreaPlaceMonacoTest, EveryPlaceTileBuildsLabelTreesOfTheShownCategories) {
-  const std::vector<uint32_t> ids = idsWithExtension(monaco.cacheFolder(), ".spt");
+  const std::vector<uint32_t> ids = monaco.tileIds(".spt");
   ASSERT_FALSE(ids.empty());
   std::size_t labelled = 0;
   for (const uint32_t id : ids) {

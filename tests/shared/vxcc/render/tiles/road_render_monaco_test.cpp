@@ -15,34 +15,20 @@
 #include "shared/vxcc/render/tiles/TrafficLines.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/view/VXViewState.h"
-#include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/render/MonacoTileFixture.h"
 
 // The road render tiles of the compiled Monaco data with the day style: which queues each
 // tile gets, its labels and arrows, how long it stays current, and other version slots.
 namespace {
 
-const std::string kStyles = YPK_SOURCE_STYLES;
 constexpr uint8_t kAllComponents = 255;
 constexpr uint16_t kOneWay = 0x1;
 constexpr uint16_t kUpperRoad = 0x10;
 
-VXViewState viewAt(float zoom) {
-  VXViewState view;
-  view.zoom = zoom;
-  view.density = 1.0f;
-  return view;
-}
-
-class RoadRenderMonacoTest : public ::testing::Test {
+class RoadRenderMonacoTest : public MonacoTileFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    access = std::make_unique<MapAccess>(monaco.parameters, 0, registry);
-    const std::string folder = kStyles + "DayStyle/";
-    style.prepareLoad(0, folder, folder + "daystyle.json", 1, 2);
-    ASSERT_TRUE(style.load());
-    slot.store(&style);
-    builder = std::make_unique<TileRenderBuilder>(&slot, access.get());
+    ASSERT_NO_FATAL_FAILURE(MonacoTileFixture::SetUp());
     builder->oneWays = true;
     builder->streetSigns = true;
     for (const auto& entry : std::filesystem::directory_iterator(monaco.cacheFolder())) {
@@ -74,12 +60,6 @@ class RoadRenderMonacoTest : public ::testing::Test {
     return names;
   }
 
-  MonacoMapCopy monaco;
-  MapVersionRegistry registry;
-  std::unique_ptr<MapAccess> access;
-  StyleCollection style;
-  StyleCollectionSlot slot{nullptr};
-  std::unique_ptr<TileRenderBuilder> builder;
   std::vector<std::shared_ptr<RoadTile>> tiles;
 };
 

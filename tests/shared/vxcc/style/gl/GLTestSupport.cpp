@@ -208,6 +208,20 @@ platform::RGBAImage DrawTarget::read() const {
   return image.ok() ? std::move(image).value() : platform::RGBAImage{};
 }
 
+void expectCompleteFramebuffer(platform::GLThread& gl, const OffscreenFramebuffer& framebuffer,
+                               int width, int height) {
+  EXPECT_EQ(framebuffer.width, width);
+  EXPECT_EQ(framebuffer.height, height);
+  EXPECT_EQ(framebuffer.samples, 0);
+  const GLenum status = gl.run([&] {
+                            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.framebuffer);
+                            const GLenum answer = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+                            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                            return answer;
+                          }).value();
+  EXPECT_EQ(status, static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+}
+
 RGBA pixelAt(const platform::RGBAImage& image, int x, int y) {
   return image.pixel(x, image.height - 1 - y);
 }

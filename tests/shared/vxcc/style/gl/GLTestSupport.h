@@ -85,6 +85,11 @@ class DrawTarget {
   OffscreenFramebuffer framebuffer_;
 };
 
+// Expects an engine framebuffer of `width` × `height` without multisampling that GL, asked
+// on `gl`'s thread, finds complete.
+void expectCompleteFramebuffer(platform::GLThread& gl, const OffscreenFramebuffer& framebuffer,
+                               int width, int height);
+
 // The pixel at GL window coordinates (x right, y up from the bottom row).
 RGBA pixelAt(const platform::RGBAImage& image, int x, int y);
 
