@@ -17,7 +17,7 @@
 #include "shared/vxcc/items/tiles/PlaceIconStyle.h"
 #include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/overlays/places/OwnImageAnchor.h"
-#include "shared/vxcc/positioning/MatcherDebugSource.h"
+#include "shared/vxcc/render/frame/MatcherDebugSource.h"
 #include "shared/vxcc/render/labels/MapLabelPasses.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"

@@ -5,7 +5,7 @@
 
 #include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/data/formats/SBriefSegment.h"
-#include "shared/vxcc/positioning/MatcherDebugSnapshot.h"
+#include "shared/vxcc/render/frame/MatcherDebugSnapshot.h"
 
 // What the map's debug overlay reads of the matcher. The renderer sees the matcher only
 // through this, so the positioning code, which drives the renderer, stays above it.
