@@ -26,7 +26,7 @@
 #include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/render/tiles/PolylineDrawable.h"
+#include "shared/vxcc/items/tiles/PolylineDrawable.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/gl/ProgramDescription.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

@@ -51,26 +51,33 @@ def project_targets(source):
     return targets
 
 
+def link_graph(graph, wanted):
+    """Reads CMake's --graphviz output: the wanted targets it holds, which of them are
+    executables, and the links between them as (from, to) pairs."""
+    names = {}
+    executables = set()
+    for node, label, shape in NODE.findall(graph):
+        if label in wanted:
+            names[node] = label
+            if shape == "egg":
+                executables.add(label)
+    edges = set()
+    for src, dst in EDGE.findall(graph):
+        a, b = names.get(src), names.get(dst)
+        if a and b and a != b:
+            edges.add((a, b))
+    return set(names.values()), executables, edges
+
+
 def main():
     source = pathlib.Path(sys.argv[1])
     graph = pathlib.Path(sys.argv[2]).read_text()
     targets = project_targets(source)
 
-    names = {}
-    executables = set()
-    for node, label, shape in NODE.findall(graph):
-        if label in targets:
-            names[node] = label
-            if shape == "egg":
-                executables.add(label)
+    found, executables, links = link_graph(graph, targets)
     # Of the executables only the application's own: the others are tools and demos.
-    keep = {n for n in names.values() if n not in executables or targets[n] == "app"}
-
-    edges = set()
-    for src, dst in EDGE.findall(graph):
-        a, b = names.get(src), names.get(dst)
-        if a in keep and b in keep and a != b:
-            edges.add((a, b))
+    keep = {n for n in found if n not in executables or targets[n] == "app"}
+    edges = {(a, b) for a, b in links if a in keep and b in keep}
 
     out = ["digraph libraries {",
            '  graph [rankdir = TB, nodesep = 0.15, ranksep = 0.6, fontname = "DejaVu Sans", fontsize = 12];',

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "shared/vxcc/render/tiles/HeatMapGeometry.h"
+#include "shared/vxcc/items/tiles/HeatMapGeometry.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tools/styleart/Canvas.h"
 #include "tools/stylegen/StyleDocument.h"

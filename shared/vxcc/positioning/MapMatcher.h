@@ -13,9 +13,9 @@
 #include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/GpsFixFilter.h"
 #include "shared/vxcc/positioning/GpsPosition.h"
-#include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/positioning/RealPositioner.h"
 #include "shared/vxcc/positioning/SegmentMatcher.h"
+#include "shared/vxcc/render/frame/MatcherDebugSource.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
 class MapAccess;

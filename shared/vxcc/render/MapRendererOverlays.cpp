@@ -9,9 +9,9 @@
 #include <mutex>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/frame/MapPositionMatrix.h"
+#include "shared/vxcc/render/frame/MatcherDebugSource.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"

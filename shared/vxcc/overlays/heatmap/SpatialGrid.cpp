@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/render/tiles/HeatMapGeometry.h"
+#include "shared/vxcc/items/tiles/HeatMapGeometry.h"
 
 namespace {
 

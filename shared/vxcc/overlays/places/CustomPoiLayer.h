@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "shared/vxcc/items/tiles/RenderTileCache.h"
 #include "shared/vxcc/overlays/places/CustomIconStore.h"
 #include "shared/vxcc/overlays/places/VXCustomPOIInfo.h"
 #include "shared/vxcc/overlays/places/VXMapPOIInfo.h"
 #include "shared/vxcc/overlays/places/VXTrafficIncidentInfo.h"
-#include "shared/vxcc/render/tiles/RenderTileCache.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -11,7 +11,7 @@
 #include "shared/vxcc/base/text/LabelLanguages.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/POITile.h"
-#include "shared/vxcc/render/tiles/POIRenderTile.h"
+#include "shared/vxcc/items/tiles/POIRenderTile.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "shared/vxcc/data/formats/TileBox.h"
+#include "shared/vxcc/items/tiles/RenderTileCache.h"
 #include "shared/vxcc/overlays/places/VXMapPOIInfo.h"
-#include "shared/vxcc/render/tiles/RenderTileCache.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 class MapAccess;

@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/render/tiles/DriveHullGeometry.h"
+#include "shared/vxcc/items/tiles/DriveHullGeometry.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 namespace {

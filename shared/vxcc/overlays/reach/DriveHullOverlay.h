@@ -12,7 +12,7 @@
 #include "shared/vxcc/overlays/reach/DriveHullResult.h"
 #include "shared/vxcc/overlays/heatmap/HeatMapPoints.h"
 #include "shared/vxcc/overlays/heatmap/SpatialGrid.h"
-#include "shared/vxcc/render/tiles/HeatMapGeometry.h"
+#include "shared/vxcc/items/tiles/HeatMapGeometry.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 
 class MapAccess;

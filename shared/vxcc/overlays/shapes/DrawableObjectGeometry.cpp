@@ -13,7 +13,7 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/items/pipeline/PipelineItem.h"
 #include "shared/vxcc/items/pipeline/RenderQueue.h"
-#include "shared/vxcc/render/tiles/PolylineDrawable.h"
+#include "shared/vxcc/items/tiles/PolylineDrawable.h"
 #include "shared/vxcc/style/VXStyle.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/render/tiles/TileRenderBuilder.h"
+#include "shared/vxcc/items/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 
 class RenderQueue;

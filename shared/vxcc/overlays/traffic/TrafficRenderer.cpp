@@ -4,9 +4,9 @@
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
-#include "shared/vxcc/render/tiles/RoadRenderTile.h"
-#include "shared/vxcc/render/tiles/TileRenderBuilder.h"
-#include "shared/vxcc/render/tiles/TrafficLines.h"
+#include "shared/vxcc/items/tiles/RoadRenderTile.h"
+#include "shared/vxcc/items/tiles/TileRenderBuilder.h"
+#include "shared/vxcc/items/tiles/TrafficLines.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 TrafficRenderer::TrafficRenderer(TileRenderBuilder& builder) : builder_(builder) {}

@@ -10,7 +10,7 @@
 #include "shared/vxcc/items/pipeline/PipelineItemRecipe.h"
 #include "shared/vxcc/items/pipeline/RenderQueue.h"
 #include "shared/vxcc/overlays/trail/TrailSmoothing.h"
-#include "shared/vxcc/render/tiles/PolylineDrawable.h"
+#include "shared/vxcc/items/tiles/PolylineDrawable.h"
 #include "shared/vxcc/state/FrameCounters.h"
 #include "shared/vxcc/state/GLObjectList.h"
 #include "shared/vxcc/style/StyleCollection.h"

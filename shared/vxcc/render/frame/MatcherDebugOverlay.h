@@ -8,7 +8,7 @@
 
 #include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/base/text/GLColor.h"
-#include "shared/vxcc/positioning/MatcherDebugSnapshot.h"
+#include "shared/vxcc/render/frame/MatcherDebugSnapshot.h"
 
 // One draw over the overlay's vertex buffer: a line strip of `size` pixels' width or points
 // of `size` pixels.

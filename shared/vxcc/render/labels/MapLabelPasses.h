@@ -25,7 +25,7 @@
 #include "shared/vxcc/render/passes/HeadingIndicator.h"
 #include "shared/vxcc/render/labels/LabelPassContext.h"
 #include "shared/vxcc/render/labels/PoiLayoutTables.h"
-#include "shared/vxcc/render/tiles/PlaceIconLayout.h"
+#include "shared/vxcc/items/tiles/PlaceIconLayout.h"
 #include "shared/vxcc/style/TextureRecord.h"
 #include "shared/vxcc/style/gl/Matrix4.h"
 #include "shared/vxcc/view/VXViewState.h"

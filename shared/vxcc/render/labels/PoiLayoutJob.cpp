@@ -18,11 +18,11 @@
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/items/labels/LabelFonts.h"
 #include "shared/vxcc/items/labels/TextLabel.h"
+#include "shared/vxcc/items/tiles/PlaceIconStyle.h"
 #include "shared/vxcc/overlays/clusters/ClusterLayer.h"
 #include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/render/frame/FrameSetupGeometry.h"
 #include "shared/vxcc/render/labels/MapLabelPasses.h"
-#include "shared/vxcc/render/tiles/PlaceIconStyle.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 

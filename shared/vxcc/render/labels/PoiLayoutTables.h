@@ -12,8 +12,8 @@
 #include "shared/vxcc/items/texts/MapLabel.h"
 #include "shared/vxcc/items/labels/IconRecord.h"
 #include "shared/vxcc/items/labels/PoiLabelBatch.h"
-#include "shared/vxcc/render/tiles/POIRenderTile.h"
-#include "shared/vxcc/render/tiles/PlaceIconLayout.h"
+#include "shared/vxcc/items/tiles/POIRenderTile.h"
+#include "shared/vxcc/items/tiles/PlaceIconLayout.h"
 #include "shared/vxcc/style/VXStyle.h"
 
 class StyleCollection;

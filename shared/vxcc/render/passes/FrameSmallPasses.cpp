@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "shared/vxcc/positioning/MatcherDebugSource.h"
+#include "shared/vxcc/render/frame/MatcherDebugSource.h"
 #include "shared/vxcc/render/passes/ScreenSky.h"
 #include "shared/vxcc/render/world/EarthSphere.h"
 #include "shared/vxcc/style/StyleCollection.h"

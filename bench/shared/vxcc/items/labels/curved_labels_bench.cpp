@@ -9,7 +9,7 @@
 #include "shared/vxcc/base/geometry/LabelRTree.h"
 #include "shared/vxcc/items/labels/CurvedText.h"
 #include "shared/vxcc/items/labels/CurvedLabels.h"
-#include "shared/vxcc/render/tiles/RoadRenderTile.h"
+#include "shared/vxcc/items/tiles/RoadRenderTile.h"
 #include "shared/vxcc/style/VXStyle.h"
 
 // The road names of the zoom-17 Monte Carlo view's largest road tile (the most names) that

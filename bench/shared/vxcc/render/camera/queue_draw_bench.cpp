@@ -13,8 +13,8 @@
 
 #include "bench/shared/vxcc/render/MonacoViewBuild.h"
 #include "bench/shared/vxcc/style/gl/GLBench.h"
-#include "shared/vxcc/render/tiles/RoadRenderTile.h"
-#include "shared/vxcc/render/tiles/ShapeRenderTile.h"
+#include "shared/vxcc/items/tiles/RoadRenderTile.h"
+#include "shared/vxcc/items/tiles/ShapeRenderTile.h"
 #include "shared/vxcc/state/FrameCounters.h"
 #include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"

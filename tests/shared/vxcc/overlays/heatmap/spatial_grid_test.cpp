@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "shared/vxcc/items/tiles/HeatMapGeometry.h"
 #include "shared/vxcc/overlays/heatmap/SpatialGrid.h"
 #include "shared/vxcc/overlays/reach/DriveHullOverlay.h"
-#include "shared/vxcc/render/tiles/HeatMapGeometry.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "shared/vxcc/items/pipeline/PipelineItem.h"
 #include "shared/vxcc/items/pipeline/RenderQueue.h"
+#include "shared/vxcc/items/tiles/DriveHullGeometry.h"
+#include "shared/vxcc/items/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/overlays/reach/DriveHullOverlay.h"
-#include "shared/vxcc/render/tiles/DriveHullGeometry.h"
-#include "shared/vxcc/render/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 #include "shared/vxcc/view/VXViewState.h"
 #include "tests/shared/vxcc/style/StyleFixture.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "shared/vxcc/data/formats/RoadTile.h"
-#include "shared/vxcc/render/tiles/RoadRenderTile.h"
-#include "shared/vxcc/render/tiles/TileRenderBuilder.h"
+#include "shared/vxcc/items/tiles/RoadRenderTile.h"
+#include "shared/vxcc/items/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/view/VXViewState.h"
 

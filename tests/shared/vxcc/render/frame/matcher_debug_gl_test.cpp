@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shared/vxcc/positioning/MatcherDebugSource.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/render/frame/MatcherDebugSource.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
 #include "shared/vxcc/view/VXViewState.h"

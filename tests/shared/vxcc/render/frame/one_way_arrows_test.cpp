@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "shared/vxcc/items/pipeline/TextureRectItem.h"
+#include "shared/vxcc/items/tiles/RoadRenderTile.h"
 #include "shared/vxcc/render/frame/OneWayArrows.h"
-#include "shared/vxcc/render/tiles/RoadRenderTile.h"
 #include "shared/vxcc/style/VXStyle.h"
 #include "shared/vxcc/view/VXViewState.h"
 

@@ -12,10 +12,10 @@
 #include "shared/vxcc/render/labels/LabelPassContext.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/resources/StyleImages.h"
-#include "shared/vxcc/render/tiles/POIRenderTile.h"
-#include "shared/vxcc/render/tiles/RenderTileCache.h"
-#include "shared/vxcc/render/tiles/RoadRenderTile.h"
-#include "shared/vxcc/render/tiles/ShapeRenderTile.h"
+#include "shared/vxcc/items/tiles/POIRenderTile.h"
+#include "shared/vxcc/items/tiles/RenderTileCache.h"
+#include "shared/vxcc/items/tiles/RoadRenderTile.h"
+#include "shared/vxcc/items/tiles/ShapeRenderTile.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 // What a renderer lends its label passes, owned by a test without a renderer: the frame's
