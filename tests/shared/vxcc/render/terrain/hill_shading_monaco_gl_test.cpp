@@ -141,11 +141,11 @@ TEST_F(HillShadingMonacoTest, NoPixelOfTheOpenSeaIsShadedAtZoom13) {
   struct Side {
     RGBA plain;
     int worst = 0;
-    vec2<double> at;
+    vec2<double> at{};
     int pixels = 0;
   };
-  Side inside{.plain = fillOf(kSeaCode, 13)};
-  Side beyond{.plain = pixelAt(frame, gpsToMercator(7.42, 43.705))};
+  Side inside{fillOf(kSeaCode, 13)};
+  Side beyond{pixelAt(frame, gpsToMercator(7.42, 43.705))};
   for (double longitude = 7.385; longitude <= 7.455; longitude += 0.0005) {
     for (double latitude = 43.7005; latitude <= 43.716; latitude += 0.0005) {
       if (std::fabs(latitude - 43.71) < 0.001) {
