@@ -13,28 +13,35 @@
 
 namespace {
 
-constexpr int kFrameLimit = 50;
+constexpr int kCompleteFrameLimit = 50;
 constexpr auto kFramePause = std::chrono::milliseconds(40);
 
 }  // namespace
 
-DemoFrames renderUntilComplete(platform::GLThread& gl, platform::OffscreenFramebuffer& target,
-                               int width, int height) {
-  const MapRenderer& renderer = *VXEngineState::instance().renderer;
+DemoFrames renderUntil(platform::GLThread& gl, platform::OffscreenFramebuffer& target, int width,
+                       int height, const std::function<bool()>& complete, int frameLimit) {
   DemoFrames result;
-  while (result.frames < kFrameLimit && !result.complete) {
+  while (result.frames < frameLimit && !result.complete) {
     gl.run([&target, width, height] {
       target.bind();
       VX_SetViewport(0, 0, width, height);
       VX_Render(1);
     });
     ++result.frames;
-    result.complete = renderer.lastFrame().missingTiles == 0;
+    result.complete = complete();
     if (!result.complete) {
       std::this_thread::sleep_for(kFramePause);
     }
   }
   return result;
+}
+
+DemoFrames renderUntilComplete(platform::GLThread& gl, platform::OffscreenFramebuffer& target,
+                               int width, int height) {
+  const MapRenderer& renderer = *VXEngineState::instance().renderer;
+  return renderUntil(
+      gl, target, width, height, [&renderer] { return renderer.lastFrame().missingTiles == 0; },
+      kCompleteFrameLimit);
 }
 
 bool writeDemoPicture(const platform::GLResult<platform::RGBAImage>& picture,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 
 #include "platform/gl/GLResult.h"
@@ -18,8 +19,13 @@ struct DemoFrames {
   bool complete = false;
 };
 
-// Frames of the running engine into `target`, `width` x `height` pixels, until one misses no
-// visible tile, at most 50, pausing between them for the builds on the engine's threads.
+// Frames of the running engine into `target`, `width` x `height` pixels, until `complete`
+// says the last one is, at most `frameLimit`, pausing between them for the builds on the
+// engine's threads.
+DemoFrames renderUntil(platform::GLThread& gl, platform::OffscreenFramebuffer& target, int width,
+                       int height, const std::function<bool()>& complete, int frameLimit);
+
+// renderUntil a frame that misses no visible tile, at most 50 frames.
 DemoFrames renderUntilComplete(platform::GLThread& gl, platform::OffscreenFramebuffer& target,
                                int width, int height);
 

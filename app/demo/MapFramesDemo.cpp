@@ -201,21 +201,8 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
     VX_SetAngle(view.angle, 0, 0);
     VX_SetNorthIndicator(view.angle != 0.0f ? 1 : 0, 5, 5);
     const auto start = std::chrono::steady_clock::now();
-    int frames = 0;
-    bool complete = false;
-    while (frames < kFrameLimit && !complete) {
-      gl.run([&target] {
-        target.value().bind();
-        VX_SetViewport(0, 0, kWidth, kHeight);
-        VX_Render(1);
-      });
-      ++frames;
-      complete = viewComplete();
-      if (!complete) {
-        // The tiles are built on the engine's own threads: give them time between frames.
-        std::this_thread::sleep_for(kFramePause);
-      }
-    }
+    const auto [frames, complete] =
+        renderUntil(gl, target.value(), kWidth, kHeight, viewComplete, kFrameLimit);
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::steady_clock::now() - start)
                                   .count();

@@ -2,14 +2,11 @@
 
 #include <chrono>
 #include <ostream>
-#include <thread>
 
 #include "app/demo/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
-#include "shared/vxcc/interface/view/VXDisplayInterface.h"
-#include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/terrain/TerrainRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
@@ -21,7 +18,6 @@ constexpr double kLongitude = 7.4025;
 constexpr double kLatitude = 43.7307;
 constexpr float kZoom = 15.0f;
 constexpr int kFrameLimit = 150;
-constexpr auto kFramePause = std::chrono::milliseconds(40);
 
 // Every visible tile of the map and of the terrain is drawn with its picture.
 bool terrainComplete(MapRenderer& renderer) {
@@ -49,20 +45,9 @@ bool writeTerrainView(platform::GLThread& gl, int width, int height,
   VX_SetAngle(0.0f, 0, 0);
   VX_SetViewTerrain(1);
   const auto start = std::chrono::steady_clock::now();
-  int frames = 0;
-  bool complete = false;
-  while (frames < kFrameLimit && !complete) {
-    gl.run([&target, width, height] {
-      target.value().bind();
-      VX_SetViewport(0, 0, width, height);
-      VX_Render(1);
-    });
-    ++frames;
-    complete = terrainComplete(renderer);
-    if (!complete) {
-      std::this_thread::sleep_for(kFramePause);
-    }
-  }
+  const auto [frames, complete] = renderUntil(
+      gl, target.value(), width, height, [&renderer] { return terrainComplete(renderer); },
+      kFrameLimit);
   const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - start)
                                 .count();
