@@ -27,7 +27,44 @@ void InputTranslator::send(std::int64_t identity, int phase, Point location, dou
   TouchInputEvent event;
   event.timestamp = timestamp;
   event.touches.push_back({identity, static_cast<TouchPhase>(phase), location});
-  window_.sendEvent(event);
+  send(std::move(event));
+}
+
+void InputTranslator::send(TouchInputEvent event) {
+  held_.push_back(std::move(event));
+}
+
+std::optional<double> InputTranslator::nextDue() const {
+  if (held_.empty()) {
+    return std::nullopt;
+  }
+  const TouchInputEvent& next = held_.front();
+  const bool lifts = std::any_of(next.touches.begin(), next.touches.end(),
+                                 [](const TouchInput& touch) { return touch.phase == TouchPhase::Ended; });
+  if (!lifts || !lastDelivered_) {
+    return 0.0;
+  }
+  return lastDelivered_->loopSeconds + (next.timestamp - lastDelivered_->eventSeconds);
+}
+
+std::optional<double> InputTranslator::heldSince() const {
+  if (held_.empty()) {
+    return std::nullopt;
+  }
+  return held_.front().timestamp;
+}
+
+void InputTranslator::deliver(double loopSeconds) {
+  while (const auto due = nextDue()) {
+    if (*due > loopSeconds + kRestSlack) {
+      return;
+    }
+    // Taken off the queue first: a view may answer the touch by running the loop.
+    TouchInputEvent event = std::move(held_.front());
+    held_.pop_front();
+    lastDelivered_ = Delivered{event.timestamp, loopSeconds};
+    window_.sendEvent(event);
+  }
 }
 
 void InputTranslator::flushMotion() {
@@ -161,7 +198,7 @@ void InputTranslator::wheel(Point at, double notchesX, double notchesY, bool ctr
     event.timestamp = time;
     event.touches.push_back({kPinchTouches, phase, {at.x - spread, at.y}});
     event.touches.push_back({kPinchTouches + 1, phase, {at.x + spread, at.y}});
-    window_.sendEvent(event);
+    send(std::move(event));
   };
   fingers(timestamp, TouchPhase::Began, half);
   fingers(timestamp + 0.001, TouchPhase::Moved, half);

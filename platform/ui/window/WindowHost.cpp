@@ -225,16 +225,21 @@ void WindowHost::runOnce(std::chrono::milliseconds longestSleep) {
   }
   // A burst of motion comes to the toolkit as one move per turn.
   input_->flushMotion();
+  input_->deliver(SDL_GetTicks64() / 1000.0);
   if (window_->touchDispatcher().isWaitingForTime()) {
-    window_->advanceTime(now);
+    window_->advanceTime(std::min(now, input_->heldSince().value_or(now)));
   }
   MainLoop::runOnce();
   presentIfNeeded();
   // Sleep until something happens: an SDL event, a posted task, the next frame when one is
-  // waiting, or a recogniser's time.
+  // waiting, a recogniser's time, or the time of a touch held back.
   auto sleep = std::min(longestSleep, kLongestSleep);
   if (window_->displayGeneration() != presentedGeneration_ || window_->touchDispatcher().isWaitingForTime()) {
     sleep = std::min<std::chrono::milliseconds>(sleep, kFrameInterval);
+  }
+  if (const auto due = input_->nextDue()) {
+    const double wait = std::max(0.0, *due - SDL_GetTicks64() / 1000.0);
+    sleep = std::min(sleep, std::chrono::milliseconds(static_cast<std::int64_t>(std::ceil(wait * 1000))));
   }
   if (SDL_WaitEventTimeout(&event, static_cast<int>(sleep.count())) != 0) {
     handleEvent(event);

@@ -94,6 +94,13 @@ class WindowHostTest : public testing::ToolkitTest {
     return event;
   }
   void turn() { host_->runOnce(std::chrono::milliseconds(0)); }
+  // Turns, sleeping as the loop does, until the recorder logged `entries` or two seconds passed.
+  void turnUntilLogged(std::size_t entries) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (recorder_->log.size() < entries && std::chrono::steady_clock::now() < limit) {
+      host_->runOnce();
+    }
+  }
 
   std::shared_ptr<Window> window_;
   std::shared_ptr<Recorder> recorder_;
@@ -142,10 +149,34 @@ TEST_F(WindowHostTest, AFingerThatMovedDuringASlowTurnIsNoLongPress) {
   turn();
   turn();
   push(mouse(SDL_MOUSEBUTTONUP, 260, 420));
-  turn();
+  turnUntilLogged(3);
   EXPECT_EQ(pressed, 0);
   EXPECT_EQ(recorder_->log, (std::vector<std::string>{"began -1 100,200", "moved -1 130,210", "ended -1 130,210"}))
       << "the move reached the view before the press could cancel its touch";
+}
+
+TEST_F(WindowHostTest, ALiftReadWithTheMovesBeforeItComesAsLongAfterThemAsTheFingerRested) {
+  // The finger moves, rests 0.3 s and lifts while the loop is busy: all three are read in
+  // one turn.
+  push(mouse(SDL_MOUSEBUTTONDOWN, 200, 400));
+  push(mouse(SDL_MOUSEMOTION, 260, 420));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  push(mouse(SDL_MOUSEBUTTONUP, 260, 420));
+  const auto read = std::chrono::steady_clock::now();
+  turn();
+  EXPECT_EQ(recorder_->log, (std::vector<std::string>{"began -1 100,200", "moved -1 130,210"}));
+  turnUntilLogged(3);
+  EXPECT_GE(std::chrono::steady_clock::now() - read, std::chrono::milliseconds(250));
+  ASSERT_EQ(recorder_->log.size(), 3U);
+  EXPECT_EQ(recorder_->log.back(), "ended -1 130,210");
+
+  // A lift right after its moves goes in their turn.
+  recorder_->log.clear();
+  push(mouse(SDL_MOUSEBUTTONDOWN, 200, 400));
+  push(mouse(SDL_MOUSEMOTION, 260, 420));
+  push(mouse(SDL_MOUSEBUTTONUP, 260, 420));
+  turn();
+  EXPECT_EQ(recorder_->log.size(), 3U);
 }
 
 TEST_F(WindowHostTest, TheWheelScrollsTheNearestScrollViewOrPinches) {
