@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shared/vxcc/data/formats/SDirectionalBriefSegment.h"
-#include "shared/vxcc/router/SRouteProfile.h"
+#include "shared/vxcc/router/vocabulary/SRouteProfile.h"
 
 class CRoute;
 

@@ -31,7 +31,7 @@
 #include "shared/vxcc/positioning/VXViaPointInfo.h"
 #include "shared/vxcc/render/camera/VXBoundingBox.h"
 #include "shared/vxcc/render/camera/VXZoomLevelsForSpeed.h"
-#include "shared/vxcc/router/VXViaPoint.h"
+#include "shared/vxcc/router/vocabulary/VXViaPoint.h"
 #include "shared/vxcc/search/VXNearbySearchParam.h"
 #include "shared/vxcc/search/VXOneLineSearchParam.h"
 #include "shared/vxcc/state/VXInitParameters.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/router/SRouteProfile.h"
+#include "shared/vxcc/router/vocabulary/SRouteProfile.h"
 #include "shared/vxcc/router/SRouteSolverInput.h"
 
 namespace {

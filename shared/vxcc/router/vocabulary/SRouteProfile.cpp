@@ -1,4 +1,4 @@
-#include "shared/vxcc/router/SRouteProfile.h"
+#include "shared/vxcc/router/vocabulary/SRouteProfile.h"
 
 namespace {
 
