@@ -85,8 +85,7 @@ RouteStatus CRoutingParameters::read() {
                 path.c_str());
       return eRESOURCE_FILE_MISSING;
     case RouterTextFile::OpenResult::kTooLarge:
-      engineLogError(EngineLogModule::Router, "Profile-parameter file too large: %s",
-                     path.c_str());
+      engineLogError(EngineLogModule::Router, "Profile-parameter file too large: %s", path.c_str());
       fileRead = true;
       valid = false;
       return eFAILED_READING_ROUTING_PROFILES;
@@ -117,8 +116,7 @@ RouteStatus CRoutingParameters::readLine(std::string_view line) {
     case 'B':
       return readBarrier(line);
     case 'F':
-      return readClassFactor(line.substr(1), surfaceFactors,
-                             eINCONSISTENT_ROAD_SURFACE_CONFIGFILE);
+      return readClassFactor(line.substr(1), surfaceFactors, eINCONSISTENT_ROAD_SURFACE_CONFIGFILE);
     case 'H':
       return readSpeeds(line);
     case 'L':
@@ -165,8 +163,7 @@ RouteStatus CRoutingParameters::readClassFactor(std::string_view line, std::span
   if (!scan.literal(":") || !scan.int32(index) || !skipNameField(scan) || !scan.number(factor)) {
     return failure;
   }
-  if (index < 0 || index >= static_cast<int32_t>(factors.size()) ||
-      !isNonNegativeFinite(factor)) {
+  if (index < 0 || index >= static_cast<int32_t>(factors.size()) || !isNonNegativeFinite(factor)) {
     return failure;
   }
   factors[static_cast<std::size_t>(index)] = factor;

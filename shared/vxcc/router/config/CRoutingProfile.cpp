@@ -18,8 +18,7 @@ RouteStatus CRoutingProfile::read(const std::string& folder, const std::string& 
                      path.c_str());
       return eRESOURCE_FILE_MISSING;
     case RouterTextFile::OpenResult::kTooLarge:
-      engineLogError(EngineLogModule::Router, "Routing Speed Profile too large: %s",
-                     path.c_str());
+      engineLogError(EngineLogModule::Router, "Routing Speed Profile too large: %s", path.c_str());
       return eFAILED_READING_ROUTING_PROFILES;
     case RouterTextFile::OpenResult::kOpened:
       break;

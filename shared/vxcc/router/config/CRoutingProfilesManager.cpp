@@ -134,8 +134,7 @@ RouteStatus CRoutingProfilesManager::addCountryProfile(const std::string& folder
   if (countryIndex_.count(code) != 0) {
     applying.push_back(code);
   } else {
-    const RouteStatus status =
-        readCountryList(folder + "/tsCountries_" + code + ".txt", applying);
+    const RouteStatus status = readCountryList(folder + "/tsCountries_" + code + ".txt", applying);
     if (status != eSUCCESS) {
       return status;
     }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -79,7 +80,9 @@ bool ConfigLineScanner::number(float& value) {
   const std::string_view digits = withoutPlus(rest_);
   float parsed = 0.0f;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-  if (error != std::errc()) {
+  if (error == std::errc::result_out_of_range) {
+    parsed = std::numeric_limits<float>::quiet_NaN();
+  } else if (error != std::errc()) {
     rest_ = before;
     return false;
   }
@@ -88,4 +91,6 @@ bool ConfigLineScanner::number(float& value) {
   return true;
 }
 
-bool isNonNegativeFinite(float value) { return std::isfinite(value) && value >= 0.0f; }
+bool isNonNegativeFinite(float value) {
+  return std::isfinite(value) && value >= 0.0f;
+}

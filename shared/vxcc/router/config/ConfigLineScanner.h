@@ -4,8 +4,9 @@
 #include <string_view>
 
 // Reads the fields of one configuration line from left to right. Each step answers false
-// when its field is not there or does not fit; the scanner does not move then. Numbers
-// skip leading blanks; a number that does not fit its type is no number.
+// when its field is not there; the scanner does not move then. Numbers skip leading
+// blanks. An integer that does not fit is no integer; a number past the float range reads
+// as NaN, which no caller accepts as a value.
 class ConfigLineScanner {
  public:
   explicit ConfigLineScanner(std::string_view line) : rest_(line) {}
@@ -19,7 +20,7 @@ class ConfigLineScanner {
   // A run of at least one non-blank byte, after blanks.
   bool word(std::string_view& text);
   bool int32(int32_t& value);
-  // Any number a float holds, "nan" and "inf" included: callers decide what they accept.
+  // Any number, "nan" and "inf" included: callers decide what they accept.
   bool number(float& value);
 
  private:

@@ -11,9 +11,8 @@ namespace {
 
 // A map names only a file beside its own configuration: nothing that leaves the folder.
 bool isPlainFileName(std::string_view name) {
-  return !name.empty() && name.size() <= MapSpecificConfig::kMaxRedirectNameBytes &&
-         name != "." && name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) ==
-                                            std::string_view::npos;
+  return !name.empty() && name.size() <= MapSpecificConfig::kMaxRedirectNameBytes && name != "." &&
+         name != ".." && name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 // "<key>=<number>": true and the switch when the line is that key's.

@@ -9,10 +9,10 @@ namespace {
 
 // Indexed by RouteMode.
 constexpr std::array<std::string_view, 12> kParameterFileNames{
-    "tsCarParamsShort.txt",         "tsCarParamsFast.txt",        "tsCarParamsEfficient.txt",
-    "tsPedestrianParams.txt",       "tsBicycleParamsFast.txt",    "tsBicycleParamsShort.txt",
-    "tsBicycleParamsQuiet.txt",     "tsBicycleParamsFast45.txt",  "tsBicycleParamsShort45.txt",
-    "tsBicycleParamsQuiet45.txt",   "tsBicycleParamsEco.txt",     "tsBicycleParamsEco45.txt",
+    "tsCarParamsShort.txt",       "tsCarParamsFast.txt",       "tsCarParamsEfficient.txt",
+    "tsPedestrianParams.txt",     "tsBicycleParamsFast.txt",   "tsBicycleParamsShort.txt",
+    "tsBicycleParamsQuiet.txt",   "tsBicycleParamsFast45.txt", "tsBicycleParamsShort45.txt",
+    "tsBicycleParamsQuiet45.txt", "tsBicycleParamsEco.txt",    "tsBicycleParamsEco45.txt",
 };
 static_assert(kRouteModeBicycleEco45 + 1 == kParameterFileNames.size());
 
