@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
@@ -56,12 +57,11 @@ TEST(RouteStatusTest, NameInterfaceStatusResultClassAndApiCodeOfEachStatus) {
 }
 
 TEST(RouteStatusTest, EveryStatusHasItsOwnName) {
+  std::set<std::string> names;
   for (int32_t status = eUNDEFINED_STATUS; status <= eUNSUPPORTED_MAP_FORMAT; ++status) {
     const std::string name = getRouteStatusName(status);
     EXPECT_EQ(name[0], 'e') << status;
-    if (status > eUNDEFINED_STATUS) {
-      EXPECT_NE(name, getRouteStatusName(status - 1)) << status;
-    }
+    EXPECT_TRUE(names.insert(name).second) << name;
   }
 }
 
