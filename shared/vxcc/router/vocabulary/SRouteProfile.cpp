@@ -62,7 +62,7 @@ void SRouteProfile::fromRouteMode(int32_t mode) {
   speedKind = isCarEfficientMode(mode) ? kSpeedKindAverage : kSpeedKindNo;
 }
 
-void SRouteProfile::fromRouteFlags(int32_t mode, const VXRouteFlags& flags) {
+void SRouteProfile::fromRouteModeAndFlags(int32_t mode, const VXRouteFlags& flags) {
   fromRouteMode(mode);
   avoidTollRoads = flags.avoidTollRoads;
   avoidHighways = flags.avoidHighways;
@@ -76,7 +76,7 @@ void SRouteProfile::fromRouteFlags(int32_t mode, const VXRouteFlags& flags) {
 }
 
 void SRouteProfile::fromRouteRequest(const VXRouteRequest& request) {
-  fromRouteFlags(request.routeMode, request.options.routeFlags);
+  fromRouteModeAndFlags(request.routeMode, request.options.routeFlags);
 }
 
 int32_t SRouteProfile::toRouteMode() const {

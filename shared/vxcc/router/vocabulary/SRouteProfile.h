@@ -30,7 +30,7 @@ struct SRouteProfile {
   void fromRouteMode(int32_t mode);
   // The whole record from a mode and a request's flags; incidents are never asked for
   // this way.
-  void fromRouteFlags(int32_t mode, const VXRouteFlags& flags);
+  void fromRouteModeAndFlags(int32_t mode, const VXRouteFlags& flags);
   // The whole record from the request's route mode and route flags.
   void fromRouteRequest(const VXRouteRequest& request);
   // The mode the record stands for, or -1.
