@@ -40,6 +40,10 @@ TEST(GradientFileTest, KeepsOneByteChannelPerValidLineAndLogsTheRest) {
       {"line over 100 bytes", std::string(101, '1') + "\n5\n", {5}, {0}},
       {"a 100-byte line", std::string(97, ' ') + "200\n", {200}, {}},
       {"empty", "", {}, {}},
+      // "1e40" is the value 1 followed by one word.
+      {"numbers of other forms", "nan\ninf\n1e40\n+9\n", {1, 9}, {0, 0}},
+      {"binary bytes and a NUL", std::string("\xff\xfe\0\x01\n6\0\n", 8), {6}, {0}},
+      {"a line of 100,000 bytes", std::string(100000, '7') + "\n8", {8}, {0}},
   };
   const std::string logFile = scratch / "logs/Core.appLog";
   for (const auto& c : cases) {
