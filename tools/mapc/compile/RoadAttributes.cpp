@@ -148,6 +148,7 @@ RoadAttributes roadAttributesOf(const OsmTags& tags, const RoadContext& context)
                             is(tags.get("motorcar"), {"no", "private"});
   if (isDrivable(type) && !closedToCars) {
     flags |= kCarsAllowed;
+    out.carsAllowed = true;
   }
   const char* bicycle = tags.get("bicycle");
   if (is(bicycle, {"no"}) || type == 9 || type == 10 || type == 30 ||
