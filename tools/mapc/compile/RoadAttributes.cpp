@@ -177,6 +177,7 @@ RoadAttributes roadAttributesOf(const OsmTags& tags, const RoadContext& context)
       if (std::strcmp(rest, "mph") == 0) {
         speed = static_cast<uint8_t>(value);
         flags |= kSpeedInMph;
+        out.speedInMph = true;
       } else if (*rest == '\0' || std::strcmp(rest, "km/h") == 0 || std::strcmp(rest, "kmh") == 0) {
         speed = static_cast<uint8_t>(value);
       }
