@@ -9,6 +9,7 @@
 #include "tools/mapc/VersionListCommand.h"
 #include "tools/mapc/WorldTexturesCommand.h"
 #include "tools/mapc/compile/CompileCommand.h"
+#include "tools/mapc/routing/RoutingCommand.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr Subcommand kSubcommands[] = {
      "         [--package-dir DIR] [--package NAME --box W,S,E,N]...  (mapc compile --help)",
      mapc::runCompileCommand},
     {"borders", "borders --gshhg FILE --output FILE", mapc::runBordersCommand},
+    {"routing", "routing --mapping FILE --input PBF --output DIR", mapc::runRoutingCommand},
 };
 
 int printUsage() {

@@ -103,6 +103,33 @@ Json::Value elevationJson(const CompiledMap& map) {
   return value;
 }
 
+// Every restriction and node-cost record of the road tiles, and the restrictions dropped.
+Json::Value routingJson(const CompiledMap& map) {
+  Json::Value value(Json::objectValue);
+  Json::Value& records = value["records"] = Json::Value(Json::arrayValue);
+  for (const RoutingRecord& record : map.routingRecords) {
+    Json::Value entry(Json::objectValue);
+    entry[record.fromRelation ? "relation" : "node"] = Json::Int64(record.sourceId);
+    entry["table"] = std::string(1, record.table);
+    entry["kind"] = record.kind;
+    entry["class"] = record.classByte;
+    Json::Value& tiles = entry["tiles"] = Json::Value(Json::arrayValue);
+    for (const uint32_t tile : record.tiles) {
+      tiles.append(tile);
+    }
+    Json::Value& via = entry["via"] = Json::Value(Json::objectValue);
+    via["x"] = record.viaX;
+    via["y"] = record.viaY;
+    via["key"] = record.viaKey;
+    records.append(entry);
+  }
+  Json::Value& dropped = value["dropped"] = Json::Value(Json::objectValue);
+  for (const auto& [what, count] : map.routingDropped) {
+    dropped[what] = Json::UInt64(count);
+  }
+  return value;
+}
+
 std::string manifestOf(const CompiledMap& map, const CompileOptions& options) {
   Json::Value root(Json::objectValue);
   root["version"] = options.version;
@@ -127,6 +154,7 @@ std::string manifestOf(const CompiledMap& map, const CompileOptions& options) {
     dropped[what] = Json::UInt64(count);
   }
   root["elevation"] = elevationJson(map);
+  root["routing"] = routingJson(map);
   Json::StreamWriterBuilder builder;
   builder["indentation"] = " ";
   return Json::writeString(builder, root) + "\n";

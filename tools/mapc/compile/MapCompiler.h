@@ -54,6 +54,20 @@ struct ElevationTileFile {
   std::string bytes;
 };
 
+// A restriction or node-cost record of the road tiles' table A or B, as the manifest lists
+// it: the relation or node it came from and every tile that holds it.
+struct RoutingRecord {
+  bool fromRelation = false;
+  int64_t sourceId = 0;  // relation id, else node id
+  char table = 'A';
+  uint8_t kind = 0;
+  uint8_t classByte = 0;
+  std::vector<uint32_t> tiles;  // ascending
+  int32_t viaX = 0;
+  int32_t viaY = 0;
+  uint8_t viaKey = 0;
+};
+
 // Everything of one map version, before it is written to disk.
 struct CompiledMap {
   std::vector<CompiledTile> tiles;  // roads, then shapes, then POIs, each by id
@@ -63,6 +77,9 @@ struct CompiledMap {
   std::map<std::string, uint64_t> dropped;  // what the input held that could not be written
   // Road elements that no country boundary of the input holds.
   uint64_t roadElementsInDefaultCountry = 0;
+  // Routing records in table order, and the restrictions that could not be written.
+  std::vector<RoutingRecord> routingRecords;
+  std::map<std::string, uint64_t> routingDropped;
   // Elevation.
   std::vector<SpotHeight> spotHeights;
   std::vector<ElevationTileFile> elevationTiles;  // column by column

@@ -102,7 +102,8 @@ bool MappingTable::load(const std::string& path, std::string& error) {
     error = "cannot parse mapping table " + path + ": " + parseErrors;
     return false;
   }
-  if (!hasOnlyKnownKeys(root, {"roads", "pois", "shapeAreas", "shapeLines"},
+  // "routing" holds the numbers of the router's files, which `mapc routing` reads.
+  if (!hasOnlyKnownKeys(root, {"roads", "pois", "shapeAreas", "shapeLines", "routing"},
                         "in mapping table " + path, error)) {
     return false;
   }

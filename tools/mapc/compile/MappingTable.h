@@ -33,6 +33,7 @@ class MappingTable {
   bool load(const std::string& path, std::string& error);
 
   const MappingRule* road(const TagLookup& tags) const { return firstMatch(roads_, tags); }
+  const std::vector<MappingRule>& roads() const { return roads_; }
   const MappingRule* poi(const TagLookup& tags) const { return firstMatch(pois_, tags); }
   const MappingRule* shapeArea(const TagLookup& tags) const {
     return firstMatch(shapeAreas_, tags);

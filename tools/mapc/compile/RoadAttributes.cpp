@@ -148,6 +148,7 @@ RoadAttributes roadAttributesOf(const OsmTags& tags, const RoadContext& context)
                             is(tags.get("motorcar"), {"no", "private"});
   if (isDrivable(type) && !closedToCars) {
     flags |= kCarsAllowed;
+    out.carsAllowed = true;
   }
   const char* bicycle = tags.get("bicycle");
   if (is(bicycle, {"no"}) || type == 9 || type == 10 || type == 30 ||
@@ -176,6 +177,7 @@ RoadAttributes roadAttributesOf(const OsmTags& tags, const RoadContext& context)
       if (std::strcmp(rest, "mph") == 0) {
         speed = static_cast<uint8_t>(value);
         flags |= kSpeedInMph;
+        out.speedInMph = true;
       } else if (*rest == '\0' || std::strcmp(rest, "km/h") == 0 || std::strcmp(rest, "kmh") == 0) {
         speed = static_cast<uint8_t>(value);
       }

@@ -13,6 +13,8 @@ struct RoadAttributes {
   std::array<uint8_t, 8> record{};
   std::array<uint8_t, 8> bikeRecord{};  // all zero: no bike attributes
   bool reversed = false;                // oneway=-1: the geometry is written backwards
+  bool carsAllowed = false;
+  bool speedInMph = false;  // the record's speed byte is in mph
 };
 
 struct RoadContext {

@@ -1,6 +1,6 @@
 // Roads: ways of the mapped highway and route types become road elements, cut into
-// segments at junctions, barriers and restriction via nodes, and tiled per functional
-// class (the roads tree level).
+// segments at junctions, barriers, traffic signals of car roads and restriction via nodes,
+// and tiled per functional class (the roads tree level).
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +17,7 @@
 #include "tools/mapc/compile/MapCompiler.h"
 #include "tools/mapc/compile/NameText.h"
 #include "tools/mapc/compile/RoadAttributes.h"
+#include "tools/mapc/compile/RoutingTags.h"
 #include "tools/mapc/compile/TextBucketBuilder.h"
 #include "tools/mapc/compile/TilePlanner.h"
 #include "tools/mapc/format/RoadTileWriter.h"
@@ -36,6 +37,7 @@ struct ElementPlan {
   uint32_t bikeIndex = 0;
   uint32_t groupWord = 0;
   uint32_t parentLink = 0;
+  bool carRoad = false;
   std::string name;
   std::string localName;
   std::string ref;
@@ -107,6 +109,12 @@ class RoadBuilder {
       if (const char* barrier = node.tags.get("barrier")) {
         splitNodes_.insert(node.id);
         barrierClasses_[node.id] = barrierClassOf(barrier);
+        if (barrierStopsCars(node.tags)) {
+          carBarriers_.insert(node.id);
+        }
+      }
+      if (isTrafficSignal(node.tags)) {
+        trafficSignals_.insert(node.id);
       }
       const char* highway = node.tags.get("highway");
       const char* ref = node.tags.get("ref");
@@ -155,6 +163,7 @@ class RoadBuilder {
     ElementPlan plan;
     plan.wayId = way.id;
     plan.level = rule.level;
+    plan.carRoad = attributes.carsAllowed;
     plan.attributeIndex = internRecord(attributeKnown_, map_.attributes, attributes.record);
     plan.bikeIndex = internRecord(bikeKnown_, map_.bikeAttributes, attributes.bikeRecord);
     plan.name = multiNameText(way.tags);
@@ -175,12 +184,13 @@ class RoadBuilder {
     plan.groupWord =
         static_cast<uint32_t>(defaultCountry ? context_.settings.defaultCountry : country);
     plan.parentLink = parents_.parentOf(points.front(), 0);
-    // Cut at every node another written road shares, at barriers and via nodes; an
-    // element never passes the segment limit.
+    // Cut at every node another written road shares, at barriers, via nodes and the
+    // traffic signals of car roads; an element never passes the segment limit.
     size_t start = 0;
     for (size_t i = 1; i < points.size(); ++i) {
       const bool last = i + 1 == points.size();
-      if (last || nodeUses_[ids[i]] > 1 || splitNodes_.contains(ids[i])) {
+      if (last || nodeUses_[ids[i]] > 1 || splitNodes_.contains(ids[i]) ||
+          (plan.carRoad && trafficSignals_.contains(ids[i]))) {
         plan.segmentEnds.push_back(i);
       }
       if (plan.segmentEnds.size() == kMaxSegmentsPerElement || last) {
@@ -273,7 +283,7 @@ class RoadBuilder {
     }
     linkStreets();
     placeRestrictions();
-    placeBarriers();
+    placeNodeRecords();
     placeHouseNumbers();
     for (size_t t = 0; t < tiles.size(); ++t) {
       if (!writeTile(tiles[t].first, tiles[t].second, order[t], error)) {
@@ -283,55 +293,86 @@ class RoadBuilder {
     return true;
   }
 
-  // The far end of the segment of `wayId` that touches `via`; false when the way holds no
-  // written segment there.
-  bool farEndOf(int64_t wayId, int64_t via, uint32_t& element, size_t& farEnd) const {
+  // The segments of `wayId` that touch `via`, as (element, far end) in way order: one where
+  // the way ends at `via`, two where it passes through.
+  std::vector<std::pair<uint32_t, size_t>> segmentsAt(int64_t wayId, int64_t via) const {
+    std::vector<std::pair<uint32_t, size_t>> found;
     const auto [first, last] = elementsOfWay_.equal_range(wayId);
     for (auto it = first; it != last; ++it) {
       const ElementPlan& plan = elements_[it->second];
       size_t start = 0;
       for (const size_t end : plan.segmentEnds) {
         if (plan.nodeIds[start] == via || plan.nodeIds[end] == via) {
-          element = it->second;
-          farEnd = plan.nodeIds[start] == via ? end : start;
-          return true;
+          found.emplace_back(it->second, plan.nodeIds[start] == via ? end : start);
         }
         start = end;
       }
     }
-    return false;
+    return found;
+  }
+
+  // One record into each of `tiles` of the table, listed once in the manifest.
+  void placeRecord(RoutingRecord entry, const RoadPointRecordSource& record,
+                   const std::set<uint32_t>& tiles,
+                   std::map<uint32_t, std::vector<RoadPointRecordSource>>& table) {
+    for (const uint32_t tile : tiles) {
+      table[tile].push_back(record);
+    }
+    entry.tiles.assign(tiles.begin(), tiles.end());
+    entry.kind = record.bytes[0];
+    entry.classByte = record.bytes[1];
+    entry.viaX = record.nodes[0].x;
+    entry.viaY = record.nodes[0].y;
+    entry.viaKey = record.nodes[0].key;
+    map_.routingRecords.push_back(std::move(entry));
   }
 
   // Turn restrictions with a via node: via, from and to are the via node and the far ends
-  // of the from and to segments; kind 2 (no_*) or 1 (only_*) for cars.
+  // of the from and to segments, in the tiles of both segments, since a backward search
+  // scans the to segment's tile. One record per kind the relation's tags give.
   void placeRestrictions() {
     for (uint32_t e = 0; e < elements_.size(); ++e) {
       elementsOfWay_.emplace(elements_[e].wayId, e);
     }
     for (const MapRelation& relation : context_.features.relations) {
       const char* type = relation.tags.get("type");
-      const char* restriction = relation.tags.get("restriction");
       if (type == nullptr || std::string(type) != "restriction") {
         continue;
       }
       int64_t from = 0, via = 0, to = 0;
+      bool viaWay = false;
       for (const MapRelationMember& member : relation.members) {
         if (member.role == "from" && member.type == 'w') {
           from = member.ref;
         } else if (member.role == "via" && member.type == 'n') {
           via = member.ref;
+        } else if (member.role == "via" && member.type == 'w') {
+          viaWay = true;
         } else if (member.role == "to" && member.type == 'w') {
           to = member.ref;
         }
       }
-      const std::string kind = restriction != nullptr ? restriction : "";
-      uint32_t fromElement = 0, toElement = 0;
-      size_t fromEnd = 0, toEnd = 0;
-      if (from == 0 || via == 0 || to == 0 ||
-          (kind.rfind("no_", 0) != 0 && kind.rfind("only_", 0) != 0) ||
-          !farEndOf(from, via, fromElement, fromEnd) || !farEndOf(to, via, toElement, toEnd)) {
-        ++map_.dropped["restrictions with missing members"];
+      std::string dropReason;
+      const std::vector<uint8_t> kindBytes = restrictionKindBytes(relation.tags, dropReason);
+      const auto fromSegments = segmentsAt(from, via);
+      const auto toSegments = segmentsAt(to, via);
+      if (viaWay) {
+        dropReason = "restrictions with a via way";
+      } else if (!kindBytes.empty() && (via == 0 || fromSegments.empty() || toSegments.empty())) {
+        dropReason = "restrictions with missing members";
+      }
+      if (!dropReason.empty()) {
+        ++map_.routingDropped[dropReason];
         continue;
+      }
+      // On one way through the via node the turn leads on along its other side, except for a
+      // U-turn ban, which leads back along the segment it came by (from = to).
+      const auto [fromElement, fromEnd] = fromSegments.front();
+      auto [toElement, toEnd] = toSegments.front();
+      const char* value = relation.tags.get("restriction");
+      const bool uTurn = value != nullptr && std::string(value) == "no_u_turn";
+      if (from == to && !uTurn && toSegments.size() > 1) {
+        std::tie(toElement, toEnd) = toSegments[1];
       }
       const ElementPlan& fromPlan = elements_[fromElement];
       const ElementPlan& toPlan = elements_[toElement];
@@ -340,26 +381,60 @@ class RoadBuilder {
       record.nodes[0] = nodeOf(fromPlan, static_cast<size_t>(viaAt - fromPlan.nodeIds.begin()));
       record.nodes[1] = nodeOf(fromPlan, fromEnd);
       record.nodes[2] = nodeOf(toPlan, toEnd);
-      record.bytes[0] = kind.rfind("no_", 0) == 0 ? 0x0A : 0x09;
-      recordsA_[fromPlan.tile].push_back(record);
+      RoutingRecord entry;
+      entry.fromRelation = true;
+      entry.sourceId = relation.id;
+      for (const uint8_t kindByte : kindBytes) {
+        record.bytes[0] = kindByte;
+        placeRecord(entry, record, {fromPlan.tile, toPlan.tile}, recordsA_);
+      }
     }
   }
 
-  // Barrier nodes on roads, once in every tile that holds them: kind 0 for bicycles with
-  // the barrier class.
-  void placeBarriers() {
-    std::set<std::pair<uint32_t, int64_t>> placed;
+  // Barrier and traffic-signal nodes on roads, by node id, once in every tile that holds
+  // them. Table B: every barrier for bicycles (kind 0) with its class. Table A, in the tiles
+  // of the node's car roads: a car barrier (kind 0) where the barrier keeps cars out, a car
+  // node cost (kind 3) at a traffic signal.
+  void placeNodeRecords() {
+    struct NodeTiles {
+      RoadNode node;
+      std::set<uint32_t> all;
+      std::set<uint32_t> carRoads;
+    };
+    std::map<int64_t, NodeTiles> nodes;
     for (const ElementPlan& plan : elements_) {
       for (size_t i = 0; i < plan.nodeIds.size(); ++i) {
-        const auto found = barrierClasses_.find(plan.nodeIds[i]);
-        if (found == barrierClasses_.end() || !placed.insert({plan.tile, found->first}).second) {
+        const int64_t id = plan.nodeIds[i];
+        if (!barrierClasses_.contains(id) && !trafficSignals_.contains(id)) {
           continue;
         }
-        RoadPointRecordSource record;
-        record.nodes[0] = record.nodes[1] = record.nodes[2] = nodeOf(plan, i);
-        record.bytes[0] = 0x10;
+        NodeTiles& tiles = nodes[id];
+        tiles.node = nodeOf(plan, i);
+        tiles.all.insert(plan.tile);
+        if (plan.carRoad) {
+          tiles.carRoads.insert(plan.tile);
+        }
+      }
+    }
+    for (const auto& [id, tiles] : nodes) {
+      RoutingRecord entry;
+      entry.sourceId = id;
+      RoadPointRecordSource record;
+      record.nodes[0] = record.nodes[1] = record.nodes[2] = tiles.node;
+      if (const auto found = barrierClasses_.find(id); found != barrierClasses_.end()) {
+        record.bytes[0] = kRoutingBicycles | kRoutingBarrier;
         record.bytes[1] = found->second;
-        recordsB_[plan.tile].push_back(record);
+        entry.table = 'B';
+        placeRecord(entry, record, tiles.all, recordsB_);
+      }
+      record.bytes[1] = 0;
+      entry.table = 'A';
+      if (carBarriers_.contains(id) && !tiles.carRoads.empty()) {
+        record.bytes[0] = kRoutingCars | kRoutingBarrier;
+        placeRecord(entry, record, tiles.carRoads, recordsA_);
+      } else if (trafficSignals_.contains(id) && !tiles.carRoads.empty()) {
+        record.bytes[0] = kRoutingCars | kRoutingNodeCost;
+        placeRecord(entry, record, tiles.carRoads, recordsA_);
       }
     }
   }
@@ -658,6 +733,8 @@ class RoadBuilder {
   std::unordered_map<int64_t, std::string> junctionRefs_;
   std::unordered_map<int64_t, uint8_t> keys_;
   std::map<int64_t, uint8_t> barrierClasses_;
+  std::unordered_set<int64_t> carBarriers_;
+  std::unordered_set<int64_t> trafficSignals_;
   std::multimap<int64_t, uint32_t> elementsOfWay_;
   std::map<uint32_t, std::vector<RoadPointRecordSource>> recordsA_;
   std::map<uint32_t, std::vector<RoadPointRecordSource>> recordsB_;

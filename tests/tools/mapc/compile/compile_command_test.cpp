@@ -4,6 +4,7 @@
 #include <json/json.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -187,8 +188,10 @@ TEST_F(CompileCommandTest, SmallExtractCompilesReproduciblyIntoRawTiles) {
   }
   EXPECT_EQ(roadTiles, 2);  // levels 2 and 5
   EXPECT_EQ(elements, 2u);
-  EXPECT_EQ(segments, 5u);             // both streets cut at the crossing, one also at its bollard
-  ASSERT_EQ(restrictions.size(), 1u);  // the one with a missing via node is skipped
+  EXPECT_EQ(segments, 5u);  // both streets cut at the crossing, one also at its bollard
+  // The one with a missing via node is skipped; the other lies in the tiles of both streets,
+  // and the bollard on the primary road stops cars there.
+  ASSERT_EQ(restrictions.size(), 3u);
   EXPECT_EQ(restrictions[0].bytes[0], 0x0A);
   EXPECT_NE(restrictions[0].codes[0], restrictions[0].codes[1]);
   EXPECT_NE(restrictions[0].codes[1], restrictions[0].codes[2]);
@@ -209,6 +212,146 @@ TEST_F(CompileCommandTest, SmallExtractCompilesReproduciblyIntoRawTiles) {
             std::string::npos);
   const std::string texts = readAll(version / "cache" / "2.tstext");
   EXPECT_NE(texts.find("Rue A-B-1"), std::string::npos);
+}
+
+// Residential street A (way 100: 1-2-3) crosses primary B (way 101: 4-2-5); C (way 103:
+// 3-7-6) has traffic signals at 7, D (way 104: 5-8-9) a bollard at 8. Relations: 200-204
+// are written, 205-207 dropped.
+constexpr const char* kRestrictions = R"osm(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6">
+ <node id="1" lat="43.7300" lon="7.4200"/>
+ <node id="2" lat="43.7300" lon="7.4210"/>
+ <node id="3" lat="43.7300" lon="7.4220"/>
+ <node id="4" lat="43.7310" lon="7.4210"/>
+ <node id="5" lat="43.7290" lon="7.4210"/>
+ <node id="6" lat="43.7300" lon="7.4240"/>
+ <node id="7" lat="43.7300" lon="7.4230"><tag k="highway" v="traffic_signals"/></node>
+ <node id="8" lat="43.7285" lon="7.4210"><tag k="barrier" v="bollard"/></node>
+ <node id="9" lat="43.7280" lon="7.4210"/>
+ <way id="100"><nd ref="1"/><nd ref="2"/><nd ref="3"/><tag k="highway" v="residential"/></way>
+ <way id="101"><nd ref="4"/><nd ref="2"/><nd ref="5"/><tag k="highway" v="primary"/></way>
+ <way id="103"><nd ref="3"/><nd ref="7"/><nd ref="6"/><tag k="highway" v="residential"/></way>
+ <way id="104"><nd ref="5"/><nd ref="8"/><nd ref="9"/><tag k="highway" v="residential"/></way>
+ <relation id="200">
+  <member type="way" ref="100" role="from"/><member type="node" ref="2" role="via"/>
+  <member type="way" ref="101" role="to"/>
+  <tag k="type" v="restriction"/><tag k="restriction" v="no_left_turn"/>
+ </relation>
+ <relation id="201">
+  <member type="way" ref="100" role="from"/><member type="node" ref="2" role="via"/>
+  <member type="way" ref="100" role="to"/>
+  <tag k="type" v="restriction"/><tag k="restriction" v="only_straight_on"/>
+ </relation>
+ <relation id="202">
+  <member type="way" ref="101" role="from"/><member type="node" ref="2" role="via"/>
+  <member type="way" ref="100" role="to"/>
+  <tag k="type" v="restriction"/><tag k="restriction:bicycle" v="no_right_turn"/>
+ </relation>
+ <relation id="203">
+  <member type="way" ref="100" role="from"/><member type="node" ref="3" role="via"/>
+  <member type="way" ref="103" role="to"/>
+  <tag k="type" v="restriction"/><tag k="restriction" v="no_straight_on"/>
+  <tag k="restriction:bicycle" v="no_straight_on"/><tag k="except" v="psv;bicycle"/>
+ </relation>
+ <relation id="204">
+  <member type="way" ref="101" role="from"/><member type="node" ref="5" role="via"/>
+  <member type="way" ref="101" role="to"/>
+  <tag k="type" v="restriction"/><tag k="restriction" v="no_u_turn"/>
+ </relation>
+ <relation id="205">
+  <member type="way" ref="100" role="from"/><member type="way" ref="101" role="via"/>
+  <member type="way" ref="104" role="to"/>
+  <tag k="type" v="restriction"/><tag k="restriction" v="no_left_turn"/>
+ </relation>
+ <relation id="206">
+  <member type="way" ref="100" role="from"/><member type="node" ref="2" role="via"/>
+  <member type="way" ref="101" role="to"/>
+  <tag k="type" v="restriction"/><tag k="restriction:conditional" v="no_left_turn @ (Mo-Fr)"/>
+ </relation>
+ <relation id="207">
+  <member type="way" ref="100" role="from"/><member type="node" ref="2" role="via"/>
+  <member type="way" ref="101" role="to"/>
+  <tag k="type" v="restriction"/><tag k="restriction" v="no_left_turn"/>
+  <tag k="except" v="motorcar"/>
+ </relation>
+</osm>
+)osm";
+
+TEST_F(CompileCommandTest, RestrictionAndNodeCostRecordsFollowTheirTagsIntoEveryTileTheyTouch) {
+  const fs::path input = writeInput("restrictions.osm", kRestrictions);
+  ASSERT_EQ(compile(input.string(), (folder_ / "R").string(), "--raw --version 20200101"), 0);
+  const fs::path cache = folder_ / "R" / "v1" / "20200101" / "cache";
+  std::map<uint32_t, RoadTile> tiles;
+  size_t segments = 0;
+  for (uint32_t id = 1; fs::exists(cache / (std::to_string(id) + ".rng")); ++id) {
+    MemoryStream body(0);
+    ASSERT_TRUE(readStoredTileFile((cache / (std::to_string(id) + ".rng")).string(), body));
+    ASSERT_TRUE(tiles[id].decode(body, static_cast<int32_t>(id), 0x19F));
+    segments += tiles[id].segments.size();
+  }
+  EXPECT_EQ(segments, 8u);  // every way cut once: at a crossing, the signals or the bollard
+
+  const Json::Value manifest = manifestOf(folder_ / "R");
+  const Json::Value& routing = manifest["routing"];
+  // (source, table) → kind byte, class byte, number of tiles.
+  std::map<std::pair<std::string, std::string>, std::tuple<unsigned, unsigned, unsigned>> written;
+  for (const Json::Value& record : routing["records"]) {
+    const std::string source = record.isMember("relation")
+                                   ? "relation " + record["relation"].asString()
+                                   : "node " + record["node"].asString();
+    written[{source, record["table"].asString()}] = {
+        record["kind"].asUInt(), record["class"].asUInt(), record["tiles"].size()};
+    // The record sits in each tile it names, at its via node.
+    for (const Json::Value& tile : record["tiles"]) {
+      const RoadTile& decoded = tiles.at(tile.asUInt());
+      const auto& table =
+          record["table"].asString() == "A" ? decoded.pointRecordsA : decoded.pointRecordsB;
+      const bool found = std::any_of(table.begin(), table.end(), [&](const RoadPointRecord& r) {
+        return r.bytes[0] == record["kind"].asUInt() && r.bytes[1] == record["class"].asUInt() &&
+               std::any_of(decoded.segments.begin(), decoded.segments.end(),
+                           [&](const RoadSegment& s) {
+                             return s.startCode == r.codes[0] || s.endCode == r.codes[0];
+                           });
+      });
+      EXPECT_TRUE(found) << source << " in tile " << tile.asUInt();
+    }
+  }
+  const std::map<std::pair<std::string, std::string>, std::tuple<unsigned, unsigned, unsigned>>
+      expected = {
+          {{"relation 200", "A"}, {0x0A, 0, 2}},  // no_*: kind 2, cars; residential and primary
+          {{"relation 201", "A"}, {0x09, 0, 1}},  // only_*: kind 1, cars
+          {{"relation 202", "A"}, {0x12, 0, 2}},  // restriction:bicycle: bicycles only
+          {{"relation 203", "A"}, {0x0A, 0, 1}},  // except takes the bicycles out
+          {{"relation 204", "A"}, {0x0A, 0, 1}},
+          {{"node 7", "A"}, {0x0B, 0, 1}},  // traffic signals: a car node cost
+          {{"node 8", "A"}, {0x08, 0, 1}},  // the bollard stops cars
+          {{"node 8", "B"}, {0x10, 3, 1}},  // and is a bicycle barrier of class 3
+      };
+  EXPECT_EQ(written, expected);
+  const std::pair<const char*, unsigned> dropped[] = {
+      {"restrictions with a via way", 1},
+      {"restrictions with only a conditional", 1},
+      {"restrictions that bind no routed vehicle", 1},
+  };
+  for (const auto& [what, count] : dropped) {
+    EXPECT_EQ(routing["dropped"][what].asUInt(), count) << what;
+  }
+
+  // Straight on along one way leads to its far side; the U-turn ban leads back (from = to).
+  for (const auto& [id, tile] : tiles) {
+    for (const RoadPointRecord& record : tile.pointRecordsA) {
+      if (record.bytes[0] == 0x09) {
+        EXPECT_NE(record.codes[1], record.codes[2]);
+      }
+    }
+  }
+  size_t backAlongOneSegment = 0;
+  for (const auto& [id, tile] : tiles) {
+    for (const RoadPointRecord& record : tile.pointRecordsA) {
+      backAlongOneSegment += record.bytes[0] == 0x0A && record.codes[1] == record.codes[2];
+    }
+  }
+  EXPECT_EQ(backAlongOneSegment, 1u);
 }
 
 // Every regular file below `root`, by relative path.
