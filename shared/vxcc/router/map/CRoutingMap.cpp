@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <numbers>
 #include <thread>
 
 #include "shared/vxcc/base/http/HttpManager.h"
@@ -395,7 +396,7 @@ void CRoutingMap::appendGeometry(const RoadTile& tile, uint32_t tileId, uint32_t
       const MercatorPosition& next = tile.points[p + 1];
       heading = static_cast<int16_t>(
           std::atan2(static_cast<double>(point.y) - next.y, static_cast<double>(point.x) - next.x) *
-          57.2957795);
+          180.0 / std::numbers::pi);
     }
     ShapePoint shape;
     shape.x = tile.box.x0 + point.x;
