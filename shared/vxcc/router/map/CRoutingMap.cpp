@@ -224,10 +224,6 @@ void CRoutingMap::prepareTileTables(uint32_t largestTileId) {
   t.tileSegments.assign(size, {});
   t.restrictions.assign(size, {});
   t.bicycleBarriers.assign(size, {});
-  firstShapePoint_.clear();
-  firstNameId_.clear();
-  shapePoints_.clear();
-  segmentNameIds_.clear();
   resetTilesLocked();
 }
 
@@ -249,6 +245,12 @@ void CRoutingMap::resetTilesLocked() {
   lastEndKey_ = UINT64_MAX;
   lastEndNode_ = NodeIndex::kNoNode;
   t.nodes.clear(kSmallNodeReservation);
+  // Shape points name segments of the graph, so they go with it; otherwise every reload of a
+  // tile with geometry would append its points again.
+  firstShapePoint_.clear();
+  firstNameId_.clear();
+  shapePoints_.clear();
+  segmentNameIds_.clear();
   t.memoryFailure = false;
 }
 
@@ -283,10 +285,6 @@ void CRoutingMap::releaseMemory() {
   t.tileSegments.clear();
   t.restrictions.clear();
   t.bicycleBarriers.clear();
-  firstShapePoint_.clear();
-  firstNameId_.clear();
-  shapePoints_.clear();
-  segmentNameIds_.clear();
 }
 
 int32_t CRoutingMap::firstShapePoint(uint32_t tileId) const {
