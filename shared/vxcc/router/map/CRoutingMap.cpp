@@ -11,6 +11,7 @@
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
+#include "shared/vxcc/router/config/MapSpecificConfig.h"
 #include "shared/vxcc/router/map/RoutingSpeedTables.h"
 #include "shared/vxcc/router/map/SegmentHeadings.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
@@ -108,10 +109,15 @@ std::string CRoutingMap::mapSpecificConfigFolder(const std::string& routingConfi
 }
 
 CRoutingMap::CRoutingMap(MapAccess* mapAccess, int32_t levelCount,
-                         const VxRouterInitParameters& /*parameters*/)
+                         const VxRouterInitParameters& parameters)
     : mapAccess_(mapAccess),
       elevationSource_(mapAccess != nullptr ? &mapAccess->elevationManager() : nullptr),
-      fcLevelCount_(levelCount) {}
+      fcLevelCount_(levelCount) {
+  if (!parameters.routingConfigPath.empty() && !parameters.routingConfigFile.empty()) {
+    MapSpecificConfig::instance().read(mapSpecificConfigFolder(parameters.routingConfigPath),
+                                       parameters.routingConfigFile);
+  }
+}
 
 CRoutingMap::~CRoutingMap() = default;
 
@@ -128,8 +134,12 @@ int32_t CRoutingMap::buildCountryTables() {
   if (mapAccess_ == nullptr || mapAccess_->getAttributes(0).count == 0) {
     return eNO_ATTRIBUTES_IN_THE_MAP;
   }
-  for (const char* code : kOsmPlusSpeedCountries) {
-    t.osmPlusSpeedCountries[CountryCodeTable::numberOf(code)] = true;
+  if (MapSpecificConfig::instance().useAnyOSMPlusSpeed) {
+    t.osmPlusSpeedCountries.assign(size, true);
+  } else {
+    for (const char* code : kOsmPlusSpeedCountries) {
+      t.osmPlusSpeedCountries[CountryCodeTable::numberOf(code)] = true;
+    }
   }
   return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
+#include "shared/vxcc/router/config/MapSpecificConfig.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "tests/shared/vxcc/router/map/RouterLogFolder.h"
@@ -73,7 +74,14 @@ struct Grid {
     VXInitParameters parameters;
     parameters.dataPaths[0] = scratch.path() + "/data";
     access = std::make_unique<MapAccess>(parameters, 102400, registry);
-    map = CRoutingMap::createInstance(access.get(), kLevelCount, VxRouterInitParameters{});
+    // The map's switches name every country as one with measured speeds.
+    VxRouterInitParameters router;
+    router.routingConfigPath = scratch.path() + "/Routing";
+    fs::create_directories(router.routingConfigPath + "/v1/mapSpecificConfig");
+    writeWholeFile(router.routingConfigPath + "/v1/mapSpecificConfig/OSM.txt",
+                   "useAnyOSMPlusSpeed=1\nuseCarConfigurationSpeeds=1\n"
+                   "reduceNonFC1ExplorationArea=0\n");
+    map = CRoutingMap::createInstance(access.get(), kLevelCount, router);
   }
 
   RouterLogFolder log;
@@ -104,6 +112,10 @@ TEST(RoutingMapLevelsTest, TwoLevelsReadTheTilesOfTheFirstThreeTreeLevels) {
       expected.insert(ids[i]);
   }
   ASSERT_GT(treeLevels.size(), 1u) << "the grid needs tiles at several levels";
+  EXPECT_TRUE(MapSpecificConfig::instance().complete);
+  EXPECT_EQ(std::count(tables().osmPlusSpeedCountries.begin(), tables().osmPlusSpeedCountries.end(),
+                       true),
+            248);
   std::set<uint32_t> loaded;
   for (const uint32_t id : ids) {
     if (tables().isLoaded(id))

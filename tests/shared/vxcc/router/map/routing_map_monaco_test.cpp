@@ -108,8 +108,15 @@ TEST(RoutingMapMonacoTest, EveryNodeListsTheSegmentsMeetingThere) {
   }
 }
 
-TEST(RoutingMapMonacoTest, MonacoAndFranceKeepRight) {
+TEST(RoutingMapMonacoTest, MonacoAndFranceKeepRightAndHaveNoMeasuredSpeeds) {
   ASSERT_TRUE(monaco().loaded);
+  // Without the map's switches only the six countries with measured speeds have them.
+  std::set<std::string> measured;
+  for (std::size_t n = 0; n < tables().osmPlusSpeedCountries.size(); ++n) {
+    if (tables().osmPlusSpeedCountries[n])
+      measured.insert(tables().countryCodes[n]);
+  }
+  EXPECT_EQ(measured, (std::set<std::string>{"AT", "CH", "DE", "DK", "GB", "NL"}));
   const std::set<uint8_t> expected = {static_cast<uint8_t>(CountryCodeTable::numberOf("MC")),
                                       static_cast<uint8_t>(CountryCodeTable::numberOf("FR"))};
   std::set<uint8_t> seen;
