@@ -308,6 +308,9 @@ int32_t CRoutingMap::firstNameId(uint32_t tileId) const {
 bool CRoutingMap::loadTile(uint32_t tileId, const TileLoadOptions& options,
                            std::set<uint32_t>* missing) {
   RoutingGraphTables& t = tables();
+  // Whether a loaded tile still lacks its geometry is only known under the tile lock.
+  if (!options.withGeometry && t.isLoaded(tileId))
+    return true;
   if (t.memoryFailure.load() && fcLevelCount_ == 0)
     return false;
   if (!t.fcLevelsLoaded.load())
