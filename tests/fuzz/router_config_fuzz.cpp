@@ -1,6 +1,6 @@
 // Feeds the same bytes, as a file, to every reader of the router's text configuration:
-// a speed profile, a countries file, a whole profile folder, a route-cost parameter file
-// and the map's routing switches. Nothing may crash, and whatever a reader accepts must
+// a speed profile, a countries file, a whole profile folder, a route-cost parameter file,
+// the map's routing switches and a gradient channel file. Nothing may crash, and whatever a reader accepts must
 // be a value the router can compute with.
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/base/text/GradientFile.h"
 #include "shared/vxcc/router/config/CRoutingParameters.h"
 #include "shared/vxcc/router/config/CRoutingProfile.h"
 #include "shared/vxcc/router/config/CRoutingProfilesManager.h"
@@ -150,6 +151,14 @@ void checkSwitches(const std::string& folder) {
   }
 }
 
+void checkGradient(const std::string& folder) {
+  std::vector<uint8_t> values;
+  readGradientChannelFile(values, folder + "/input.txt");
+  if (values.size() > GradientFile::kMaxValues) {
+    fail("gradient values past the cap");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -162,5 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkProfileFolder(folder, data, size);
   checkParameters(folder);
   checkSwitches(folder);
+  checkGradient(folder);
   return 0;
 }

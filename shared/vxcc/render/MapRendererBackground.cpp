@@ -34,7 +34,7 @@ std::vector<uint8_t>& MapRenderer::gradient() {
 
 void MapRenderer::loadGradient() {
   const std::string path = styleImages_.resourceFolder() + "gradient.txt";
-  if (!readGradientFile(gradient(), path)) {
+  if (!readGradientChannelFile(gradient(), path)) {
     engineLogError(EngineLogModule::MapRenderer, "Missing gradient data file: %s", path.c_str());
   }
 }

@@ -22,7 +22,7 @@ TEST(StyleartGradient, WhiteLowGroundThenALightRampByHeight) {
   ScratchFolder scratch;
   ASSERT_EQ(styleart("gradient --output " + scratch / "gradient.txt"), 0);
   std::vector<uint8_t> channels;
-  ASSERT_TRUE(readGradientFile(channels, scratch / "gradient.txt"));
+  ASSERT_TRUE(readGradientChannelFile(channels, scratch / "gradient.txt"));
   ASSERT_EQ(channels.size(), 1500u * 4);
   const auto entry = [&channels](int metres) {
     const auto at = static_cast<std::size_t>(metres / 2) * 4;

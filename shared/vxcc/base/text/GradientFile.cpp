@@ -17,7 +17,21 @@ bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The line's one integer, and whether nothing else stands on it.
+const char* skipBlanks(const char* text) {
+  while (isBlank(*text)) {
+    ++text;
+  }
+  return text;
+}
+
+const char* skipWord(const char* text) {
+  while (*text != '\0' && !isBlank(*text)) {
+    ++text;
+  }
+  return text;
+}
+
+// The line's integer, and whether at most one word follows it.
 bool parseChannelLine(const std::string& line, long& value) {
   const char* text = line.c_str();
   char* end = nullptr;
@@ -27,17 +41,12 @@ bool parseChannelLine(const std::string& line, long& value) {
     value = 0;
     return false;
   }
-  for (; *end != '\0'; ++end) {
-    if (!isBlank(*end)) {
-      return false;
-    }
-  }
-  return true;
+  return *skipBlanks(skipWord(skipBlanks(end))) == '\0';
 }
 
 }  // namespace
 
-bool readGradientFile(std::vector<uint8_t>& list, const std::string& path) {
+bool readGradientChannelFile(std::vector<uint8_t>& list, const std::string& path) {
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rbe"));
   if (file == nullptr) {
     return false;
@@ -48,11 +57,13 @@ bool readGradientFile(std::vector<uint8_t>& list, const std::string& path) {
   const auto finishLine = [&] {
     long value = 0;
     const bool valid = !tooLong && parseChannelLine(line, value);
+    // A value outside a byte is left out rather than cut to its low byte (300 would
+    // give a wrong colour), and an empty line adds nothing: a 0 would shift every later
+    // entry of the four-channel table.
     if (valid && value >= 0 && value <= 255) {
       list.push_back(static_cast<uint8_t>(value));
     } else {
-      engineLog(EngineLogModule::Core, "Invalid gradient channel value = %d",
-                static_cast<int>(value));
+      engineLog(EngineLogModule::Core, "Invalid gradient channel value = %ld", value);
     }
     line.clear();
     tooLong = false;

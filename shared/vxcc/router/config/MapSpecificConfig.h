@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"

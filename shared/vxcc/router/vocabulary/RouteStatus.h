@@ -61,3 +61,11 @@ enum RouteStatus : int32_t {
   eINCOMPATIBLE_SERVER_MAPS = 52,
   eUNSUPPORTED_MAP_FORMAT = 53,
 };
+
+// The enumerator's name; "VOODOO" for a value outside -1..53.
+const char* getRouteStatusName(int32_t status);
+// The number the flat interface reports for the status; -1 outside -1..53.
+int32_t routeStatusToInterfaceStatus(int32_t status);
+// The class of failure (0 success) that picks the api code; -1 outside -1..53 and for
+// the statuses that are no result yet (in progress, identical, too similar).
+int32_t routeStatusToResultClass(int32_t status);

@@ -1,20 +1,10 @@
 #include "shared/vxcc/router/vocabulary/SRouteProfile.h"
 
+#include <iterator>
+
+#include "shared/vxcc/router/vocabulary/VXRouteRequest.h"
+
 namespace {
-
-struct ModeRow {
-  int32_t profile;
-  int32_t option;
-};
-
-constexpr ModeRow kModeTable[] = {
-    {kProfileCarShortest, kOptionIrrelevant}, {kProfileCarFastest, kOptionIrrelevant},
-    {kProfileCarFastest, kOptionIrrelevant},  {kProfilePedestrian, kOptionIrrelevant},
-    {kProfileBicycle25, kOptionFast},         {kProfileBicycle25, kOptionShort},
-    {kProfileBicycle25, kOptionQuiet},        {kProfileBicycle45, kOptionFast},
-    {kProfileBicycle45, kOptionShort},        {kProfileBicycle45, kOptionQuiet},
-    {kProfileBicycle25, kOptionEnergy},       {kProfileBicycle45, kOptionEnergy},
-};
 
 int32_t bicycleMode(int32_t option, int32_t fast, int32_t shortMode, int32_t quiet, int32_t eco) {
   switch (option) {
@@ -31,6 +21,35 @@ int32_t bicycleMode(int32_t option, int32_t fast, int32_t shortMode, int32_t qui
   }
 }
 
+// Profile, option and speed kind take three bits each.
+constexpr uint32_t kFieldMask = 7;
+constexpr int32_t kLargestOption = 7;
+constexpr int kOptionShift = 3;
+constexpr int kSpeedKindShift = 6;
+constexpr int kFirstFlagBit = 9;
+// Outside the code's own values: they decode to no known profile or speed kind.
+constexpr uint32_t kNoField = 7;
+constexpr int32_t kNoProfile = 6;
+constexpr int32_t kNoSpeedKind = 3;
+
+// Profile number by its code, and back; the code swaps pedestrian and bicycle(25).
+constexpr int32_t kProfileOfCode[] = {kProfileCarFastest, kProfileCarShortest, kProfileBicycle25,
+                                      kProfilePedestrian, kProfileBicycle45};
+constexpr uint32_t kCodeOfProfile[] = {0, 1, 3, 2, 4};
+
+// The flags in the order of their bits from the first flag bit on.
+constexpr bool SRouteProfile::*kCodeFlags[] = {
+    &SRouteProfile::avoidTollRoads,   &SRouteProfile::avoidHighways,
+    &SRouteProfile::avoidFerryLines,  &SRouteProfile::useLiveTraffic,
+    &SRouteProfile::useSlopes,        &SRouteProfile::useLiveTrafficETA,
+    &SRouteProfile::avoidBicycleWalk, &SRouteProfile::avoidBicycleCarry,
+    &SRouteProfile::useIncidents,
+};
+
+uint32_t fieldOrNone(int32_t value, int32_t largest) {
+  return value >= 0 && value <= largest ? static_cast<uint32_t>(value) : kNoField;
+}
+
 }  // namespace
 
 void SRouteProfile::reset() {
@@ -38,15 +57,26 @@ void SRouteProfile::reset() {
 }
 
 void SRouteProfile::fromRouteMode(int32_t mode) {
-  if (mode < 0 || mode > kRouteModeBicycleEco45) {
-    profile = -1;
-    option = -1;
-    speedKind = kSpeedKindNo;
-    return;
-  }
-  profile = kModeTable[mode].profile;
-  option = kModeTable[mode].option;
-  speedKind = mode == kRouteModeCarEfficient ? kSpeedKindAverage : kSpeedKindNo;
+  profile = routeProfileOfRouteMode(mode);
+  option = routeOptionOfRouteMode(mode);
+  speedKind = isCarEfficientMode(mode) ? kSpeedKindAverage : kSpeedKindNo;
+}
+
+void SRouteProfile::fromRouteModeAndFlags(int32_t mode, const VXRouteFlags& flags) {
+  fromRouteMode(mode);
+  avoidTollRoads = flags.avoidTollRoads;
+  avoidHighways = flags.avoidHighways;
+  avoidFerryLines = flags.avoidFerryLines;
+  useLiveTraffic = flags.useLiveTraffic;
+  useSlopes = flags.useSlopes;
+  useLiveTrafficETA = flags.useLiveTrafficETA;
+  avoidBicycleWalk = flags.avoidBicycleWalk;
+  avoidBicycleCarry = flags.avoidBicycleCarry;
+  useIncidents = false;
+}
+
+void SRouteProfile::fromRouteRequest(const VXRouteRequest& request) {
+  fromRouteModeAndFlags(request.routeMode, request.options.routeFlags);
 }
 
 int32_t SRouteProfile::toRouteMode() const {
@@ -68,5 +98,30 @@ int32_t SRouteProfile::toRouteMode() const {
                          kRouteModeBicycleQuiet45, kRouteModeBicycleEco45);
     default:
       return -1;
+  }
+}
+
+uint32_t SRouteProfile::encodeProfileCode() const {
+  const bool knownProfile =
+      profile >= 0 && profile < static_cast<int32_t>(std::size(kCodeOfProfile));
+  uint32_t code = knownProfile ? kCodeOfProfile[profile] : kNoField;
+  code |= fieldOrNone(option, kLargestOption) << kOptionShift;
+  code |= fieldOrNone(speedKind, kSpeedKindFreeFlow) << kSpeedKindShift;
+  for (std::size_t i = 0; i < std::size(kCodeFlags); ++i) {
+    if (this->*kCodeFlags[i]) {
+      code |= 1u << (kFirstFlagBit + i);
+    }
+  }
+  return code;
+}
+
+void SRouteProfile::decodeProfileCode(uint32_t code) {
+  const uint32_t profileCode = code & kFieldMask;
+  profile = profileCode < std::size(kProfileOfCode) ? kProfileOfCode[profileCode] : kNoProfile;
+  option = static_cast<int32_t>((code >> kOptionShift) & kFieldMask);
+  const auto kind = static_cast<int32_t>((code >> kSpeedKindShift) & kFieldMask);
+  speedKind = kind <= kSpeedKindFreeFlow ? kind : kNoSpeedKind;
+  for (std::size_t i = 0; i < std::size(kCodeFlags); ++i) {
+    this->*kCodeFlags[i] = ((code >> (kFirstFlagBit + i)) & 1u) != 0;
   }
 }

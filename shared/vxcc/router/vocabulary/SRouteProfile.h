@@ -2,43 +2,10 @@
 
 #include <cstdint>
 
-// Route modes 0..11 as the interface and the route server name them.
-enum RouteMode : int32_t {
-  kRouteModeCarShortest = 0,
-  kRouteModeCarFastest = 1,
-  kRouteModeCarEfficient = 2,
-  kRouteModePedestrian = 3,
-  kRouteModeBicycleFast25 = 4,
-  kRouteModeBicycleShort25 = 5,
-  kRouteModeBicycleQuiet25 = 6,
-  kRouteModeBicycleFast45 = 7,
-  kRouteModeBicycleShort45 = 8,
-  kRouteModeBicycleQuiet45 = 9,
-  kRouteModeBicycleEco25 = 10,
-  kRouteModeBicycleEco45 = 11,
-};
+#include "shared/vxcc/router/vocabulary/RouteMode.h"
 
-enum RouteProfileKind : int32_t {
-  kProfileCarFastest = 0,
-  kProfileCarShortest = 1,
-  kProfilePedestrian = 2,
-  kProfileBicycle25 = 3,
-  kProfileBicycle45 = 4,
-};
-
-enum RouteOption : int32_t {
-  kOptionIrrelevant = 0,
-  kOptionFast = 1,
-  kOptionShort = 2,
-  kOptionQuiet = 3,
-  kOptionEnergy = 4,
-};
-
-enum SpeedKind : int32_t {
-  kSpeedKindNo = 0,
-  kSpeedKindAverage = 1,
-  kSpeedKindFreeFlow = 2,
-};
+struct VXRouteFlags;
+struct VXRouteRequest;
 
 // Profile, option, speed kind and the route flags of one computation.
 struct SRouteProfile {
@@ -55,10 +22,25 @@ struct SRouteProfile {
   bool avoidBicycleCarry = false;
   bool useIncidents = false;
 
+  bool operator==(const SRouteProfile&) const = default;
+
   // Profile 0, option 1, speed kind 0, no flags.
   void reset();
   // Profile, option and speed kind of the mode (-1, -1, 0 outside 0..11); flags kept.
   void fromRouteMode(int32_t mode);
+  // The whole record from a mode and a request's flags; incidents are never asked for
+  // this way.
+  void fromRouteModeAndFlags(int32_t mode, const VXRouteFlags& flags);
+  // The whole record from the request's route mode and route flags.
+  void fromRouteRequest(const VXRouteRequest& request);
   // The mode the record stands for, or -1.
   int32_t toRouteMode() const;
+
+  // The record in one number (the route server's "profileCode"): profile in bits 0-2
+  // (pedestrian and bicycle(25) swapped, 7 for none), option in 3-5 and speed kind in
+  // 6-8 (7 for none), the nine flags in 9-17.
+  uint32_t encodeProfileCode() const;
+  // The whole record from a code. Codes that name no profile or speed kind give profile 6
+  // and speed kind 3, which have no name; bits 18-31 are ignored.
+  void decodeProfileCode(uint32_t code);
 };

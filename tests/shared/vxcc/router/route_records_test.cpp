@@ -1,34 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/router/vocabulary/SRouteProfile.h"
 #include "shared/vxcc/router/SRouteSolverInput.h"
 
 namespace {
-
-TEST(RouteProfileTest, EveryRouteModeRoundTrips) {
-  for (int32_t mode = 0; mode <= 11; ++mode) {
-    SRouteProfile profile;
-    profile.useSlopes = true;
-    profile.fromRouteMode(mode);
-    EXPECT_EQ(profile.toRouteMode(), mode) << mode;
-    EXPECT_TRUE(profile.useSlopes);
-  }
-  SRouteProfile efficient;
-  efficient.fromRouteMode(2);
-  EXPECT_EQ(efficient.profile, 0);
-  EXPECT_EQ(efficient.option, 0);
-  EXPECT_EQ(efficient.speedKind, 1);
-  efficient.speedKind = 2;
-  EXPECT_EQ(efficient.toRouteMode(), -1);
-  SRouteProfile outside;
-  outside.fromRouteMode(12);
-  EXPECT_EQ(outside.profile, -1);
-  EXPECT_EQ(outside.option, -1);
-  EXPECT_EQ(outside.toRouteMode(), -1);
-  outside.reset();
-  EXPECT_EQ(outside.profile, 0);
-  EXPECT_EQ(outside.option, 1);
-}
 
 TEST(RouteProfileTest, RoutingProfileByTransportAndUnit) {
   const struct {

@@ -59,6 +59,9 @@ TEST_F(RoutingParametersTest, ClassesKeysAndBarriers) {
                  "kImposeTheUseOfSlopeRouting\t1\n"
                  "kBicycleQuietMajorRoad_factor\n"
                  "kNoSuchKey\t7\n"
+                 "k" +
+                 std::string(400, 'x') +
+                 "\t7\n"
                  "kBicycleQuietPath_factor\t" +
                  std::string(400, '9') +
                  "\n"
