@@ -14,6 +14,7 @@
 #include "shared/vxcc/router/config/MapSpecificConfig.h"
 #include "shared/vxcc/router/map/RoutingSpeedTables.h"
 #include "shared/vxcc/router/map/SegmentHeadings.h"
+#include "shared/vxcc/router/vocabulary/RouteCostConstants.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
@@ -32,9 +33,6 @@ constexpr uint32_t kFirstVersionWithBikeAttributes = 20140320;
 constexpr uint32_t kDecodeOptions = RoadTileDecodeOptions::kPointRecordsA;
 constexpr uint32_t kBicycleDecodeOptions =
     RoadTileDecodeOptions::kPointRecordsA | RoadTileDecodeOptions::kPointRecordsB;
-// Heading window and minimum heading length in map units.
-constexpr double kHeadingWindow = 30.0;
-constexpr double kMinimumHeadingLength = 3.0;
 // Road types of ferries, which take no headings; attribute flag bit 1 means the same.
 constexpr int16_t kFerryTypes[] = {5, 310};
 constexpr uint16_t kNoHeadingsFlag = 0x2;
@@ -470,6 +468,7 @@ bool CRoutingMap::packTile(const RoadTile& tile, uint32_t tileId,
   if (!geometryOnly)
     segments.reserve(tile.segments.size());
   const uint32_t level = levelField(t.tileLevels[tileId]);
+  const RouteCostConstants& constants = routeCostConstants();
   for (uint32_t index = 0; index < tile.segments.size(); ++index) {
     const RoadSegment& source = tile.segments[index];
     const uint32_t segmentId = RoutingSegmentId::segmentId(tileId, index);
@@ -483,9 +482,10 @@ bool CRoutingMap::packTile(const RoadTile& tile, uint32_t tileId,
 
     const uint32_t country = static_cast<uint16_t>(source.country);
     const bool leftHand = country < t.leftHandTraffic.size() && t.leftHandTraffic[country] != 0;
-    const SegmentShape shape = measureSegment(
-        tile.points.data() + source.firstPoint, source.pointEnd - source.firstPoint,
-        takesHeadings(attributes, source.attributeIndex), kHeadingWindow, kMinimumHeadingLength);
+    const SegmentShape shape =
+        measureSegment(tile.points.data() + source.firstPoint, source.pointEnd - source.firstPoint,
+                       takesHeadings(attributes, source.attributeIndex), constants.headingWindow,
+                       constants.minimumHeadingLength);
     RoutingSegment segment;
     segment.words[2] = (source.attributeIndex & 0x7FFFF) |
                        RoutingSegment::kSlopeNotComputed << RoutingSegment::kSlopeShift |
