@@ -16,7 +16,7 @@ using IncidentRoutingTiles =
     std::unordered_map<uint32_t, std::shared_ptr<const TileIncidentRoutingInfo>>;
 // Custom incidents per tile id, then per directed key (segment index × 2 + direction).
 using CustomSegmentIncidents =
-    std::map<uint32_t, std::map<uint32_t, std::vector<CustomRoutingItem>>>;
+    std::map<int32_t, std::map<int32_t, std::vector<CustomRoutingItem>>>;
 
 // What routing reads of live traffic: the routing map and the route solver reach the
 // traffic manager only through it, so tests can stand in for the manager.
