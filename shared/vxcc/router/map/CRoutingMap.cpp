@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <numbers>
 #include <thread>
 
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
+#include "shared/vxcc/router/config/MapSpecificConfig.h"
 #include "shared/vxcc/router/map/RoutingSpeedTables.h"
 #include "shared/vxcc/router/map/SegmentHeadings.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
@@ -107,10 +109,15 @@ std::string CRoutingMap::mapSpecificConfigFolder(const std::string& routingConfi
 }
 
 CRoutingMap::CRoutingMap(MapAccess* mapAccess, int32_t levelCount,
-                         const VxRouterInitParameters& /*parameters*/)
+                         const VxRouterInitParameters& parameters)
     : mapAccess_(mapAccess),
       elevationSource_(mapAccess != nullptr ? &mapAccess->elevationManager() : nullptr),
-      fcLevelCount_(levelCount) {}
+      fcLevelCount_(levelCount) {
+  if (!parameters.routingConfigPath.empty() && !parameters.routingConfigFile.empty()) {
+    MapSpecificConfig::instance().read(mapSpecificConfigFolder(parameters.routingConfigPath),
+                                       parameters.routingConfigFile);
+  }
+}
 
 CRoutingMap::~CRoutingMap() = default;
 
@@ -127,8 +134,12 @@ int32_t CRoutingMap::buildCountryTables() {
   if (mapAccess_ == nullptr || mapAccess_->getAttributes(0).count == 0) {
     return eNO_ATTRIBUTES_IN_THE_MAP;
   }
-  for (const char* code : kOsmPlusSpeedCountries) {
-    t.osmPlusSpeedCountries[CountryCodeTable::numberOf(code)] = true;
+  if (MapSpecificConfig::instance().useAnyOSMPlusSpeed) {
+    t.osmPlusSpeedCountries.assign(size, true);
+  } else {
+    for (const char* code : kOsmPlusSpeedCountries) {
+      t.osmPlusSpeedCountries[CountryCodeTable::numberOf(code)] = true;
+    }
   }
   return 0;
 }
@@ -223,10 +234,6 @@ void CRoutingMap::prepareTileTables(uint32_t largestTileId) {
   t.tileSegments.assign(size, {});
   t.restrictions.assign(size, {});
   t.bicycleBarriers.assign(size, {});
-  firstShapePoint_.clear();
-  firstNameId_.clear();
-  shapePoints_.clear();
-  segmentNameIds_.clear();
   resetTilesLocked();
 }
 
@@ -248,6 +255,12 @@ void CRoutingMap::resetTilesLocked() {
   lastEndKey_ = UINT64_MAX;
   lastEndNode_ = NodeIndex::kNoNode;
   t.nodes.clear(kSmallNodeReservation);
+  // Shape points name segments of the graph, so they go with it; otherwise every reload of a
+  // tile with geometry would append its points again.
+  firstShapePoint_.clear();
+  firstNameId_.clear();
+  shapePoints_.clear();
+  segmentNameIds_.clear();
   t.memoryFailure = false;
 }
 
@@ -282,10 +295,6 @@ void CRoutingMap::releaseMemory() {
   t.tileSegments.clear();
   t.restrictions.clear();
   t.bicycleBarriers.clear();
-  firstShapePoint_.clear();
-  firstNameId_.clear();
-  shapePoints_.clear();
-  segmentNameIds_.clear();
 }
 
 int32_t CRoutingMap::firstShapePoint(uint32_t tileId) const {
@@ -299,6 +308,9 @@ int32_t CRoutingMap::firstNameId(uint32_t tileId) const {
 bool CRoutingMap::loadTile(uint32_t tileId, const TileLoadOptions& options,
                            std::set<uint32_t>* missing) {
   RoutingGraphTables& t = tables();
+  // Whether a loaded tile still lacks its geometry is only known under the tile lock.
+  if (!options.withGeometry && t.isLoaded(tileId))
+    return true;
   if (t.memoryFailure.load() && fcLevelCount_ == 0)
     return false;
   if (!t.fcLevelsLoaded.load())
@@ -395,7 +407,7 @@ void CRoutingMap::appendGeometry(const RoadTile& tile, uint32_t tileId, uint32_t
       const MercatorPosition& next = tile.points[p + 1];
       heading = static_cast<int16_t>(
           std::atan2(static_cast<double>(point.y) - next.y, static_cast<double>(point.x) - next.x) *
-          57.2957795);
+          180.0 / std::numbers::pi);
     }
     ShapePoint shape;
     shape.x = tile.box.x0 + point.x;

@@ -96,7 +96,8 @@ class CRoutingMap : public TrafficObserver {
   // 0, or eNO_ATTRIBUTES_IN_THE_MAP when the map has no attribute data; the tables are
   // built in both cases.
   int32_t buildCountryTables();
-  // Empties the graph but keeps the tile list; true when there was a tile list.
+  // Empties the graph with its shape points and names but keeps the tile list; true when
+  // there was a tile list.
   bool resetTiles();
   // resetTiles when nobody holds the level lock and the levels are loaded.
   bool tryResetTiles();

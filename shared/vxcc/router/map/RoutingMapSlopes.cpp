@@ -1,5 +1,6 @@
 // Slope classes of loaded tiles from the heights at their segments' end nodes.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -78,8 +79,10 @@ void CRoutingMap::computeTileSlopes(uint32_t tileId, bool download) {
     const double climb = static_cast<double>(endHeight) - startHeight;
     if (std::fabs(climb) > kFlatMetres) {
       const double percent = climb * 100.0 / (unitMetres * segment.length());
-      // Rounded as 0.5 added and truncated; clamped before the cast so no height overflows it.
-      slope = static_cast<int32_t>(std::clamp(percent + 0.5, -15.0, 15.0));
+      // Rounded to the nearest percent, halves upwards, in both directions: truncating
+      // after adding 0.5 would take a whole descent one percent flatter. Clamped before the
+      // cast so that no height overflows it.
+      slope = static_cast<int32_t>(std::floor(std::clamp(percent + 0.5, -15.0, 15.0)));
     }
     segment.setSlopeClass(static_cast<uint32_t>(
         std::clamp(slope, -kMaxSlopePercent, kMaxSlopePercent) + kMaxSlopePercent));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "shared/vxcc/router/map/RoutingSegment.h"
 
@@ -12,7 +13,8 @@ double subSegmentLength(const MercatorPosition& from, const MercatorPosition& to
 }
 
 uint8_t headingByte(double dx, double dy) {
-  const double heading = std::atan2(dy, dx) * 57.2957795 * 127.0 / 180.0;
+  // 180 degrees is 127.
+  const double heading = std::atan2(dy, dx) * 127.0 / std::numbers::pi;
   const auto truncated = static_cast<int32_t>(std::clamp(heading, -127.0, 127.0));
   return static_cast<uint8_t>(static_cast<int8_t>(truncated));
 }

@@ -6,11 +6,11 @@
 #include <mutex>
 #include <vector>
 
-#include "shared/vxcc/data/formats/RoadAttributeTable.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/traffic/RoutingTrafficSource.h"
+#include "tests/shared/vxcc/router/map/HandRoadTiles.h"
 
 // A stand-in for the traffic manager that holds flow tiles and incidents as the tests
 // build them and counts registrations.
@@ -72,30 +72,17 @@ inline std::shared_ptr<const TileTrafficInfo> uniformFlow(uint32_t segmentCount,
   return flow(values);
 }
 
-inline const RoadAttributeTable& attributes() {
-  // One road type: no flags, speed byte 50, type 1.
-  static const uint8_t record[RoadAttributeTable::kRecordBytes] = {0, 0, 50, 0, 1, 0, 0, 0};
-  static const RoadAttributeTable table{record, 1};
-  return table;
-}
-
 // A tile of `count` separate two-point segments, each with the attribute word `word`.
 inline RoadTile tile(uint32_t count, uint32_t word) {
-  RoadTile tile;
-  tile.box = {0, 0, 1 << 16, 1 << 16};
+  std::vector<hand_tiles::Segment> segments;
   for (uint32_t index = 0; index < count; ++index) {
     const int32_t y = static_cast<int32_t>(index) * 100;
-    RoadSegment segment;
-    segment.firstPoint = static_cast<int32_t>(tile.points.size());
-    tile.points.push_back({0, y});
-    tile.points.push_back({50, y});
-    segment.pointEnd = static_cast<int32_t>(tile.points.size());
-    segment.startCode = (uint64_t{index} * 2 + 1) << 2;
-    segment.endCode = (uint64_t{index} * 2 + 2) << 2;
-    segment.valueD = word;
-    tile.segments.push_back(segment);
+    hand_tiles::Segment segment;
+    segment.points = {{0, y}, {50, y}};
+    segment.attributeWord = word;
+    segments.push_back(segment);
   }
-  return tile;
+  return hand_tiles::tile(segments);
 }
 
 // The routing map with empty tile tables for ids up to `largestTileId`, its levels counted
@@ -110,7 +97,7 @@ inline CRoutingMap& emptyMap(uint32_t largestTileId) {
 
 inline bool pack(CRoutingMap& map, uint32_t tileId, uint32_t count, uint32_t word) {
   std::lock_guard lock(CRoutingMap::tileLock());
-  return map.packTile(tile(count, word), tileId, attributes(), TileLoadOptions{});
+  return map.packTile(tile(count, word), tileId, hand_tiles::attributes(), TileLoadOptions{});
 }
 
 inline uint32_t trafficWord(uint32_t tileId, uint32_t index) {
