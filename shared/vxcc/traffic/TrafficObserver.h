@@ -11,6 +11,7 @@ class TrafficObserver {
   TrafficObserver() = default;
   TrafficObserver(const TrafficObserver&) = delete;
   TrafficObserver& operator=(const TrafficObserver&) = delete;
+  // Leaves the running traffic source's routing observers.
   virtual ~TrafficObserver();
 
   // The traffic of the listed tiles changed.

@@ -24,6 +24,7 @@ class MapAccess;
 class RoutingTrafficSource;
 struct CustomRoutingItem;
 struct TileIncidentRoutingInfo;
+struct TileTrafficInfo;
 struct VxRouterInitParameters;
 
 // What a tile load produces besides the graph records, and how it fetches the tile.
@@ -135,8 +136,13 @@ class CRoutingMap : public TrafficObserver {
   void stopUsingLiveTraffic();
   void trafficUpdateCore(const std::vector<uint32_t>& tileIds) override;
   void trafficCleanUp(const std::vector<uint32_t>& tileIds) override;
-  // The incident value of a directed segment, 0 when none.
+  // The incident value of a directed segment, 0 when none. The caller holds the read side
+  // of routingDataLock().
   double getIncidentValue(uint32_t directedId);
+  // Whether the last traffic update left incidents and custom segment incidents; read
+  // under the read side of routingDataLock().
+  bool useIncidents() const { return useIncidents_; }
+  bool hasSegmentIncidents() const { return hasSegmentIncidents_; }
 
   using IncidentsByTile =
       std::unordered_map<uint32_t, std::shared_ptr<const TileIncidentRoutingInfo>>;
@@ -153,6 +159,8 @@ class CRoutingMap : public TrafficObserver {
                       uint32_t nameReference);
   // Writes the traffic bytes of a tile that is being loaded while a traffic source exists.
   void takeTileTraffic(uint32_t tileId, std::vector<RoutingSegment>& segments);
+  // The tile's flow from the traffic source; `inUse` false when live traffic is off.
+  std::shared_ptr<const TileTrafficInfo> flowWhileInUse(uint32_t tileId, bool& inUse);
   std::shared_ptr<RoadTile> fetchTile(uint32_t tileId, const TileLoadOptions& options);
   // loadTile under the tile lock, also while the levels are being read.
   bool loadTileLocked(uint32_t tileId, const TileLoadOptions& options, std::set<uint32_t>* missing);
@@ -170,9 +178,9 @@ class CRoutingMap : public TrafficObserver {
   uint64_t lastEndKey_ = UINT64_MAX;
   uint32_t lastEndNode_ = NodeIndex::kNoNode;
 
-  // Live traffic, guarded by trafficMutex_: the source while live traffic is in use, and
-  // the incident copies the last update took (the segment copies are created by the first
-  // update that has any).
+  // Live traffic. Guarded by trafficMutex_: the source while live traffic is in use and the
+  // in-use flag. Written under the write side of routingDataLock() and read under its read
+  // side: the incident copies the last update took.
   std::mutex trafficMutex_;
   std::shared_ptr<RoutingTrafficSource> trafficSource_;
   bool trafficInUse_ = false;
