@@ -175,7 +175,7 @@ TEST_F(RoutingCommandTest, EveryFileHoldsEveryRoadTypeAndTwoRunsWriteTheSameByte
   }
 
   // Cars may not use footways, steps or pedestrian streets.
-  for (const std::string& file :
+  for (const char* file :
        {"v1/osm+/tsRoutingProfileDefault.txt", "v1/osm+/tsRoutingProfile_MC.txt",
         "v1/configFiles/tsCarParamsShort.txt", "v1/configFiles/tsCarParamsFast.txt",
         "v1/configFiles/tsCarParamsEfficient.txt"}) {
