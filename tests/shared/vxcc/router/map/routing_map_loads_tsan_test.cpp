@@ -34,9 +34,10 @@ fs::path compiledVersion() {
   return fs::path(dataDir == nullptr ? "" : dataDir) / "maps" / "v1" / std::to_string(kMonaco);
 }
 
-// Monaco's meta files and road tiles without the bike attributes and one tile.
+// Monaco's meta files and road tiles without the bike attributes and one tile; the attribute
+// table cut to its first records when asked.
 struct MonacoCopy {
-  MonacoCopy() {
+  explicit MonacoCopy(std::uintmax_t attributeRecords = 0) {
     const fs::path version = fs::path(scratch.path()) / "v1" / std::to_string(kMonaco);
     fs::create_directories(version / "meta");
     fs::create_directories(version / "cache");
@@ -45,6 +46,8 @@ struct MonacoCopy {
         fs::copy_file(entry.path(), version / "meta" / entry.path().filename());
       }
     }
+    if (attributeRecords != 0)
+      fs::resize_file(version / "meta" / "attributes", attributeRecords * 8);
     for (const auto& entry : fs::directory_iterator(compiledVersion() / "cache")) {
       if (entry.path().extension() == ".rng" &&
           entry.path().filename() != std::to_string(kMissingTile) + ".rng") {
@@ -104,6 +107,29 @@ TEST(RoutingMapLoadsTest, AMissingTileWhileOfflineAnswersAtOnce) {
   // Tiles past the roads tree's ids are no tiles.
   EXPECT_FALSE(monaco.map->loadTile(tables().tileCount + 1, options, &missing));
   EXPECT_FALSE(monaco.map->loadTile(0, options, &missing));
+}
+
+TEST(RoutingMapLoadsTest, ATileTheBindRefusesIsMissingAndNotLoaded) {
+  // Only the first road type is left, so tiles with any other are refused when bound.
+  MonacoCopy monaco(1);
+  monaco.addBikeAttributes();
+  ASSERT_TRUE(monaco.map->loadFunctionalClasses());
+  int refused = 0;
+  for (const uint32_t id : monaco.tileIds) {
+    if (id == kMissingTile)
+      continue;
+    std::set<uint32_t> missing;
+    const bool loaded = monaco.map->loadTile(id, {}, &missing);
+    EXPECT_EQ(tables().isLoaded(id), loaded) << id;
+    EXPECT_EQ(missing.contains(id), !loaded) << id;
+    if (loaded)
+      continue;
+    ++refused;
+    EXPECT_TRUE(tables().tileSegments[id].empty()) << id;
+    // A later call tries again, and is refused again.
+    EXPECT_FALSE(monaco.map->loadTile(id, {}, &missing));
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST(RoutingMapLoadsTest, LoadersAndAResetLeaveEveryLoadedTileComplete) {

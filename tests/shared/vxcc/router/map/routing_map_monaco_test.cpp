@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <json/json.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "shared/vxcc/data/access/MapAccess.h"
@@ -17,6 +24,7 @@
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "tests/shared/vxcc/router/map/RouterLogFolder.h"
+#include "tests/tools/mapc/MonacoManifest.h"
 
 namespace {
 
@@ -106,6 +114,95 @@ TEST(RoutingMapMonacoTest, EveryNodeListsTheSegmentsMeetingThere) {
       EXPECT_NE(std::find(atEnd.begin(), atEnd.end(), RoutingSegmentId::endSide(id)), atEnd.end());
     }
   }
+}
+
+// The tiles holding a segment between two nodes, by the pair of node keys in either order.
+std::map<std::pair<uint64_t, uint64_t>, std::set<uint32_t>> tilesOfNodePairs() {
+  std::map<std::pair<uint64_t, uint64_t>, std::set<uint32_t>> tiles;
+  for (const uint32_t tileId : monaco().tileIds) {
+    for (const RoutingSegment& segment : tables().tileSegments[tileId]) {
+      const uint64_t start = tables().nodes.key(segment.startNode());
+      const uint64_t end = tables().nodes.key(segment.endNode());
+      tiles[std::minmax(start, end)].insert(tileId);
+    }
+  }
+  return tiles;
+}
+
+bool sameRecord(const RoadPointRecord& record, uint64_t via, uint8_t kind, uint8_t classByte) {
+  return record.codes[0] == via && record.bytes[0] == kind && record.bytes[1] == classByte;
+}
+
+// Every record the compile lists is in each of its tiles, marks its via node with its kind
+// and, for a turn restriction, sits in the tiles of both its from and its to segment, since
+// a backward search scans the records of the to segment's tile.
+TEST(RoutingMapMonacoTest, EveryRoutingRecordOfTheCompileMarksItsViaNodeInTheTilesOfItsSegments) {
+  ASSERT_TRUE(monaco().loaded);
+  Json::Value manifest;
+  ASSERT_TRUE(monaco_manifest::read(manifest));
+  const Json::Value& records = manifest["routing"]["records"];
+  std::unordered_map<uint64_t, uint32_t> nodeOfKey;
+  for (uint32_t n = 0; n < tables().nodes.size(); ++n)
+    nodeOfKey.emplace(tables().nodes.key(n), n);
+  const auto segmentTiles = tilesOfNodePairs();
+
+  std::map<RoutingNodeMark, int> marked;
+  int turnRestrictions = 0;
+  for (const Json::Value& entry : records) {
+    const bool tableB = entry["table"].asString() == "B";
+    const auto kind = static_cast<uint8_t>(entry["kind"].asUInt());
+    const auto classByte = static_cast<uint8_t>(entry["class"].asUInt());
+    const Json::Value& via = entry["via"];
+    const uint64_t viaKey =
+        positionCode(via["x"].asInt(), via["y"].asInt()) << 2 | (via["key"].asUInt() & 3);
+    const std::string what = entry.toStyledString();
+
+    // The record as the routing map took it over from each of its tiles.
+    std::set<uint32_t> tiles;
+    const RoadPointRecord* held = nullptr;
+    for (const Json::Value& tile : entry["tiles"]) {
+      const uint32_t tileId = tile.asUInt();
+      tiles.insert(tileId);
+      ASSERT_LE(tileId, tables().tileCount) << what;
+      const auto& table = tableB ? tables().bicycleBarriers[tileId] : tables().restrictions[tileId];
+      const auto found = std::find_if(table.begin(), table.end(), [&](const RoadPointRecord& r) {
+        return sameRecord(r, viaKey, kind, classByte);
+      });
+      ASSERT_NE(found, table.end()) << tileId << what;
+      held = &*found;
+    }
+    ASSERT_NE(held, nullptr) << what;
+
+    const RoutingNodeMark mark = tableB            ? RoutingNodeMark::kBicycleBarrier
+                                 : (kind & 7) == 3 ? RoutingNodeMark::kNodeCost
+                                                   : RoutingNodeMark::kRestriction;
+    const auto node = nodeOfKey.find(viaKey);
+    ASSERT_NE(node, nodeOfKey.end()) << what;
+    EXPECT_NE(tables().nodes.mark(node->second, mark), 0) << what;
+    ++marked[mark];
+
+    if (entry.isMember("relation")) {
+      ++turnRestrictions;
+      std::set<uint32_t> segmentsThere;
+      for (const uint64_t far : {held->codes[1], held->codes[2]}) {
+        const auto found = segmentTiles.find(std::minmax(viaKey, far));
+        ASSERT_NE(found, segmentTiles.end()) << what;
+        std::set<uint32_t> shared;
+        std::set_intersection(found->second.begin(), found->second.end(), tiles.begin(),
+                              tiles.end(), std::inserter(shared, shared.end()));
+        EXPECT_FALSE(shared.empty()) << what;
+        segmentsThere.insert(found->second.begin(), found->second.end());
+      }
+      EXPECT_TRUE(
+          std::includes(segmentsThere.begin(), segmentsThere.end(), tiles.begin(), tiles.end()))
+          << what;
+    }
+  }
+  // Monaco has turn restrictions, traffic signals and barriers: every mark is tried.
+  EXPECT_GT(turnRestrictions, 0);
+  EXPECT_GT(marked[RoutingNodeMark::kRestriction], 0);
+  EXPECT_GT(marked[RoutingNodeMark::kNodeCost], 0);
+  EXPECT_GT(marked[RoutingNodeMark::kBicycleBarrier], 0);
 }
 
 TEST(RoutingMapMonacoTest, MonacoAndFranceKeepRightAndHaveNoMeasuredSpeeds) {
