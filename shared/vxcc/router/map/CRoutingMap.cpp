@@ -33,9 +33,10 @@ constexpr uint32_t kFirstVersionWithBikeAttributes = 20140320;
 constexpr uint32_t kDecodeOptions = RoadTileDecodeOptions::kPointRecordsA;
 constexpr uint32_t kBicycleDecodeOptions =
     RoadTileDecodeOptions::kPointRecordsA | RoadTileDecodeOptions::kPointRecordsB;
-// Road types of ferries, which take no headings; attribute flag bit 1 means the same.
+// Roundabouts (attribute flag bit 1) and ferries take no headings: neither has a direction
+// the turn costs could measure at its ends.
 constexpr int16_t kFerryTypes[] = {5, 310};
-constexpr uint16_t kNoHeadingsFlag = 0x2;
+constexpr uint16_t kRoundaboutFlag = 0x2;
 constexpr const char* kOsmPlusSpeedCountries[] = {"DE", "AT", "CH", "GB", "DK", "NL"};
 constexpr int kRestrictionKindMask = 0x7;
 constexpr int kNodeCostKind = 3;
@@ -46,7 +47,7 @@ std::mutex gLevelLock;
 std::mutex gLoadedByteLock;
 
 bool takesHeadings(const RoadAttributeTable& attributes, uint32_t roadType) {
-  if ((attributes.flags(roadType) & kNoHeadingsFlag) != 0)
+  if ((attributes.flags(roadType) & kRoundaboutFlag) != 0)
     return false;
   const int16_t type = attributes.type(roadType);
   return std::find(std::begin(kFerryTypes), std::end(kFerryTypes), type) == std::end(kFerryTypes);

@@ -16,14 +16,14 @@ inline uint64_t keyOf(int32_t x, int32_t y, uint32_t twin = 0) {
   return positionCode(x, y) << 2 | (twin & 3);
 }
 
-// Road types by attribute index: a plain road, one whose flags refuse headings, and the two
-// ferry types.
-enum RoadType : uint32_t { kPlain = 0, kNoHeadings = 1, kFerry = 2, kFerry310 = 3, kTypeCount = 4 };
+// Road types by attribute index: a plain road, a roundabout (flag bit 1), and the two ferry
+// types; the last three take no headings.
+enum RoadType : uint32_t { kPlain = 0, kRoundabout = 1, kFerry = 2, kFerry310 = 3, kTypeCount = 4 };
 
 inline const RoadAttributeTable& attributes() {
   static const uint8_t records[kTypeCount * RoadAttributeTable::kRecordBytes] = {
       0, 0, 50, 0, 1,  0, 0, 0,  // plain
-      2, 0, 50, 0, 1,  0, 0, 0,  // flag bit 1
+      2, 0, 50, 0, 1,  0, 0, 0,  // roundabout
       0, 0, 0,  0, 5,  0, 0, 0,  // ferry
       0, 0, 0,  0, 54, 1, 0, 0,  // ferry 310
   };

@@ -205,6 +205,24 @@ TEST(RoutingMapMonacoTest, EveryRoutingRecordOfTheCompileMarksItsViaNodeInTheTil
   EXPECT_GT(marked[RoutingNodeMark::kBicycleBarrier], 0);
 }
 
+// The compile marks junction=roundabout with attribute flag bit 1, the bit whose roads the
+// routing map keeps without headings.
+TEST(RoutingMapMonacoTest, RoundaboutsHaveNoHeadings) {
+  ASSERT_TRUE(monaco().loaded);
+  const RoadAttributeTable attributes = monaco().access->getAttributes(0);
+  int roundabouts = 0;
+  for (const uint32_t tileId : monaco().tileIds) {
+    for (const RoutingSegment& segment : tables().tileSegments[tileId]) {
+      if ((attributes.flags(segment.roadType()) & 0x2) == 0)
+        continue;
+      ++roundabouts;
+      EXPECT_EQ(segment.startHeading(), RoutingSegment::kNoHeading) << tileId;
+      EXPECT_EQ(segment.endHeading(), RoutingSegment::kNoHeading) << tileId;
+    }
+  }
+  EXPECT_GT(roundabouts, 0);
+}
+
 TEST(RoutingMapMonacoTest, MonacoAndFranceKeepRightAndHaveNoMeasuredSpeeds) {
   ASSERT_TRUE(monaco().loaded);
   // Without the map's switches only the six countries with measured speeds have them.

@@ -176,7 +176,7 @@ TEST_F(RoutingTilePackingTest, HeadingsAndLengthsFollowThePolyline) {
       {"length 2", {{0, 0}, {2, 0}}, hand_tiles::kPlain, 128, 128, 2},
       {"one point", {{5, 5}}, hand_tiles::kPlain, 128, 128, 1},
       {"two equal points", {{5, 5}, {5, 5}}, hand_tiles::kPlain, 128, 128, 1},
-      {"flag bit 1", {{0, 0}, {100, 0}}, hand_tiles::kNoHeadings, 128, 128, 100},
+      {"roundabout", {{0, 0}, {100, 0}}, hand_tiles::kRoundabout, 128, 128, 100},
       {"ferry 5", {{0, 0}, {100, 0}}, hand_tiles::kFerry, 128, 128, 100},
       {"ferry 310", {{0, 0}, {100, 0}}, hand_tiles::kFerry310, 128, 128, 100},
       {"longer than 24 bits",
@@ -232,12 +232,12 @@ TEST_F(RoutingTilePackingTest, WordsTwoToFourCarryLevelCountryAndAttributeWord) 
     Segment segment{{{0, 0}, {100, 0}}};
     segment.country = c.number;
     segment.attributeWord = 0xABCD;
-    segment.roadType = hand_tiles::kNoHeadings;
+    segment.roadType = hand_tiles::kRoundabout;
     const RoutingSegment packed = packOne(segment);
     EXPECT_EQ(packed.leftHandTraffic(), c.leftHand) << c.number;
     EXPECT_EQ(packed.countryByte(), c.lowByte) << c.number;
     EXPECT_EQ(packed.words[3], 0xABCDu) << c.number;
-    EXPECT_EQ(packed.roadType(), hand_tiles::kNoHeadings) << c.number;
+    EXPECT_EQ(packed.roadType(), hand_tiles::kRoundabout) << c.number;
     SetUp();
   }
 }
