@@ -147,6 +147,35 @@ bool printRoutingFiles(const std::string& routing, const RoutingGraphTables& tab
   return read && switches.complete;
 }
 
+// Reads the routing map of the version copied into `scratch` and prints it with the routing
+// files of `routing`; the exit status.
+int printSummary(const std::filesystem::path& versionFolder, const std::filesystem::path& scratch,
+                 const std::filesystem::path& routing, std::ostream& out, std::ostream& err) {
+  VXInitParameters parameters;
+  parameters.dataPaths[0] = scratch.string();
+  MapVersionRegistry registry;
+  // The summary reads no road names: no text cache.
+  MapAccess access(parameters, 0, registry);
+  VxRouterInitParameters router;
+  router.routingConfigPath = routing.string() + "/";
+  const std::shared_ptr<CRoutingMap> map = CRoutingMap::createInstance(&access, 5, router);
+  out << "Routing summary of map version " << versionFolder.filename().string() << '\n';
+  int status = 0;
+  if (!map->loadFunctionalClasses()) {
+    err << "yonderpicks: the routing map could not read the levels of " << versionFolder.string()
+        << '\n';
+    status = 1;
+  } else {
+    printGraph(CRoutingMap::tables(), out);
+    if (!printRoutingFiles(router.routingConfigPath, CRoutingMap::tables(), out)) {
+      status = 1;
+    }
+  }
+  // The map keeps no tiles of a map access that is about to go.
+  map->releaseMemory();
+  return status;
+}
+
 }  // namespace
 
 int runRoutingSummaryDemo(const std::filesystem::path& versionFolder, std::ostream& out,
@@ -164,32 +193,9 @@ int runRoutingSummaryDemo(const std::filesystem::path& versionFolder, std::ostre
     return 1;
   }
   const fs::path scratch = scratchName;
-  if (!copyMapVersion(versionFolder, scratch, err)) {
-    return 1;
-  }
-  int status = 0;
-  {
-    VXInitParameters parameters;
-    parameters.dataPaths[0] = scratch.string();
-    MapVersionRegistry registry;
-    // The summary reads no road names: no text cache.
-    MapAccess access(parameters, 0, registry);
-    VxRouterInitParameters router;
-    router.routingConfigPath = (*resources / "Routing").string() + "/";
-    const std::shared_ptr<CRoutingMap> map = CRoutingMap::createInstance(&access, 5, router);
-    out << "Routing summary of map version " << versionFolder.filename().string() << '\n';
-    if (!map->loadFunctionalClasses()) {
-      err << "yonderpicks: the routing map could not read the levels of " << versionFolder.string()
-          << '\n';
-      status = 1;
-    } else {
-      printGraph(CRoutingMap::tables(), out);
-      if (!printRoutingFiles(router.routingConfigPath, CRoutingMap::tables(), out)) {
-        status = 1;
-      }
-    }
-    map->releaseMemory();
-  }
+  const int status = copyMapVersion(versionFolder, scratch, err)
+                         ? printSummary(versionFolder, scratch, *resources / "Routing", out, err)
+                         : 1;
   std::error_code error;
   fs::remove_all(scratch, error);
   return status;
