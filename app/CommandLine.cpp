@@ -130,6 +130,12 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       }
       commandLine.mapFramesVersion = value;
       ++index;
+    } else if (argument == "--routing-summary") {
+      if (!hasValue) {
+        return invalid(commandLine, "--routing-summary needs a map version folder");
+      }
+      commandLine.routingSummaryVersion = value;
+      ++index;
     } else if (argument == "--map-view-demo") {
       mapViewDemo = true;
     } else if (argument == "--summary") {
@@ -214,6 +220,12 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
   } else if (headless) {
     commandLine.action = headlessCommand == "install" ? CommandLine::Action::HeadlessInstall
                                                       : CommandLine::Action::HeadlessStatus;
+  } else if (!commandLine.routingSummaryVersion.empty()) {
+    if (demo || mapViewDemo || !commandLine.outputFolder.empty() ||
+        !commandLine.mapFramesVersion.empty()) {
+      return invalid(commandLine, "--routing-summary goes alone");
+    }
+    commandLine.action = CommandLine::Action::RoutingSummary;
   } else if (mapViewDemo) {
     if (demo || commandLine.outputFolder.empty() || !commandLine.mapFramesVersion.empty()) {
       return invalid(commandLine, "--map-view-demo needs --out DIR and goes alone");
@@ -244,6 +256,7 @@ std::string_view usageText() {
          "       yonderpicks --script FILE --screenshots DIR [--window [--stay]] [options]\n"
          "       yonderpicks --demo --out DIR [options]\n"
          "       yonderpicks --map-frames VERSION --out DIR\n"
+         "       yonderpicks --routing-summary VERSION\n"
          "       yonderpicks --map-view-demo --out DIR [--window]\n"
          "       yonderpicks --headless install CITYKEY [--summary FILE] [options]\n"
          "       yonderpicks --headless status [options]\n"
@@ -263,6 +276,10 @@ std::string_view usageText() {
          "  --map-frames VERSION\n"
          "                draw Monaco from the compiled map version folder VERSION at\n"
          "                640x960@2 and write the map-*.png pictures into DIR\n"
+         "  --routing-summary VERSION\n"
+         "                print the router's view of the compiled map version folder VERSION:\n"
+         "                its road tiles, segments, nodes, turn restrictions and marks, and\n"
+         "                the routing profiles and parameter files it reads\n"
          "  --map-view-demo\n"
          "                the map view over the kit started offline on the built Monaco\n"
          "                version: settle, pan, pinch and turn it, writing mapview-*.png\n"

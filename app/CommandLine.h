@@ -20,6 +20,7 @@ struct CommandLine {
     Launch,           // the guide on screen: a window, or a script run headless
     Demo,             // --demo --out DIR
     MapFrames,        // --map-frames VERSION --out DIR
+    RoutingSummary,   // --routing-summary VERSION
     MapViewDemo,      // --map-view-demo --out DIR [--window]
     HeadlessInstall,  // --headless install <city key>
     HeadlessStatus,   // --headless status
@@ -30,6 +31,8 @@ struct CommandLine {
   std::filesystem::path outputFolder;
   // --map-frames VERSION: the compiled map version folder the map pictures are drawn from.
   std::filesystem::path mapFramesVersion;
+  // --routing-summary VERSION: the compiled map version folder the router's graph is read from.
+  std::filesystem::path routingSummaryVersion;
   // --script FILE --screenshots DIR: run the script, headless unless --window is given.
   std::filesystem::path script;
   std::filesystem::path screenshots;

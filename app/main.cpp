@@ -8,6 +8,7 @@
 #include "app/demo/Demo.h"
 #include "app/demo/MapFramesDemo.h"
 #include "app/demo/MapViewDemo.h"
+#include "app/demo/RoutingSummaryDemo.h"
 #include "app/service/ApplicationSettings.h"
 
 int main(int argc, char* argv[]) {
@@ -58,6 +59,13 @@ int main(int argc, char* argv[]) {
         std::filesystem::create_directories(commandLine.outputFolder);
         return runMapFramesDemo(commandLine.mapFramesVersion, commandLine.outputFolder, std::cout,
                                 std::cerr);
+      } catch (const std::exception& error) {
+        std::cerr << "yonderpicks: " << error.what() << '\n';
+        return 1;
+      }
+    case CommandLine::Action::RoutingSummary:
+      try {
+        return runRoutingSummaryDemo(commandLine.routingSummaryVersion, std::cout, std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;

@@ -11,6 +11,7 @@
 #include "app/demo/CcpPulseDemo.h"
 #include "app/demo/CrossingPicturesDemo.h"
 #include "app/demo/DemoFrames.h"
+#include "app/demo/DemoMapVersion.h"
 #include "app/demo/GuideSpotsDemo.h"
 #include "app/demo/HeatMapDemo.h"
 #include "app/demo/LinesAndTextDemo.h"
@@ -112,24 +113,10 @@ bool viewComplete() {
 int runMapFramesDemo(const std::filesystem::path& versionFolder,
                      const std::filesystem::path& output, std::ostream& out, std::ostream& err) {
   namespace fs = std::filesystem;
-  std::error_code error;
   const fs::path scratch = output / "map-frames-data";
-  fs::remove_all(scratch, error);
-  fs::create_directories(scratch / "v1", error);
-  fs::copy(versionFolder, scratch / "v1" / versionFolder.filename(), fs::copy_options::recursive,
-           error);
-  if (error) {
-    err << "yonderpicks: the map version " << versionFolder.string()
-        << " could not be copied: " << error.message() << '\n';
+  // Terrain and the world's land come along with the version.
+  if (!copyMapVersion(versionFolder, scratch, err)) {
     return 1;
-  }
-  // Terrain and the world's land: the elevation tiles and world texture tiles the data
-  // folder's versions share come along.
-  for (const char* shared : {"world", "textures"}) {
-    if (fs::is_directory(versionFolder.parent_path() / shared)) {
-      fs::copy(versionFolder.parent_path() / shared, scratch / "v1" / shared,
-               fs::copy_options::recursive, error);
-    }
   }
   const auto& bundle = platform::Bundle::main();
   const auto resources = bundle.pathForResource("MapResources", "TSMaps.bundle");
@@ -302,6 +289,7 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   gl.run([&target] { target = decltype(target)::failure("released"); });
   VX_Finalize();
   gl.stop();
+  std::error_code error;
   fs::remove_all(scratch, error);
   return status;
 }

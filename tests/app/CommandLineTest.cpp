@@ -151,6 +151,20 @@ TEST(YonderpicksCommandLine, MapFramesNeedAVersionAndAnOutputFolder) {
             CommandLine::Action::Invalid);
 }
 
+TEST(YonderpicksCommandLine, TheRoutingSummaryTakesAVersionAndGoesAlone) {
+  const auto commandLine = parse({"--routing-summary", "maps/v1/20150413"});
+  EXPECT_EQ(commandLine.action, CommandLine::Action::RoutingSummary);
+  EXPECT_EQ(commandLine.routingSummaryVersion, "maps/v1/20150413");
+  for (const auto& arguments : std::vector<std::vector<const char*>>{
+           {"--routing-summary"},
+           {"--routing-summary", "v", "--out", "o"},
+           {"--routing-summary", "v", "--demo"},
+           {"--routing-summary", "v", "--map-view-demo"},
+           {"--routing-summary", "v", "--map-frames", "v"}}) {
+    EXPECT_EQ(parse(arguments).action, CommandLine::Action::Invalid) << arguments.back();
+  }
+}
+
 TEST(YonderpicksCommandLine, TheMapViewDemoNeedsAnOutputFolderAndTakesAWindow) {
   const auto headless = parse({"--map-view-demo", "--out", "pictures"});
   EXPECT_EQ(headless.action, CommandLine::Action::MapViewDemo);

@@ -12,6 +12,7 @@
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "shared/vxcc/router/config/MapSpecificConfig.h"
+#include "shared/vxcc/router/map/RestrictionKind.h"
 #include "shared/vxcc/router/map/RoutingSpeedTables.h"
 #include "shared/vxcc/router/map/SegmentHeadings.h"
 #include "shared/vxcc/router/vocabulary/RouteCostConstants.h"
@@ -38,8 +39,6 @@ constexpr uint32_t kBicycleDecodeOptions =
 constexpr int16_t kFerryTypes[] = {5, 310};
 constexpr uint16_t kRoundaboutFlag = 0x2;
 constexpr const char* kOsmPlusSpeedCountries[] = {"DE", "AT", "CH", "GB", "DK", "NL"};
-constexpr int kRestrictionKindMask = 0x7;
-constexpr int kNodeCostKind = 3;
 
 std::mutex gCreationMutex;
 std::shared_ptr<CRoutingMap> gInstance;
@@ -428,7 +427,7 @@ bool CRoutingMap::takeRestrictions(const RoadTile& tile, uint32_t tileId, bool w
     t.restrictionBytes += (t.restrictions[tileId].size() + t.bicycleBarriers[tileId].size()) *
                           sizeof(RoadPointRecord);
     for (const RoadPointRecord& record : t.restrictions[tileId]) {
-      const bool nodeCost = (record.bytes[0] & kRestrictionKindMask) == kNodeCostKind;
+      const bool nodeCost = restrictionKindOf(record) == RestrictionKind::kNodeCost;
       t.nodes.setMark(findOrCreateNode(record.codes[0]),
                       nodeCost ? RoutingNodeMark::kNodeCost : RoutingNodeMark::kRestriction);
     }

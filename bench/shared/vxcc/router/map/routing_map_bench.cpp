@@ -1,12 +1,18 @@
 // The routing map over the compiled Monaco: every level read cold, one tile packed into the
-// graph (whole and geometry only), a tile's slopes with its elevation tiles in memory, and
-// node index lookups. The routing map is one per process; it reads every level.
+// graph (whole and geometry only), a tile's slopes with its elevation tiles in memory, node
+// index lookups, and live traffic written into a tile while searches read it. The routing map
+// is one per process; it reads every level.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/shared/vxcc/base/CountingAllocator.h"
@@ -14,6 +20,7 @@
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/state/VXInitParameters.h"
+#include "tests/shared/vxcc/router/map/TrafficFixtures.h"
 
 namespace {
 
@@ -189,5 +196,100 @@ void BM_NodeIndexMiss(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_NodeIndexMiss);
+
+// Live traffic on the largest Monaco tile: a recording source holding 1,000 flow entries
+// for it, both directions of its first 500 segments.
+constexpr uint32_t kFlowEntries = 1000;
+
+std::shared_ptr<RecordingTrafficSource>& installedSource() {
+  static std::shared_ptr<RecordingTrafficSource> source;
+  return source;
+}
+
+std::shared_ptr<RoutingTrafficSource> getInstalledSource() {
+  return installedSource();
+}
+
+// Installs the source with the flow of the largest tile and switches live traffic on; false
+// when the tile has too few segments for the entries.
+bool useMonacoTraffic() {
+  Monaco& m = monaco();
+  m.map->loadFunctionalClasses();
+  if (CRoutingMap::tables().tileSegments[m.largestId].size() * 2 < kFlowEntries)
+    return false;
+  std::vector<traffic_fixtures::FlowValue> values;
+  for (uint32_t key = 0; key < kFlowEntries; ++key)
+    values.push_back({static_cast<uint16_t>(key), static_cast<uint8_t>(20 + key % 100)});
+  installedSource() = std::make_shared<RecordingTrafficSource>();
+  installedSource()->flows[m.largestId] = traffic_fixtures::flow(values);
+  setRoutingTrafficSourceGetter(&getInstalledSource);
+  m.map->useLiveTraffic();
+  return true;
+}
+
+void stopMonacoTraffic() {
+  monaco().map->stopUsingLiveTraffic();
+  setRoutingTrafficSourceGetter(nullptr);
+  installedSource().reset();
+}
+
+void BM_TrafficUpdateOfOneTile(benchmark::State& state) {
+  if (!monaco().ready()) {
+    state.SkipWithError("compiled Monaco data missing (set YPK_DATA_DIR)");
+    return;
+  }
+  if (!useMonacoTraffic()) {
+    state.SkipWithError("the largest Monaco tile has fewer than 500 segments");
+    return;
+  }
+  const std::vector<uint32_t> tiles = {monaco().largestId};
+  for (auto _ : state)
+    monaco().map->trafficUpdateCore(tiles);
+  // A figure of an update that wrote nothing would measure only the lock.
+  if (CRoutingMap::tables().tileSegments[monaco().largestId][0].words[3] >> 16 == 0)
+    state.SkipWithError("the update left the tile without traffic");
+  state.counters["flow_entries"] = kFlowEntries;
+  state.counters["segments"] =
+      static_cast<double>(CRoutingMap::tables().tileSegments[monaco().largestId].size());
+  stopMonacoTraffic();
+}
+BENCHMARK(BM_TrafficUpdateOfOneTile)->Unit(benchmark::kMicrosecond);
+
+// A search's wait for the read side of the routing-data lock while another thread writes
+// the tile's traffic without pause: the time from asking to holding it, and the longest.
+void BM_ReaderWaitUnderTrafficUpdates(benchmark::State& state) {
+  if (!monaco().ready()) {
+    state.SkipWithError("compiled Monaco data missing (set YPK_DATA_DIR)");
+    return;
+  }
+  if (!useMonacoTraffic()) {
+    state.SkipWithError("the largest Monaco tile has fewer than 500 segments");
+    return;
+  }
+  const uint32_t tileId = monaco().largestId;
+  std::atomic<bool> done{false};
+  std::atomic<int64_t> updates{0};
+  std::thread writer([&] {
+    const std::vector<uint32_t> tiles = {tileId};
+    while (!done.load(std::memory_order_relaxed)) {
+      monaco().map->trafficUpdateCore(tiles);
+      updates.fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  using Clock = std::chrono::steady_clock;
+  Clock::duration longest{};
+  for (auto _ : state) {
+    const Clock::time_point asked = Clock::now();
+    std::shared_lock lock(CRoutingMap::routingDataLock());
+    longest = std::max(longest, Clock::now() - asked);
+    benchmark::DoNotOptimize(CRoutingMap::tables().tileSegments[tileId][0].words[3]);
+  }
+  done = true;
+  writer.join();
+  state.counters["longest_wait_us"] = std::chrono::duration<double, std::micro>(longest).count();
+  state.counters["updates"] = static_cast<double>(updates.load());
+  stopMonacoTraffic();
+}
+BENCHMARK(BM_ReaderWaitUnderTrafficUpdates)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
