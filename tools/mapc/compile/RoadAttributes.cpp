@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "tools/mapc/compile/TagValue.h"
+
 namespace mapc {
 
 namespace {
@@ -23,18 +25,6 @@ constexpr uint16_t kBicycleInfrastructure = 0x1000;
 constexpr uint16_t kSpeedInMph = 0x8000;
 
 constexpr uint8_t kBicycleRouteMember = 0x08;
-
-bool is(const char* value, std::initializer_list<const char*> candidates) {
-  if (value == nullptr) {
-    return false;
-  }
-  for (const char* candidate : candidates) {
-    if (std::strcmp(value, candidate) == 0) {
-      return true;
-    }
-  }
-  return false;
-}
 
 bool isDrivable(uint16_t type) {
   switch (type) {
@@ -100,16 +90,16 @@ uint8_t widthClass(const char* width) {
 }
 
 uint8_t surfaceClass(const char* surface) {
-  if (is(surface, {"compacted", "fine_gravel"})) {
+  if (isOneOf(surface, {"compacted", "fine_gravel"})) {
     return 1;
   }
-  if (is(surface, {"gravel", "pebblestone"})) {
+  if (isOneOf(surface, {"gravel", "pebblestone"})) {
     return 2;
   }
-  if (is(surface, {"unpaved", "dirt", "ground"})) {
+  if (isOneOf(surface, {"unpaved", "dirt", "ground"})) {
     return 3;
   }
-  if (is(surface, {"sand", "mud", "grass"})) {
+  if (isOneOf(surface, {"sand", "mud", "grass"})) {
     return 4;
   }
   return 0;
@@ -121,16 +111,16 @@ RoadAttributes roadAttributesOf(const OsmTags& tags, const RoadContext& context)
   RoadAttributes out;
   const uint16_t type = context.type;
   const char* oneway = tags.get("oneway");
-  const bool roundabout = is(tags.get("junction"), {"roundabout"});
-  out.reversed = is(oneway, {"-1"});
+  const bool roundabout = isOneOf(tags.get("junction"), {"roundabout"});
+  out.reversed = isOneOf(oneway, {"-1"});
   uint16_t flags = 0;
-  if (is(oneway, {"yes", "1", "true", "-1"}) || roundabout || type == 9 || type == 10) {
+  if (isOneOf(oneway, {"yes", "1", "true", "-1"}) || roundabout || type == 9 || type == 10) {
     flags |= kOneWay;
   }
   if (roundabout) {
     flags |= kRoundabout;
   }
-  if (is(tags.get("toll"), {"yes"})) {
+  if (isOneOf(tags.get("toll"), {"yes"})) {
     flags |= kToll;
   }
   const long layer = signedNumber(tags.get("layer"));
@@ -143,26 +133,26 @@ RoadAttributes roadAttributesOf(const OsmTags& tags, const RoadContext& context)
   if (context.urban) {
     flags |= kUrbanClass1;
   }
-  const bool closedToCars = is(tags.get("access"), {"no", "private"}) ||
-                            is(tags.get("motor_vehicle"), {"no", "private"}) ||
-                            is(tags.get("motorcar"), {"no", "private"});
+  const bool closedToCars = isOneOf(tags.get("access"), {"no", "private"}) ||
+                            isOneOf(tags.get("motor_vehicle"), {"no", "private"}) ||
+                            isOneOf(tags.get("motorcar"), {"no", "private"});
   if (isDrivable(type) && !closedToCars) {
     flags |= kCarsAllowed;
     out.carsAllowed = true;
   }
   const char* bicycle = tags.get("bicycle");
-  if (is(bicycle, {"no"}) || type == 9 || type == 10 || type == 30 ||
-      (type == 29 && !is(bicycle, {"yes"}))) {
+  if (isOneOf(bicycle, {"no"}) || type == 9 || type == 10 || type == 30 ||
+      (type == 29 && !isOneOf(bicycle, {"yes"}))) {
     flags |= kBicyclesForbidden;
   }
-  if (!is(tags.get("foot"), {"no"}) && type != 9 && type != 10 && type != 24 && type != 25) {
+  if (!isOneOf(tags.get("foot"), {"no"}) && type != 9 && type != 10 && type != 24 && type != 25) {
     flags |= kPedestriansAllowed;
   }
-  if (is(tags.get("oneway:bicycle"), {"yes"})) {
+  if (isOneOf(tags.get("oneway:bicycle"), {"yes"})) {
     flags |= kOneWayForBicycles;
   }
   const char* cycleway = tags.get("cycleway");
-  if (type == 4 || cycleway != nullptr || is(bicycle, {"designated"})) {
+  if (type == 4 || cycleway != nullptr || isOneOf(bicycle, {"designated"})) {
     flags |= kBicycleInfrastructure;
   }
 
@@ -188,13 +178,13 @@ RoadAttributes roadAttributesOf(const OsmTags& tags, const RoadContext& context)
   if (context.bicycleRoute) {
     flagByte |= kBicycleRouteMember;
   }
-  if (is(cycleway, {"lane"})) {
+  if (isOneOf(cycleway, {"lane"})) {
     flagByte |= 0x10;
-  } else if (is(cycleway, {"track"})) {
+  } else if (isOneOf(cycleway, {"track"})) {
     flagByte |= 0x20;
-  } else if (is(cycleway, {"shared_lane"})) {
+  } else if (isOneOf(cycleway, {"shared_lane"})) {
     flagByte |= 0x40;
-  } else if (is(cycleway, {"opposite", "opposite_lane"})) {
+  } else if (isOneOf(cycleway, {"opposite", "opposite_lane"})) {
     flagByte |= 0x80;
   }
 

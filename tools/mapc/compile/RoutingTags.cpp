@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "tools/mapc/compile/TagValue.h"
+
 namespace mapc {
 
 namespace {
@@ -54,18 +56,6 @@ uint8_t exceptedVehicles(const char* except) {
 
 bool startsWith(const char* value, const char* prefix) {
   return std::strncmp(value, prefix, std::strlen(prefix)) == 0;
-}
-
-bool isOneOf(const char* value, std::initializer_list<const char*> candidates) {
-  if (value == nullptr) {
-    return false;
-  }
-  for (const char* candidate : candidates) {
-    if (std::strcmp(value, candidate) == 0) {
-      return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace
