@@ -9,6 +9,7 @@
 
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "shared/vxcc/router/config/MapSpecificConfig.h"
@@ -380,7 +381,11 @@ bool CRoutingMap::addNodes2Cross(uint32_t segmentId, uint64_t startKey, uint64_t
                                  uint32_t& startNode, uint32_t& endNode) {
   RoutingNodeTable& nodes = tables().nodes;
   try {
-    startNode = startKey == lastEndKey_ ? lastEndNode_ : findOrCreateNode(startKey);
+    // A chain's next segment starts where the last one ended. Keys are the tile's bytes, so
+    // any key, the cache's empty mark included, may come: the cache counts only once filled.
+    startNode = lastEndNode_ != NodeIndex::kNoNode && startKey == lastEndKey_
+                    ? lastEndNode_
+                    : findOrCreateNode(startKey);
     nodes.addDirectedId(startNode, RoutingSegmentId::startSide(segmentId));
     endNode = findOrCreateNode(endKey);
     nodes.addDirectedId(endNode, RoutingSegmentId::endSide(segmentId));
@@ -408,8 +413,10 @@ void CRoutingMap::appendGeometry(const RoadTile& tile, uint32_t tileId, uint32_t
           180.0 / std::numbers::pi);
     }
     ShapePoint shape;
-    shape.x = tile.box.x0 + point.x;
-    shape.y = tile.box.y0 + point.y;
+    // Both parts come from the tile's bytes: their sum may leave the int range, and a point
+    // that far off the world is held at its edge.
+    shape.x = saturatingTruncate(static_cast<double>(tile.box.x0) + point.x);
+    shape.y = saturatingTruncate(static_cast<double>(tile.box.y0) + point.y);
     shape.heading = heading;
     shape.level = level;
     shape.segmentId = RoutingSegmentId::segmentId(tileId, index);
