@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
-#include "shared/vxcc/router/SRouteSolverInput.h"
+#include "shared/vxcc/router/route/SRouteSolverInput.h"
 
 // One point of a track that a computation must follow, in world units.
 struct TrackPointRecord {

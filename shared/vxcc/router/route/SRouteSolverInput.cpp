@@ -1,4 +1,4 @@
-#include "shared/vxcc/router/SRouteSolverInput.h"
+#include "shared/vxcc/router/route/SRouteSolverInput.h"
 
 namespace {
 

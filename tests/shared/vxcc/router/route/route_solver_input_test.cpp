@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shared/vxcc/router/SRouteSolverInput.h"
+#include "shared/vxcc/router/route/SRouteSolverInput.h"
 
 namespace {
 
