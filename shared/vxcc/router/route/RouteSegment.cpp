@@ -4,9 +4,25 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 
 namespace {
+
+// The routing segment's type word: attribute record index, level, left-hand traffic.
+constexpr uint32_t kAttributeIndexMask = 0x7FFFF;
+constexpr unsigned kLevelShift = 24;
+constexpr uint32_t kLeftHandBit = 1u << 31;
+// Flag bits of the road attribute record.
+constexpr unsigned kOneWayFlag = 0;
+constexpr unsigned kFlag1 = 1;
+constexpr unsigned kFlag5 = 5;
+constexpr unsigned kUrbanShift = 6;
+constexpr unsigned kFlag14 = 14;
+
+bool flagBit(uint16_t flags, unsigned bit) {
+  return ((flags >> bit) & 1u) != 0;
+}
 
 // The tile's points of one segment as [first, end) indexes into its point table; false for
 // a segment the tile does not hold or one pointing outside its points (damaged bytes).
@@ -34,6 +50,53 @@ MercatorPosition absolutePoint(const RoadTile& tile, int32_t index) {
 }  // namespace
 
 RouteSegment::~RouteSegment() = default;
+
+bool RouteSegment::takeRoadAttributes(const RoadAttributeTable& table, uint32_t segmentTypeWord) {
+  const uint32_t record = segmentTypeWord & kAttributeIndexMask;
+  if (!table.contains(record)) {
+    return false;
+  }
+  const uint16_t flags = table.flags(record);
+  osmType = table.type(record);
+  setAttributeFlag1(flagBit(flags, kFlag1));
+  setUrbanClass(flags >> kUrbanShift);
+  setOneWayRoad(flagBit(flags, kOneWayFlag));
+  setAttributeClass(table.flagByte(record));
+  setAttributeFlag14(flagBit(flags, kFlag14));
+  setRightHandTraffic((segmentTypeWord & kLeftHandBit) == 0);
+  setLevel(segmentTypeWord >> kLevelShift);
+  return true;
+}
+
+void Crossroad::takeGeometry(const RoadTile* roadTile, int32_t segmentIndex, bool forward,
+                             int32_t startPointIndex) {
+  int32_t first = 0;
+  int32_t end = 0;
+  if (roadTile == nullptr || !segmentPointRange(*roadTile, segmentIndex, first, end)) {
+    return;
+  }
+  // The crossing node is the segment's first point travelled forward, its last backward.
+  const int32_t start = startPointIndex >= 0 ? startPointIndex : forward ? 1 : end - first - 2;
+  std::vector<int32_t> flat;
+  copySegmentPoints(roadTile, flat, segmentIndex, forward, start);
+  if (flat.empty()) {
+    return;
+  }
+  firstPoint = {flat[0], flat[1]};
+  for (std::size_t k = 0; k + 1 < flat.size(); k += 2) {
+    points.push_back({flat[k], flat[k + 1]});
+  }
+}
+
+bool RouteItem::takeItemAttributes(const RoadAttributeTable& table, uint32_t segmentTypeWord) {
+  if (!takeRoadAttributes(table, segmentTypeWord)) {
+    return false;
+  }
+  const uint32_t record = segmentTypeWord & kAttributeIndexMask;
+  setSpeedLimit(table.speedByte(record));
+  attributeFlag5 = flagBit(table.flags(record), kFlag5) ? 1 : 0;
+  return true;
+}
 
 void RouteItem::setName(const std::string& text) {
   nameLoaded = true;

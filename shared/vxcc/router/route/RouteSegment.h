@@ -8,6 +8,7 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 
 class RoadTile;
+struct RoadAttributeTable;
 
 // A piece of road seen from a route: the route's own items and the roads that leave it at
 // a crossing share one packed 24-bit attribute word and the road type.
@@ -46,6 +47,13 @@ class RouteSegment {
   void setLevel(uint32_t value) { setBits(19, 7, value); }
   uint32_t getLevel() const { return bits(19, 7); }
 
+  // Takes the road type and bits 9, 10-11, 14, 15-17 and 18 from the road attribute
+  // record that the routing segment's type word selects (its low 19 bits), bit 13 from the
+  // word's sign (clear for left-hand traffic) and the level from its bits 24-26. The speed
+  // limit and bits 8 and 12 stay. False, with nothing changed, when the table has no such
+  // record.
+  bool takeRoadAttributes(const RoadAttributeTable& table, uint32_t segmentTypeWord);
+
   // Only the low 24 bits are used.
   uint32_t attributeWord = 0;
   // The road type code of the road's attribute record: 9 and 10 motorways, 5 and 310 ferries.
@@ -69,6 +77,13 @@ class Crossroad : public RouteSegment {
   Crossroad() : RouteSegment(0) {}
   ~Crossroad() override = default;
 
+  // Takes the geometry of a tile segment travelled forward (first to last point) or
+  // backward: without a start point the whole segment but the crossing node it leaves,
+  // else from the start point (counted from the segment's first point) on. Nothing without
+  // a tile or for a segment the tile does not hold.
+  void takeGeometry(const RoadTile* roadTile, int32_t segmentIndex, bool forward,
+                    int32_t startPointIndex);
+
   // The first point of `points`; (0, 0) while the geometry has no point.
   MercatorPosition firstPoint{0, 0};
   std::vector<MercatorPosition> points;
@@ -86,6 +101,9 @@ class RouteItem : public RouteSegment {
   RouteItem(int32_t tile, int32_t directionalSegment)
       : RouteSegment(kFreshWord), tileId(tile), segDir(directionalSegment) {}
   ~RouteItem() override = default;
+
+  // takeRoadAttributes, then the speed limit and attribute flag 5 of the same record.
+  bool takeItemAttributes(const RoadAttributeTable& table, uint32_t segmentTypeWord);
 
   // Marks the name as set; a non-empty text replaces the name.
   void setName(const std::string& text);

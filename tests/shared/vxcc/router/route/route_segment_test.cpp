@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vxcc/data/formats/RoadAttributeTable.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/router/route/RouteSegment.h"
 
@@ -189,6 +190,61 @@ TEST(CopySegmentPointsTest, FromAPointToEitherEnd) {
   std::vector<int32_t> flat;
   copySegmentPoints(nullptr, flat, 0, true, 0);
   EXPECT_TRUE(flat.empty());
+}
+
+TEST(CrossroadTest, GeometryLeavesTheCrossingNode) {
+  const RoadTile tile = handTile();
+  const struct {
+    int32_t segment;
+    bool forward;
+    int32_t start;
+    std::vector<MercatorPosition> points;
+  } cases[] = {
+      {0, true, -1, {{1010, 2000}, {1020, 2000}}},
+      {0, false, -1, {{1010, 2000}, {1000, 2000}}},
+      {1, true, -1, {{1020, 2010}}},
+      {0, true, 0, {{1000, 2000}, {1010, 2000}, {1020, 2000}}},
+      {0, false, 2, {{1020, 2000}, {1010, 2000}, {1000, 2000}}},
+      {3, true, -1, {}},
+  };
+  for (const auto& c : cases) {
+    Crossroad crossroad;
+    crossroad.takeGeometry(&tile, c.segment, c.forward, c.start);
+    EXPECT_EQ(crossroad.points, c.points) << c.segment << " " << c.forward << " " << c.start;
+    const MercatorPosition first = c.points.empty() ? MercatorPosition{0, 0} : c.points[0];
+    EXPECT_EQ(crossroad.firstPoint, first);
+  }
+}
+
+TEST(RouteSegmentTest, AttributesFromTheRecordAndTheSegmentWord) {
+  // Record 1: flags with bits 0, 1, 5, 6, 7 and 14, speed 50, fourth byte 0x0B, type 9.
+  const uint8_t records[] = {0, 0, 0, 0, 0, 0, 0, 0, 0xE3, 0x40, 50, 0x0B, 9, 0, 0, 0};
+  const RoadAttributeTable table{records, 2};
+  // Record 1, level 0x2B (low bits 3), left-hand traffic.
+  const uint32_t leftHandWord = 0x80000000u | (0x2Bu << 24) | 1u;
+
+  RouteItem item(1, 2);
+  ASSERT_TRUE(item.takeItemAttributes(table, leftHandWord));
+  EXPECT_EQ(item.getOsmType(), 9);
+  EXPECT_TRUE(item.hasAttributeFlag1() && item.isUrban() && item.isOneWayRoad() &&
+              item.hasAttributeFlag14());
+  EXPECT_EQ(item.getAttributeClass(), 3u);
+  EXPECT_EQ(item.getLevel(), 3u);
+  EXPECT_FALSE(item.isRightHandTraffic());
+  EXPECT_EQ(item.getSpeedLimit(), 50u);
+  EXPECT_EQ(item.attributeFlag5, 1);
+  EXPECT_FALSE(item.isLegEnd() || item.isDestination());
+
+  Crossroad crossroad;
+  ASSERT_TRUE(crossroad.takeRoadAttributes(table, 1u));
+  EXPECT_TRUE(crossroad.isRightHandTraffic());
+  EXPECT_EQ(crossroad.getSpeedLimit(), 0u);
+  EXPECT_EQ(crossroad.attributeWord,
+            (1u << 9) | (3u << 10) | (1u << 13) | (1u << 14) | (3u << 15) | (1u << 18));
+
+  RouteItem untouched(1, 2);
+  EXPECT_FALSE(untouched.takeItemAttributes(table, 2u));
+  EXPECT_EQ(untouched.attributeWord, 0x2000u);
 }
 
 }  // namespace
