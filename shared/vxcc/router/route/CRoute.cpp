@@ -171,6 +171,8 @@ void CRoute::reset(int32_t mode) {
   corridorPages.clear();
   corridorPageSet.clear();
   pageSet.clear();
+  listedPages_.clear();
+  listedPagesCount_ = 0;
 }
 
 RouteStatus CRoute::preallocate() {
@@ -283,13 +285,19 @@ int32_t CRoute::checkAlternative(const std::vector<std::shared_ptr<CRoute>>& oth
 void CRoute::addPage(const RoadPage& page, bool dedupe) {
   RoadPage added = page;
   if (dedupe) {
-    added.crossPages.erase(added.page);
-    for (const RoadPage& known : pages) {
-      if (added.crossPages.empty()) {
-        break;
-      }
-      added.removeKnownPages(known);
+    // The tiles of the pages stored so far are gathered once, so that a route of many
+    // pages adds each of them in time linear in its own cross pages.
+    if (listedPagesCount_ > pages.size()) {
+      listedPages_.clear();
+      listedPagesCount_ = 0;
     }
+    for (; listedPagesCount_ < pages.size(); ++listedPagesCount_) {
+      const RoadPage& stored = pages[listedPagesCount_];
+      listedPages_.insert(stored.page);
+      listedPages_.insert(stored.crossPages.begin(), stored.crossPages.end());
+    }
+    added.crossPages.erase(added.page);
+    std::erase_if(added.crossPages, [this](int32_t tile) { return listedPages_.contains(tile); });
     std::set<int32_t> newTerrain;
     for (const int32_t tile : added.terrain) {
       if (pageSet.insert(tile).second) {

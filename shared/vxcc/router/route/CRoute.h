@@ -88,8 +88,9 @@ class CRoute : public CRouterOutput {
   // others, the failure of similarityTo, else 0.
   int32_t checkAlternative(const std::vector<std::shared_ptr<CRoute>>& others) const;
 
-  // Appends a copy of the page. With dedupe the copy loses its own tile and the tiles of
-  // earlier pages from its cross pages, and the terrain tiles an earlier page listed.
+  // Appends a copy of the page. With dedupe the copy loses from its cross pages its own
+  // tile and the main and cross pages of the pages stored before it, and from its terrain
+  // the tiles an earlier page listed.
   void addPage(const RoadPage& page, bool dedupe);
 
   // The element's own length in metres: its distance less that of the element before it.
@@ -142,4 +143,9 @@ class CRoute : public CRouterOutput {
   // Elevation tiles the pages listed so far.
   std::set<int32_t> pageSet;
   std::vector<std::vector<int32_t>> penaltyPolylines;
+
+ private:
+  // The main and cross pages of pages[0, listedPagesCount_).
+  std::set<int32_t> listedPages_;
+  std::size_t listedPagesCount_ = 0;
 };

@@ -9,9 +9,6 @@
 struct RoadPage {
   RoadPage();
 
-  // Removes the other page's own tile and its cross pages from this page's cross pages.
-  void removeKnownPages(const RoadPage& other);
-
   // The routing tile of the page, -1 while unset.
   int32_t page = -1;
   // Directional segments (segment index << 1 | direction, within the tile) by which the

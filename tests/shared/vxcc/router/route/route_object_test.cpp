@@ -342,6 +342,19 @@ TEST(RoadPageTest, AddPageListsEachCrossPageAndTerrainTileOnce) {
   EXPECT_EQ(route.pages[3].terrain, (std::set<int32_t>{100}));
 }
 
+TEST(RoadPageTest, DedupeFollowsThePagesTheRouteHoldsNow) {
+  CRoute route(1, "");
+  route.addPage(pageOf(5, {7}, {100}), true);
+  route.reset(0);
+  route.addPage(pageOf(6, {5, 7}, {100}), true);
+  EXPECT_EQ(route.pages[0].crossPages, (std::set<int32_t>{5, 7}));
+  EXPECT_EQ(route.pages[0].terrain, (std::set<int32_t>{100}));
+  // Pages stored without addPage count as well.
+  route.pages.push_back(pageOf(9, {12}, {}));
+  route.addPage(pageOf(10, {7, 9, 12, 13}, {}), true);
+  EXPECT_EQ(route.pages.back().crossPages, (std::set<int32_t>{13}));
+}
+
 TEST(RoadPageTest, FreshPageIsUnsetWithRoomForTwo) {
   const RoadPage page;
   EXPECT_EQ(page.page, -1);
