@@ -1,3 +1,5 @@
+#include "shared/vxcc/router/route/SRouteSolverInput.h"
+
 #include <algorithm>
 #include <limits>
 #include <mutex>
@@ -6,7 +8,6 @@
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/router/route/CRoute.h"
-#include "shared/vxcc/router/route/SRouteSolverInput.h"
 
 namespace {
 
