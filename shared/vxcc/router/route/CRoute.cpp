@@ -1,7 +1,6 @@
 #include "shared/vxcc/router/route/CRoute.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <limits>
 #include <mutex>
