@@ -1,6 +1,7 @@
 #include "shared/vxcc/router/route/SRouteSolverInput.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/projection/Mercator.h"
@@ -299,8 +300,9 @@ void SRouteSolverInput::setAlternatives(const VXRouteRequest& request) {
       }
       return;
     }
+    case kAlternativesNone:
     default:
-      // None, and kinds without a meaning.
+      // Kinds without a meaning ask for none either.
       alternatives = AlternativesRequest{};
       return;
   }
