@@ -11,6 +11,8 @@
 #include "shared/vxcc/router/vocabulary/SRouteProfile.h"
 
 class CRoute;
+struct VXRouteRequest;
+struct VXViaPoint;
 
 // One via point of a route computation.
 struct ViaPointEntry {
@@ -71,6 +73,26 @@ class SRouteSolverInput {
   // Every default again (the route profile by its reset); the energy weights keep
   // their size, and the leg ends and the track index keep their values.
   virtual void reset();
+
+  // The answer's parts from the map matcher's and the tracker's bits: 1 tiles, 2 full
+  // tiles, 4 corridor, 8 countries, 16 tiles with elevation.
+  void setComputeFlags(int32_t bits);
+  // Ends, profile, connection, answer parts, corridor, switches, alternatives and via
+  // points of a route request.
+  void fromRouteRequest(const VXRouteRequest& request);
+  // Replaces the via points, numbering them from 0.
+  void setViaPoints(const std::vector<VXViaPoint>& points, int32_t type);
+  // Inserts the point after the first via point with the identifier, or at the front
+  // when none has it.
+  void addViaPoint(const VXViaPoint& point, int32_t afterId);
+  void removeViaPoint(int32_t identifier);
+  // Whether the route or any alternative reads live traffic or its arrival times.
+  bool needsLiveTraffic() const;
+  // The alternatives the request asks for: none, the default list of its route mode,
+  // the default list with traffic, or its own list.
+  void setAlternatives(const VXRouteRequest& request);
+  // Takes a missing start (destination) from the first (last) point of a valid track.
+  void setEndsFromTrack();
 
   int32_t connectionMode = 2;
   std::array<bool, 4> requestSwitches{false, false, true, true};
@@ -140,6 +162,12 @@ class SRouteSolverInput {
  private:
   static ViaPointEntry worldCentreEntry();
 };
+
+// An input point in the Mercator world, truncated; latitudes are held within
+// +-89.999 degrees. NaN gives 0 and positions past the int range saturate.
+std::array<int32_t, 2> inputMercatorOf(float longitude, float latitude);
+// Longitude and latitude in degrees of a Mercator point.
+std::array<float, 2> inputGeoOf(std::array<int32_t, 2> mercator);
 
 // Picks the routing profile for a route-server transport (0 car, 1 bike,
 // 2 pedestrian, 3 bike45) and unit (0 time, 1 distance, 2 energy), storing both in
