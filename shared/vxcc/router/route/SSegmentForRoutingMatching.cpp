@@ -1,13 +1,17 @@
 #include "shared/vxcc/router/route/SSegmentForRoutingMatching.h"
 
+#include "shared/vxcc/data/access/RoadPosition.h"
+
 void SSegmentForRoutingMatching::reset() {
-  SDirectionalBriefSegment::reset();
-  matchedX = 0;
-  matchedY = 0;
-  offset = 0.0f;
-  fraction = 0.0f;
-  projectedX = 0;
-  projectedY = 0;
-  bearing = -1;
-  distance = 0.0f;
+  *this = SSegmentForRoutingMatching();
+}
+
+void SSegmentForRoutingMatching::takeProjection(const RoadPosition& road) {
+  pointIndex = road.subSegmentIndex;
+  position = road.point;
+  pieceOffset = road.ratio;
+  fraction = road.fraction;
+  projected = road.projected;
+  heading = road.heading;
+  pieceLength = road.subSegmentLength;
 }

@@ -2,27 +2,36 @@
 
 #include <cstdint>
 
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/formats/SDirectionalBriefSegment.h"
 
-// A position matched onto a directional road segment: where the route starts or ends, a
-// via point, or the start of a reachable area. The shape-point index names the piece of
-// the segment the position was projected onto.
+struct RoadPosition;
+
+// Where a route starts or ends on the road network: a directional segment (tile, segment,
+// shape-point index of the matched piece, direction code 1 along, 2 against, 3 either)
+// with the point that was matched and its projection.
 class SSegmentForRoutingMatching : public SDirectionalBriefSegment {
  public:
-  // Tile, segment and piece -1, either direction, the matched data 0, no bearing.
+  // Tile, segment and index -1, direction 3, every further field 0 but the heading -1.
   void reset() override;
 
+  // Takes the projection of `position` onto the segment this match names: the matched
+  // point, its piece, the offset within the piece, the fraction, the projected point, the
+  // piece's heading and length.
+  void takeProjection(const RoadPosition& position);
+
   // The position that was matched.
-  int32_t matchedX = 0;
-  int32_t matchedY = 0;
-  // Map units along the piece from its shape point to the projection.
-  float offset = 0.0f;
+  MercatorPosition position{0, 0};
+  // From the piece's start (0) to its end (1).
+  float pieceOffset = 0.0f;
   // Share of the segment's length before the projection.
   float fraction = 0.0f;
-  int32_t projectedX = 0;
-  int32_t projectedY = 0;
-  // Compass degrees of the piece in the segment's stored direction, -1 when unknown.
+  MercatorPosition projected{0, 0};
+  // Compass degrees of the projected piece, -1 when unknown.
+  int32_t heading = -1;
+  // The projected piece's length in map units.
+  float pieceLength = 0.0f;
+  // The candidate's bearing in degrees (-1 when unknown) and its matched distance.
   int32_t bearing = -1;
-  // The match's distance in map units, with the matching's adjustments.
   float distance = 0.0f;
 };

@@ -91,13 +91,13 @@ bool RouteSolver::mapDataReady() {
 std::shared_ptr<RoadTile> RouteSolver::getRoadTile(int32_t tileId) {
   if (tileId == tileCache.lastTileId && tileCache.lastTile)
     return tileCache.lastTile;
-  engineLog(EngineLogModule::Router, "\tGet tile %d from cache", tileId);
+  engineLog(EngineLogModule::Router, "Get tile %d from cache", tileId);
   if (std::shared_ptr<RoadTile> cached = tileCache.tiles.find(static_cast<uint32_t>(tileId), true)) {
     tileCache.lastTile = cached;
     tileCache.lastTileId = tileId;
     return cached;
   }
-  engineLog(EngineLogModule::Router, "\tGet tile %d from map access", tileId);
+  engineLog(EngineLogModule::Router, "Get tile %d from map access", tileId);
   std::shared_ptr<RoadTile> tile;
   if (mapAccess != nullptr && tileId > 0) {
     const uint32_t version = mapAccess->slotVersion(mapSlot);
@@ -115,7 +115,7 @@ std::shared_ptr<RoadTile> RouteSolver::getRoadTile(int32_t tileId) {
     }
   }
   tileCache.lastTile = tile;
-  engineLog(EngineLogModule::Router, "\tGet tile %d  from map access: %s", tileId,
+  engineLog(EngineLogModule::Router, "Get tile %d  from map access: %s", tileId,
             tile ? "SUCCESS" : "FAILED");
   if (tile) {
     tileCache.tiles.insert(static_cast<uint32_t>(tileId), tile);

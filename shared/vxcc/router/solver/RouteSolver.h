@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "shared/vxcc/data/cache/RoadTileMap.h"
@@ -130,6 +131,12 @@ class RouteSolver {
   // previous leg.
   RouteStatus SetRouteMode(const SRouteSolverInput& input, CRouterOutput* output,
                            bool reuseBackwardTree);
+  // Why the routing map's levels cannot be read.
+  RouteStatus levelsUnreadableStatus();
+  // Every table the solver's input needs exists.
+  bool costTablesReady() const;
+  // segmentFactors from the input's penalties, once until penaltiesApplied is cleared.
+  void applyPenalties(const SRouteSolverInput& input);
 
   // ---- Search side: segment costs, penalties and traffic hooks, cost propagation, route
   // search and reconstruction, and the computations built on them ----
