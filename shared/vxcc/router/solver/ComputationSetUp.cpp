@@ -123,8 +123,7 @@ RouteStatus RouteSolver::SetRouteMode(const SRouteSolverInput& request,
   liveTrafficEta = !ignoreLiveTraffic && profile.useLiveTrafficETA;
 
   if (!sameTableRules(request, input) || !costTablesReady()) {
-    const RouteStatus status =
-        prepareProfiles(request, !sameProfile(profile, input.routeProfile));
+    const RouteStatus status = prepareProfiles(request, !sameProfile(profile, input.routeProfile));
     if (status != eSUCCESS) {
       input.reset();
       return status;

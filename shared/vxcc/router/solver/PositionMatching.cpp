@@ -18,7 +18,7 @@ constexpr float kCandidateRadiusMetres = 100.0f;
 // much farther; candidates beyond twice the nearest distance plus this are not looked at.
 constexpr float kPreferenceDistance = 20.0f;
 constexpr uint32_t kMainRoadLevels = 4;
-constexpr uint16_t kBicycleAvoidFlag = 1u << 9;
+constexpr uint16_t kBicyclesForbiddenFlag = 1u << 9;
 constexpr int32_t kLargestHeading = 359;
 // A heading counts fully on pieces of at least this many metres.
 constexpr float kFullHeadingPieceMetres = 15.0f;
@@ -76,8 +76,8 @@ bool RouteSolver::matchPosition(int32_t x, int32_t y, int32_t heading, float max
     if (isCarProfile(profile.profile) && segment.level() < kMainRoadLevels)
       d -= kPreferenceDistance;
     if (isBicycleProfile(profile.profile) &&
-        ((attributes.flags(attribute) & kBicycleAvoidFlag) != 0 || attributes.type(attribute) == 24 ||
-         attributes.type(attribute) == 25)) {
+        ((attributes.flags(attribute) & kBicyclesForbiddenFlag) != 0 ||
+         attributes.type(attribute) == 24 || attributes.type(attribute) == 25)) {
       d += kPreferenceDistance;
     }
     if (d >= best)

@@ -24,21 +24,21 @@ constexpr uint16_t kOneWayFlag = 1u << 0;
 constexpr uint16_t kRoundaboutFlag = 1u << 1;
 constexpr uint16_t kTollFlag = 1u << 3;
 constexpr uint32_t kSpeedClassShift = 6;
-constexpr uint16_t kCarRoadFlag = 1u << 8;
-constexpr uint16_t kBicycleAvoidFlag = 1u << 9;
-constexpr uint16_t kBicycleOneWayFlag = 1u << 11;
-constexpr uint16_t kBicycleSecondSpeedFlag = 1u << 12;
-constexpr uint16_t kCarFastestSlowFlag = 1u << 14;
+constexpr uint16_t kCarsAllowedFlag = 1u << 8;
+constexpr uint16_t kBicyclesForbiddenFlag = 1u << 9;
+constexpr uint16_t kOneWayForBicyclesFlag = 1u << 11;
+constexpr uint16_t kBicycleInfrastructureFlag = 1u << 12;
+constexpr uint16_t kCarFastestFlag14 = 1u << 14;
 constexpr uint16_t kMilesFlag = 1u << 15;
-// Bit 3 of the record's fourth byte.
-constexpr uint8_t kCarFastestSlowByteBit = 1u << 3;
+// Bit 3 of the record's fourth byte: the road belongs to a bicycle route.
+constexpr uint8_t kBicycleRouteByteBit = 1u << 3;
 
 constexpr float kKmhPerMph = 1.6f;
 constexpr float kSecondsPerHourOverMetres = 3.6f;
 constexpr float kWalkingSecondsPerUnit = 0.72f;
 constexpr float kPedestrianAvoidedFactor = 10.0f;
 constexpr float kCarFastestSlowFactor = 1.5f;
-constexpr float kCarNonRoadFactor = 10.0f;
+constexpr float kClosedToCarsFactor = 10.0f;
 constexpr float kAvoidedByCarFastestFactor = 10.0f;
 constexpr float kAvoidedByOtherProfilesFactor = 2.0f;
 constexpr float kCarFastestAvoidingScale = 0.5f;
@@ -150,7 +150,7 @@ RouteStatus RouteSolver::prepareProfiles(const SRouteSolverInput& request, bool 
     if (isCarProfile(profile.profile))
       oneWayFlags = kOneWayFlag;
     else if (isBicycleProfile(profile.profile))
-      oneWayFlags = kOneWayFlag | kBicycleOneWayFlag;
+      oneWayFlags = kOneWayFlag | kOneWayForBicyclesFlag;
     drivingDirections[i] = (flags & oneWayFlags) != 0 ? 1 : 3;
   }
   return eSUCCESS;
@@ -198,10 +198,10 @@ RouteStatus RouteSolver::computeCostFactors(const SRouteSolverInput& request,
       const std::array<float, 3>& speeds = found->second;
       // A road no bicycle moves on: its time would be endless.
       if (speeds[2] > 0.0f) {
-        cost = (flags & kBicycleSecondSpeedFlag) != 0 ? speeds[1] : speeds[0];
+        cost = (flags & kBicycleInfrastructureFlag) != 0 ? speeds[1] : speeds[0];
         time = kSecondsPerHourOverMetres / speeds[2];
       }
-      if ((flags & kBicycleAvoidFlag) != 0 || isOneOf(type, {24, 25}))
+      if ((flags & kBicyclesForbiddenFlag) != 0 || isOneOf(type, {24, 25}))
         cost *= std::ldexp(1.0f, constants.bicycleFactorExponent);
       if (isOneOf(type, {9, 10, 13, 14, 24, 25}))
         cost *= parameters.bicycleQuietMajorRoadFactor;
@@ -236,15 +236,15 @@ RouteStatus RouteSolver::computeCostFactors(const SRouteSolverInput& request,
       if (carFastest) {
         if ((flags & kRoundaboutFlag) != 0)
           f *= kCarFastestSlowFactor;
-        if ((flags & kCarFastestSlowFlag) != 0)
+        if ((flags & kCarFastestFlag14) != 0)
           f *= constants.carFastestFlag14Factor;
-        if ((attributes.flagByte(i) & kCarFastestSlowByteBit) != 0)
+        if ((attributes.flagByte(i) & kBicycleRouteByteBit) != 0)
           f *= kCarFastestSlowFactor;
       }
       time = f * kSecondsPerHourOverMetres / kRouterReferenceSpeedKmh * costScaleFactor;
       cost = carFastest || f == 0.0f ? f : 1.0f;
-      if ((flags & kCarRoadFlag) == 0)
-        cost *= kCarNonRoadFactor;
+      if ((flags & kCarsAllowedFlag) == 0)
+        cost *= kClosedToCarsFactor;
       bool halved = false;
       if (profile.avoidHighways) {
         if (carFastest) {
@@ -345,9 +345,8 @@ RouteStatus RouteSolver::ensureProfileTables(int32_t profileIndex) {
   if (!costTable.empty())
     return eSUCCESS;
   std::vector<float>& timeTable = timeFactors[profileIndex];
-  const RouteStatus status =
-      computeCostFactors(input, *profilesManager.profiles()[profileIndex], *routingParameters,
-                         costTable, timeTable);
+  const RouteStatus status = computeCostFactors(input, *profilesManager.profiles()[profileIndex],
+                                                *routingParameters, costTable, timeTable);
   if (status != eSUCCESS) {
     costTable.clear();
     timeTable.clear();

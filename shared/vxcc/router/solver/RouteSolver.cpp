@@ -92,7 +92,8 @@ std::shared_ptr<RoadTile> RouteSolver::getRoadTile(int32_t tileId) {
   if (tileId == tileCache.lastTileId && tileCache.lastTile)
     return tileCache.lastTile;
   engineLog(EngineLogModule::Router, "Get tile %d from cache", tileId);
-  if (std::shared_ptr<RoadTile> cached = tileCache.tiles.find(static_cast<uint32_t>(tileId), true)) {
+  if (std::shared_ptr<RoadTile> cached =
+          tileCache.tiles.find(static_cast<uint32_t>(tileId), true)) {
     tileCache.lastTile = cached;
     tileCache.lastTileId = tileId;
     return cached;
@@ -175,8 +176,8 @@ bool RouteSolver::isRouteAreaMissing(const SRouteSolverInput& request) {
     return true;
   const auto [minX, maxX] = std::minmax(request.startMercator[0], request.destinationMercator[0]);
   const auto [minY, maxY] = std::minmax(request.startMercator[1], request.destinationMercator[1]);
-  const double margin =
-      kRouteAreaMargin * std::max(static_cast<double>(maxX) - minX, static_cast<double>(maxY) - minY);
+  const double margin = kRouteAreaMargin * std::max(static_cast<double>(maxX) - minX,
+                                                    static_cast<double>(maxY) - minY);
   const TileBox box{saturatingTruncate(minX - margin), saturatingTruncate(minY - margin),
                     saturatingTruncate(maxX + margin), saturatingTruncate(maxY + margin)};
   std::vector<uint32_t> ids;
