@@ -121,6 +121,22 @@ class SRouteSolverInput {
   int32_t pieceLastPoint = 0;
   bool trackMatched = false;
 
+  // Operations that read a route; each holds the route's read lock while it reads.
+
+  // Continues the route: the input becomes a copy of the route's own input and keeps only
+  // the via points the traveller has not passed yet (with "best" via points, all of them
+  // until one is passed); the route becomes the reference route and `word` the continue
+  // word. Without a route only the last two change.
+  void continueFromRoute(const std::shared_ptr<CRoute>& route, int32_t word);
+  // Appends a reference to the route from element firstElement (negative: 0) for distance
+  // metres (negative: to the route's end and 10 m beyond). Nothing without a route, for a
+  // first element past the route's elements or for a distance below 1.
+  void addRoutePiece(const std::shared_ptr<CRoute>& route, int32_t oneWay, int32_t firstElement,
+                     int32_t distance, float factor);
+  // Takes the track index from the track element of the route's current item, when it has
+  // one. False, with nothing changed, without a route, its items or a current item.
+  bool trackIndexFromRoute(const std::shared_ptr<CRoute>& route);
+
  private:
   static ViaPointEntry worldCentreEntry();
 };
