@@ -168,6 +168,7 @@ RouteStatus RouteSolver::SetRouteMode(const SRouteSolverInput& request,
   startMatch.reset();
   if (!reuseBackwardTree) {
     destinationMatch.reset();
+    backwardSeeds.clear();
     turnBackFlag = false;
   }
 

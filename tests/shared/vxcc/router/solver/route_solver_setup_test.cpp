@@ -331,6 +331,7 @@ TEST_F(RouteSolverSetUp, SetUpStartsFromEmptyMatchesAndTileMarks) {
                                     solver->destinationMatch, 5));
   solver->startMatch = solver->destinationMatch;
   solver->turnBackFlag = true;
+  solver->backwardSeeds = {7, 8};
   solver->missingTiles.insert(3);
   solver->missingElevationTiles.insert(4);
   // The next leg keeps the destination it shares with the previous one.
@@ -338,12 +339,14 @@ TEST_F(RouteSolverSetUp, SetUpStartsFromEmptyMatchesAndTileMarks) {
   EXPECT_EQ(solver->startMatch.tileId, -1);
   EXPECT_NE(solver->destinationMatch.tileId, -1);
   EXPECT_TRUE(solver->turnBackFlag);
+  EXPECT_EQ(solver->backwardSeeds, (std::vector<int32_t>{7, 8}));
   EXPECT_TRUE(solver->missingTiles.empty());
   EXPECT_TRUE(solver->missingElevationTiles.empty());
   for (const uint8_t tried : solver->tileLoadTried)
     EXPECT_EQ(tried, 0);
   ASSERT_EQ(solver->SetRouteMode(solver->input, nullptr, false), eSUCCESS);
   EXPECT_EQ(solver->destinationMatch.tileId, -1);
+  EXPECT_TRUE(solver->backwardSeeds.empty());
   EXPECT_FALSE(solver->turnBackFlag);
 }
 
