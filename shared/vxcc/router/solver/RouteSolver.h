@@ -14,13 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/cache/RoadTileMap.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 #include "shared/vxcc/router/config/CRoutingParameters.h"
 #include "shared/vxcc/router/config/CRoutingProfilesManager.h"
 #include "shared/vxcc/router/route/SRouteSolverInput.h"
 #include "shared/vxcc/router/route/SSegmentForRoutingMatching.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
 
+class CRoute;
 class CRouteClient;
 class CRouterOutput;
 class CRoutingMap;
@@ -137,6 +140,9 @@ class RouteSolver {
   bool costTablesReady() const;
   // segmentFactors from the input's penalties, once until penaltiesApplied is cleared.
   void applyPenalties(const SRouteSolverInput& input);
+  // A reachable area's cost limits from its range and unit; an energy range needs a
+  // positive energy per metre (the input's weight factor), else eINVALID_PARAMS.
+  RouteStatus setReachableAreaLimits(const SRouteSolverInput& input);
 
   // ---- Search side: segment costs, penalties and traffic hooks, cost propagation, route
   // search and reconstruction, and the computations built on them ----
@@ -165,6 +171,10 @@ class RouteSolver {
   void useLiveTraffic(int32_t mode);
   void stopUsingLiveTraffic();
 
+  // Asks the traffic source for the flow of every element's tile from `firstElement` on, so
+  // that it loads; 0.
+  int32_t prefetchRouteTraffic(int32_t firstElement, const CRoute& route);
+
   // Cost propagation (CostPropagation.cpp). The queue is a min-heap of {key, directional id}
   // pairs kept in the vector.
   using SearchQueue = std::vector<std::pair<int32_t, int32_t>>;
@@ -185,6 +195,39 @@ class RouteSolver {
   // The stored cost of a directional segment in `table` (costs or otherCosts), unreached
   // when it has no slot.
   int32_t storedCost(const std::vector<int32_t>& table, uint32_t directedId) const;
+
+  // Segment geometry (SegmentGeometry.cpp): routing segments as Mercator points, a point
+  // list being x, y pairs.
+  struct GeometryCollector {
+    // Bit 0: starts at the start match; bit 1: ends at the destination match.
+    uint32_t flags = 0;
+    // Without consecutive duplicates.
+    std::vector<MercatorPosition> points;
+    TileBox box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  };
+  static constexpr uint32_t kFromStartMatch = 0x1;
+  static constexpr uint32_t kToDestinationMatch = 0x2;
+
+  // Appends the tile segment's points in travel order; without `includeFirst` the first of
+  // them is left out.
+  static void appendTilePoints(std::vector<int32_t>& points, const RoadTile* tile,
+                               uint32_t segmentIndex, bool forward, bool includeFirst);
+  // Appends the tile segment's piece in travel order, from the start match's point (flag
+  // kFromStartMatch) and to the destination match's point (kToDestinationMatch); its length
+  // goes to pieceLength.
+  void appendSegmentGeometry(GeometryCollector* collector, std::vector<int32_t>& points,
+                             const RoadTile* tile, uint32_t segmentIndex, bool forward,
+                             uint32_t flags);
+  // Cuts the directional segment's polyline at `fraction` of its length, measured in the
+  // direction bit `direction`: the points before the cut go to `inner`, those after it to
+  // `outer`, the cut point to both.
+  void cutSegmentGeometry(std::vector<int32_t>& inner, std::vector<int32_t>& outer,
+                          const RoadTile* tile, uint32_t directedId, uint32_t direction,
+                          float fraction) const;
+  // Appends the pairs of flat x, y values as a new polyline; a trailing single value is
+  // dropped.
+  static void appendBoundaryPolyline(std::vector<std::vector<int32_t>>& polylines,
+                                     const std::vector<int32_t>& points);
 
   // ---- end of the search side ----
 
@@ -324,5 +367,7 @@ class RouteSolver {
   // The directional ids a backward run was seeded with.
   std::vector<int32_t> backwardSeeds;
 
+  // Map units of the last piece appendSegmentGeometry appended.
+  float pieceLength = 0.0f;
   // ---- end of the search side members ----
 };
