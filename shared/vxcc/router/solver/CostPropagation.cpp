@@ -172,14 +172,15 @@ void RouteSolver::seedQueue(SearchQueue& queue, int32_t segmentId,
   const RoutingSegment& segment = tables.tileSegments[tile][index];
   int32_t directions = match.direction;
   const uint32_t attribute = segment.roadType();
-  const bool bothWays =
+  const bool againstAllowed =
       attribute < drivingDirections.size() && (drivingDirections[attribute] & 2) != 0;
-  if (bothWays && directions == 2)
+  // A match against a one-way segment still starts or ends on it, along it.
+  if (!againstAllowed && directions == 2)
     directions = 3;
   const double fraction = std::clamp(static_cast<double>(match.fraction), 0.0, 1.0);
   for (const uint32_t bit : {1u, 0u}) {
     // Direction code 1 travels along the stored direction (bit 1), code 2 against it.
-    if ((directions & (bit != 0 ? 1 : 2)) == 0)
+    if ((directions & (bit != 0 ? 1 : 2)) == 0 || (bit == 0 && !againstAllowed))
       continue;
     const uint32_t id = static_cast<uint32_t>(segmentId) << 1 | bit;
     // The share of the segment between the match and the end the run leaves by: forward

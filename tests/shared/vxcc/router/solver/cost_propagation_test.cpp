@@ -98,6 +98,36 @@ TEST_F(CostPropagationTest, CarsKeepToOneWayStreetsAndPedestriansWalkThemBothWay
   }
 }
 
+TEST_F(CostPropagationTest, SeedsTakeTheAllowedDirectionsWithTheShareAheadOfTheMatch) {
+  const uint32_t eastwards = id(junction(street_grid::kOneWayRow, 1),
+                                junction(street_grid::kOneWayRow, 2));
+  ASSERT_EQ(eastwards & 1, 1u) << "one-way streets run along their stored direction";
+  SSegmentForRoutingMatching against = grid_search::halfway(eastwards);
+  against.direction = 2;
+  against.fraction = 0.25f;
+  struct Row {
+    int32_t mode;
+    bool forward;
+    uint32_t seeded;
+    float share;
+  };
+  const Row rows[] = {{kRouteModeCarFastest, true, eastwards, 0.75f},
+                      {kRouteModeCarFastest, false, eastwards, 0.25f},
+                      {kRouteModePedestrian, true, eastwards ^ 1, 0.25f},
+                      {kRouteModePedestrian, false, eastwards ^ 1, 0.75f}};
+  for (const Row& row : rows) {
+    setUpMode(row.mode);
+    solver->resetComputation();
+    RouteSolver::SearchQueue queue;
+    solver->seedQueue(queue, static_cast<int32_t>(eastwards >> 1), against, row.forward, false);
+    ASSERT_EQ(queue.size(), 1u) << row.mode;
+    EXPECT_EQ(static_cast<uint32_t>(queue[0].second), row.seeded) << row.mode;
+    const int32_t full = solver->segmentCost(segmentOf(row.seeded), row.seeded);
+    EXPECT_EQ(queue[0].first, static_cast<int32_t>(row.share * full)) << row.mode;
+    EXPECT_EQ(label(row.seeded), queue[0].first) << row.mode;
+  }
+}
+
 TEST_F(CostPropagationTest, TheProhibitedTurnBindsCarsOnlyAndTheMandatoryTurnForcesItsExit) {
   const uint32_t prohibitedFrom = id(junction(0, 1), street_grid::kProhibitedVia);
   const uint32_t prohibitedTo = id(street_grid::kProhibitedVia, junction(1, 2));
