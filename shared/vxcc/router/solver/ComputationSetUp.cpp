@@ -5,10 +5,15 @@
 #include <cmath>
 
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/access/RoadGeometry.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
+#include "shared/vxcc/router/route/CRoute.h"
+#include "shared/vxcc/router/route/CRouterOutput.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/router/solver/RoutingLocks.h"
+#include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 #include "shared/vxcc/router/vocabulary/RouteCostConstants.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 
@@ -21,6 +26,14 @@ constexpr int32_t kBicycleVehicleMask = 16;
 constexpr int32_t kPedestrianVehicleMask = 32;
 constexpr int32_t kCarStartLevel = 2;
 constexpr int32_t kOtherStartLevel = 4;
+// Reachable areas: the distance within which level-4 roads are expanded, in metres; cost
+// limits up to this one keep their boundary as segment sets; the limit is stretched by
+// this factor (twice below the set limit) for the last segments of a run.
+constexpr double kLevelDistanceMetres = 100000.0;
+constexpr int32_t kBoundarySetCostLimit = 6000;
+constexpr double kCostLimitStretch = 1.001;
+constexpr double kPedestrianKmh = 1.3888889 * 3.6;
+constexpr double kSecondsPerHourOverMetres = 3.6;
 
 bool sameTableRules(const SRouteSolverInput& a, const SRouteSolverInput& b) {
   const SRouteProfile& p = a.routeProfile;
@@ -76,8 +89,7 @@ void RouteSolver::applyPenalties(const SRouteSolverInput& request) {
   penaltiesApplied = true;
 }
 
-RouteStatus RouteSolver::SetRouteMode(const SRouteSolverInput& request,
-                                      [[maybe_unused]] CRouterOutput* output,
+RouteStatus RouteSolver::SetRouteMode(const SRouteSolverInput& request, CRouterOutput* output,
                                       bool reuseBackwardTree) {
   const SRouteProfile& profile = request.routeProfile;
   // A mode without a profile builds nothing and touches nothing.
@@ -103,6 +115,21 @@ RouteStatus RouteSolver::SetRouteMode(const SRouteSolverInput& request,
     tileCache.tiles.clear();
   }
   outOfMemory = false;
+
+  if (output != nullptr) {
+    output->setInput(request);
+    output->mapVersion = static_cast<int32_t>(mapAccess->slotVersion(mapSlot));
+    if (output->getOutputType() == CRouterOutput::kRouteOutput) {
+      auto* route = static_cast<CRoute*>(output);
+      {
+        std::unique_lock<std::shared_mutex> writing(route->lock);
+        route->contentFlags = static_cast<uint32_t>(request.computeFlags) | 1u;
+      }
+      const RouteStatus status = route->preallocate();
+      if (status != eSUCCESS)
+        return status;
+    }
+  }
 
   if (!penaltiesApplied)
     applyPenalties(request);
@@ -161,6 +188,13 @@ RouteStatus RouteSolver::SetRouteMode(const SRouteSolverInput& request,
   routeCostConstants().turningBackCost =
       carFastest ? kTurningBackCostCarFastest : kTurningBackCostOtherProfiles;
 
+  reachMode = output != nullptr && output->getOutputType() == CRouterOutput::kDriveHullOutput;
+  if (reachMode) {
+    const RouteStatus status = setReachableAreaLimits(request);
+    if (status != eSUCCESS)
+      return status;
+  }
+
   innerBoundary.clear();
   outerBoundary.clear();
   innerBoundarySet.clear();
@@ -174,5 +208,59 @@ RouteStatus RouteSolver::SetRouteMode(const SRouteSolverInput& request,
 
   if (outOfMemory)
     return eNOT_ENOUGH_MEMORY;
+  if (output != nullptr) {
+    {
+      std::unique_lock<std::shared_mutex> writing;
+      if (output->getOutputType() == CRouterOutput::kRouteOutput)
+        writing = std::unique_lock<std::shared_mutex>(static_cast<CRoute*>(output)->lock);
+      output->status = eIN_PROGRESS;
+      output->apiCode = resultClassToApiCode(routeStatusToResultClass(eIN_PROGRESS));
+    }
+    input = output->input;
+  }
+  return eSUCCESS;
+}
+
+RouteStatus RouteSolver::setReachableAreaLimits(const SRouteSolverInput& request) {
+  const float metresPerUnit = 1.0f / metresToMapUnits(request.startMercator[1], 1.0f);
+  const int32_t profile = request.routeProfile.profile;
+  startLevel = kOtherStartLevel;
+  levelDistance = saturatingTruncate(kLevelDistanceMetres / metresPerUnit);
+  // Ranges and scales come from outside: every limit is held inside the int range.
+  const double range = request.range;
+  switch (request.unit) {
+    case 0: {
+      double kmh = 0.0;
+      if (isCarProfile(profile))
+        kmh = kRouterReferenceSpeedKmh / costScaleFactor;
+      else if (isPedestrianProfile(profile))
+        kmh = kPedestrianKmh;
+      else if (isBicycleProfile(profile))
+        kmh = routingParameters->bicycleScalingSpeed;
+      costLimit = saturatingTruncate(range * kmh / (kSecondsPerHourOverMetres * metresPerUnit));
+      break;
+    }
+    case 1:
+      costLimit = saturatingTruncate(range / metresPerUnit);
+      useNodeCosts = false;
+      break;
+    case 2: {
+      const float energyPerMetre = request.weightFactor;
+      if (!(energyPerMetre > 0.0f))
+        return eINVALID_PARAMS;
+      costLimit = saturatingTruncate(range / (metresPerUnit * energyPerMetre));
+      useNodeCosts = false;
+      break;
+    }
+    default:
+      engineLog(EngineLogModule::Router, "DriveHull: invalid or not implemented measurement unit");
+      costLimit = request.range;
+      break;
+  }
+  boundaryAsSet = costLimit <= kBoundarySetCostLimit;
+  costLimit2 = saturatingTruncate(costLimit * kCostLimitStretch);
+  if (costLimit < kBoundarySetCostLimit)
+    costLimit2 = saturatingTruncate(costLimit2 * kCostLimitStretch);
+  bestTargetCost = {kUnreachedCost, kUnreachedCost};
   return eSUCCESS;
 }

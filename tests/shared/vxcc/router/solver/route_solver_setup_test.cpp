@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -12,7 +13,10 @@
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/RoadTile.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
+#include "shared/vxcc/router/route/CRoute.h"
+#include "shared/vxcc/router/route/CRouterOutput.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
+#include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 #include "shared/vxcc/router/vocabulary/RouteCostConstants.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "shared/vxcc/state/VXInitParameters.h"
@@ -369,6 +373,113 @@ TEST_F(RouteSolverSetUp, ReleasedMemoryComesBackWithTheNextSetUp) {
   EXPECT_TRUE(solver->functionalClassesLoaded);
   ASSERT_EQ(setUp(*solver, kRouteModeCarFastest), eSUCCESS);
   EXPECT_FALSE(solver->costFactors[0].empty());
+}
+
+// A reachable-area result as the set-up sees it.
+class AreaOutput : public CRouterOutput {
+ public:
+  AreaOutput() : CRouterOutput(7) {}
+  int32_t getOutputType() const override { return kDriveHullOutput; }
+};
+
+// Metres per map unit at a Mercator row, on the 40,040 km equator of the 2^25 world.
+double metresPerUnitAt(int32_t y) {
+  const double latitude = std::atan(std::sinh((16777216.0 - y) * M_PI / 16777216.0));
+  return std::cos(latitude) * 40040000.0 / 33554432.0;
+}
+
+TEST_F(RouteSolverSetUp, ARouteOutputTakesTheInputAndIsInProgress) {
+  auto solver = makeSolver();
+  CRoute route(0, "");
+  SRouteSolverInput input;
+  input.routeProfile.fromRouteMode(kRouteModeCarFastest);
+  input.language = "it";
+  input.computeFlags = 0x12;
+  const Place start = junction(0, 0);
+  const Place end = junction(4, 4);
+  input.startGeo = {static_cast<float>(start.longitude), static_cast<float>(start.latitude)};
+  input.destinationGeo = {static_cast<float>(end.longitude), static_cast<float>(end.latitude)};
+  input.startMercator = {start.mercator().x, start.mercator().y};
+  input.destinationMercator = {end.mercator().x, end.mercator().y};
+
+  // A refused computation leaves the route as it was.
+  SRouteSolverInput refused = input;
+  refused.routeProfile.fromRouteMode(12);
+  EXPECT_EQ(solver->SetRouteMode(refused, &route, false), eINVALID_ROUTE_MODE);
+  EXPECT_FALSE(route.hasInput);
+  EXPECT_EQ(route.status, eUNDEFINED_STATUS);
+
+  ASSERT_EQ(solver->SetRouteMode(input, &route, false), eSUCCESS);
+  EXPECT_TRUE(route.hasInput);
+  EXPECT_EQ(route.input.language, "it");
+  EXPECT_EQ(route.mapVersion, static_cast<int32_t>(street_grid::kVersion));
+  EXPECT_EQ(route.contentFlags, 0x13u);
+  EXPECT_GT(route.elements.capacity(), 0u);
+  EXPECT_GT(route.mercatorPoints.capacity(), 0u);
+  EXPECT_GT(route.items.capacity(), 0u);
+  EXPECT_EQ(route.status, eIN_PROGRESS);
+  EXPECT_EQ(route.apiCode, resultClassToApiCode(routeStatusToResultClass(eIN_PROGRESS)));
+  EXPECT_EQ(route.destinationX, end.mercator().x);
+  EXPECT_FALSE(solver->reachMode);
+  EXPECT_EQ(solver->input.language, "it");
+}
+
+TEST_F(RouteSolverSetUp, AReachableAreaTakesItsCostLimitsFromRangeAndUnit) {
+  const Place start = junction(2, 2);
+  const double metres = metresPerUnitAt(start.mercator().y);
+  const struct {
+    int32_t mode;
+    int32_t unit;
+    int32_t range;
+    float energyPerMetre;
+    RouteStatus status;
+    double costLimit;
+    bool nodeCosts;
+  } cases[] = {
+      // 120 s by car at 130 km/h, and walking at 5 km/h.
+      {kRouteModeCarFastest, 0, 120, 1.0f, eSUCCESS, 120 * 130 / (3.6 * metres), true},
+      {kRouteModePedestrian, 0, 600, 1.0f, eSUCCESS, 600 * 5.0 / (3.6 * metres), true},
+      {kRouteModeCarFastest, 1, 2000, 1.0f, eSUCCESS, 2000 / metres, false},
+      {kRouteModeCarFastest, 2, 3000, 2.0f, eSUCCESS, 3000 / (2 * metres), false},
+      {kRouteModeCarFastest, 2, 3000, 0.0f, eINVALID_PARAMS, 0, false},
+      {kRouteModeCarFastest, 2, 3000, -1.0f, eINVALID_PARAMS, 0, false},
+      {kRouteModeCarFastest, 2, 3000, std::nanf(""), eINVALID_PARAMS, 0, false},
+      // An unknown unit takes the range as it is.
+      {kRouteModeCarFastest, 9, 5000, 1.0f, eSUCCESS, 5000, true},
+      {kRouteModeCarFastest, 0, 0, 1.0f, eSUCCESS, 0, true},
+      {kRouteModeCarFastest, 1, -500, 1.0f, eSUCCESS, -500 / metres, false},
+      // Held inside the int range.
+      {kRouteModeCarFastest, 1, INT_MAX, 1.0f, eSUCCESS, INT_MAX, false},
+  };
+  for (const auto& c : cases) {
+    auto solver = makeSolver();
+    AreaOutput area;
+    SRouteSolverInput input;
+    input.routeProfile.fromRouteMode(c.mode);
+    input.reachRequest = true;
+    input.unit = c.unit;
+    input.range = c.range;
+    input.weightFactor = c.energyPerMetre;
+    input.startMercator = {start.mercator().x, start.mercator().y};
+    ASSERT_EQ(solver->SetRouteMode(input, &area, false), c.status) << c.unit << " " << c.range;
+    if (c.status != eSUCCESS) {
+      EXPECT_EQ(area.status, eUNDEFINED_STATUS);
+      continue;
+    }
+    EXPECT_TRUE(solver->reachMode);
+    EXPECT_EQ(area.status, eIN_PROGRESS);
+    EXPECT_NEAR(solver->costLimit, c.costLimit, 1.0) << c.unit << " " << c.range;
+    EXPECT_EQ(solver->useNodeCosts, c.nodeCosts) << c.unit;
+    EXPECT_EQ(solver->startLevel, 4);
+    EXPECT_NEAR(solver->levelDistance, 100000 / metres, 1.0);
+    EXPECT_EQ(solver->boundaryAsSet, solver->costLimit <= 6000);
+    const double stretched = std::trunc(solver->costLimit * 1.001);
+    const double expected2 = solver->costLimit < 6000 ? std::trunc(stretched * 1.001)
+                                                      : std::min(stretched, 2147483647.0);
+    EXPECT_EQ(solver->costLimit2, static_cast<int32_t>(expected2)) << solver->costLimit;
+    EXPECT_EQ(solver->bestTargetCost[0], RouteSolver::kUnreachedCost);
+    EXPECT_EQ(solver->bestTargetCost[1], RouteSolver::kUnreachedCost);
+  }
 }
 
 }  // namespace
