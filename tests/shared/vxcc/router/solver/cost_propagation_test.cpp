@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -244,6 +246,88 @@ TEST_F(CostPropagationTest, ABackwardRunReachesItsTargetAndLogsItsLoops) {
   const std::string text = log.text();
   EXPECT_NE(text.find("backward loops"), std::string::npos) << text;
   EXPECT_NE(text.find("Left in queue are"), std::string::npos) << text;
+}
+
+TEST_F(CostPropagationTest, ABoundedRunRecordsItsBoundaryByTheCostLimit) {
+  setUpMode(kRouteModeCarShortest);
+  const uint32_t start = id(junction(2, 1), junction(2, 2));
+  const int32_t limit = 3 * solver->segmentCost(segmentOf(start), start);
+  solver->reachMode = true;
+  solver->collectBoundary = true;
+  solver->boundaryAsSet = true;
+  solver->costLimit = limit;
+  solver->costLimit2 = static_cast<int32_t>(limit * 1.001);
+  solver->resetComputation();
+  solver->startMatch = grid_search::halfway(start);
+  solver->startMatch.direction = 3;
+  solver->destinationMatch = solver->startMatch;
+  RouteSolver::SearchQueue queue;
+  solver->seedQueue(queue, static_cast<int32_t>(start >> 1), solver->startMatch, true, false);
+  int32_t reached = -1;
+  ASSERT_EQ(solver->propagateCosts(static_cast<int32_t>(start >> 1),
+                                   static_cast<int32_t>(start >> 1), queue, reached, true, false,
+                                   3),
+            eSUCCESS);
+  ASSERT_FALSE(solver->innerBoundarySet.empty());
+  ASSERT_FALSE(solver->outerBoundarySet.empty());
+  for (const int32_t inner : solver->innerBoundarySet)
+    EXPECT_LE(label(static_cast<uint32_t>(inner)), limit);
+  for (const int32_t outer : solver->outerBoundarySet)
+    EXPECT_GT(label(static_cast<uint32_t>(outer)), limit);
+  // The toll road lies beyond the limit: nothing that far was expanded.
+  const uint32_t tollRoad = id(junction(0, 0), junction(0, 4));
+  EXPECT_EQ(label(tollRoad), kUnreached);
+  EXPECT_EQ(label(tollRoad ^ 1), kUnreached);
+}
+
+TEST_F(CostPropagationTest, NormalRunsFindTheTargetWithinTheHeuristicsShareOfTheOptimum) {
+  const street_grid::Place pairs[][4] = {
+      {junction(0, 0), junction(0, 1), junction(4, 3), junction(4, 4)},
+      {junction(3, 0), junction(4, 0), junction(0, 3), junction(0, 4)},
+      {junction(2, 3), junction(2, 4), street_grid::kFerryLanding, street_grid::kFarShore}};
+  for (const int32_t mode : {kRouteModePedestrian, kRouteModeBicycleFast25}) {
+    setUpMode(mode);
+    for (const auto& pair : pairs) {
+      const uint32_t start = id(pair[0], pair[1]);
+      const uint32_t destination = id(pair[2], pair[3]);
+      // The optimum: the unlimited labels of the start segment's two directions with only
+      // the share from the start point on.
+      RouteSolver::SearchQueue seeds;
+      unlimitedBackward(*solver, destination, &seeds);
+      const std::map<uint32_t, int64_t> reference = grid_search::referenceBackward(*solver, seeds);
+      int64_t optimum = INT64_MAX;
+      for (const uint32_t direction : {start | 1, start & ~1u}) {
+        const auto found = reference.find(direction);
+        if (found == reference.end())
+          continue;
+        const int32_t full = solver->segmentCost(segmentOf(direction), direction);
+        // The start point lies halfway along.
+        optimum = std::min<int64_t>(
+            optimum, found->second - full + std::max(1, static_cast<int32_t>(0.5 * full)));
+      }
+      ASSERT_NE(optimum, INT64_MAX);
+
+      solver->unlimitedSearch = false;
+      solver->resetComputation();
+      solver->otherCosts.clear();
+      solver->startMatch = grid_search::halfway(start);
+      solver->startMatch.direction = 3;
+      solver->destinationMatch = grid_search::halfway(destination);
+      RouteSolver::SearchQueue queue;
+      solver->seedQueue(queue, static_cast<int32_t>(destination >> 1), solver->destinationMatch,
+                        false, false);
+      int32_t reached = -1;
+      ASSERT_EQ(solver->propagateCosts(static_cast<int32_t>(start >> 1),
+                                       static_cast<int32_t>(destination >> 1), queue, reached,
+                                       false, false, 3),
+                eSUCCESS)
+          << mode;
+      ASSERT_EQ(static_cast<uint32_t>(reached) >> 1, start >> 1) << mode;
+      const int32_t cost = label(static_cast<uint32_t>(reached));
+      EXPECT_GE(cost, optimum) << mode;
+      EXPECT_LE(cost, (1.0 + solver->heuristicPercent / 100.0) * optimum) << mode;
+    }
+  }
 }
 
 }  // namespace

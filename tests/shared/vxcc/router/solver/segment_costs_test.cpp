@@ -187,6 +187,50 @@ TEST_F(SegmentCostsTest, UpdateCostGrowsTheArrayPastTheSlotAndKeepsTheLowerCost)
   }
 }
 
+TEST_F(SegmentCostsTest, SegmentTimesTakeTheTimeFactorAndLiveTrafficBytes) {
+  const uint32_t id = directed(junction(0, 0), junction(0, 1));
+  ASSERT_NE(id, UINT32_MAX);
+  RoutingSegment segment = segmentOf(id);
+  const float length = static_cast<float>(segment.length());
+  const int32_t profile = solver->profilesManager.profileOfCountry().at(segment.countryByte());
+  const float factor = solver->timeFactors.at(profile).at(segment.roadType());
+  ASSERT_GT(factor, 0.0f);
+  EXPECT_FLOAT_EQ(solver->segmentTime(segment, id, length, 0.0f, true), length * factor);
+
+  const uint32_t shift = (id & 1) != 0 ? 16 : 24;
+  segment.words[3] = (segment.words[3] & ~(0xFFu << shift)) | 50u << shift;
+  solver->trafficEnabled = true;
+  EXPECT_FLOAT_EQ(solver->segmentTime(segment, id, length, 0.0f, true),
+                  static_cast<float>(length * 2.88 / 50 + 0.19999999f * length * factor));
+  EXPECT_FLOAT_EQ(solver->segmentTime(segment, id, length, 0.0f, false), length * factor);
+  EXPECT_FLOAT_EQ(solver->segmentTime(segment, id ^ 1, length, 0.0f, true), length * factor);
+  solver->trafficEnabled = false;
+}
+
+TEST_F(SegmentCostsTest, SlopesCountInTheDirectionOfTravelAndUnknownOnesAsFlat) {
+  const uint32_t id = directed(junction(0, 0), junction(0, 1));
+  ASSERT_NE(id, UINT32_MAX);
+  RoutingSegment segment = segmentOf(id);
+  solver->useSlopes = false;
+  EXPECT_FLOAT_EQ(solver->gradientFactor(segment, id), 1.0f);
+
+  solver->useSlopes = true;
+  solver->parameterFactors.assign(31, 1.0f);
+  for (std::size_t slope = 0; slope < 31; ++slope)
+    solver->parameterFactors[slope] = 1.0f + 0.1f * static_cast<float>(slope);
+  // Five percent up along the stored direction is five percent down the other way.
+  segment.setSlopeClass(20);
+  const uint32_t along = id | 1;
+  EXPECT_FLOAT_EQ(solver->gradientFactor(segment, along), 3.0f);
+  EXPECT_FLOAT_EQ(solver->gradientFactor(segment, along ^ 1), 2.0f);
+
+  // A copy whose slope stays unknown counts as flat and asks for its elevation tiles.
+  segment.setSlopeClass(RoutingSegment::kSlopeNotComputed);
+  solver->missingElevationTiles.clear();
+  EXPECT_FLOAT_EQ(solver->gradientFactor(segment, along), 2.5f);
+  EXPECT_FALSE(solver->missingElevationTiles.empty());
+}
+
 TEST_F(SegmentCostsTest, SummedCostsThatWouldReachTheUnreachedMarkAreNotStored) {
   const RoutingGraphTables& tables = CRoutingMap::tables();
   for (uint32_t tile = 0; tile <= tables.tileCount; ++tile) {
