@@ -34,7 +34,7 @@ constexpr uint16_t kMilesFlag = 1u << 15;
 constexpr uint8_t kBicycleRouteByteBit = 1u << 3;
 
 constexpr float kKmhPerMph = 1.6f;
-constexpr float kSecondsPerHourOverMetres = 3.6f;
+constexpr double kSecondsPerHourOverMetres = 3.6;
 constexpr float kWalkingSecondsPerUnit = 0.72f;
 constexpr float kPedestrianAvoidedFactor = 10.0f;
 constexpr float kCarFastestSlowFactor = 1.5f;
