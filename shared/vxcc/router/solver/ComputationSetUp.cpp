@@ -95,6 +95,9 @@ RouteStatus RouteSolver::SetRouteMode(const SRouteSolverInput& request, CRouterO
   // A mode without a profile builds nothing and touches nothing.
   if (profile.profile < kProfileCarFastest || profile.profile > kProfileBicycle45)
     return eINVALID_ROUTE_MODE;
+  // Another solver may have unloaded the routing map's levels since this one read them.
+  if (!routingTiles->fcLevelsLoaded.load())
+    functionalClassesLoaded = false;
   if (!functionalClassesLoaded) {
     prepareTileFlags();
     if (!functionalClassesLoaded)

@@ -87,6 +87,8 @@ RouteStatus RouteSolver::prepareProfiles(const SRouteSolverInput& request, bool 
   // Nothing is built for a profile the tables have no rules for.
   if (profile.profile < kProfileCarFastest || profile.profile > kProfileBicycle45)
     return eINVALID_ROUTE_MODE;
+  if (mapAccess == nullptr)
+    return eNO_ATTRIBUTES_IN_THE_MAP;
   RouteStatus status = loadProfiles();
   if (status != eSUCCESS)
     return status;

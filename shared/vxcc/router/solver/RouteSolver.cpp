@@ -103,10 +103,11 @@ std::shared_ptr<RoadTile> RouteSolver::getRoadTile(int32_t tileId) {
   if (mapAccess != nullptr && tileId > 0) {
     const uint32_t version = mapAccess->slotVersion(mapSlot);
     const uint32_t key = roadTileKey(static_cast<uint32_t>(tileId));
-    if (isTileDownloadQueued(mapAccess->tileDownloader(), version, key, kAnyRequester))
-      return nullptr;
+    // A tile on its way is not read meanwhile.
+    const bool queued =
+        isTileDownloadQueued(mapAccess->tileDownloader(), version, key, kAnyRequester);
     const RoadAttributeTable attributes = mapAccess->getAttributes(mapSlot);
-    if (attributes.count != 0) {
+    if (!queued && attributes.count != 0) {
       const uint32_t options = RoadTileDecodeOptions::kPointRecordsA;
       tile = mapAccess->tileCache().getTile(version, key, options).road;
       if (!tile)

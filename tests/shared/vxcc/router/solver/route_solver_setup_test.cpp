@@ -375,6 +375,26 @@ TEST_F(RouteSolverSetUp, ReleasedMemoryComesBackWithTheNextSetUp) {
   EXPECT_FALSE(solver->costFactors[0].empty());
 }
 
+TEST_F(RouteSolverSetUp, ASolverRoutesAgainAfterAnotherUnloadedTheRoutingMap) {
+  auto manager = makeSolver();
+  auto tracker = makeSolver();
+  ASSERT_EQ(setUp(*tracker, kRouteModeCarFastest), eSUCCESS);
+  manager->unloadRoutingMap();
+  EXPECT_FALSE(manager->functionalClassesLoaded);
+  EXPECT_TRUE(manager->tileLoadTried.empty());
+  EXPECT_FALSE(CRoutingMap::tables().fcLevelsLoaded.load());
+  // The other solver reads the levels again with its next set-up.
+  ASSERT_EQ(setUp(*tracker, kRouteModeCarFastest), eSUCCESS);
+  EXPECT_TRUE(tracker->functionalClassesLoaded);
+  EXPECT_EQ(tracker->tileLoadTried.size(), CRoutingMap::tables().tileCount + 1u);
+  const MercatorPosition point = between(junction(1, 1), junction(1, 2), 0.0001).mercator();
+  SSegmentForRoutingMatching match;
+  EXPECT_TRUE(
+      tracker->matchPosition(point.x, point.y, -1, 100.0f, tracker->input.routeProfile, match, 5));
+  ASSERT_EQ(setUp(*manager, kRouteModeCarFastest), eSUCCESS);
+  EXPECT_TRUE(manager->functionalClassesLoaded);
+}
+
 // A reachable-area result as the set-up sees it.
 class AreaOutput : public CRouterOutput {
  public:
