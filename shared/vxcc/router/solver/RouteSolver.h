@@ -1,0 +1,373 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/data/cache/RoadTileMap.h"
+#include "shared/vxcc/data/formats/TileBox.h"
+#include "shared/vxcc/router/config/CRoutingParameters.h"
+#include "shared/vxcc/router/config/CRoutingProfilesManager.h"
+#include "shared/vxcc/router/route/SRouteSolverInput.h"
+#include "shared/vxcc/router/route/SSegmentForRoutingMatching.h"
+#include "shared/vxcc/router/vocabulary/RouteStatus.h"
+
+class CRoute;
+class CRouteClient;
+class CRouterOutput;
+class CRoutingMap;
+class MapAccess;
+class RoadTile;
+class RoutingTrafficSource;
+struct MapSpecificConfig;
+struct RoutingGraphTables;
+struct RoutingSegment;
+struct VxRouterInitParameters;
+
+// The on-board route search. It owns what one computation needs besides the shared routing
+// map: the road tiles read for route items, which routing tiles it tried and which were
+// missing, the start and destination matches, the cost arrays of the search, the cost
+// tables of the profiles and a copy of the running computation's input.
+//
+// One thread at a time computes with a solver; on-board work of all solvers is serialised
+// by gAntiMultiThreadingMutexPtr (RoutingLocks.h). Other threads may only clear
+// keepRunning and switch live traffic.
+class RouteSolver {
+ public:
+  // Directional segment ids are tile << 13 | segment index << 1 | direction bit; bit 1
+  // travels from the segment's first node to its second.
+  static constexpr int32_t kUnreachedCost = 0x7F7F7F7F;
+  // A tile without a block in the cost arrays yet.
+  static constexpr int32_t kNoCostBlock = 0x7FFFE000;
+  static constexpr uint32_t kTileCacheCapacity = 0x280000;
+  // The tile downloader's requester bit of the router.
+  static constexpr uint8_t kRouterComponent = 4;
+
+  // Road tiles read for route items and boundaries, and the last one handed out.
+  struct SolverTileCache {
+    RoadTileMap tiles{kTileCacheCapacity};
+    std::shared_ptr<RoadTile> lastTile;
+    int32_t lastTileId = -1;
+  };
+
+  // `owner` is null for a solver without a route manager; `liveTileRelease` lets the routing
+  // map release tiles after computations (the route manager's solver); with `useLiveTraffic`
+  // false the solver never uses live traffic.
+  RouteSolver(MapAccess* mapAccess, CRouteClient* owner, int32_t levelCount, bool liveTileRelease,
+              const VxRouterInitParameters& parameters, bool useLiveTraffic);
+  ~RouteSolver();
+  RouteSolver(const RouteSolver&) = delete;
+  RouteSolver& operator=(const RouteSolver&) = delete;
+
+  // ---- Tile cache, tile bookkeeping and position matching (RouteSolver.cpp,
+  // PositionMatching.cpp) ----
+
+  // The road tile, from the last one handed out, the cache or the map; null while its
+  // download is queued or when it cannot be read.
+  std::shared_ptr<RoadTile> getRoadTile(int32_t tileId);
+  // Reads the routing map's levels once (as many as its creator asked for) and sizes the
+  // per-tile arrays.
+  void prepareTileFlags();
+  // Loads the routing tiles meeting the square of half-side `radius` (map units) around the
+  // point, up to `level`; true when every one is in the routing map.
+  bool loadTilesAround(int32_t x, int32_t y, int32_t radius, int32_t level);
+  // True when a road tile of the area around start and destination is neither installed
+  // nor cached.
+  bool isRouteAreaMissing(const SRouteSolverInput& input);
+  // Matches the point onto the best routable directional segment within 100 m. A heading
+  // in 0..359 prefers segments along it; `maxDistanceMetres` bounds the match. False, with
+  // `match` reset, when nothing fits.
+  bool matchPosition(int32_t x, int32_t y, int32_t heading, float maxDistanceMetres,
+                     const SRouteProfile& profile, SSegmentForRoutingMatching& match,
+                     int32_t level);
+  // Empties the cost arrays before a computation; the route manager's solver lets the
+  // routing map release the tiles it no longer needs.
+  void resetComputation();
+  // Back to the state right after construction, the routing map's levels kept.
+  void releaseMemory();
+  // releaseMemory under the on-board mutex.
+  void freeMemory();
+  // As freeMemory, and the routing map drops its levels.
+  void unloadRoutingMap();
+  // The routing map's largest tile id (0 before its levels were read).
+  uint32_t tileCount() const;
+  // Marks the tile tried and loads it into the routing map; a failure goes to missingTiles.
+  bool tryLoadTile(uint32_t tileId);
+  // Whether the current map version has its roads tree and attribute records.
+  bool mapDataReady();
+
+  // ---- Cost tables (RouteCostTables.cpp) ----
+
+  RouteStatus loadProfiles();
+  // Rebuilds every table for the input; `profileChanged` fetches the mode's parameters again.
+  RouteStatus prepareProfiles(const SRouteSolverInput& input, bool profileChanged);
+  // Fills the cost and time factor of every attribute record for one speed profile.
+  RouteStatus computeCostFactors(const SRouteSolverInput& input, const CRoutingProfile& profile,
+                                 const CRoutingParameters& parameters,
+                                 std::vector<float>& costTable, std::vector<float>& timeTable);
+  RouteStatus prepareBicycleTables(const SRouteSolverInput& input,
+                                   const CRoutingParameters& parameters,
+                                   std::vector<int32_t>& barrierTimes,
+                                   std::vector<int32_t>& nodeCosts,
+                                   std::vector<float>& bikeFactors,
+                                   std::vector<float>& bikeTimeFactors);
+  void freeProfileTables();
+  // Computes the tables of a speed profile that the search meets for the first time;
+  // eSUCCESS when they exist.
+  RouteStatus ensureProfileTables(int32_t profileIndex);
+
+  // ---- Computation set-up (ComputationSetUp.cpp) ----
+
+  // Prepares one computation (a route leg or a reachable area) of the input into `output`
+  // (or none). `reuseBackwardTree` keeps the destination match and backward seeds of the
+  // previous leg.
+  RouteStatus SetRouteMode(const SRouteSolverInput& input, CRouterOutput* output,
+                           bool reuseBackwardTree);
+  // Why the routing map's levels cannot be read.
+  RouteStatus levelsUnreadableStatus();
+  // Every table the solver's input needs exists.
+  bool costTablesReady() const;
+  // segmentFactors from the input's penalties, once until penaltiesApplied is cleared.
+  void applyPenalties(const SRouteSolverInput& input);
+  // A reachable area's cost limits from its range and unit; an energy range needs a
+  // positive energy per metre (the input's weight factor), else eINVALID_PARAMS.
+  RouteStatus setReachableAreaLimits(const SRouteSolverInput& input);
+
+  // ---- Search side: segment costs, penalties and traffic hooks, cost propagation, route
+  // search and reconstruction, and the computations built on them ----
+
+  // Segment costs (SegmentCosts.cpp). A manoeuvre that may not be made costs kForbiddenTurn;
+  // a segment's cost saturates below it, so that no outside factor wraps a cost around.
+  static constexpr int32_t kForbiddenTurn = 0x3FFFFFE0;
+  static constexpr int32_t kMaxSegmentCost = 0x3FFFFFDF;
+
+  // The cost of travelling the directional segment, at least 1.
+  int32_t segmentCost(const RoutingSegment& segment, uint32_t directedId);
+  // Seconds of travelling `length` map units of the directional segment; `extra` scales the
+  // bicycle step delay.
+  float segmentTime(const RoutingSegment& segment, uint32_t directedId, float length, float extra,
+                    bool withTraffic);
+  // The slope factor of the segment in its direction of travel; 1 without slopes.
+  float gradientFactor(const RoutingSegment& segment, uint32_t directedId);
+  // The cost of turning from one directional segment onto the next, or kForbiddenTurn.
+  int32_t turnCost(uint32_t fromId, uint32_t toId);
+  // Stores the cost when it is below the stored one (1), else 0; the cost arrays grow as
+  // tiles are met.
+  int32_t updateCost(uint32_t directedId, int32_t cost);
+
+  // Live-traffic hooks (LiveTrafficHooks.cpp); the switches run on any thread.
+  void requestTraffic(float longitude, float latitude);
+  void useLiveTraffic(int32_t mode);
+  void stopUsingLiveTraffic();
+
+  // Asks the traffic source for the flow of every element's tile from `firstElement` on, so
+  // that it loads; 0.
+  int32_t prefetchRouteTraffic(int32_t firstElement, const CRoute& route);
+
+  // Cost propagation (CostPropagation.cpp). The queue is a min-heap of {key, directional id}
+  // pairs kept in the vector.
+  using SearchQueue = std::vector<std::pair<int32_t, int32_t>>;
+  static void pushQueue(SearchQueue& queue, int32_t key, int32_t directedId);
+  static std::pair<int32_t, int32_t> popQueue(SearchQueue& queue);
+
+  // Puts the matched segment's allowed directions into the queue with their partial costs.
+  void seedQueue(SearchQueue& queue, int32_t segmentId, const SSegmentForRoutingMatching& match,
+                 bool forward, bool nodeExpansion);
+  // The search: labels directional segments from the queue until the target, a bound, a
+  // level rule or a cancel stops it. Segment ids are tile << 12 | index.
+  RouteStatus propagateCosts(int32_t startSegment, int32_t targetSegment, SearchQueue& queue,
+                             int32_t& reachedSegment, bool forward, bool stayInStartTile,
+                             int32_t targetDirections);
+  // Whether the node's turn restrictions forbid travelling `firstId` then `nextId` (the
+  // directions as travelled), read from `tileId`'s records.
+  bool turnForbidden(uint32_t node, uint32_t tileId, uint32_t firstId, uint32_t nextId) const;
+  // The stored cost of a directional segment in `table` (costs or otherCosts), unreached
+  // when it has no slot.
+  int32_t storedCost(const std::vector<int32_t>& table, uint32_t directedId) const;
+
+  // Segment geometry (SegmentGeometry.cpp): routing segments as Mercator points, a point
+  // list being x, y pairs.
+  struct GeometryCollector {
+    // Bit 0: starts at the start match; bit 1: ends at the destination match.
+    uint32_t flags = 0;
+    // Without consecutive duplicates.
+    std::vector<MercatorPosition> points;
+    TileBox box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  };
+  static constexpr uint32_t kFromStartMatch = 0x1;
+  static constexpr uint32_t kToDestinationMatch = 0x2;
+
+  // Appends the tile segment's points in travel order; without `includeFirst` the first of
+  // them is left out.
+  static void appendTilePoints(std::vector<int32_t>& points, const RoadTile* tile,
+                               uint32_t segmentIndex, bool forward, bool includeFirst);
+  // Appends the tile segment's piece in travel order, from the start match's point (flag
+  // kFromStartMatch) and to the destination match's point (kToDestinationMatch); its length
+  // goes to pieceLength.
+  void appendSegmentGeometry(GeometryCollector* collector, std::vector<int32_t>& points,
+                             const RoadTile* tile, uint32_t segmentIndex, bool forward,
+                             uint32_t flags);
+  // Cuts the directional segment's polyline at `fraction` of its length, measured in the
+  // direction bit `direction`: the points before the cut go to `inner`, those after it to
+  // `outer`, the cut point to both.
+  void cutSegmentGeometry(std::vector<int32_t>& inner, std::vector<int32_t>& outer,
+                          const RoadTile* tile, uint32_t directedId, uint32_t direction,
+                          float fraction) const;
+  // Appends the pairs of flat x, y values as a new polyline; a trailing single value is
+  // dropped.
+  static void appendBoundaryPolyline(std::vector<std::vector<int32_t>>& polylines,
+                                     const std::vector<int32_t>& points);
+
+  // ---- end of the search side ----
+
+  // Members, in the order the computations use them.
+
+  CRouteClient* owner = nullptr;
+  // 0..3: the limits below and the search distances.
+  int32_t routerKind = 1;
+  bool ignoreLiveTraffic = false;
+  bool liveTileRelease = false;
+  bool functionalClassesLoaded = false;
+  MapAccess* mapAccess = nullptr;
+  // The map access's slot of the current map version.
+  std::size_t mapSlot = 0;
+  std::unordered_set<int32_t> missingElevationTiles;
+  // Routing tiles whose load failed during matching or the search.
+  std::set<uint32_t> missingTiles;
+  std::shared_ptr<CRoutingMap> routingMap;
+  // The routing map's tables: segments per tile, nodes, restrictions, the country tables
+  // and the loaded byte of each tile.
+  RoutingGraphTables* routingTiles = nullptr;
+  // The routing data lock, read-held by searches with live traffic.
+  std::shared_mutex* routingMapLock = nullptr;
+  SolverTileCache tileCache;
+  // Country number → the speed profile whose cost tables apply.
+  std::vector<int32_t> profileOfCountry;
+  // Per tile id 0..tileCount: 1 once this solver tried to load it.
+  std::vector<uint8_t> tileLoadTried;
+  std::vector<uint8_t> tileFlags2;
+  int32_t lastStatus = -1;
+  // Grid cells (2^11 map units) whose tiles were already asked for.
+  std::unordered_set<int32_t> queriedCells;
+  SSegmentForRoutingMatching startMatch;
+  SSegmentForRoutingMatching destinationMatch;
+  // The routing folder + "/v1/", its "osm+" profiles and its "configFiles" parameters.
+  std::string routingDataPath;
+  std::string osmPlusPath;
+  std::string configFilesPath;
+  CRoutingProfilesManager profilesManager;
+  const CRoutingProfile* currentProfile = nullptr;
+  MapSpecificConfig* mapConfig = nullptr;
+  // Loaded routing segments above which memory is released after a computation, and above
+  // which a reachable-area search refuses further tiles.
+  int32_t explorationLimit = 200000;
+  int32_t maxLoadedSegments = 1500000;
+  // Distance within which a reachable area also expands level-4 roads.
+  int32_t levelDistance = 100000;
+  // Counters of one computation, zeroed after it.
+  std::array<int32_t, 12> statistics{};
+  SRouteSolverInput input;
+  // Guards the live-traffic switches against the computing thread.
+  std::mutex mutex;
+
+  // Switches of the computation, set by SetRouteMode and read by the search.
+  bool loadTilesOnDemand = false;
+  bool carRules = false;
+  bool bicycleRules = false;
+  bool nodeClasses = false;
+  bool pedestrianRules = false;
+  bool unmaskedRestrictions = false;
+  // The search runs on road pages from the route server.
+  bool onlineMode = false;
+  // A via-point computation is running its legs.
+  bool busyFlag = false;
+  bool useSlopes = false;
+  int32_t vehicleMask = 8;
+  bool useNodeCosts = false;
+  bool turnBackFlag = false;
+  bool unlimitedSearch = false;
+  bool reachMode = false;
+  bool collectBoundary = false;
+  bool boundaryAsSet = false;
+  bool nodeCostFlag = false;
+  bool speedKindAverage = false;
+  bool speedKindFreeFlow = false;
+  // The turn-cost switches: turns cost at all, turns cost beyond the base, only turning
+  // back is charged, bicycle entry costs.
+  bool turnCostsOn = false;
+  bool turnCostsCharged = false;
+  bool onlyTurningBackCharged = false;
+  bool bicycleTurnCosts = false;
+  bool liveTraffic = false;
+  bool liveTrafficEta = false;
+  int32_t continueWord = 0;
+
+  // Cost bounds of a reachable area.
+  int32_t costLimit = 0;
+  int32_t costLimit2 = 0;
+  std::array<int32_t, 2> bestTargetCost{kUnreachedCost, kUnreachedCost};
+  int32_t startLevel = 4;
+  int32_t heuristicPercent = 1;
+
+  // The route-cost tables (RouteCostTables.cpp).
+  bool tablesBusy = false;
+  // Per speed profile, per attribute record: cost per unit of length relative to 130 km/h
+  // (0: the attribute may not be used), and seconds per unit of length.
+  std::vector<std::vector<float>> costFactors;
+  std::vector<std::vector<float>> timeFactors;
+  // Per attribute record: 1 only along the segment's stored direction, 3 both ways.
+  std::vector<int32_t> drivingDirections;
+  std::shared_ptr<const CRoutingParameters> routingParameters;
+  std::vector<float> parameterFactors;
+  // The slope factors a reachable area uses instead of parameterFactors.
+  std::vector<float> slopeClassTable;
+  // Per bicycle barrier class: seconds of passing it and its cost.
+  std::vector<int32_t> barrierClassTimes;
+  std::vector<int32_t> nodeClassCosts;
+  // Per bike-attribute record: cost and time multipliers.
+  std::vector<float> bikeAttributeFactors;
+  std::vector<float> bikeAttributeTimeFactors;
+  float costScaleFactor = 1.0f;
+
+  // The cost arrays: per routing tile the offset of its block of 2 × segments slots.
+  std::vector<int32_t> tileCostBase;
+  int32_t costCount = 0;
+  std::vector<int32_t> costs;
+  std::vector<int32_t> otherCosts;
+  // Directional segment id → cost factor (penalties).
+  std::unordered_map<int32_t, float> segmentFactors;
+  bool penaltiesApplied = false;
+  std::atomic<bool> keepRunning{true};
+  // The boundary of a reachable area.
+  std::vector<std::vector<int32_t>> innerBoundary;
+  std::vector<std::vector<int32_t>> outerBoundary;
+  std::unordered_set<int32_t> innerBoundarySet;
+  std::unordered_set<int32_t> outerBoundarySet;
+  bool outOfMemory = false;
+
+  // ---- Search side members ----
+
+  // Live traffic: the source held while it is on, and which values the costs read (2 the
+  // routing map's incident values, 1 the segments' traffic bytes). Written under `mutex`,
+  // read by the computing thread without it.
+  std::shared_ptr<RoutingTrafficSource> trafficManager;
+  std::atomic<bool> trafficEnabled{false};
+  std::atomic<int32_t> trafficMode{0};
+  // The directional ids a backward run was seeded with.
+  std::vector<int32_t> backwardSeeds;
+
+  // Map units of the last piece appendSegmentGeometry appended.
+  float pieceLength = 0.0f;
+  // ---- end of the search side members ----
+};
