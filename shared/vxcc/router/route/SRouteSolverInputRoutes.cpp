@@ -4,10 +4,11 @@
 #include <limits>
 #include <mutex>
 #include <shared_mutex>
+#include <vector>
 
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/router/route/CRoute.h"
+#include "shared/vxcc/router/vocabulary/VXViaPoint.h"
 
 namespace {
 
@@ -38,22 +39,16 @@ void SRouteSolverInput::continueFromRoute(const std::shared_ptr<CRoute>& route, 
     SRouteSolverInput::operator=(route->input);
     const std::size_t passed = passedViaCount(*route);
     if (!viaPoints.empty() && (viaType != kViaTypeBest || passed > 0)) {
-      viaPoints.clear();
-      viaPointCounter = 0;
+      std::vector<VXViaPoint> ahead;
       for (std::size_t i = passed; i < route->viaInfo.size(); ++i) {
         const ViaPointEntry& reached = route->viaInfo[i];
-        ViaPointEntry entry;
-        entry.identifier = reached.identifier;
-        entry.callerLongitude = reached.callerLongitude;
-        entry.callerLatitude = reached.callerLatitude;
-        entry.longitude = reached.callerLongitude;
-        entry.latitude = reached.callerLatitude;
-        const vec2<double> mercator = gpsToMercator(entry.longitude, entry.latitude);
-        entry.mercatorX = saturatingTruncate(mercator.x);
-        entry.mercatorY = saturatingTruncate(mercator.y);
-        entry.sequence = viaPointCounter++;
-        viaPoints.push_back(entry);
+        VXViaPoint point;
+        point.identifier = reached.identifier;
+        point.longitude = reached.callerLongitude;
+        point.latitude = reached.callerLatitude;
+        ahead.push_back(point);
       }
+      setViaPoints(ahead, viaType);
     }
   }
   referenceRoute = route;
