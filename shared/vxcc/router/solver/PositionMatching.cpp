@@ -35,7 +35,9 @@ bool RouteSolver::matchPosition(int32_t x, int32_t y, int32_t heading, float max
                                 const SRouteProfile& profile, SSegmentForRoutingMatching& match,
                                 int32_t level) {
   SegmentsByDistance candidates;
-  if (mapAccess == nullptr ||
+  // Outside the world no scale of metres holds, and no road lies there.
+  const bool inWorld = x >= 0 && x < kMercatorWorldSize && y >= 0 && y < kMercatorWorldSize;
+  if (!inWorld || mapAccess == nullptr ||
       !mapAccess->getRoadTilesAround(mapSlot, x, y, candidates, level, kCandidateRadiusMetres, 0,
                                      &missingTiles, kRouterComponent, &keepRunning) ||
       !keepRunning) {

@@ -119,8 +119,7 @@ class RouteSolver {
   RouteStatus prepareBicycleTables(const SRouteSolverInput& input,
                                    const CRoutingParameters& parameters,
                                    std::vector<int32_t>& barrierTimes,
-                                   std::vector<int32_t>& nodeCosts,
-                                   std::vector<float>& bikeFactors,
+                                   std::vector<int32_t>& nodeCosts, std::vector<float>& bikeFactors,
                                    std::vector<float>& bikeTimeFactors);
   void freeProfileTables();
   // Computes the tables of a speed profile that the search meets for the first time;

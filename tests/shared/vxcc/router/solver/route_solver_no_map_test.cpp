@@ -37,8 +37,8 @@ TEST(RouteSolverNoMapTest, NothingIsPreparedAndEveryComputationIsRefused) {
     EXPECT_TRUE(solver.costFactors.empty());
   }
   SSegmentForRoutingMatching match;
-  EXPECT_FALSE(solver.matchPosition(1 << 24, 1 << 24, 90, 12000.0f, solver.input.routeProfile,
-                                    match, 5));
+  EXPECT_FALSE(
+      solver.matchPosition(1 << 24, 1 << 24, 90, 12000.0f, solver.input.routeProfile, match, 5));
   EXPECT_EQ(match.tileId, -1);
   EXPECT_FALSE(solver.getRoadTile(1));
 

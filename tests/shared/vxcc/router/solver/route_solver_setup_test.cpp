@@ -155,6 +155,24 @@ TEST_F(RouteSolverSetUp, NoRoadNearEnoughGivesAResetMatch) {
   }
 }
 
+TEST_F(RouteSolverSetUp, PointsOutsideTheWorldMatchNothing) {
+  auto solver = makeSolver();
+  ASSERT_EQ(setUp(*solver, kRouteModeCarFastest), eSUCCESS);
+  const MercatorPosition road = between(junction(1, 1), junction(1, 2)).mercator();
+  const struct {
+    int32_t x;
+    int32_t y;
+  } cases[] = {{-1, road.y},       {road.x, -1},       {1 << 25, road.y}, {road.x, 1 << 25},
+               {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MIN, road.y}, {road.x, INT_MAX}};
+  for (const auto& c : cases) {
+    SSegmentForRoutingMatching match;
+    EXPECT_FALSE(
+        solver->matchPosition(c.x, c.y, 90, 12000.0f, solver->input.routeProfile, match, 5))
+        << c.x << " " << c.y;
+    EXPECT_EQ(match.tileId, -1);
+  }
+}
+
 TEST_F(RouteSolverSetUp, ARouteModeWithoutAProfileBuildsNothing) {
   for (const int32_t mode : {-1, 12, 1000}) {
     auto solver = makeSolver();
