@@ -24,6 +24,18 @@ Point InputTranslator::toWindowPoint(double pixelX, double pixelY) const {
 }
 
 void InputTranslator::send(std::int64_t identity, int phase, Point location, double timestamp) {
+  // A lift away from where the toolkit last saw the finger first brings it there: the window
+  // system may report a release at a place whose motion it never reported, and a view that
+  // follows the finger by its moves would lose that stretch.
+  if (static_cast<TouchPhase>(phase) == TouchPhase::Ended) {
+    const auto last = lastLocation_.find(identity);
+    if (last != lastLocation_.end() && (last->second.x != location.x || last->second.y != location.y)) {
+      send(identity, static_cast<int>(TouchPhase::Moved), location, timestamp);
+    }
+    lastLocation_.erase(identity);
+  } else {
+    lastLocation_[identity] = location;
+  }
   TouchInputEvent event;
   event.timestamp = timestamp;
   event.touches.push_back({identity, static_cast<TouchPhase>(phase), location});

@@ -71,6 +71,8 @@ class InputTranslator {
   std::optional<double> nextEventTime_;
   // The last motion of each touch not yet sent, with its time.
   std::map<std::int64_t, std::pair<Point, double>> pendingMotion_;
+  // Where each touch down was last sent, until it lifts.
+  std::map<std::int64_t, Point> lastLocation_;
   std::deque<TouchInputEvent> held_;
   // The time of the last touch delivered and the loop's time when it was.
   struct Delivered {

@@ -118,8 +118,9 @@ TEST_F(WindowHostTest, TheMouseIsOneTouchAtThePointerDividedByTheScale) {
   // A copy of a finger is not a second touch.
   push(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID));
   turn();
-  EXPECT_EQ(recorder_->log, (std::vector<std::string>{"began -1 100,200", "moved -1 319,0", "ended -1 150,220"}))
-      << "motion is coalesced and clamped to the window";
+  EXPECT_EQ(recorder_->log, (std::vector<std::string>{"began -1 100,200", "moved -1 319,0",
+                                                      "moved -1 150,220", "ended -1 150,220"}))
+      << "motion is coalesced and clamped to the window, and a lift elsewhere moves there first";
 
   recorder_->log.clear();
   SDL_Event finger{};
