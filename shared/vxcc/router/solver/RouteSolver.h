@@ -19,17 +19,21 @@
 #include "shared/vxcc/data/formats/TileBox.h"
 #include "shared/vxcc/router/config/CRoutingParameters.h"
 #include "shared/vxcc/router/config/CRoutingProfilesManager.h"
+#include "shared/vxcc/router/route/RoadPage.h"
 #include "shared/vxcc/router/route/SRouteSolverInput.h"
 #include "shared/vxcc/router/route/SSegmentForRoutingMatching.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
 
 class CRoute;
+class Crossroad;
 class CRouteClient;
 class CRouterOutput;
 class CRoutingMap;
 class MapAccess;
 class RoadTile;
+class RouteItem;
 class RoutingTrafficSource;
+struct ServerRouteResult;
 struct MapSpecificConfig;
 struct RoutingGraphTables;
 struct RoutingSegment;
@@ -174,6 +178,62 @@ class RouteSolver {
   // Asks the traffic source for the flow of every element's tile from `firstElement` on, so
   // that it loads; 0.
   int32_t prefetchRouteTraffic(int32_t firstElement, const CRoute& route);
+
+  // ---- Road pages and crossings (RoadPages.cpp, OnlinePages.cpp) ----
+
+  // The routing map holds resident levels.
+  bool useFunctionalClasses() const;
+
+  // A crossroad of the directional segment: its road attributes and its geometry leaving
+  // the crossing (without a start point the whole segment but the crossing node, else from
+  // that point of the segment on). Null when the routing map does not hold the segment.
+  std::shared_ptr<Crossroad> makeCrossroad(uint32_t directedId, int32_t startPointIndex);
+  // The crossing between two consecutive directional segments of a route (`leaving` -1 at
+  // the route's end): the roads leaving the node other than the route's own go to the
+  // item's allowed or other crossroads, and their tiles into `context` (the cross pages of
+  // the page being built). Either may be null. Always 0.
+  int32_t addNodeCrossroads(RouteItem* item, uint32_t arriving, int32_t leaving,
+                            std::set<int32_t>* context);
+
+  // The pages of a route being walked, while its content flags ask for them (4 or 8): the
+  // walk keeps pageInProgress, adds the elevation tiles of its points to its terrain, and
+  // hands each element on here in route order. A page begins at the route's first element,
+  // at a change of tile and at a step the walk flags as a page break; the page left behind
+  // is stored in the route (with dedupe). Without items and with flag 8 the node between
+  // `previousId` (-1 none) and the element gives the page its cross pages. Call it outside
+  // the route's lock: storing a page takes the write lock.
+  void addPageElement(CRoute& route, bool firstOfRoute, int32_t previousId, uint32_t directedId,
+                      float runningDuration, bool pageBreak);
+  // Stores the page in progress after the walk's last element; takes the route's write lock.
+  void closePage(CRoute& route);
+  // The road tiles (then the shape and the POI tiles) the corridor box meets, each key once
+  // in the route's corridor pages; takes the route's write lock.
+  void collectCorridorPages(const TileBox& corridor, CRoute& route);
+
+  // A route from a route server answer's pages, rebuilt page by page: the set-up from the
+  // answer (its matches and totals; source 2, online data), whether a page's tiles are
+  // here (loading them), and the rebuild of one page into the route.
+  RouteStatus prepareOnlineComputation(const ServerRouteResult& answer,
+                                       const SRouteSolverInput& request, CRoute& route);
+  RouteStatus checkOnlinePages(const RoadPage& page);
+  RouteStatus computePage(const RoadPage& page, bool first, bool last, CRoute& route);
+  // A page's tile when it is one of this map's and is (or now gets) into the routing map.
+  bool loadPage(int32_t tileId);
+  // A page that is not here: 13 once memory ran out, else 11.
+  RouteStatus missingPageStatus() const;
+  // The page's tiles, its entry and exit, and its part of the route.
+  RouteStatus computePageStep(const RoadPage& page, bool first, bool last, CRoute& route);
+
+  // ---- Route re-timing (RouteRetiming.cpp) ----
+
+  // Times the route again along its own elements with the segment times in force now (live
+  // traffic as its input uses it): its duration and the time to the destination of each
+  // item. eINVALID_PARAMS for no route or one without items, eTILE_NOT_AVAILABLE (route
+  // unchanged) when an element's tile cannot be loaded, or the set-up's failure.
+  RouteStatus updateRouteTimes(const std::shared_ptr<CRoute>& route);
+  // Seconds spent at the node, from `tileId`'s records: a bicycle barrier's class time
+  // (bicycle profiles) and the time of a node-cost node (car profiles).
+  float nodeTime(uint32_t node, uint32_t tileId) const;
 
   // Cost propagation (CostPropagation.cpp). The queue is a min-heap of {key, directional id}
   // pairs kept in the vector.
@@ -369,5 +429,12 @@ class RouteSolver {
 
   // Map units of the last piece appendSegmentGeometry appended.
   float pieceLength = 0.0f;
+
+  // ---- Road page members ----
+
+  // The page the route walk is filling.
+  RoadPage pageInProgress;
+  // Metres rebuilt from pages since the cost arrays were last reset.
+  float pageDistanceSinceReset = 0.0f;
   // ---- end of the search side members ----
 };
