@@ -24,6 +24,7 @@
 #include "shared/vxcc/router/route/SSegmentForRoutingMatching.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
 
+class CDriveHull;
 class CRoute;
 class Crossroad;
 class CRouteClient;
@@ -95,6 +96,10 @@ class RouteSolver {
   bool matchPosition(int32_t x, int32_t y, int32_t heading, float maxDistanceMetres,
                      const SRouteProfile& profile, SSegmentForRoutingMatching& match,
                      int32_t level);
+  // A match on the given segment: the point projected onto it; false when the segment's
+  // road tile cannot be read or has no such segment.
+  bool matchPointOnGivenSegment(int32_t x, int32_t y, int32_t tileId, int32_t segmentIndex,
+                                int32_t direction, SSegmentForRoutingMatching& match);
   // Empties the cost arrays before a computation; the route manager's solver lets the
   // routing map release the tiles it no longer needs.
   void resetComputation();
@@ -147,6 +152,8 @@ class RouteSolver {
   // A reachable area's cost limits from its range and unit; an energy range needs a
   // positive energy per metre (the input's weight factor), else eINVALID_PARAMS.
   RouteStatus setReachableAreaLimits(const SRouteSolverInput& input);
+  // The cost scale of a profile on the current map: old maps make cars dearer.
+  float costScaleForMap(const SRouteProfile& profile);
 
   // ---- Search side: segment costs, penalties and traffic hooks, cost propagation, route
   // search and reconstruction, and the computations built on them ----
@@ -289,6 +296,36 @@ class RouteSolver {
   static void appendBoundaryPolyline(std::vector<std::vector<int32_t>>& polylines,
                                      const std::vector<int32_t>& points);
 
+  // ---- Reachable areas (ReachableArea.cpp) ----
+
+  // The reachable area of the input into `result` under the on-board mutex: its status
+  // and api code are stored in the result, and the missing tiles are queued.
+  RouteStatus DriveHullOnboard(const SRouteSolverInput& request,
+                               const std::shared_ptr<CDriveHull>& result);
+  // Set-up, the bounded runs and the outline of the result.
+  RouteStatus computeDriveHull(const SRouteSolverInput& request, CDriveHull* result);
+  // The start match and the one or two bounded runs, with the boundary geometry.
+  RouteStatus propagateDriveHull();
+  // One bounded run from `segmentId` (tile << 12 | index) from startMatch, escaping a small
+  // island when the run ends in one.
+  RouteStatus runDriveHullPropagation(int32_t segmentId, bool forward);
+  // Starts bounded runs from the roads near `match` that no run reached yet until one ends
+  // elsewhere than on a small island.
+  RouteStatus escapeSmallIsland(bool forward, const SSegmentForRoutingMatching& match);
+  // Seeds the queue from startMatch and runs the search bounded by the cost limits.
+  RouteStatus boundedRun(int32_t segmentId, bool forward);
+  // Empties the boundary lists and sets.
+  void clearBoundary();
+  // The boundary sets as polylines: the start segment from the start point, then every
+  // boundary segment whole or cut where the range ends.
+  void buildBoundaryGeometry();
+  // The share of a boundary direction reached within the range, from its entry node: 1
+  // wholly, 0 not at all (or the way back is barred in a round trip).
+  double boundaryFraction(uint32_t directedId);
+  // After a computation: releases the memory its rules ask for, zeroes the statistics and
+  // queues the missing road and elevation tiles, copying both sets into `output`.
+  void requestMissingTiles(RouteStatus status, CRouterOutput* output);
+
   // ---- end of the search side ----
 
   // Members, in the order the computations use them.
@@ -412,8 +449,8 @@ class RouteSolver {
   // The boundary of a reachable area.
   std::vector<std::vector<int32_t>> innerBoundary;
   std::vector<std::vector<int32_t>> outerBoundary;
-  std::unordered_set<int32_t> innerBoundarySet;
-  std::unordered_set<int32_t> outerBoundarySet;
+  std::set<int32_t> innerBoundarySet;
+  std::set<int32_t> outerBoundarySet;
   bool outOfMemory = false;
 
   // ---- Search side members ----

@@ -194,14 +194,15 @@ inline std::string osmExtract() {
   return osm + "</osm>\n";
 }
 
-// The grid compiled into a scratch folder as map version kVersion, with a map access of its
-// own over it and the router's parameters pointing at the bundle's routing files.
+// The grid (or another extract) compiled into a scratch folder as map version kVersion,
+// with a map access of its own over it and the router's parameters pointing at the bundle's
+// routing files.
 class CompiledStreetGrid {
  public:
-  CompiledStreetGrid() {
+  explicit CompiledStreetGrid(const std::string& extract = osmExtract()) {
     namespace fs = std::filesystem;
     const fs::path input = fs::path(scratch_.path()) / "grid.osm";
-    writeWholeFile(input.string(), osmExtract());
+    writeWholeFile(input.string(), extract);
     dataPath = scratch_.path() + "/data";
     const std::string command = std::string(MAPC_PATH) + " compile --input '" + input.string() +
                                 "' --output '" + dataPath + "' --version " +
