@@ -36,6 +36,7 @@ class RouteItem;
 class RoutingTrafficSource;
 struct ServerRouteResult;
 struct MapSpecificConfig;
+struct RouteElement;
 struct RoutingGraphTables;
 struct RoutingSegment;
 struct VxRouterInitParameters;
@@ -259,6 +260,14 @@ class RouteSolver {
   // Whether the node's turn restrictions forbid travelling `firstId` then `nextId` (the
   // directions as travelled), read from `tileId`'s records.
   bool turnForbidden(uint32_t node, uint32_t tileId, uint32_t firstId, uint32_t nextId) const;
+  // The cost of passing the node, read from `tileId`'s records: a bicycle barrier's class
+  // cost and the cost of a node with a node-cost record (ten times as much in bounded runs).
+  int64_t nodePassCost(uint32_t node, uint32_t tileId, bool bounded) const;
+  // The class of the node's bicycle barrier in `tileId`'s records (0 without a record), or
+  // -1 when the node is no barrier.
+  int32_t barrierClassAt(uint32_t node, uint32_t tileId) const;
+  // Whether `tileId`'s records give the node a node cost (traffic signals).
+  bool hasNodeCostRecord(uint32_t node, uint32_t tileId) const;
   // The stored cost of a directional segment in `table` (costs or otherCosts), unreached
   // when it has no slot.
   int32_t storedCost(const std::vector<int32_t>& table, uint32_t directedId) const;
@@ -295,6 +304,64 @@ class RouteSolver {
   // dropped.
   static void appendBoundaryPolyline(std::vector<std::vector<int32_t>>& polylines,
                                      const std::vector<int32_t>& points);
+
+  // ---- Route search and reconstruction (RouteSearch.cpp, RouteWalk.cpp, RouteCrossings.cpp) ----
+
+  // Route length in metres, duration in seconds, a spare, the walk's running length and
+  // running duration, and the duration without live traffic.
+  struct RouteTotals {
+    float length = 0.0f;
+    float duration = 0.0f;
+    float spare = 0.0f;
+    float runningLength = 0.0f;
+    float runningDuration = 0.0f;
+    float durationNoTraffic = 0.0f;
+  };
+  // A path the walk follows instead of the search's labels: directional ids, the running
+  // duration after each, and the builder index its item takes. Durations and builder
+  // indexes may be missing; given ones have the ids' length.
+  struct PresetPath {
+    const std::vector<int32_t>* ids = nullptr;
+    const std::vector<float>* durations = nullptr;
+    const std::vector<int32_t>* builderIndexes = nullptr;
+  };
+
+  // The search of one leg, a forward run from the start when its rules ask for one and the
+  // backward run from the destination, then the walk into `route`. Segments are indexes
+  // within their tiles.
+  RouteStatus searchAndResolve(int32_t destinationSegment, int32_t destinationTile,
+                               int32_t startSegment, int32_t startTile, CRoute* route,
+                               bool keepSearchState, bool firstLeg, bool lastLeg);
+  // The walk (ResolveRouteImpl) with what a route adds around it: crossroads filled after
+  // the walk, an alternative checked against the routes it must differ from, the summary.
+  RouteStatus ResolveRoute(const std::vector<int32_t>& startIds,
+                           const std::vector<int32_t>& targets, std::vector<RouteElement>& elements,
+                           bool firstLeg, bool lastLeg, bool forbidNearUTurn, bool keepLastElement,
+                           CRoute* route, const PresetPath* preset);
+  // Walks from the start id down the labels of the backward run (or along the preset path)
+  // to one of the targets, appending per segment its element, item, points, elevation
+  // points, corridor tiles, pages and country, each step's appends under the route's write
+  // lock.
+  RouteStatus ResolveRouteImpl(const std::vector<int32_t>& startIds,
+                               const std::vector<int32_t>& targets,
+                               std::vector<RouteElement>& elements, bool firstLeg, bool lastLeg,
+                               bool forbidNearUTurn, bool keepLastElement, CRoute* route,
+                               const PresetPath* preset);
+  // The crossroads of the route's items from `firstItem` to `lastItem` (-1 or past the
+  // items: to the last): the start crossroad of the first, the node crossroads of each.
+  RouteStatus fillCrossings(CRoute* route, int32_t firstItem, int32_t lastItem);
+  // A route item of the routing segment with what remains of the route before it; 0.
+  int32_t makeRouteItem(uint32_t tileId, uint32_t segmentIndex, uint32_t directedId,
+                        const RoutingSegment& segment, float runningLength,
+                        float runningDuration, std::shared_ptr<RouteItem>& item);
+  // The crossroads where the item meets a match point: the node's when the point lies at the
+  // segment's node, else the segment's other direction from the point.
+  RouteStatus addMatchCrossroad(RouteItem& item, const SSegmentForRoutingMatching& match,
+                                bool atStart);
+  // The time to the destination at the point's projection onto the item: 0, 9 when it does
+  // not project, 10 for a route without the item.
+  int32_t interpolateItemTotal(const CRoute* route, int32_t x, int32_t y, int32_t itemIndex,
+                               int32_t& value) const;
 
   // ---- Reachable areas (ReachableArea.cpp) ----
 
@@ -474,4 +541,12 @@ class RouteSolver {
   // Metres rebuilt from pages since the cost arrays were last reset.
   float pageDistanceSinceReset = 0.0f;
   // ---- end of the search side members ----
+
+  // ---- Route search and reconstruction members ----
+
+  // The totals of the route so far, and the copy every search starts from.
+  RouteTotals totals;
+  RouteTotals baseTotals;
+  // The walk's running length in metres, for readers on other threads.
+  std::atomic<float> progress{0.0f};
 };
