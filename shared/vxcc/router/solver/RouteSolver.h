@@ -393,6 +393,36 @@ class RouteSolver {
   // queues the missing road and elevation tiles, copying both sets into `output`.
   void requestMissingTiles(RouteStatus status, CRouterOutput* output);
 
+  // ---- Routes along tracks (TrackRouting.cpp) ----
+
+  // The route along the input's track into `route` under the on-board mutex; the first call
+  // for a route object prepares the computation. The status is also stored in the route.
+  RouteStatus routeOnTrackOnboard(const SRouteSolverInput& request,
+                                  const std::shared_ptr<CRoute>& route, bool finishRoute);
+  // Walks the track of the route's input piece by piece: connected segments through the
+  // preset path of the walk, straight lines where the track leaves the roads, searches
+  // where its segments do not connect; with continue word 2 on the first pass the route
+  // begins with the way from the traveller onto the track.
+  RouteStatus routeOnTrack(const std::shared_ptr<CRoute>& route, bool firstPass,
+                           bool finishRoute);
+  // The cheapest way from the match onto one of the track elements first..last (earlier
+  // ones cheaper), walked into the route; `joined` is the element reached.
+  RouteStatus routeToTrack(CRoute& route, const SSegmentForRoutingMatching& match,
+                           int32_t first, int32_t last, bool firstLeg, bool lastLeg,
+                           int32_t& joined);
+  // The directional id of a track element's segment; -1 when the element has none or names
+  // a tile or segment the map does not have.
+  int32_t trackSegment(const SRouteSolverInput& track, std::size_t element);
+  // The element's track point matched onto its segment, in the element's direction.
+  bool matchTrackElement(const SRouteSolverInput& track, std::size_t element,
+                         int32_t directedId, SSegmentForRoutingMatching& match);
+  // Whether the second directional segment begins at the node where the first one ends.
+  bool segmentsConnect(int32_t fromId, int32_t toId) const;
+  // A match at the node where the directional segment ends.
+  void placeAtExit(int32_t directedId, SSegmentForRoutingMatching& match);
+  // Seconds per metre of the profile off the road network.
+  float offRoadSecondsPerMetre() const;
+
   // ---- end of the search side ----
 
   // Members, in the order the computations use them.
@@ -549,4 +579,10 @@ class RouteSolver {
   RouteTotals baseTotals;
   // The walk's running length in metres, for readers on other threads.
   std::atomic<float> progress{0.0f};
+
+  // ---- Routes along tracks members ----
+
+  // The totals stand for the whole track while its route is computed piece by piece: a walk
+  // leaves them as they are. Every search clears it.
+  bool searchDone = false;
 };
