@@ -423,6 +423,77 @@ class RouteSolver {
   // Seconds per metre of the profile off the road network.
   float offRoadSecondsPerMetre() const;
 
+  // ---- On-board route computation: legs, via points and islands (OnboardRoute.cpp) ----
+
+  // TSP via points try every order of the points between start and destination: 8 points
+  // make 40,320 orders after 90 leg searches; more are refused.
+  static constexpr std::size_t kMaxTspViaPoints = 8;
+
+  // Computes the input's route into `route` under the on-board locks, visiting its via
+  // points as its via type says; the status is also stored in the route. With
+  // keepSearchState the search goes on over the solver's cost arrays and the place
+  // tracker's lock is not taken.
+  RouteStatus RouteOnboard(const SRouteSolverInput& input, CRoute& route, bool keepSearchState);
+  // One leg: matches its start and destination (or projects them onto the imposed segments)
+  // and searches it into the route, remapping an end that lies on a small island.
+  RouteStatus computeLeg(const SRouteSolverInput& legInput, CRoute& route, bool keepSearchState,
+                         bool firstLeg, bool lastLeg);
+  // Matches the island end (the start for eSMALL_SOURCE_ISLAND, the destination for
+  // eSMALL_DESTINATION_ISLAND) onto the nearest road within 2 km that the last search did
+  // not explore, and searches again until the end leaves the island. `wide` takes roads of
+  // every level.
+  RouteStatus remapIsland(RouteStatus islandStatus, SSegmentForRoutingMatching& start,
+                          SSegmentForRoutingMatching& destination, CRoute& route,
+                          bool keepSearchState, bool wide, bool firstLeg, bool lastLeg);
+  // The route takes the length and duration of the totals, and their duration without
+  // traffic unless that is 0 or less and the route knows one.
+  void copyTotalsToRoute(CRoute& route);
+  // The via points' legs with the route's start and destination as first and last point.
+  RouteStatus routeViaPoints(const SRouteSolverInput& input, CRoute& route, bool keepSearchState);
+  // "best": keeps the one via point of least leg durations (the earlier on a tie).
+  RouteStatus chooseBestViaPoint(const SRouteSolverInput& input,
+                                 std::vector<ViaPointEntry>& points);
+  // "TSP": orders the via points by least total duration over every order.
+  RouteStatus orderViaPoints(const SRouteSolverInput& input, std::vector<ViaPointEntry>& points);
+  // Computes the legs between consecutive points into the route, collecting the passed and
+  // the unreached via points; magnetic via points move onto the next leg first.
+  RouteStatus routeLegs(const SRouteSolverInput& input, CRoute& route,
+                        std::vector<ViaPointEntry>& points, bool keepSearchState, bool savedBusy,
+                        bool pedestrian);
+  // A leg that only measures: its totals start from zero and its route is thrown away.
+  RouteStatus computeTrialLeg(const SRouteSolverInput& leg, bool firstLeg, bool lastLeg,
+                              CRoute& trial);
+  // The walk of the previous backward search from the new start, when it reaches it.
+  bool reuseBackwardSearch(CRoute& route);
+  // Start and destination on one segment: the same place, or which comes first and what
+  // the segment's driving directions make of it.
+  RouteStatus orderOnSameSegment(const SRouteSolverInput& leg);
+  // Whether an island end looks for roads of every level: not for a car on a main road's
+  // imposed segment.
+  bool wideIslandSearch(const SDirectionalBriefSegment& imposedSegment,
+                        const SRouteProfile& profile) const;
+
+  // ---- Alternative routes (AlternativeRoutes.cpp) ----
+
+  // The main route (unless given as the first of `routes`) and the alternatives the input
+  // asks for, each appended to `routes` and reported once to the owner. `tempRoot` empty
+  // gives the routes no folder; `cancel` (may be null) stops between computations.
+  RouteStatus computeRouteWithAlternatives(const std::string& tempRoot,
+                                           const SRouteSolverInput& input,
+                                           const std::shared_ptr<CRoute>& mainRoute,
+                                           std::vector<std::shared_ptr<CRoute>>& routes,
+                                           const std::atomic<bool>* cancel);
+  // The routes of one setting: its base route, then one route per factor avoiding the one
+  // before it (cumulative factors) or the base route. With `limited` no more than `count`
+  // routes are output and routes too similar to them are dropped.
+  RouteStatus computeAlternativeRoutes(const std::string& tempRoot, const SRouteSolverInput& input,
+                                       const AlternativeSetting& setting,
+                                       std::vector<std::shared_ptr<CRoute>>& routes,
+                                       int32_t count, bool limited,
+                                       const std::atomic<bool>* cancel);
+  // Tells the owner about a finished route, unless a via-point computation is running.
+  void reportRoute(const std::shared_ptr<CRoute>& route);
+
   // ---- end of the search side ----
 
   // Members, in the order the computations use them.
