@@ -190,6 +190,18 @@ TEST_F(TrackRouting, SegmentsThatDoNotConnectAreJoinedByTheRoads) {
   EXPECT_EQ(path.back(), static_cast<int32_t>(directed(junction(1, 2), junction(1, 3))));
 }
 
+TEST_F(TrackRouting, AFirstPassThatDoesNotFinishTheRouteTimesTheWholeTrackAtTheProfilesPace) {
+  TrackBuilder track;
+  track.addPiece(blockLoop(2));
+  RouteSolver solver(grid().access.get(), nullptr, 4, false, grid().router, true);
+  auto route = std::make_shared<CRoute>(0, "");
+  ASSERT_EQ(solver.routeOnTrackOnboard(track.input, route, false), eSUCCESS);
+  EXPECT_FLOAT_EQ(route->input.trackDuration, track.input.trackLength * 0.072f);
+  EXPECT_FLOAT_EQ(solver.totals.length, track.input.trackLength);
+  EXPECT_FALSE(route->completed);
+  EXPECT_EQ(route->elements.size(), track.input.trackElements.size());
+}
+
 // Records the routes announced before they are complete.
 class RecordingClient : public CRouteClient {
  public:
