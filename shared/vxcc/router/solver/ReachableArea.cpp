@@ -77,6 +77,12 @@ void cutPolyline(const std::vector<int32_t>& points, double distance, std::vecto
   }
 }
 
+// The segment id (tile << 12 | index) of a match.
+int32_t segmentIdOf(const SSegmentForRoutingMatching& match) {
+  return static_cast<int32_t>(RoutingSegmentId::segmentId(
+      static_cast<uint32_t>(match.tileId), static_cast<uint32_t>(match.segmentIndex)));
+}
+
 // The reached share g of a piece of cost `cost` within `limit`: 1 within, less beyond.
 double reachedShare(int64_t cost, int32_t limit) {
   if (cost <= limit)
@@ -173,19 +179,19 @@ RouteStatus RouteSolver::propagateDriveHull() {
     return eINVALID_SOURCE;
   destinationMatch = startMatch;
 
-  const int32_t segmentId = static_cast<int32_t>(
-      RoutingSegmentId::segmentId(tile, static_cast<uint32_t>(startMatch.segmentIndex)));
+  // Each run starts where the start match stands: a round trip's way back starts from the
+  // road its way there escaped to.
   bool forward = true;
   if (input.roundTrip) {
     collectBoundary = false;
-    const RouteStatus there = runDriveHullPropagation(segmentId, true);
+    const RouteStatus there = runDriveHullPropagation(segmentIdOf(startMatch), true);
     if (there != eSUCCESS)
       return there;
     std::swap(costs, otherCosts);
     forward = false;
   }
   collectBoundary = true;
-  const RouteStatus status = runDriveHullPropagation(segmentId, forward);
+  const RouteStatus status = runDriveHullPropagation(segmentIdOf(startMatch), forward);
   if (status != eSUCCESS)
     return status;
   if (boundaryAsSet)
@@ -219,7 +225,7 @@ RouteStatus RouteSolver::runDriveHullPropagation(int32_t segmentId, bool forward
       clearBoundary();
       startMatch = destinationMatch;
       std::fill(costs.begin(), costs.end(), kUnreachedCost);
-      status = boundedRun(segmentId, forward);
+      status = boundedRun(segmentIdOf(startMatch), forward);
       if (status == eSMALL_SOURCE_ISLAND)
         status = eSUCCESS;
     }
@@ -277,10 +283,7 @@ RouteStatus RouteSolver::escapeSmallIsland(bool forward, const SSegmentForRoutin
       return eSMALL_SOURCE_ISLAND;
     }
     clearBoundary();
-    const auto tile = static_cast<uint32_t>(nearest.tileReference);
-    const RouteStatus status = boundedRun(static_cast<int32_t>(RoutingSegmentId::segmentId(
-                                              tile, static_cast<uint32_t>(nearest.segmentIndex))),
-                                          forward);
+    const RouteStatus status = boundedRun(segmentIdOf(startMatch), forward);
     if (status != eSMALL_SOURCE_ISLAND)
       return keepRunning ? status : eCOMPUTATION_CANCELED;
   }
