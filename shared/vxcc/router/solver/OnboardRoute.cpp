@@ -239,6 +239,9 @@ RouteStatus RouteSolver::chooseBestViaPoint(const SRouteSolverInput& request,
   double best = kNoBestDuration;
   std::size_t chosen = 1;
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+    // Each leg's set-up lets the search run again: a cancel is read between them.
+    if (!keepRunning)
+      return eCOMPUTATION_CANCELED;
     CRoute trial(0, {});
     SRouteSolverInput first = request;
     first.destinationSegment.reset();
@@ -281,6 +284,8 @@ RouteStatus RouteSolver::orderViaPoints(const SRouteSolverInput& request,
     for (std::size_t j = 0; j < size; ++j) {
       if (i == j)
         continue;
+      if (!keepRunning)
+        return eCOMPUTATION_CANCELED;
       SRouteSolverInput pair = request;
       if (i != 0)
         pair.startSegment.reset();
@@ -329,6 +334,8 @@ RouteStatus RouteSolver::routeLegs(const SRouteSolverInput& request, CRoute& rou
   // The totals reached at the end of the last leg that succeeded.
   RouteTotals reached{};
   for (std::size_t k = 0; k <= lastLeg; ++k) {
+    if (!keepRunning)
+      return eCOMPUTATION_CANCELED;
     SRouteSolverInput leg = request;
     if (!firstLeg)
       leg.startSegment.reset();
