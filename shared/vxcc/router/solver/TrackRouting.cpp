@@ -229,14 +229,16 @@ RouteStatus RouteSolver::routeOnTrack(const std::shared_ptr<CRoute>& route, bool
       engineLog(EngineLogModule::Router, "FAILED mapping the start.");
       return keepRunning ? eINVALID_SOURCE : eCOMPUTATION_CANCELED;
     }
-    SRouteSolverInput joining = track;
-    if (joining.referenceRoute)
-      joining.trackIndexFromRoute(joining.referenceRoute);
+    // Where the traveller joined the track before: the builder index of the reference
+    // route's current item. Indexes from outside stay within the track.
+    SRouteSolverInput joining;
+    joining.trackIndex = track.trackIndex;
+    joining.trackIndexFromRoute(track.referenceRoute);
     if (joining.trackIndex < 0)
       joining.trackIndex = trackSegment(track, 0) >= 0 ? -1 : 0;
     {
       std::unique_lock<std::shared_mutex> writing(route->lock);
-      track.trackIndex = joining.trackIndex;
+      track.trackIndex = std::min(joining.trackIndex, static_cast<int32_t>(count));
     }
     int32_t joined = -1;
     const RouteStatus status = routeToTrack(*route, traveller, track.trackIndex + 1,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -168,6 +169,14 @@ TEST_F(TrackRouting, ATravellerAwayFromTheTrackJoinsItWithin26ElementsAhead) {
     EXPECT_GE(result.route->items.size(), 2u);
     EXPECT_EQ(result.route->items.front()->builderIndex, -1) << trackIndex;
   }
+  // A track index past the track leaves nothing to join.
+  TrackBuilder track;
+  track.addPiece(blockLoop(1));
+  track.input.continueWord = 2;
+  track.input.trackIndex = INT32_MAX - 3;
+  const MercatorPosition start = junction(1, 3).mercator();
+  track.input.startMercator = {start.x, start.y};
+  EXPECT_EQ(routeAlong(track.input).status, eCOMPUTATION_ERROR);
 }
 
 TEST_F(TrackRouting, SegmentsThatDoNotConnectAreJoinedByTheRoads) {
