@@ -161,6 +161,13 @@ bool RouteSolver::turnForbidden(uint32_t node, uint32_t tileId, uint32_t firstId
   return forbidden;
 }
 
+bool RouteSolver::manoeuvreForbidden(uint32_t node, uint32_t firstId, uint32_t nextId) const {
+  const uint32_t firstTile = RoutingSegmentId::tileOfDirected(firstId);
+  const uint32_t nextTile = RoutingSegmentId::tileOfDirected(nextId);
+  return turnForbidden(node, nextTile, firstId, nextId) ||
+         (firstTile != nextTile && turnForbidden(node, firstTile, firstId, nextId));
+}
+
 int32_t RouteSolver::barrierClassAt(uint32_t node, uint32_t tileId) const {
   const RoutingGraphTables& tables = *routingTiles;
   if (tables.nodes.mark(node, RoutingNodeMark::kBicycleBarrier) == 0 ||
@@ -244,8 +251,8 @@ void RouteSolver::seedQueue(SearchQueue& queue, int32_t segmentId,
         continue;
       const bool restricted =
           tables.nodes.mark(node, RoutingNodeMark::kRestriction) != 0 &&
-          (forward ? turnForbidden(node, tile, id, candidate)
-                   : turnForbidden(node, tile, candidate, id));
+          (forward ? manoeuvreForbidden(node, id, candidate)
+                   : manoeuvreForbidden(node, candidate, id));
       if (restricted)
         continue;
       const RoutingSegment& next =
@@ -536,8 +543,8 @@ RouteStatus RouteSolver::propagateCosts(int32_t startSegment, int32_t targetSegm
       if ((candidate & 1) == 0 &&
           !(attribute < drivingDirections.size() && (drivingDirections[attribute] & 2) != 0))
         continue;
-      if (restrictedNode && (forward ? turnForbidden(node, tile, id, candidate)
-                                     : turnForbidden(node, tile, candidate, id)))
+      if (restrictedNode && (forward ? manoeuvreForbidden(node, id, candidate)
+                                     : manoeuvreForbidden(node, candidate, id)))
         continue;
       const int32_t turn = forward ? turnCost(id, candidate) : turnCost(candidate, id);
       if (turn == kForbiddenTurn)

@@ -134,9 +134,7 @@ int32_t RouteSolver::addNodeCrossroads(RouteItem* item, uint32_t arriving, int32
     const bool enterable =
         (candidate & 1) != 0 ||
         (attribute < drivingDirections.size() && (drivingDirections[attribute] & 2) != 0);
-    const bool turnAllowed =
-        !restricted ||
-        !turnForbidden(node, RoutingSegmentId::tileOfDirected(arriving), arriving, candidate);
+    const bool turnAllowed = !restricted || !manoeuvreForbidden(node, arriving, candidate);
     (enterable && turnAllowed ? item->allowedCrossroads : item->otherCrossroads)
         .push_back(std::move(crossroad));
   }

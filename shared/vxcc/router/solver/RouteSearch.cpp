@@ -32,6 +32,7 @@ RouteStatus RouteSolver::searchAndResolve(int32_t destinationSegment, int32_t de
                                           bool keepSearchState, bool firstLeg, bool lastLeg) {
   const auto started = std::chrono::steady_clock::now();
   unlimitedSearch = keepSearchState;
+  searchDone = false;
   totals = baseTotals;
   progress.store(totals.runningLength, std::memory_order_relaxed);
 

@@ -263,6 +263,9 @@ class RouteSolver {
   // The cost of passing the node, read from `tileId`'s records: a bicycle barrier's class
   // cost and the cost of a node with a node-cost record (ten times as much in bounded runs).
   int64_t nodePassCost(uint32_t node, uint32_t tileId, bool bounded) const;
+  // Whether the restrictions of either segment's tile forbid travelling `firstId` then
+  // `nextId` across the node: at a tile border a restriction is recorded in one of them.
+  bool manoeuvreForbidden(uint32_t node, uint32_t firstId, uint32_t nextId) const;
   // The class of the node's bicycle barrier in `tileId`'s records (0 without a record), or
   // -1 when the node is no barrier.
   int32_t barrierClassAt(uint32_t node, uint32_t tileId) const;

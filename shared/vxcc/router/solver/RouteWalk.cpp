@@ -255,8 +255,7 @@ RouteStatus RouteSolver::ResolveRouteImpl(const std::vector<int32_t>& startIds,
             continue;
           const bool restrictionsWaived =
               pass == 1 && carRules && segmentOf(candidate)->level() == 1;
-          if (restrictedNode && !restrictionsWaived &&
-              turnForbidden(node, candidateTile, cur, candidate))
+          if (restrictedNode && !restrictionsWaived && manoeuvreForbidden(node, cur, candidate))
             continue;
           if (forbidNearUTurn && (turn & 8) != 0 && walked < constants.turningBackPenaltyCostLimit)
             return eTOO_NEAR_UTURN;
@@ -470,13 +469,16 @@ RouteStatus RouteSolver::ResolveRouteImpl(const std::vector<int32_t>& startIds,
     std::unique_lock<std::shared_mutex> write;
     if (route != nullptr)
       write = std::unique_lock<std::shared_mutex>(route->lock);
-    if (wantItems) {
-      route->offsetItemTotals(static_cast<int32_t>(totals.runningLength - totals.length),
-                              static_cast<int32_t>(totals.runningDuration - totals.duration));
+    // Totals that stand for more than this walk (a track's) stay as they are.
+    if (!searchDone) {
+      if (wantItems) {
+        route->offsetItemTotals(static_cast<int32_t>(totals.runningLength - totals.length),
+                                static_cast<int32_t>(totals.runningDuration - totals.duration));
+      }
+      totals.length = totals.runningLength;
+      totals.duration = totals.runningDuration;
+      totals.durationNoTraffic = liveTrafficEta ? noTraffic : totals.runningDuration;
     }
-    totals.length = totals.runningLength;
-    totals.duration = totals.runningDuration;
-    totals.durationNoTraffic = liveTrafficEta ? noTraffic : totals.runningDuration;
     if (lastLeg && wantCountries) {
       route->contentFlags |= CRoute::kCountriesContent;
       route->countryCodes.clear();

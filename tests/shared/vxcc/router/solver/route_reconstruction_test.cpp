@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
@@ -148,6 +149,14 @@ TEST_F(RouteReconstructionTest, RoutesChainTheirElementsAndTheirTotalsFollowTheG
     ASSERT_EQ(computed->mercatorPoints.size(), 2 * computed->gpsPoints.size()) << trip.mode;
     EXPECT_EQ(computed->elements.back().pointIndex,
               static_cast<int32_t>(computed->mercatorPoints.size()) - 1);
+    // A height of -1000 stands for an elevation tile not on the device, and queues it.
+    for (std::size_t k = 0; k < computed->gpsPoints.size(); ++k) {
+      if (computed->gpsPoints[k].elevation != -1000)
+        continue;
+      const auto tile = static_cast<int32_t>(ElevationManager::tileIdAt(
+          computed->mercatorPoints[2 * k], computed->mercatorPoints[2 * k + 1], 1));
+      EXPECT_EQ(solver->missingElevationTiles.count(tile), 1u) << trip.mode << " point " << k;
+    }
     EXPECT_EQ(computed->countryCodes, std::vector<std::string>{"FR"}) << trip.mode;
   }
 }
