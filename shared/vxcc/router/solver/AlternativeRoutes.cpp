@@ -105,6 +105,10 @@ RouteStatus RouteSolver::computeAlternativeRoutes(const std::string& tempRoot,
 
   SRouteSolverInput copy = request;
   copy.routeProfile = setting.profile;
+  // A base route computed as an alternative must differ from the routes output so far as
+  // well, or the filter would pass another mode's copy of the main route.
+  if (limited)
+    copy.heldRoutes = routes;
   const SRouteProfile& profile = copy.routeProfile;
   engineLog(EngineLogModule::Router,
             "Alternative routes: Onboard Computation: start (lat,long)=(%f,%f) destination "
