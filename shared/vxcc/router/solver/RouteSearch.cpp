@@ -10,6 +10,7 @@
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
+#include "shared/vxcc/router/map/RoutingNode.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
@@ -110,7 +111,10 @@ RouteStatus RouteSolver::searchAndResolve(int32_t destinationSegment, int32_t de
   std::swap(costs, otherCosts);
   {
     SearchQueue queue;
-    seedQueue(queue, destinationId, destinationMatch, false, false);
+    if (turnBackFlag)
+      seedTurningBack(queue, static_cast<uint32_t>(destinationId) << 1 | 1);
+    else
+      seedQueue(queue, destinationId, destinationMatch, false, false);
     status =
         propagateCosts(startId, destinationId, queue, reached, false, false, startMatch.direction);
   }
@@ -145,6 +149,40 @@ RouteStatus RouteSolver::searchAndResolve(int32_t destinationSegment, int32_t de
   }
   engineLog(EngineLogModule::Router, "total: Time1: %f", secondsSince(started));
   return status;
+}
+
+void RouteSolver::seedTurningBack(SearchQueue& queue, uint32_t destinationId) {
+  const RoutingGraphTables& tables = *routingTiles;
+  const uint32_t tile = RoutingSegmentId::tileOfDirected(destinationId);
+  const RoutingSegment& destination =
+      tables.tileSegments[tile][RoutingSegmentId::indexOfDirected(destinationId)];
+  // The node the destination segment is entered at, and the ways onto it there.
+  const uint32_t node = destination.startNode();
+  const bool restricted = tables.nodes.mark(node, RoutingNodeMark::kRestriction) != 0;
+  for (const uint32_t arriving : tables.nodes.directedIds(node)) {
+    const uint32_t tileOfArriving = RoutingSegmentId::tileOfDirected(arriving);
+    const uint32_t index = RoutingSegmentId::indexOfDirected(arriving);
+    if ((arriving >> 1) == (destinationId >> 1) || !tables.isLoaded(tileOfArriving) ||
+        index >= tables.tileSegments[tileOfArriving].size())
+      continue;
+    const RoutingSegment& segment = tables.tileSegments[tileOfArriving][index];
+    const uint32_t attribute = segment.roadType();
+    if ((arriving & 1) == 0 &&
+        !(attribute < drivingDirections.size() && (drivingDirections[attribute] & 2) != 0))
+      continue;
+    if (restricted && manoeuvreForbidden(node, arriving, destinationId))
+      continue;
+    const int32_t turn = turnCost(arriving, destinationId);
+    if (turn == kForbiddenTurn)
+      continue;
+    const int64_t cost =
+        int64_t{segmentCost(segment, arriving)} + turn + nodePassCost(node, tile, false);
+    if (cost >= kUnreachedCost)
+      continue;
+    updateCost(arriving, static_cast<int32_t>(cost));
+    pushQueue(queue, static_cast<int32_t>(cost), static_cast<int32_t>(arriving));
+    backwardSeeds.push_back(static_cast<int32_t>(arriving));
+  }
 }
 
 RouteStatus RouteSolver::ResolveRoute(const std::vector<int32_t>& startIds,

@@ -335,6 +335,10 @@ class RouteSolver {
   RouteStatus searchAndResolve(int32_t destinationSegment, int32_t destinationTile,
                                int32_t startSegment, int32_t startTile, CRoute* route,
                                bool keepSearchState, bool firstLeg, bool lastLeg);
+  // Seeds the backward run of a destination behind the start on the same one-way segment with
+  // the ways onto that segment at the node it is entered at: they are the first walk's
+  // targets, and the closing walk takes the segment itself.
+  void seedTurningBack(SearchQueue& queue, uint32_t destinationId);
   // The walk (ResolveRouteImpl) with what a route adds around it: crossroads filled after
   // the walk, an alternative checked against the routes it must differ from, the summary.
   RouteStatus ResolveRoute(const std::vector<int32_t>& startIds,

@@ -243,6 +243,46 @@ TEST_F(RouteReconstructionTest, CrossroadsSplitByRestrictionAndDirectionAndMatch
   }
 }
 
+TEST_F(RouteReconstructionTest, ADestinationBehindTheStartOnAOneWayStreetIsReachedRoundTheBlock) {
+  // On the one-way row, eastwards: the start three quarters along the block, the
+  // destination a quarter along it.
+  const Place west = junction(street_grid::kOneWayRow, 1);
+  const Place east = junction(street_grid::kOneWayRow, 2);
+  const auto along = [&](double share) {
+    return Place{0, west.latitude + 0.00002,
+                 west.longitude + share * (east.longitude - west.longitude)}
+        .mercator();
+  };
+  SRouteSolverInput input;
+  input.routeProfile.fromRouteMode(kRouteModeCarFastest);
+  input.computeFlags = grid_route::kAllContent;
+  const MercatorPosition start = along(0.75);
+  const MercatorPosition destination = along(0.25);
+  input.startMercator = {start.x, start.y};
+  input.destinationMercator = {destination.x, destination.y};
+  CRoute computed(0, "");
+  ASSERT_EQ(solver->RouteOnboard(input, computed, false), eSUCCESS);
+  const uint32_t block = id(west, east);
+  ASSERT_GE(computed.elements.size(), 5u);
+  EXPECT_EQ(static_cast<uint32_t>(computed.elements.front().globalSegmentId()), block);
+  EXPECT_EQ(static_cast<uint32_t>(computed.elements.back().globalSegmentId()), block);
+  for (std::size_t k = 1; k < computed.elements.size(); ++k) {
+    const auto before = static_cast<uint32_t>(computed.elements[k - 1].globalSegmentId());
+    const auto after = static_cast<uint32_t>(computed.elements[k].globalSegmentId());
+    EXPECT_EQ(exitNodeOf(before), entryNodeOf(after)) << "element " << k;
+  }
+  // Round a block of the grid: its other three sides and the two pieces of the start's.
+  double geometry = 0.0;
+  for (const auto& item : computed.items)
+    geometry += grid_route::itemMetres(*item);
+  EXPECT_NEAR(computed.routeLength, geometry, 1.0);
+  EXPECT_GT(computed.routeLength, 160.0 + 2 * 220.0);
+  // Each of the two walks truncates its offset of the earlier items.
+  EXPECT_NEAR(computed.items.front()->distanceToDestination, computed.routeLength, 2.0);
+  EXPECT_NEAR(computed.items.back()->distanceToDestination,
+              grid_route::itemMetres(*computed.items.back()), 1.5);
+}
+
 TEST_F(RouteReconstructionTest, APresetPathIsFollowedWithItsBuilderIndexesAndBadOnesAppendNothing) {
   const int32_t first = static_cast<int32_t>(id(junction(0, 0), junction(0, 1)));
   const int32_t second = static_cast<int32_t>(id(junction(0, 1), junction(1, 1)));
@@ -316,8 +356,8 @@ TEST_F(RouteReconstructionTest, TheTimeAtAPositionRunsFromTheItemsStartToItsEnd)
     int32_t value = 0;
     EXPECT_EQ(solver->interpolateItemTotal(nullptr, 0, 0, 0, value), 10);
     EXPECT_EQ(solver->interpolateItemTotal(computed.get(), 0, 0, -1, value), 10);
-    EXPECT_EQ(solver->interpolateItemTotal(
-                  computed.get(), 0, 0, static_cast<int32_t>(computed->items.size()), value),
+    EXPECT_EQ(solver->interpolateItemTotal(computed.get(), 0, 0,
+                                           static_cast<int32_t>(computed->items.size()), value),
               10);
   }
   EXPECT_EQ(directions, (std::set<int32_t>{0, 1}));
