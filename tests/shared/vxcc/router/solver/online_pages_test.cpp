@@ -124,6 +124,16 @@ TEST_F(OnlinePagesTest, PagesTheMapDoesNotHoldAreMissing) {
               std::string::npos)
         << id;
   }
+  // A tile id of the map whose tile is neither in the routing map nor on the device.
+  for (int32_t id = 1; id < beyond; ++id) {
+    if (CRoutingMap::tables().isLoaded(static_cast<uint32_t>(id)) ||
+        solver->checkOnlinePages(pageOf(id, 0, 0)) == eSUCCESS)
+      continue;
+    EXPECT_EQ(solver->checkOnlinePages(pageOf(id, 0, 0)), eTILE_NOT_AVAILABLE);
+    EXPECT_NE(log.text().find("Online: Main road-page not yet available: " + std::to_string(id)),
+              std::string::npos);
+    break;
+  }
   // Elevation tile ids outside the grid of route points name no tile: they are dropped.
   RoadPage terrain = pageOf(tile, 0, 0);
   terrain.terrain = {-1, 1 << 30, 2 << 20, INT_MAX};
