@@ -11,7 +11,6 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/data/access/RoadPosition.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
@@ -179,8 +178,8 @@ RouteStatus RouteSolver::RouteOnboard(const SRouteSolverInput& request, CRoute& 
               static_cast<int32_t>(routingTiles->totalSegments),
               static_cast<int32_t>(routingTiles->nodes.size() - routingTiles->nodes.bigCount()),
               static_cast<int32_t>(routingTiles->nodes.bigCount()));
-    engineLog(EngineLogModule::Router, "SEGMENT size %d SMALL NODE size %d BIG NODE size %d \n",
-              24, 24, 56);
+    engineLog(EngineLogModule::Router, "SEGMENT size %d SMALL NODE size %d BIG NODE size %d \n", 24,
+              24, 56);
   }
   // The locks go in reverse order as the scope ends.
   poiTracker = {};
@@ -225,8 +224,8 @@ RouteStatus RouteSolver::routeViaPoints(const SRouteSolverInput& request, CRoute
   return status;
 }
 
-RouteStatus RouteSolver::computeTrialLeg(const SRouteSolverInput& leg, bool firstLeg,
-                                         bool lastLeg, CRoute& trial) {
+RouteStatus RouteSolver::computeTrialLeg(const SRouteSolverInput& leg, bool firstLeg, bool lastLeg,
+                                         CRoute& trial) {
   // Trials never count towards the route's totals.
   baseTotals = {};
   return computeLeg(leg, trial, false, firstLeg, lastLeg);
@@ -325,10 +324,9 @@ RouteStatus RouteSolver::routeLegs(const SRouteSolverInput& request, CRoute& rou
                                    bool savedBusy, bool pedestrian) {
   const std::size_t lastLeg = points.size() - 2;
   const double magneticDistance =
-      kMagneticShare * std::hypot(static_cast<double>(request.destinationMercator[0]) -
-                                      request.startMercator[0],
-                                  static_cast<double>(request.destinationMercator[1]) -
-                                      request.startMercator[1]);
+      kMagneticShare *
+      std::hypot(static_cast<double>(request.destinationMercator[0]) - request.startMercator[0],
+                 static_cast<double>(request.destinationMercator[1]) - request.startMercator[1]);
   bool firstLeg = true;
   RouteStatus status = eSUCCESS;
   // The totals reached at the end of the last leg that succeeded.
@@ -345,6 +343,8 @@ RouteStatus RouteSolver::routeLegs(const SRouteSolverInput& request, CRoute& rou
     if (request.viaType == kViaMagnetic && k < lastLeg) {
       SRouteSolverInput next = leg;
       next.startSegment.reset();
+      // The move runs along the trial's polyline, whatever the route itself carries.
+      next.computeFlags |= CRoute::kMercatorPointsContent;
       setLegStart(next, points[k + 1]);
       setLegDestination(next, points[k + 2]);
       CRoute trial(0, {});
@@ -460,8 +460,7 @@ RouteStatus RouteSolver::computeLeg(const SRouteSolverInput& leg, CRoute& route,
                                   leg.destinationSegment.tileId,
                                   leg.destinationSegment.segmentIndex,
                                   leg.destinationSegment.direction, destinationMatch)) {
-      engineLog(EngineLogModule::Router,
-                "FAILED matchPointOnGivenSegment on imposed destination.");
+      engineLog(EngineLogModule::Router, "FAILED matchPointOnGivenSegment on imposed destination.");
       return eINVALID_DESTINATION;
     }
   } else if (!matchPosition(leg.destinationMercator[0], leg.destinationMercator[1], -1,
@@ -494,9 +493,9 @@ RouteStatus RouteSolver::computeLeg(const SRouteSolverInput& leg, CRoute& route,
   }
   if (status == eSMALL_DESTINATION_ISLAND) {
     engineLog(EngineLogModule::Router, "Remapping the destination.");
-    status = remapIsland(status, startMatch, destinationMatch, route, keepSearchState,
-                         wideIslandSearch(leg.destinationSegment, leg.routeProfile), firstLeg,
-                         lastLeg);
+    status =
+        remapIsland(status, startMatch, destinationMatch, route, keepSearchState,
+                    wideIslandSearch(leg.destinationSegment, leg.routeProfile), firstLeg, lastLeg);
   }
   if (status != eSUCCESS) {
     std::fill(tileCostBase.begin(), tileCostBase.end(), kNoCostBlock);
@@ -572,9 +571,8 @@ bool RouteSolver::wideIslandSearch(const SDirectionalBriefSegment& imposedSegmen
   if (!imposed(imposedSegment) || !isCarProfile(profile.profile))
     return true;
   const auto tileId = static_cast<uint32_t>(imposedSegment.tileId);
-  if (!routingTiles->isLoaded(tileId) ||
-      static_cast<std::size_t>(imposedSegment.segmentIndex) >=
-          routingTiles->tileSegments[tileId].size()) {
+  if (!routingTiles->isLoaded(tileId) || static_cast<std::size_t>(imposedSegment.segmentIndex) >=
+                                             routingTiles->tileSegments[tileId].size()) {
     return true;
   }
   const RoutingSegment& segment = routingTiles->tileSegments[tileId][imposedSegment.segmentIndex];
@@ -583,8 +581,7 @@ bool RouteSolver::wideIslandSearch(const SDirectionalBriefSegment& imposedSegmen
 
 RouteStatus RouteSolver::remapIsland(RouteStatus islandStatus, SSegmentForRoutingMatching& start,
                                      SSegmentForRoutingMatching& destination, CRoute& route,
-                                     bool keepSearchState, bool wide, bool firstLeg,
-                                     bool lastLeg) {
+                                     bool keepSearchState, bool wide, bool firstLeg, bool lastLeg) {
   if (islandStatus != eSMALL_SOURCE_ISLAND && islandStatus != eSMALL_DESTINATION_ISLAND)
     return islandStatus;
   if (turnBackFlag)
@@ -597,9 +594,8 @@ RouteStatus RouteSolver::remapIsland(RouteStatus islandStatus, SSegmentForRoutin
   SegmentsByDistance candidates;
   if (mapAccess != nullptr) {
     mapAccess->getRoadTilesAround(mapSlot, given.x, given.y, candidates,
-                                  wide ? kWideIslandLevel : kNarrowIslandLevel,
-                                  kIslandRadiusMetres, 0, &missingTiles, kRouterComponent,
-                                  &keepRunning);
+                                  wide ? kWideIslandLevel : kNarrowIslandLevel, kIslandRadiusMetres,
+                                  0, &missingTiles, kRouterComponent, &keepRunning);
   }
   // Drops the candidates the last search explored and those the profile may not use.
   const auto filter = [&] {
@@ -615,8 +611,7 @@ RouteStatus RouteSolver::remapIsland(RouteStatus islandStatus, SSegmentForRoutin
       if (held) {
         const uint32_t id = RoutingSegmentId::segmentId(tileId, candidate.segmentIndex) << 1;
         const RoutingSegment& segment = routingTiles->tileSegments[tileId][candidate.segmentIndex];
-        drop = storedCost(costs, id) < kUnreachedCost ||
-               storedCost(costs, id | 1) < kUnreachedCost;
+        drop = storedCost(costs, id) < kUnreachedCost || storedCost(costs, id | 1) < kUnreachedCost;
         if (!drop) {
           const uint8_t country = segment.countryByte();
           const int32_t slot = country < profileOfCountry.size() ? profileOfCountry[country] : 0;

@@ -40,8 +40,8 @@ class AlternativeRoutes : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(grid().compiled) << grid().compileLog(); }
 
   void SetUp() override {
-    solver_ = std::make_unique<RouteSolver>(grid().access.get(), &client_, 4, false,
-                                            grid().router, true);
+    solver_ =
+        std::make_unique<RouteSolver>(grid().access.get(), &client_, 4, false, grid().router, true);
   }
 
   // Car-fastest from the south-west block of the grid to the north-east one, with the

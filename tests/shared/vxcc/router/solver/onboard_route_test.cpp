@@ -95,8 +95,8 @@ std::vector<int32_t> segmentsOf(const CRoute& route) {
 }
 
 bool isIslandSegment(const SSegmentForRoutingMatching& match) {
-  const RoutingSegment& segment = grid_solver::segmentOf(
-      static_cast<uint32_t>((match.tileId << 12 | match.segmentIndex) << 1));
+  const RoutingSegment& segment =
+      grid_solver::segmentOf(static_cast<uint32_t>((match.tileId << 12 | match.segmentIndex) << 1));
   for (const Place& place : street_grid::kIsland) {
     if (grid_solver::isAt(segment.startNode(), place))
       return true;
@@ -115,16 +115,15 @@ TEST_F(OnboardRoute, AStartOnTheIslandIsMovedOntoTheRoadsBeyondIt) {
   ASSERT_EQ(solver->SetRouteMode(input, &searched, false), eSUCCESS);
   ASSERT_TRUE(solver->matchPosition(input.startMercator[0], input.startMercator[1], -1, 12000.0f,
                                     input.routeProfile, solver->startMatch, 5));
-  ASSERT_TRUE(solver->matchPosition(input.destinationMercator[0], input.destinationMercator[1],
-                                    -1, 12000.0f, input.routeProfile, solver->destinationMatch,
-                                    5));
+  ASSERT_TRUE(solver->matchPosition(input.destinationMercator[0], input.destinationMercator[1], -1,
+                                    12000.0f, input.routeProfile, solver->destinationMatch, 5));
   ASSERT_TRUE(isIslandSegment(solver->startMatch));
   solver->baseTotals = {};
-  EXPECT_EQ(solver->searchAndResolve(solver->destinationMatch.segmentIndex,
-                                     solver->destinationMatch.tileId,
-                                     solver->startMatch.segmentIndex, solver->startMatch.tileId,
-                                     &searched, false, true, true),
-            eSMALL_SOURCE_ISLAND);
+  EXPECT_EQ(
+      solver->searchAndResolve(solver->destinationMatch.segmentIndex,
+                               solver->destinationMatch.tileId, solver->startMatch.segmentIndex,
+                               solver->startMatch.tileId, &searched, false, true, true),
+      eSMALL_SOURCE_ISLAND);
 
   CRoute route(0, {});
   ASSERT_EQ(solver->RouteOnboard(input, route, false), eSUCCESS);
@@ -179,8 +178,7 @@ TEST_F(OnboardRoute, ModesWithoutAProfileAreRefusedBeforeAnyTable) {
     input.routeProfile.fromRouteMode(mode);
     EXPECT_EQ(solver->RouteOnboard(input, route, false), eINVALID_ROUTE_MODE) << mode;
     EXPECT_EQ(route.status, eINVALID_ROUTE_MODE) << mode;
-    EXPECT_EQ(route.apiCode,
-              resultClassToApiCode(routeStatusToResultClass(eINVALID_ROUTE_MODE)))
+    EXPECT_EQ(route.apiCode, resultClassToApiCode(routeStatusToResultClass(eINVALID_ROUTE_MODE)))
         << mode;
     EXPECT_TRUE(solver->costFactors.empty()) << mode;
     EXPECT_TRUE(route.elements.empty()) << mode;
@@ -259,9 +257,9 @@ TEST_F(OnboardRoute, BestTakesTheViaPointOfLeastLegDurationsTheEarlierOnATie) {
   auto solver = makeSolver();
   SRouteSolverInput input = routeInput(rowMiddle(1, 0), rowMiddle(1, 3));
   // The far point first, then the near one twice: the first of the two stays chosen.
-  input.setViaPoints({viaPoint(5, rowMiddle(4, 1)), viaPoint(7, rowMiddle(1, 1)),
-                      viaPoint(8, rowMiddle(1, 1))},
-                     kViaBest);
+  input.setViaPoints(
+      {viaPoint(5, rowMiddle(4, 1)), viaPoint(7, rowMiddle(1, 1)), viaPoint(8, rowMiddle(1, 1))},
+      kViaBest);
   CRoute route(0, {});
   ASSERT_EQ(solver->RouteOnboard(input, route, false), eSUCCESS);
   EXPECT_EQ(identifiers(route.viaInfo), std::vector<int32_t>{7});
@@ -314,6 +312,8 @@ TEST_F(OnboardRoute, AMagneticViaPointMovesAlongTheNextLeg) {
   const Place via{0, junction(3, 2).latitude + 0.00005, junction(3, 2).longitude - 0.0001};
   const Place destination = rowMiddle(3, 3);
   SRouteSolverInput input = routeInput(start, destination);
+  // The route asks for no polyline: the move does not depend on one.
+  input.computeFlags = kItems;
   input.setViaPoints({viaPoint(1, via)}, kViaMagnetic);
   CRoute route(0, {});
   ASSERT_EQ(solver->RouteOnboard(input, route, false), eSUCCESS);
@@ -323,14 +323,16 @@ TEST_F(OnboardRoute, AMagneticViaPointMovesAlongTheNextLeg) {
   // straight length.
   CRoute next(0, {});
   ASSERT_EQ(solver->RouteOnboard(routeInput(via, destination), next, false), eSUCCESS);
-  const double tenth = 0.1 * std::hypot(double{input.destinationMercator[0]} - input.startMercator[0],
-                                        double{input.destinationMercator[1]} - input.startMercator[1]);
+  const double tenth =
+      0.1 * std::hypot(static_cast<double>(input.destinationMercator[0]) - input.startMercator[0],
+                       static_cast<double>(input.destinationMercator[1]) - input.startMercator[1]);
   const std::vector<int32_t>& p = next.mercatorPoints;
   ASSERT_GE(p.size(), 4u);
   std::size_t at = p.size() / 2 - 1;
   double run = 0.0;
   for (std::size_t i = 0; i + 1 < p.size() / 2; ++i) {
-    run += std::hypot(double{p[2 * i + 2]} - p[2 * i], double{p[2 * i + 3]} - p[2 * i + 1]);
+    run += std::hypot(static_cast<double>(p[2 * i + 2]) - p[2 * i],
+                      static_cast<double>(p[2 * i + 3]) - p[2 * i + 1]);
     if (run >= tenth) {
       at = i;
       break;
@@ -341,8 +343,10 @@ TEST_F(OnboardRoute, AMagneticViaPointMovesAlongTheNextLeg) {
   EXPECT_NEAR(passed.mercatorY, p[2 * at + 1], 2);
   ASSERT_GT(at, 0u);
   const MercatorPosition given = via.mercator();
-  EXPECT_GT(std::hypot(double{passed.mercatorX} - given.x, double{passed.mercatorY} - given.y),
-            std::hypot(double{p[0]} - given.x, double{p[1]} - given.y) + 3.0);
+  EXPECT_GT(
+      std::hypot(static_cast<double>(passed.mercatorX) - given.x,
+                 static_cast<double>(passed.mercatorY) - given.y),
+      std::hypot(static_cast<double>(p[0]) - given.x, static_cast<double>(p[1]) - given.y) + 3.0);
   // The caller's position stays as given.
   EXPECT_FLOAT_EQ(passed.callerLongitude, static_cast<float>(via.longitude));
   EXPECT_FLOAT_EQ(passed.callerLatitude, static_cast<float>(via.latitude));

@@ -74,8 +74,7 @@ TEST(OnboardRouteTsanTest, TheManagersAndATrackersSolverComputeInTurn) {
     for (int round = 0; round < kRounds; ++round) {
       if (&solver == &manager) {
         std::vector<std::shared_ptr<CRoute>> routes;
-        if (solver.computeRouteWithAlternatives({}, input, nullptr, routes, nullptr) !=
-                eSUCCESS ||
+        if (solver.computeRouteWithAlternatives({}, input, nullptr, routes, nullptr) != eSUCCESS ||
             segmentsOf(*routes.at(0)) != segmentsOf(alone)) {
           differing.fetch_add(1);
         }
