@@ -366,7 +366,7 @@ class RouteSolver {
   RouteStatus addMatchCrossroad(RouteItem& item, const SSegmentForRoutingMatching& match,
                                 bool atStart);
   // The time to the destination at the point's projection onto the item: 0, 9 when it does
-  // not project, 10 for a route without the item.
+  // not project, 10 for a route without the item. The caller holds the route's read lock.
   int32_t interpolateItemTotal(const CRoute* route, int32_t x, int32_t y, int32_t itemIndex,
                                int32_t& value) const;
 
