@@ -129,6 +129,8 @@ TEST_F(RouteReconstructionTest, RoutesChainTheirElementsAndTheirTotalsFollowTheG
     for (std::size_t k = 0; k < computed->items.size(); ++k) {
       const RouteItem& item = *computed->items[k];
       EXPECT_EQ(item.index, k);
+      // The advisor's configuration asks for no short pieces.
+      EXPECT_EQ(item.shortSegment, 0);
       if (k > 0) {
         EXPECT_LE(item.distanceToDestination, computed->items[k - 1]->distanceToDestination);
         EXPECT_LE(item.timeToDestination, computed->items[k - 1]->timeToDestination);
@@ -281,6 +283,8 @@ TEST_F(RouteReconstructionTest, ADestinationBehindTheStartOnAOneWayStreetIsReach
   EXPECT_NEAR(computed.items.front()->distanceToDestination, computed.routeLength, 2.0);
   EXPECT_NEAR(computed.items.back()->distanceToDestination,
               grid_route::itemMetres(*computed.items.back()), 1.5);
+  EXPECT_TRUE(computed.items.back()->isLegEnd());
+  EXPECT_TRUE(computed.items.back()->isDestination());
 }
 
 TEST_F(RouteReconstructionTest, APresetPathIsFollowedWithItsBuilderIndexesAndBadOnesAppendNothing) {
