@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "shared/vxcc/data/elevation/ElevationManager.h"
@@ -197,6 +198,11 @@ TEST_F(RouteReconstructionTest, TheSignalsAddTheirSecondsToCarFastestOnly) {
     const std::unique_ptr<CRoute> computed = route(row.mode, start, destination);
     const RouteItem* atSignals = arrivingAt(*computed, street_grid::kSignals);
     ASSERT_NE(atSignals, nullptr) << row.mode;
+    for (const auto& item : computed->items) {
+      EXPECT_TRUE(item->nameLoaded);
+      EXPECT_EQ(item->name, "Row Street 1");
+      EXPECT_EQ(std::string(item->countryCode), "FR");
+    }
     EXPECT_EQ(atSignals->nodeTime, row.seconds) << row.mode;
     // The item's time to the destination holds its own time and the node's.
     const RouteItem& next = *computed->items.at(atSignals->index + 1);
