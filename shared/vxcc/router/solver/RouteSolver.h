@@ -174,6 +174,14 @@ class RouteSolver {
   float gradientFactor(const RoutingSegment& segment, uint32_t directedId);
   // The cost of turning from one directional segment onto the next, or kForbiddenTurn.
   int32_t turnCost(uint32_t fromId, uint32_t toId);
+  // The manoeuvre from one directional segment onto the next, by the headings the two keep
+  // at the node between them: straight within straightOnBearingLimit steps of straight on,
+  // turning back from turningBackBearingLimit, else right when the heading turns clockwise
+  // on the map (y grows southwards). Unknown when either end keeps no heading (roundabouts,
+  // ferries, very short pieces).
+  enum class Manoeuvre { kUnknown, kStraight, kLeft, kRight, kTurningBack };
+  static Manoeuvre manoeuvreBetween(const RoutingSegment& from, uint32_t fromId,
+                                    const RoutingSegment& to, uint32_t toId);
   // Stores the cost when it is below the stored one (1), else 0; the cost arrays grow as
   // tiles are met.
   int32_t updateCost(uint32_t directedId, int32_t cost);
