@@ -20,9 +20,15 @@ class TsAdvisorConfiguration {
   int32_t measurementUnit() const { return measurementUnit_; }
   const std::string& folder() const { return folder_; }
   const std::string& textToSpeechFolder() const { return textToSpeechFolder_; }
+  // Whether the route builder marks route items shorter than shortSegmentLength() metres
+  // as short; no configuration key sets them, so the check stays off.
+  bool shortSegmentCheck() const { return shortSegmentCheck_; }
+  int32_t shortSegmentLength() const { return shortSegmentLength_; }
 
  private:
   std::string folder_;
   std::string textToSpeechFolder_;
   int32_t measurementUnit_ = 2;
+  bool shortSegmentCheck_ = false;
+  int32_t shortSegmentLength_ = 0;
 };

@@ -21,6 +21,9 @@ namespace {
 
 // Maps numbered up to this one route without bike attributes.
 constexpr uint32_t kLastMapWithoutBikeAttributes = 20140319;
+// Cars on maps numbered below this one cost more.
+constexpr uint32_t kFirstMapWithPlainCarCosts = 20131115;
+constexpr float kOldMapCarCostScale = 1.2f;
 constexpr int32_t kCarVehicleMask = 8;
 constexpr int32_t kBicycleVehicleMask = 16;
 constexpr int32_t kPedestrianVehicleMask = 32;
@@ -266,4 +269,10 @@ RouteStatus RouteSolver::setReachableAreaLimits(const SRouteSolverInput& request
     costLimit2 = saturatingTruncate(costLimit2 * kCostLimitStretch);
   bestTargetCost = {kUnreachedCost, kUnreachedCost};
   return eSUCCESS;
+}
+
+float RouteSolver::costScaleForMap(const SRouteProfile& profile) {
+  const bool oldMap =
+      mapAccess != nullptr && mapAccess->slotVersion(mapSlot) < kFirstMapWithPlainCarCosts;
+  return isCarProfile(profile.profile) && oldMap ? kOldMapCarCostScale : 1.0f;
 }

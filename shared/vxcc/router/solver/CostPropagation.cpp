@@ -161,6 +161,54 @@ bool RouteSolver::turnForbidden(uint32_t node, uint32_t tileId, uint32_t firstId
   return forbidden;
 }
 
+bool RouteSolver::manoeuvreForbidden(uint32_t node, uint32_t firstId, uint32_t nextId) const {
+  const uint32_t firstTile = RoutingSegmentId::tileOfDirected(firstId);
+  const uint32_t nextTile = RoutingSegmentId::tileOfDirected(nextId);
+  return turnForbidden(node, nextTile, firstId, nextId) ||
+         (firstTile != nextTile && turnForbidden(node, firstTile, firstId, nextId));
+}
+
+int32_t RouteSolver::barrierClassAt(uint32_t node, uint32_t tileId) const {
+  const RoutingGraphTables& tables = *routingTiles;
+  if (tables.nodes.mark(node, RoutingNodeMark::kBicycleBarrier) == 0 ||
+      tileId >= tables.bicycleBarriers.size())
+    return -1;
+  const uint64_t key = tables.nodes.key(node);
+  for (const RoadPointRecord& record : tables.bicycleBarriers[tileId]) {
+    if (record.codes[0] == key)
+      return record.bytes[1];
+  }
+  return 0;
+}
+
+bool RouteSolver::hasNodeCostRecord(uint32_t node, uint32_t tileId) const {
+  const RoutingGraphTables& tables = *routingTiles;
+  if (tables.nodes.mark(node, RoutingNodeMark::kNodeCost) == 0 ||
+      tileId >= tables.restrictions.size())
+    return false;
+  const uint64_t key = tables.nodes.key(node);
+  const auto& records = tables.restrictions[tileId];
+  return std::any_of(records.begin(), records.end(), [&](const RoadPointRecord& record) {
+    return record.codes[0] == key && restrictionKindOf(record) == RestrictionKind::kNodeCost;
+  });
+}
+
+int64_t RouteSolver::nodePassCost(uint32_t node, uint32_t tileId, bool bounded) const {
+  if (!useNodeCosts)
+    return 0;
+  int64_t nodeCost = 0;
+  if (nodeClasses) {
+    const int32_t barrierClass = barrierClassAt(node, tileId);
+    if (barrierClass >= 0 && static_cast<std::size_t>(barrierClass) < nodeClassCosts.size())
+      nodeCost = nodeClassCosts[static_cast<std::size_t>(barrierClass)];
+  }
+  if (nodeCostFlag && hasNodeCostRecord(node, tileId)) {
+    const int32_t cost = routeCostConstants().restrictedNodeCost;
+    nodeCost += bounded ? cost * kBoundedNodeCostScale : cost;
+  }
+  return nodeCost;
+}
+
 void RouteSolver::seedQueue(SearchQueue& queue, int32_t segmentId,
                             const SSegmentForRoutingMatching& match, bool forward,
                             bool nodeExpansion) {
@@ -203,8 +251,8 @@ void RouteSolver::seedQueue(SearchQueue& queue, int32_t segmentId,
         continue;
       const bool restricted =
           tables.nodes.mark(node, RoutingNodeMark::kRestriction) != 0 &&
-          (forward ? turnForbidden(node, tile, id, candidate)
-                   : turnForbidden(node, tile, candidate, id));
+          (forward ? manoeuvreForbidden(node, id, candidate)
+                   : manoeuvreForbidden(node, candidate, id));
       if (restricted)
         continue;
       const RoutingSegment& next =
@@ -443,33 +491,7 @@ RouteStatus RouteSolver::propagateCosts(int32_t startSegment, int32_t targetSegm
       }
     }
 
-    int64_t nodeCost = 0;
-    if (useNodeCosts) {
-      if (nodeClasses && tables.nodes.mark(node, RoutingNodeMark::kBicycleBarrier) != 0 &&
-          tile < tables.bicycleBarriers.size()) {
-        uint8_t barrierClass = 0;
-        const uint64_t key = tables.nodes.key(node);
-        for (const RoadPointRecord& record : tables.bicycleBarriers[tile]) {
-          if (record.codes[0] == key) {
-            barrierClass = record.bytes[1];
-            break;
-          }
-        }
-        if (barrierClass < nodeClassCosts.size())
-          nodeCost = nodeClassCosts[barrierClass];
-      }
-      if (nodeCostFlag && tables.nodes.mark(node, RoutingNodeMark::kNodeCost) != 0 &&
-          tile < tables.restrictions.size()) {
-        const uint64_t key = tables.nodes.key(node);
-        const auto& records = tables.restrictions[tile];
-        const bool signalled = std::any_of(records.begin(), records.end(), [&](const auto& r) {
-          return r.codes[0] == key && restrictionKindOf(r) == RestrictionKind::kNodeCost;
-        });
-        if (signalled)
-          nodeCost += bounded ? constants.restrictedNodeCost * kBoundedNodeCostScale
-                              : constants.restrictedNodeCost;
-      }
-    }
+    const int64_t nodeCost = nodePassCost(node, tile, bounded);
 
     const bool restrictedNode = tables.nodes.mark(node, RoutingNodeMark::kRestriction) != 0;
     const std::span<const uint32_t> arrivals = tables.nodes.directedIds(node);
@@ -521,8 +543,8 @@ RouteStatus RouteSolver::propagateCosts(int32_t startSegment, int32_t targetSegm
       if ((candidate & 1) == 0 &&
           !(attribute < drivingDirections.size() && (drivingDirections[attribute] & 2) != 0))
         continue;
-      if (restrictedNode && (forward ? turnForbidden(node, tile, id, candidate)
-                                     : turnForbidden(node, tile, candidate, id)))
+      if (restrictedNode && (forward ? manoeuvreForbidden(node, id, candidate)
+                                     : manoeuvreForbidden(node, candidate, id)))
         continue;
       const int32_t turn = forward ? turnCost(id, candidate) : turnCost(candidate, id);
       if (turn == kForbiddenTurn)

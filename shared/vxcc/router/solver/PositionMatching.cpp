@@ -123,3 +123,22 @@ bool RouteSolver::matchPosition(int32_t x, int32_t y, int32_t heading, float max
   match.reset();
   return false;
 }
+
+bool RouteSolver::matchPointOnGivenSegment(int32_t x, int32_t y, int32_t tileId,
+                                           int32_t segmentIndex, int32_t direction,
+                                           SSegmentForRoutingMatching& match) {
+  if (mapAccess == nullptr || tileId <= 0 || segmentIndex < 0)
+    return false;
+  RoadPosition position;
+  position.tileId = tileId;
+  position.segmentIndex = segmentIndex;
+  if (!mapAccess->locateOnRoad(mapSlot, {x, y}, position, &missingTiles, kRouterComponent))
+    return false;
+  match.reset();
+  match.tileId = tileId;
+  match.segmentIndex = segmentIndex;
+  match.direction = direction;
+  match.takeProjection(position);
+  match.bearing = position.heading;
+  return true;
+}

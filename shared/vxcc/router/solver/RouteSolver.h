@@ -19,18 +19,24 @@
 #include "shared/vxcc/data/formats/TileBox.h"
 #include "shared/vxcc/router/config/CRoutingParameters.h"
 #include "shared/vxcc/router/config/CRoutingProfilesManager.h"
+#include "shared/vxcc/router/route/RoadPage.h"
 #include "shared/vxcc/router/route/SRouteSolverInput.h"
 #include "shared/vxcc/router/route/SSegmentForRoutingMatching.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
 
+class CDriveHull;
 class CRoute;
+class Crossroad;
 class CRouteClient;
 class CRouterOutput;
 class CRoutingMap;
 class MapAccess;
 class RoadTile;
+class RouteItem;
 class RoutingTrafficSource;
+struct ServerRouteResult;
 struct MapSpecificConfig;
+struct RouteElement;
 struct RoutingGraphTables;
 struct RoutingSegment;
 struct VxRouterInitParameters;
@@ -91,6 +97,10 @@ class RouteSolver {
   bool matchPosition(int32_t x, int32_t y, int32_t heading, float maxDistanceMetres,
                      const SRouteProfile& profile, SSegmentForRoutingMatching& match,
                      int32_t level);
+  // A match on the given segment: the point projected onto it; false when the segment's
+  // road tile cannot be read or has no such segment.
+  bool matchPointOnGivenSegment(int32_t x, int32_t y, int32_t tileId, int32_t segmentIndex,
+                                int32_t direction, SSegmentForRoutingMatching& match);
   // Empties the cost arrays before a computation; the route manager's solver lets the
   // routing map release the tiles it no longer needs.
   void resetComputation();
@@ -142,6 +152,8 @@ class RouteSolver {
   // A reachable area's cost limits from its range and unit; an energy range needs a
   // positive energy per metre (the input's weight factor), else eINVALID_PARAMS.
   RouteStatus setReachableAreaLimits(const SRouteSolverInput& input);
+  // The cost scale of a profile on the current map: old maps make cars dearer.
+  float costScaleForMap(const SRouteProfile& profile);
 
   // ---- Search side: segment costs, penalties and traffic hooks, cost propagation, route
   // search and reconstruction, and the computations built on them ----
@@ -161,6 +173,14 @@ class RouteSolver {
   float gradientFactor(const RoutingSegment& segment, uint32_t directedId);
   // The cost of turning from one directional segment onto the next, or kForbiddenTurn.
   int32_t turnCost(uint32_t fromId, uint32_t toId);
+  // The manoeuvre from one directional segment onto the next, by the headings the two keep
+  // at the node between them: straight within straightOnBearingLimit steps of straight on,
+  // turning back from turningBackBearingLimit, else right when the heading turns clockwise
+  // on the map (y grows southwards). Unknown when either end keeps no heading (roundabouts,
+  // ferries, very short pieces).
+  enum class Manoeuvre { kUnknown, kStraight, kLeft, kRight, kTurningBack };
+  static Manoeuvre manoeuvreBetween(const RoutingSegment& from, uint32_t fromId,
+                                    const RoutingSegment& to, uint32_t toId);
   // Stores the cost when it is below the stored one (1), else 0; the cost arrays grow as
   // tiles are met.
   int32_t updateCost(uint32_t directedId, int32_t cost);
@@ -173,6 +193,62 @@ class RouteSolver {
   // Asks the traffic source for the flow of every element's tile from `firstElement` on, so
   // that it loads; 0.
   int32_t prefetchRouteTraffic(int32_t firstElement, const CRoute& route);
+
+  // ---- Road pages and crossings (RoadPages.cpp, OnlinePages.cpp) ----
+
+  // The routing map holds resident levels.
+  bool useFunctionalClasses() const;
+
+  // A crossroad of the directional segment: its road attributes and its geometry leaving
+  // the crossing (without a start point the whole segment but the crossing node, else from
+  // that point of the segment on). Null when the routing map does not hold the segment.
+  std::shared_ptr<Crossroad> makeCrossroad(uint32_t directedId, int32_t startPointIndex);
+  // The crossing between two consecutive directional segments of a route (`leaving` -1 at
+  // the route's end): the roads leaving the node other than the route's own go to the
+  // item's allowed or other crossroads, and their tiles into `context` (the cross pages of
+  // the page being built). Either may be null. Always 0.
+  int32_t addNodeCrossroads(RouteItem* item, uint32_t arriving, int32_t leaving,
+                            std::set<int32_t>* context);
+
+  // The pages of a route being walked, while its content flags ask for them (4 or 8): the
+  // walk keeps pageInProgress, adds the elevation tiles of its points to its terrain, and
+  // hands each element on here in route order. A page begins at the route's first element,
+  // at a change of tile and at a step the walk flags as a page break; the page left behind
+  // is stored in the route (with dedupe). Without items and with flag 8 the node between
+  // `previousId` (-1 none) and the element gives the page its cross pages. Call it outside
+  // the route's lock: storing a page takes the write lock.
+  void addPageElement(CRoute& route, bool firstOfRoute, int32_t previousId, uint32_t directedId,
+                      float runningDuration, bool pageBreak);
+  // Stores the page in progress after the walk's last element; takes the route's write lock.
+  void closePage(CRoute& route);
+  // The road tiles (then the shape and the POI tiles) the corridor box meets, each key once
+  // in the route's corridor pages; takes the route's write lock.
+  void collectCorridorPages(const TileBox& corridor, CRoute& route);
+
+  // A route from a route server answer's pages, rebuilt page by page: the set-up from the
+  // answer (its matches and totals; source 2, online data), whether a page's tiles are
+  // here (loading them), and the rebuild of one page into the route.
+  RouteStatus prepareOnlineComputation(const ServerRouteResult& answer,
+                                       const SRouteSolverInput& request, CRoute& route);
+  RouteStatus checkOnlinePages(const RoadPage& page);
+  RouteStatus computePage(const RoadPage& page, bool first, bool last, CRoute& route);
+  // A page's tile when it is one of this map's and is (or now gets) into the routing map.
+  bool loadPage(int32_t tileId);
+  // A page that is not here: 13 once memory ran out, else 11.
+  RouteStatus missingPageStatus() const;
+  // The page's tiles, its entry and exit, and its part of the route.
+  RouteStatus computePageStep(const RoadPage& page, bool first, bool last, CRoute& route);
+
+  // ---- Route re-timing (RouteRetiming.cpp) ----
+
+  // Times the route again along its own elements with the segment times in force now (live
+  // traffic as its input uses it): its duration and the time to the destination of each
+  // item. eINVALID_PARAMS for no route or one without items, eTILE_NOT_AVAILABLE (route
+  // unchanged) when an element's tile cannot be loaded, or the set-up's failure.
+  RouteStatus updateRouteTimes(const std::shared_ptr<CRoute>& route);
+  // Seconds spent at the node, from `tileId`'s records: a bicycle barrier's class time
+  // (bicycle profiles) and the time of a node-cost node (car profiles).
+  float nodeTime(uint32_t node, uint32_t tileId) const;
 
   // Cost propagation (CostPropagation.cpp). The queue is a min-heap of {key, directional id}
   // pairs kept in the vector.
@@ -191,6 +267,17 @@ class RouteSolver {
   // Whether the node's turn restrictions forbid travelling `firstId` then `nextId` (the
   // directions as travelled), read from `tileId`'s records.
   bool turnForbidden(uint32_t node, uint32_t tileId, uint32_t firstId, uint32_t nextId) const;
+  // The cost of passing the node, read from `tileId`'s records: a bicycle barrier's class
+  // cost and the cost of a node with a node-cost record (ten times as much in bounded runs).
+  int64_t nodePassCost(uint32_t node, uint32_t tileId, bool bounded) const;
+  // Whether the restrictions of either segment's tile forbid travelling `firstId` then
+  // `nextId` across the node: at a tile border a restriction is recorded in one of them.
+  bool manoeuvreForbidden(uint32_t node, uint32_t firstId, uint32_t nextId) const;
+  // The class of the node's bicycle barrier in `tileId`'s records (0 without a record), or
+  // -1 when the node is no barrier.
+  int32_t barrierClassAt(uint32_t node, uint32_t tileId) const;
+  // Whether `tileId`'s records give the node a node cost (traffic signals).
+  bool hasNodeCostRecord(uint32_t node, uint32_t tileId) const;
   // The stored cost of a directional segment in `table` (costs or otherCosts), unreached
   // when it has no slot.
   int32_t storedCost(const std::vector<int32_t>& table, uint32_t directedId) const;
@@ -227,6 +314,199 @@ class RouteSolver {
   // dropped.
   static void appendBoundaryPolyline(std::vector<std::vector<int32_t>>& polylines,
                                      const std::vector<int32_t>& points);
+
+  // ---- Route search and reconstruction (RouteSearch.cpp, RouteWalk.cpp, RouteCrossings.cpp) ----
+
+  // Route length in metres, duration in seconds, a spare, the walk's running length and
+  // running duration, and the duration without live traffic.
+  struct RouteTotals {
+    float length = 0.0f;
+    float duration = 0.0f;
+    float spare = 0.0f;
+    float runningLength = 0.0f;
+    float runningDuration = 0.0f;
+    float durationNoTraffic = 0.0f;
+  };
+  // A path the walk follows instead of the search's labels: directional ids, the running
+  // duration after each, and the builder index its item takes. Durations and builder
+  // indexes may be missing; given ones have the ids' length.
+  struct PresetPath {
+    const std::vector<int32_t>* ids = nullptr;
+    const std::vector<float>* durations = nullptr;
+    const std::vector<int32_t>* builderIndexes = nullptr;
+  };
+
+  // The search of one leg, a forward run from the start when its rules ask for one and the
+  // backward run from the destination, then the walk into `route`. Segments are indexes
+  // within their tiles.
+  RouteStatus searchAndResolve(int32_t destinationSegment, int32_t destinationTile,
+                               int32_t startSegment, int32_t startTile, CRoute* route,
+                               bool keepSearchState, bool firstLeg, bool lastLeg);
+  // Seeds the backward run of a destination behind the start on the same one-way segment with
+  // the ways onto that segment at the node it is entered at: they are the first walk's
+  // targets, and the closing walk takes the segment itself.
+  void seedTurningBack(SearchQueue& queue, uint32_t destinationId);
+  // The walk (ResolveRouteImpl) with what a route adds around it: crossroads filled after
+  // the walk, an alternative checked against the routes it must differ from, the summary.
+  RouteStatus ResolveRoute(const std::vector<int32_t>& startIds,
+                           const std::vector<int32_t>& targets, std::vector<RouteElement>& elements,
+                           bool firstLeg, bool lastLeg, bool forbidNearUTurn, bool keepLastElement,
+                           CRoute* route, const PresetPath* preset);
+  // Walks from the start id down the labels of the backward run (or along the preset path)
+  // to one of the targets, appending per segment its element, item, points, elevation
+  // points, corridor tiles, pages and country, each step's appends under the route's write
+  // lock.
+  RouteStatus ResolveRouteImpl(const std::vector<int32_t>& startIds,
+                               const std::vector<int32_t>& targets,
+                               std::vector<RouteElement>& elements, bool firstLeg, bool lastLeg,
+                               bool forbidNearUTurn, bool keepLastElement, CRoute* route,
+                               const PresetPath* preset);
+  // The crossroads of the route's items from `firstItem` to `lastItem` (-1 or past the
+  // items: to the last): the start crossroad of the first, the node crossroads of each.
+  RouteStatus fillCrossings(CRoute* route, int32_t firstItem, int32_t lastItem);
+  // A route item of the routing segment with what remains of the route before it; 0.
+  int32_t makeRouteItem(uint32_t tileId, uint32_t segmentIndex, uint32_t directedId,
+                        const RoutingSegment& segment, float runningLength,
+                        float runningDuration, std::shared_ptr<RouteItem>& item);
+  // The crossroads where the item meets a match point: the node's when the point lies at the
+  // segment's node, else the segment's other direction from the point.
+  RouteStatus addMatchCrossroad(RouteItem& item, const SSegmentForRoutingMatching& match,
+                                bool atStart);
+  // The time to the destination at the point's projection onto the item: 0, 9 when it does
+  // not project, 10 for a route without the item. The caller holds the route's read lock.
+  int32_t interpolateItemTotal(const CRoute* route, int32_t x, int32_t y, int32_t itemIndex,
+                               int32_t& value) const;
+
+  // ---- Reachable areas (ReachableArea.cpp) ----
+
+  // The reachable area of the input into `result` under the on-board mutex: its status
+  // and api code are stored in the result, and the missing tiles are queued.
+  RouteStatus DriveHullOnboard(const SRouteSolverInput& request,
+                               const std::shared_ptr<CDriveHull>& result);
+  // Set-up, the bounded runs and the outline of the result.
+  RouteStatus computeDriveHull(const SRouteSolverInput& request, CDriveHull* result);
+  // The start match and the one or two bounded runs, with the boundary geometry.
+  RouteStatus propagateDriveHull();
+  // One bounded run from `segmentId` (tile << 12 | index) from startMatch, escaping a small
+  // island when the run ends in one.
+  RouteStatus runDriveHullPropagation(int32_t segmentId, bool forward);
+  // Starts bounded runs from the roads near `match` that no run reached yet until one ends
+  // elsewhere than on a small island.
+  RouteStatus escapeSmallIsland(bool forward, const SSegmentForRoutingMatching& match);
+  // Seeds the queue from startMatch and runs the search bounded by the cost limits.
+  RouteStatus boundedRun(int32_t segmentId, bool forward);
+  // Empties the boundary lists and sets.
+  void clearBoundary();
+  // The boundary sets as polylines: the start segment from the start point, then every
+  // boundary segment whole or cut where the range ends.
+  void buildBoundaryGeometry();
+  // The share of a boundary direction reached within the range, from its entry node: 1
+  // wholly, 0 not at all (or the way back is barred in a round trip).
+  double boundaryFraction(uint32_t directedId);
+  // After a computation: releases the memory its rules ask for, zeroes the statistics and
+  // queues the missing road and elevation tiles, copying both sets into `output`.
+  void requestMissingTiles(RouteStatus status, CRouterOutput* output);
+
+  // ---- Routes along tracks (TrackRouting.cpp) ----
+
+  // The route along the input's track into `route` under the on-board mutex; the first call
+  // for a route object prepares the computation. The status is also stored in the route.
+  RouteStatus routeOnTrackOnboard(const SRouteSolverInput& request,
+                                  const std::shared_ptr<CRoute>& route, bool finishRoute);
+  // Walks the track of the route's input piece by piece: connected segments through the
+  // preset path of the walk, straight lines where the track leaves the roads, searches
+  // where its segments do not connect; with continue word 2 on the first pass the route
+  // begins with the way from the traveller onto the track.
+  RouteStatus routeOnTrack(const std::shared_ptr<CRoute>& route, bool firstPass,
+                           bool finishRoute);
+  // The cheapest way from the match onto one of the track elements first..last (earlier
+  // ones cheaper), walked into the route; `joined` is the element reached.
+  RouteStatus routeToTrack(CRoute& route, const SSegmentForRoutingMatching& match,
+                           int32_t first, int32_t last, bool firstLeg, bool lastLeg,
+                           int32_t& joined);
+  // The directional id of a track element's segment; -1 when the element has none or names
+  // a tile or segment the map does not have.
+  int32_t trackSegment(const SRouteSolverInput& track, std::size_t element);
+  // The element's track point matched onto its segment, in the element's direction.
+  bool matchTrackElement(const SRouteSolverInput& track, std::size_t element,
+                         int32_t directedId, SSegmentForRoutingMatching& match);
+  // Whether the second directional segment begins at the node where the first one ends.
+  bool segmentsConnect(int32_t fromId, int32_t toId) const;
+  // A match at the node where the directional segment ends.
+  void placeAtExit(int32_t directedId, SSegmentForRoutingMatching& match);
+  // Seconds per metre of the profile off the road network.
+  float offRoadSecondsPerMetre() const;
+
+  // ---- On-board route computation: legs, via points and islands (OnboardRoute.cpp) ----
+
+  // TSP via points try every order of the points between start and destination: 8 points
+  // make 40,320 orders after 90 leg searches; more are refused.
+  static constexpr std::size_t kMaxTspViaPoints = 8;
+
+  // Computes the input's route into `route` under the on-board locks, visiting its via
+  // points as its via type says; the status is also stored in the route. With
+  // keepSearchState the search goes on over the solver's cost arrays and the place
+  // tracker's lock is not taken.
+  RouteStatus RouteOnboard(const SRouteSolverInput& input, CRoute& route, bool keepSearchState);
+  // One leg: matches its start and destination (or projects them onto the imposed segments)
+  // and searches it into the route, remapping an end that lies on a small island.
+  RouteStatus computeLeg(const SRouteSolverInput& legInput, CRoute& route, bool keepSearchState,
+                         bool firstLeg, bool lastLeg);
+  // Matches the island end (the start for eSMALL_SOURCE_ISLAND, the destination for
+  // eSMALL_DESTINATION_ISLAND) onto the nearest road within 2 km that the last search did
+  // not explore, and searches again until the end leaves the island. `wide` takes roads of
+  // every level.
+  RouteStatus remapIsland(RouteStatus islandStatus, SSegmentForRoutingMatching& start,
+                          SSegmentForRoutingMatching& destination, CRoute& route,
+                          bool keepSearchState, bool wide, bool firstLeg, bool lastLeg);
+  // The route takes the length and duration of the totals, and their duration without
+  // traffic unless that is 0 or less and the route knows one.
+  void copyTotalsToRoute(CRoute& route);
+  // The via points' legs with the route's start and destination as first and last point.
+  RouteStatus routeViaPoints(const SRouteSolverInput& input, CRoute& route, bool keepSearchState);
+  // "best": keeps the one via point of least leg durations (the earlier on a tie).
+  RouteStatus chooseBestViaPoint(const SRouteSolverInput& input,
+                                 std::vector<ViaPointEntry>& points);
+  // "TSP": orders the via points by least total duration over every order.
+  RouteStatus orderViaPoints(const SRouteSolverInput& input, std::vector<ViaPointEntry>& points);
+  // Computes the legs between consecutive points into the route, collecting the passed and
+  // the unreached via points; magnetic via points move onto the next leg first.
+  RouteStatus routeLegs(const SRouteSolverInput& input, CRoute& route,
+                        std::vector<ViaPointEntry>& points, bool keepSearchState, bool savedBusy,
+                        bool pedestrian);
+  // A leg that only measures: its totals start from zero and its route is thrown away.
+  RouteStatus computeTrialLeg(const SRouteSolverInput& leg, bool firstLeg, bool lastLeg,
+                              CRoute& trial);
+  // The walk of the previous backward search from the new start, when it reaches it.
+  bool reuseBackwardSearch(CRoute& route);
+  // Start and destination on one segment: the same place, or which comes first and what
+  // the segment's driving directions make of it.
+  RouteStatus orderOnSameSegment(const SRouteSolverInput& leg);
+  // Whether an island end looks for roads of every level: not for a car on a main road's
+  // imposed segment.
+  bool wideIslandSearch(const SDirectionalBriefSegment& imposedSegment,
+                        const SRouteProfile& profile) const;
+
+  // ---- Alternative routes (AlternativeRoutes.cpp) ----
+
+  // The main route (unless given as the first of `routes`) and the alternatives the input
+  // asks for, each appended to `routes` and reported once to the owner. `tempRoot` empty
+  // gives the routes no folder; `cancel` (may be null) stops between computations.
+  RouteStatus computeRouteWithAlternatives(const std::string& tempRoot,
+                                           const SRouteSolverInput& input,
+                                           const std::shared_ptr<CRoute>& mainRoute,
+                                           std::vector<std::shared_ptr<CRoute>>& routes,
+                                           const std::atomic<bool>* cancel);
+  // The routes of one setting: its base route, then one route per factor avoiding the one
+  // before it (cumulative factors) or the base route. With `limited` no more than `count`
+  // routes are output and routes too similar to them are dropped.
+  RouteStatus computeAlternativeRoutes(const std::string& tempRoot, const SRouteSolverInput& input,
+                                       const AlternativeSetting& setting,
+                                       std::vector<std::shared_ptr<CRoute>>& routes,
+                                       int32_t count, bool limited,
+                                       const std::atomic<bool>* cancel);
+  // Tells the owner about a finished route, unless a via-point computation is running.
+  void reportRoute(const std::shared_ptr<CRoute>& route);
 
   // ---- end of the search side ----
 
@@ -351,8 +631,8 @@ class RouteSolver {
   // The boundary of a reachable area.
   std::vector<std::vector<int32_t>> innerBoundary;
   std::vector<std::vector<int32_t>> outerBoundary;
-  std::unordered_set<int32_t> innerBoundarySet;
-  std::unordered_set<int32_t> outerBoundarySet;
+  std::set<int32_t> innerBoundarySet;
+  std::set<int32_t> outerBoundarySet;
   bool outOfMemory = false;
 
   // ---- Search side members ----
@@ -368,5 +648,26 @@ class RouteSolver {
 
   // Map units of the last piece appendSegmentGeometry appended.
   float pieceLength = 0.0f;
+
+  // ---- Road page members ----
+
+  // The page the route walk is filling.
+  RoadPage pageInProgress;
+  // Metres rebuilt from pages since the cost arrays were last reset.
+  float pageDistanceSinceReset = 0.0f;
   // ---- end of the search side members ----
+
+  // ---- Route search and reconstruction members ----
+
+  // The totals of the route so far, and the copy every search starts from.
+  RouteTotals totals;
+  RouteTotals baseTotals;
+  // The walk's running length in metres, for readers on other threads.
+  std::atomic<float> progress{0.0f};
+
+  // ---- Routes along tracks members ----
+
+  // The totals stand for the whole track while its route is computed piece by piece: a walk
+  // leaves them as they are. Every search clears it.
+  bool searchDone = false;
 };

@@ -205,6 +205,28 @@ float RouteSolver::gradientFactor(const RoutingSegment& segment, uint32_t direct
   return slope < table.size() ? table[slope] : 1.0f;
 }
 
+RouteSolver::Manoeuvre RouteSolver::manoeuvreBetween(const RoutingSegment& from, uint32_t fromId,
+                                                     const RoutingSegment& to, uint32_t toId) {
+  // Each end's byte points from its node into the segment: the arriving segment's at the
+  // node it arrives at, the leaving one's at the node it leaves.
+  const uint8_t arriving = (fromId & 1) != 0 ? from.endHeading() : from.startHeading();
+  const uint8_t leaving = (toId & 1) != 0 ? to.startHeading() : to.endHeading();
+  if (arriving == RoutingSegment::kNoHeading || leaving == RoutingSegment::kNoHeading)
+    return Manoeuvre::kUnknown;
+  int32_t turn = static_cast<int8_t>(leaving) - static_cast<int8_t>(arriving);
+  turn = turn > 0 ? turn - 127 : turn + 127;
+  if (turn < -127)
+    turn += 254;
+  const RouteCostConstants& constants = routeCostConstants();
+  const int32_t magnitude = std::abs(turn);
+  if (magnitude >= constants.turningBackBearingLimit)
+    return Manoeuvre::kTurningBack;
+  if (magnitude <= constants.straightOnBearingLimit)
+    return Manoeuvre::kStraight;
+  // Clockwise on the map (y grows southwards) is a turn to the right.
+  return turn > 0 ? Manoeuvre::kRight : Manoeuvre::kLeft;
+}
+
 int32_t RouteSolver::turnCost(uint32_t fromId, uint32_t toId) {
   const RoutingGraphTables& tables = *routingTiles;
   const RoutingSegment& from = tables.tileSegments[RoutingSegmentId::tileOfDirected(fromId)]
@@ -222,28 +244,16 @@ int32_t RouteSolver::turnCost(uint32_t fromId, uint32_t toId) {
 
   int32_t cost = 0;
   if (turnCostsOn) {
-    // Each end's byte points from its node into the segment: the arriving segment's at the
-    // node it arrives at, the leaving one's at the node it leaves.
-    const uint8_t arriving = (fromId & 1) != 0 ? from.endHeading() : from.startHeading();
-    const uint8_t leaving = (toId & 1) != 0 ? to.startHeading() : to.endHeading();
-    if (arriving == RoutingSegment::kNoHeading || leaving == RoutingSegment::kNoHeading) {
+    const Manoeuvre manoeuvre = manoeuvreBetween(from, fromId, to, toId);
+    if (manoeuvre == Manoeuvre::kUnknown) {
       cost = sameSegment ? constants.turningBackCost : 0;
-    } else {
-      int32_t turn = static_cast<int8_t>(leaving) - static_cast<int8_t>(arriving);
-      turn = turn > 0 ? turn - 127 : turn + 127;
-      if (turn < -127)
-        turn += 254;
-      const int32_t leftHand = from.leftHandTraffic() ? 1 : 0;
-      const int32_t magnitude = std::abs(turn);
-      if (magnitude >= constants.turningBackBearingLimit) {
-        cost = constants.turningBackCost;
-      } else if (magnitude > constants.straightOnBearingLimit) {
-        // Clockwise on the map (y grows southwards) is a turn to the right: the near side
-        // under right-hand traffic.
-        const bool right = turn > 0;
-        cost = (right != (leftHand != 0)) ? constants.nearSideTurnCost
-                                          : constants.crossTrafficTurnCost;
-      }
+    } else if (manoeuvre == Manoeuvre::kTurningBack) {
+      cost = constants.turningBackCost;
+    } else if (manoeuvre != Manoeuvre::kStraight) {
+      // A right turn is to the near side under right-hand traffic.
+      cost = (manoeuvre == Manoeuvre::kRight) != from.leftHandTraffic()
+                 ? constants.nearSideTurnCost
+                 : constants.crossTrafficTurnCost;
     }
     if (cost != 0 && (cost & 8) != 0 && (fromFlags & kTurningBackForbiddenFlag) != 0 &&
         (toFlags & kTurningBackForbiddenFlag) != 0) {

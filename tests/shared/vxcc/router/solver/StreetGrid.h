@@ -194,18 +194,20 @@ inline std::string osmExtract() {
   return osm + "</osm>\n";
 }
 
-// The grid compiled into a scratch folder as map version kVersion, with a map access of its
-// own over it and the router's parameters pointing at the bundle's routing files.
+// The grid (or another extract) compiled into a scratch folder as a map version (kVersion
+// unless given), with a map access of its own over it and the router's parameters pointing
+// at the bundle's routing files.
 class CompiledStreetGrid {
  public:
-  CompiledStreetGrid() {
+  explicit CompiledStreetGrid(const std::string& extract = osmExtract(),
+                              uint32_t version = kVersion) {
     namespace fs = std::filesystem;
     const fs::path input = fs::path(scratch_.path()) / "grid.osm";
-    writeWholeFile(input.string(), osmExtract());
+    writeWholeFile(input.string(), extract);
     dataPath = scratch_.path() + "/data";
     const std::string command = std::string(MAPC_PATH) + " compile --input '" + input.string() +
                                 "' --output '" + dataPath + "' --version " +
-                                std::to_string(kVersion) + " --default-country FR > '" +
+                                std::to_string(version) + " --default-country FR > '" +
                                 scratch_.path() + "/mapc.log' 2>&1";
     const int status = std::system(command.c_str());
     compiled = WIFEXITED(status) && WEXITSTATUS(status) == 0;
