@@ -136,6 +136,12 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       }
       commandLine.routingSummaryVersion = value;
       ++index;
+    } else if (argument == "--route-demo") {
+      if (!hasValue) {
+        return invalid(commandLine, "--route-demo needs a map version folder");
+      }
+      commandLine.routeDemoVersion = value;
+      ++index;
     } else if (argument == "--map-view-demo") {
       mapViewDemo = true;
     } else if (argument == "--summary") {
@@ -222,10 +228,16 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
                                                       : CommandLine::Action::HeadlessStatus;
   } else if (!commandLine.routingSummaryVersion.empty()) {
     if (demo || mapViewDemo || !commandLine.outputFolder.empty() ||
-        !commandLine.mapFramesVersion.empty()) {
+        !commandLine.mapFramesVersion.empty() || !commandLine.routeDemoVersion.empty()) {
       return invalid(commandLine, "--routing-summary goes alone");
     }
     commandLine.action = CommandLine::Action::RoutingSummary;
+  } else if (!commandLine.routeDemoVersion.empty()) {
+    if (demo || mapViewDemo || commandLine.outputFolder.empty() ||
+        !commandLine.mapFramesVersion.empty()) {
+      return invalid(commandLine, "--route-demo needs --out DIR and goes alone");
+    }
+    commandLine.action = CommandLine::Action::RouteDemo;
   } else if (mapViewDemo) {
     if (demo || commandLine.outputFolder.empty() || !commandLine.mapFramesVersion.empty()) {
       return invalid(commandLine, "--map-view-demo needs --out DIR and goes alone");
@@ -257,6 +269,7 @@ std::string_view usageText() {
          "       yonderpicks --demo --out DIR [options]\n"
          "       yonderpicks --map-frames VERSION --out DIR\n"
          "       yonderpicks --routing-summary VERSION\n"
+         "       yonderpicks --route-demo VERSION --out DIR\n"
          "       yonderpicks --map-view-demo --out DIR [--window]\n"
          "       yonderpicks --headless install CITYKEY [--summary FILE] [options]\n"
          "       yonderpicks --headless status [options]\n"
@@ -280,6 +293,11 @@ std::string_view usageText() {
          "                print the router's view of the compiled map version folder VERSION:\n"
          "                its road tiles, segments, nodes, turn restrictions and marks, and\n"
          "                the routing profiles and parameter files it reads\n"
+         "  --route-demo VERSION\n"
+         "                compute the demo route across Monaco on the compiled map version\n"
+         "                folder VERSION by car (fastest, shortest) and on foot, and print\n"
+         "                each route's status, length, duration, summary streets and turns,\n"
+         "                also into DIR/route-monaco.txt\n"
          "  --map-view-demo\n"
          "                the map view over the kit started offline on the built Monaco\n"
          "                version: settle, pan, pinch and turn it, writing mapview-*.png\n"

@@ -21,6 +21,7 @@ struct CommandLine {
     Demo,             // --demo --out DIR
     MapFrames,        // --map-frames VERSION --out DIR
     RoutingSummary,   // --routing-summary VERSION
+    RouteDemo,        // --route-demo VERSION --out DIR
     MapViewDemo,      // --map-view-demo --out DIR [--window]
     HeadlessInstall,  // --headless install <city key>
     HeadlessStatus,   // --headless status
@@ -33,6 +34,8 @@ struct CommandLine {
   std::filesystem::path mapFramesVersion;
   // --routing-summary VERSION: the compiled map version folder the router's graph is read from.
   std::filesystem::path routingSummaryVersion;
+  // --route-demo VERSION: the compiled map version folder the demo route is computed on.
+  std::filesystem::path routeDemoVersion;
   // --script FILE --screenshots DIR: run the script, headless unless --window is given.
   std::filesystem::path script;
   std::filesystem::path screenshots;

@@ -8,6 +8,7 @@
 #include "app/demo/Demo.h"
 #include "app/demo/MapFramesDemo.h"
 #include "app/demo/MapViewDemo.h"
+#include "app/demo/RouteDemo.h"
 #include "app/demo/RoutingSummaryDemo.h"
 #include "app/service/ApplicationSettings.h"
 
@@ -66,6 +67,14 @@ int main(int argc, char* argv[]) {
     case CommandLine::Action::RoutingSummary:
       try {
         return runRoutingSummaryDemo(commandLine.routingSummaryVersion, std::cout, std::cerr);
+      } catch (const std::exception& error) {
+        std::cerr << "yonderpicks: " << error.what() << '\n';
+        return 1;
+      }
+    case CommandLine::Action::RouteDemo:
+      try {
+        return runRouteDemo(commandLine.routeDemoVersion, commandLine.outputFolder, std::cout,
+                            std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;

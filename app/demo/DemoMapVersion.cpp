@@ -1,7 +1,10 @@
 #include "app/demo/DemoMapVersion.h"
 
+#include <cstdlib>
 #include <ostream>
 #include <system_error>
+
+#include "platform/appfolders/Bundle.h"
 
 bool copyMapVersion(const std::filesystem::path& versionFolder,
                     const std::filesystem::path& scratch, std::ostream& err) {
@@ -23,4 +26,23 @@ bool copyMapVersion(const std::filesystem::path& versionFolder,
     }
   }
   return true;
+}
+
+std::filesystem::path makeScratchFolder(const std::string& prefix, std::ostream& err) {
+  std::string name = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  if (mkdtemp(name.data()) == nullptr) {
+    err << "yonderpicks: no scratch folder for the map version\n";
+    return {};
+  }
+  return name;
+}
+
+std::filesystem::path bundleRoutingFolder(std::ostream& err) {
+  const auto resources = platform::Bundle::main().pathForResource("MapResources", "TSMaps.bundle");
+  if (!resources || !std::filesystem::is_directory(*resources / "Routing")) {
+    err << "yonderpicks: no TSMaps.bundle/MapResources/Routing in "
+        << platform::Bundle::main().resourcePath().string() << '\n';
+    return {};
+  }
+  return *resources / "Routing";
 }

@@ -1,6 +1,5 @@
 #include "app/demo/RoutingSummaryDemo.h"
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "app/demo/DemoMapVersion.h"
-#include "platform/appfolders/Bundle.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/router/config/CRoutingProfilesManager.h"
@@ -180,23 +178,18 @@ int printSummary(const std::filesystem::path& versionFolder, const std::filesyst
 
 int runRoutingSummaryDemo(const std::filesystem::path& versionFolder, std::ostream& out,
                           std::ostream& err) {
-  namespace fs = std::filesystem;
-  const auto resources = platform::Bundle::main().pathForResource("MapResources", "TSMaps.bundle");
-  if (!resources || !fs::is_directory(*resources / "Routing")) {
-    err << "yonderpicks: no TSMaps.bundle/MapResources/Routing in "
-        << platform::Bundle::main().resourcePath().string() << '\n';
+  const std::filesystem::path routing = bundleRoutingFolder(err);
+  if (routing.empty()) {
     return 1;
   }
-  std::string scratchName = (fs::temp_directory_path() / "yonderpicks-routing-XXXXXX").string();
-  if (mkdtemp(scratchName.data()) == nullptr) {
-    err << "yonderpicks: no scratch folder for the map version\n";
+  const std::filesystem::path scratch = makeScratchFolder("yonderpicks-routing", err);
+  if (scratch.empty()) {
     return 1;
   }
-  const fs::path scratch = scratchName;
   const int status = copyMapVersion(versionFolder, scratch, err)
-                         ? printSummary(versionFolder, scratch, *resources / "Routing", out, err)
+                         ? printSummary(versionFolder, scratch, routing, out, err)
                          : 1;
   std::error_code error;
-  fs::remove_all(scratch, error);
+  std::filesystem::remove_all(scratch, error);
   return status;
 }

@@ -165,6 +165,22 @@ TEST(YonderpicksCommandLine, TheRoutingSummaryTakesAVersionAndGoesAlone) {
   }
 }
 
+TEST(YonderpicksCommandLine, TheRouteDemoTakesAVersionAndAnOutputFolderAndGoesAlone) {
+  const auto commandLine = parse({"--route-demo", "maps/v1/20150413", "--out", "o"});
+  EXPECT_EQ(commandLine.action, CommandLine::Action::RouteDemo);
+  EXPECT_EQ(commandLine.routeDemoVersion, "maps/v1/20150413");
+  EXPECT_EQ(commandLine.outputFolder, "o");
+  for (const auto& arguments : std::vector<std::vector<const char*>>{
+           {"--route-demo", "--out", "o"},
+           {"--route-demo", "v"},
+           {"--route-demo", "v", "--out", "o", "--demo"},
+           {"--route-demo", "v", "--out", "o", "--map-view-demo"},
+           {"--route-demo", "v", "--out", "o", "--routing-summary", "v"},
+           {"--route-demo", "v", "--out", "o", "--map-frames", "v"}}) {
+    EXPECT_EQ(parse(arguments).action, CommandLine::Action::Invalid) << arguments.back();
+  }
+}
+
 TEST(YonderpicksCommandLine, TheMapViewDemoNeedsAnOutputFolderAndTakesAWindow) {
   const auto headless = parse({"--map-view-demo", "--out", "pictures"});
   EXPECT_EQ(headless.action, CommandLine::Action::MapViewDemo);

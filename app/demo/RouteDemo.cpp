@@ -1,0 +1,207 @@
+#include "app/demo/RouteDemo.h"
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <shared_mutex>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/demo/DemoMapVersion.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
+#include "shared/vxcc/router/map/CRoutingMap.h"
+#include "shared/vxcc/router/route/CRoute.h"
+#include "shared/vxcc/router/route/RouteUniqueId.h"
+#include "shared/vxcc/router/solver/RouteSolver.h"
+#include "shared/vxcc/router/vocabulary/RouteStatus.h"
+#include "shared/vxcc/state/VXInitParameters.h"
+
+namespace {
+
+// Road names are read while the route is built: a text cache of this many bytes.
+constexpr uint32_t kTextCacheBytes = 102400;
+
+std::string streetOf(const RouteItem& item) {
+  if (item.name.empty()) {
+    return item.ref.empty() ? "unnamed road" : item.ref;
+  }
+  return item.ref.empty() ? item.name : item.name + " (" + item.ref + ")";
+}
+
+// The routing segment an item travels, or null when the routing map does not hold it.
+const RoutingSegment* routingSegmentOf(const RouteItem& item) {
+  const RoutingGraphTables& tables = CRoutingMap::tables();
+  const uint32_t index = static_cast<uint32_t>(item.segDir) >> 1;
+  if (item.tileId <= 0 || static_cast<uint32_t>(item.tileId) > tables.tileCount ||
+      !tables.isLoaded(static_cast<uint32_t>(item.tileId)) ||
+      index >= tables.tileSegments[item.tileId].size()) {
+    return nullptr;
+  }
+  return &tables.tileSegments[item.tileId][index];
+}
+
+uint32_t directedIdOf(const RouteItem& item) {
+  return static_cast<uint32_t>(item.tileId) << 13 | (static_cast<uint32_t>(item.segDir) & 0x1FFF);
+}
+
+const char* manoeuvreBetween(const RouteItem& from, const RouteItem& to) {
+  if (to.hasAttributeFlag1() && !from.hasAttributeFlag1()) {
+    return "roundabout";
+  }
+  if (from.hasAttributeFlag1() && !to.hasAttributeFlag1()) {
+    return "leave roundabout";
+  }
+  const RoutingSegment* arriving = routingSegmentOf(from);
+  const RoutingSegment* leaving = routingSegmentOf(to);
+  if (arriving == nullptr || leaving == nullptr) {
+    return "onto";
+  }
+  switch (
+      RouteSolver::manoeuvreBetween(*arriving, directedIdOf(from), *leaving, directedIdOf(to))) {
+    case RouteSolver::Manoeuvre::kStraight:
+      return "straight";
+    case RouteSolver::Manoeuvre::kLeft:
+      return "left";
+    case RouteSolver::Manoeuvre::kRight:
+      return "right";
+    case RouteSolver::Manoeuvre::kTurningBack:
+      return "turn back";
+    case RouteSolver::Manoeuvre::kUnknown:
+      break;
+  }
+  return "onto";
+}
+
+void printPoint(const char* name, const DemoRoutePoint& point, std::ostream& out) {
+  out << name << " (" << point.latitude << ", " << point.longitude << ")";
+}
+
+// Computes and prints the demo route in every demo mode over the map version copied into
+// `scratch`; the exit status.
+int computeRoutes(const std::filesystem::path& scratch, const std::filesystem::path& routing,
+                  std::ostream& out, std::ostream& err) {
+  VXInitParameters parameters;
+  parameters.dataPaths[0] = scratch.string();
+  MapVersionRegistry registry;
+  MapAccess access(parameters, kTextCacheBytes, registry);
+  VxRouterInitParameters router;
+  router.routingConfigPath = routing.string() + "/";
+  const std::string temporaryRoot = (scratch / "Temp").string();
+  int status = 0;
+  {
+    // The route manager's kind of solver, without live traffic.
+    RouteSolver solver(&access, nullptr, 0, true, router, false);
+    out << "The demo route across Monaco, from ";
+    printPoint("the Stade Louis II", kDemoRouteStart, out);
+    out << " to ";
+    printPoint("Larvotto beach", kDemoRouteDestination, out);
+    out << '\n';
+    for (const int32_t mode : kDemoRouteModes) {
+      CRoute route(generateRouteUniqueId(), temporaryRoot);
+      const RouteStatus routeStatus = solver.RouteOnboard(demoRouteInput(mode), route, false);
+      if (routeStatus != eSUCCESS) {
+        err << "yonderpicks: the " << getRouteModeName(mode) << " route failed with "
+            << getRouteStatusName(routeStatus) << '\n';
+        status = 1;
+      }
+      std::shared_lock<std::shared_mutex> reading(route.lock);
+      printDemoRoute(mode, route, out);
+    }
+    // The routing map keeps no tiles of a map access that is about to go.
+    if (solver.routingMap) {
+      solver.routingMap->releaseMemory();
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+SRouteSolverInput demoRouteInput(int32_t routeMode) {
+  SRouteSolverInput input;
+  input.routeProfile.fromRouteMode(routeMode);
+  input.startGeo = {static_cast<float>(kDemoRouteStart.longitude),
+                    static_cast<float>(kDemoRouteStart.latitude)};
+  input.destinationGeo = {static_cast<float>(kDemoRouteDestination.longitude),
+                          static_cast<float>(kDemoRouteDestination.latitude)};
+  input.startMercator = inputMercatorOf(input.startGeo[0], input.startGeo[1]);
+  input.destinationMercator = inputMercatorOf(input.destinationGeo[0], input.destinationGeo[1]);
+  input.computeFlags = static_cast<int32_t>(CRoute::kMercatorPointsContent | CRoute::kItemsContent |
+                                            CRoute::kCountriesContent | CRoute::kGpsPointsContent);
+  return input;
+}
+
+std::vector<RouteTurn> routeTurns(const CRoute& route) {
+  std::vector<RouteTurn> turns;
+  const RouteItem* previous = nullptr;
+  for (const std::shared_ptr<RouteItem>& item : route.items) {
+    if (previous != nullptr && previous->name == item->name && previous->ref == item->ref) {
+      continue;
+    }
+    RouteTurn turn;
+    turn.manoeuvre = previous == nullptr ? "start" : manoeuvreBetween(*previous, *item);
+    turn.street = streetOf(*item);
+    // Items keep what remains of the route from their start in whole metres.
+    turn.distanceFromStart =
+        previous == nullptr
+            ? 0
+            : static_cast<int32_t>(
+                  std::lround(route.routeLength - static_cast<float>(item->distanceToDestination)));
+    turns.push_back(std::move(turn));
+    previous = item.get();
+  }
+  return turns;
+}
+
+void printDemoRoute(int32_t routeMode, const CRoute& route, std::ostream& out) {
+  out << getRouteModeName(routeMode) << ": status " << static_cast<int32_t>(route.status) << " ("
+      << getRouteStatusName(route.status) << "), length " << std::lround(route.routeLength)
+      << " m, duration " << std::lround(route.duration) << " s\n";
+  out << "  summary:";
+  const char* separator = " ";
+  for (const std::string& street : route.summary) {
+    out << separator << street;
+    separator = ", ";
+  }
+  out << '\n';
+  out << "  turns (distance from the start, manoeuvre, street):\n";
+  for (const RouteTurn& turn : routeTurns(route)) {
+    const std::string distance = std::to_string(turn.distanceFromStart) + " m";
+    out << "    " << distance << std::string(distance.size() < 9 ? 9 - distance.size() : 1, ' ')
+        << turn.manoeuvre << std::string(18 - std::string(turn.manoeuvre).size(), ' ')
+        << turn.street << '\n';
+  }
+}
+
+int runRouteDemo(const std::filesystem::path& versionFolder, const std::filesystem::path& outFolder,
+                 std::ostream& out, std::ostream& err) {
+  const std::filesystem::path routing = bundleRoutingFolder(err);
+  if (routing.empty()) {
+    return 1;
+  }
+  const std::filesystem::path scratch = makeScratchFolder("yonderpicks-route", err);
+  if (scratch.empty()) {
+    return 1;
+  }
+  std::ostringstream text;
+  const int status =
+      copyMapVersion(versionFolder, scratch, err) ? computeRoutes(scratch, routing, text, err) : 1;
+  std::error_code error;
+  std::filesystem::remove_all(scratch, error);
+  out << text.str();
+  const std::filesystem::path file = outFolder / "route-monaco.txt";
+  std::filesystem::create_directories(outFolder, error);
+  std::ofstream written(file);
+  written << text.str();
+  if (!written) {
+    err << "yonderpicks: " << file.string() << " could not be written\n";
+    return 1;
+  }
+  out << file.string() << '\n';
+  return status;
+}

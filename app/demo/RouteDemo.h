@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "shared/vxcc/router/route/SRouteSolverInput.h"
+#include "shared/vxcc/router/vocabulary/RouteMode.h"
+
+class CRoute;
+
+// The demo route across Monaco, the one every demo of routes, advice, navigation, drawing
+// and floating-car data takes: from the Stade Louis II in Fontvieille to Larvotto beach, by
+// car. The stadium (43.7276, 7.4156) and the beach (43.7460, 7.4350) lie off the roads: the
+// start is taken 150 m east, on the road beside the stadium, and the destination 135 m
+// north-west, on Avenue Princesse Grace, so that both lie within 30 m of a car road and the
+// car-fastest route takes roundabouts, turns left and right and ends in a named street.
+struct DemoRoutePoint {
+  double latitude = 0;
+  double longitude = 0;
+};
+inline constexpr DemoRoutePoint kDemoRouteStart{43.7274, 7.4174};
+inline constexpr DemoRoutePoint kDemoRouteDestination{43.7469, 7.4339};
+// The route modes the demo computes the route in, in the order it prints them.
+inline constexpr int32_t kDemoRouteModes[] = {kRouteModeCarFastest, kRouteModeCarShortest,
+                                              kRouteModePedestrian};
+
+// The solver input of the demo route in `routeMode`, asking for route items, Mercator and
+// geographic points with heights, and the countries crossed.
+SRouteSolverInput demoRouteInput(int32_t routeMode);
+
+// One turn of a route: where the street name or road number changes, the manoeuvre onto the
+// new street and how far from the start that happens.
+struct RouteTurn {
+  // "start", "straight", "left", "right", "turn back", "roundabout", "leave roundabout",
+  // or "onto" when the roads keep no heading there.
+  const char* manoeuvre = "";
+  // "name (road number)", the name or the road number alone, or "unnamed road".
+  std::string street;
+  int32_t distanceFromStart = 0;
+};
+
+// The route's turns, from its items; the manoeuvres read the routing segments' headings.
+// The caller holds the route.
+std::vector<RouteTurn> routeTurns(const CRoute& route);
+
+// Prints the route computed in `routeMode`: its status, length in metres, duration in
+// seconds, the summary streets and the turn list. The caller holds the route.
+void printDemoRoute(int32_t routeMode, const CRoute& route, std::ostream& out);
+
+// Computes the demo route on a scratch copy of the compiled map version folder
+// `versionFolder` with the built kit bundle's routing files, in each demo route mode, and
+// prints each to `out` and to `outFolder`/route-monaco.txt. Answers the exit status: 0 when
+// every mode found its route.
+int runRouteDemo(const std::filesystem::path& versionFolder, const std::filesystem::path& outFolder,
+                 std::ostream& out, std::ostream& err);
