@@ -11,6 +11,9 @@
 // Via points: a car route from Cap-d'Ail to Roquebrune-Cap-Martin through 4, 6 and 8 via
 // points (the trips' other ends) in TSP order; "legs" is the number of leg searches.
 //
+// Alternatives: the default car-fastest alternatives of each trip, three routes asked for;
+// "routes" counts the routes output (the main route with them).
+//
 // Reachable areas: 5, 10 and 15 minutes by car from the harbour.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -26,6 +29,7 @@
 #include "shared/vxcc/router/route/CDriveHull.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
+#include "shared/vxcc/router/vocabulary/VXRouteRequest.h"
 #include "shared/vxcc/router/vocabulary/VXViaPoint.h"
 #include "tests/shared/vxcc/router/solver/MonacoTrips.h"
 
@@ -38,6 +42,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kTripCount = static_cast<int32_t>(std::size(kTrips));
 // Elements only: the search and the walk that lists the route's segments.
 constexpr int32_t kElementsOnly = 0;
+// A request's alternatives kind: the default list of its route mode.
+constexpr int32_t kAlternativesDefault = 1;
+// Routes asked for: the main route and two alternatives.
+constexpr int32_t kAlternativesAsked = 3;
 
 bool monacoBuilt() {
   return std::getenv("YPK_DATA_DIR") != nullptr;
@@ -178,6 +186,44 @@ BENCHMARK(BM_TspViaPoints)
     ->Arg(6)
     ->Arg(8)
     ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_DefaultAlternatives(benchmark::State& state) {
+  if (!monacoBuilt()) {
+    state.SkipWithError("compiled Monaco data missing (build monaco_maps, set YPK_DATA_DIR)");
+    return;
+  }
+  const Trip& trip = kTrips[state.range(0)];
+  state.SetLabel(trip.name);
+  VXRouteRequest request;
+  request.startLongitude = trip.start.longitude;
+  request.startLatitude = trip.start.latitude;
+  request.destinationLongitude = trip.destination.longitude;
+  request.destinationLatitude = trip.destination.latitude;
+  request.routeMode = kRouteModeCarFastest;
+  request.options.alternativesKind = kAlternativesDefault;
+  request.options.alternativesCount = kAlternativesAsked;
+  SRouteSolverInput input;
+  input.fromRouteRequest(request);
+  const auto solver = monaco_solver::monaco().makeSolver();
+  std::size_t output = 0;
+  for (auto _ : state) {
+    std::vector<std::shared_ptr<CRoute>> routes;
+    const auto start = Clock::now();
+    if (solver->computeRouteWithAlternatives({}, input, nullptr, routes, nullptr) != eSUCCESS) {
+      state.SkipWithError("the routes failed");
+      return;
+    }
+    state.SetIterationTime(seconds(start));
+    output = routes.size();
+  }
+  state.counters["routes"] = static_cast<double>(output);
+}
+BENCHMARK(BM_DefaultAlternatives)
+    ->ArgName("trip")
+    ->DenseRange(0, kTripCount - 1)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
