@@ -7,20 +7,19 @@
 // median wall time by that of the floor on as many threads and of planetsplitter.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <osmium/io/pbf_input.hpp>
 #include <osmium/thread/pool.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "bench/ChildProcess.h"
 
 namespace {
 
@@ -35,68 +34,6 @@ double inputMegabytes() {
   std::error_code code;
   const auto bytes = fs::file_size(monacoExtract(), code);
   return code ? 0 : static_cast<double>(bytes) / 1e6;
-}
-
-struct ChildRun {
-  bool ok = false;
-  double wallSeconds = 0;
-  double cpuSeconds = 0;
-  double peakMiB = 0;
-};
-
-// Runs `body` in a child process that ends when it returns.
-ChildRun runChild(const std::function<int()>& body) {
-  ChildRun run;
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    _exit(body());
-  }
-  if (child < 0) {
-    return run;
-  }
-  int status = 0;
-  rusage usage{};
-  while (wait4(child, &status, 0, &usage) < 0) {
-    if (errno != EINTR) {
-      return run;
-    }
-  }
-  run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec * 1e-6; };
-  run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024;  // kilobytes on Linux
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
-// Runs a program with its output thrown away.
-ChildRun runProgram(std::vector<std::string> arguments) {
-  return runChild([&arguments] {
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-      argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    execv(argv[0], argv.data());
-    return 127;
-  });
-}
-
-std::string findOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-  for (size_t start = 0; start <= folders.size();) {
-    const size_t end = std::min(folders.find(':', start), folders.size());
-    const fs::path candidate = fs::path(folders.substr(start, end - start)) / program;
-    if (access(candidate.c_str(), X_OK) == 0) {
-      return candidate.string();
-    }
-    start = end + 1;
-  }
-  return {};
 }
 
 // A fresh folder for one benchmark's output, removed afterwards.
@@ -115,11 +52,6 @@ class ScratchFolder {
  private:
   fs::path path_;
 };
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
 
 // Median wall times of the references, by thread count (0: all), for the ratios.
 std::map<int64_t, double>& floorSeconds() {
