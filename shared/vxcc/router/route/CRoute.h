@@ -41,11 +41,16 @@ struct RouteGpsPoint {
 class CRoute : public CRouterOutput {
  public:
   static constexpr std::size_t kCountryBitCount = 248;
-  // contentFlags bits: route elements, Mercator points, route items, country codes and
-  // geographic points with elevation.
+  // contentFlags bits: route elements, Mercator points, road pages (either bit; the second
+  // with their cross pages), route items, the corridor's tiles, crossroads filled after the
+  // walk, country codes and geographic points with elevation.
   static constexpr uint32_t kElementsContent = 0x1;
   static constexpr uint32_t kMercatorPointsContent = 0x2;
+  static constexpr uint32_t kPagesContent = 0x4 | 0x8;
+  static constexpr uint32_t kCrossPagesContent = 0x8;
   static constexpr uint32_t kItemsContent = 0x10;
+  static constexpr uint32_t kCorridorContent = 0x20;
+  static constexpr uint32_t kCrossroadsSeparately = 0x80;
   static constexpr uint32_t kCountriesContent = 0x100;
   static constexpr uint32_t kGpsPointsContent = 0x200;
 

@@ -22,9 +22,6 @@ namespace {
 constexpr int32_t kCrossingReach = 3;
 // With resident levels the finest roads, of this level and above, make no crossroads.
 constexpr uint32_t kLowestRoadLevel = 4;
-// Content flags: road pages (either bit), route items.
-constexpr uint32_t kPagesContent = 0x4 | 0x8;
-constexpr uint32_t kCrossPagesContent = 0x8;
 // Corridor pages: road tiles up to this level of the roads tree (one more without resident
 // levels), shape and POI tiles up to the last one; tile keys are id * 4 + kind.
 constexpr int32_t kCorridorRoadLevel = 4;
@@ -143,12 +140,12 @@ int32_t RouteSolver::addNodeCrossroads(RouteItem* item, uint32_t arriving, int32
 
 void RouteSolver::addPageElement(CRoute& route, bool firstOfRoute, int32_t previousId,
                                  uint32_t directedId, float runningDuration, bool pageBreak) {
-  if ((route.contentFlags & kPagesContent) == 0)
+  if ((route.contentFlags & CRoute::kPagesContent) == 0)
     return;
   if (firstOfRoute)
     pageInProgress = RoadPage();
   if ((route.contentFlags & CRoute::kItemsContent) == 0 &&
-      (route.contentFlags & kCrossPagesContent) != 0 && previousId >= 0) {
+      (route.contentFlags & CRoute::kCrossPagesContent) != 0 && previousId >= 0) {
     addNodeCrossroads(nullptr, static_cast<uint32_t>(previousId), static_cast<int32_t>(directedId),
                       &pageInProgress.crossPages);
   }

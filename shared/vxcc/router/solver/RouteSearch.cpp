@@ -20,7 +20,6 @@ namespace {
 // Attribute record flag: the road's island rules are waived, and non-car searches run
 // forward from it too.
 constexpr uint16_t kForwardRunFlag = 0x2000;
-constexpr uint32_t kCrossroadsSeparately = 0x80;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -198,7 +197,7 @@ RouteStatus RouteSolver::ResolveRoute(const std::vector<int32_t>& startIds,
   std::size_t firstItem = 0;
   if (separately) {
     std::unique_lock<std::shared_mutex> write(route->lock);
-    route->contentFlags |= kCrossroadsSeparately;
+    route->contentFlags |= CRoute::kCrossroadsSeparately;
     firstItem = route->items.size();
   }
   RouteStatus status = ResolveRouteImpl(startIds, targets, elements, firstLeg, lastLeg,
@@ -220,7 +219,7 @@ RouteStatus RouteSolver::ResolveRoute(const std::vector<int32_t>& startIds,
   }
   if (lastLeg) {
     std::unique_lock<std::shared_mutex> write(route->lock);
-    route->contentFlags &= ~kCrossroadsSeparately;
+    route->contentFlags &= ~CRoute::kCrossroadsSeparately;
     if (route->input.continueWord != 1)
       route->input.referenceRoute.reset();
     if (!onlineMode && mapAccess != nullptr)

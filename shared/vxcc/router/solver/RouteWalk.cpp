@@ -25,10 +25,6 @@
 
 namespace {
 
-constexpr uint32_t kRoutePointsContent = 0x2;
-constexpr uint32_t kPagesContent = 0x4 | 0x8;
-constexpr uint32_t kCorridorContent = 0x20;
-constexpr uint32_t kCrossroadsSeparately = 0x80;
 // Node times count on maps after this date.
 constexpr uint32_t kLastMapWithoutNodeTimes = 20131112;
 // Attribute record: the toll flag of its flag word; the elevation point flag of its fourth
@@ -165,13 +161,13 @@ RouteStatus RouteSolver::ResolveRouteImpl(const std::vector<int32_t>& startIds,
   const SRouteSolverInput& routeInput = route != nullptr ? route->input : input;
   const bool hasVias = !routeInput.viaPoints.empty();
   const bool wantItems = route != nullptr && (flags & CRoute::kItemsContent) != 0;
-  const bool wantPoints = route != nullptr && (flags & kRoutePointsContent) != 0;
+  const bool wantPoints = route != nullptr && (flags & CRoute::kMercatorPointsContent) != 0;
   const bool wantGps = route != nullptr && (flags & CRoute::kGpsPointsContent) != 0;
-  const bool wantPages = route != nullptr && (flags & kPagesContent) != 0;
-  const bool wantCorridor = route != nullptr && (flags & kCorridorContent) != 0;
+  const bool wantPages = route != nullptr && (flags & CRoute::kPagesContent) != 0;
+  const bool wantCorridor = route != nullptr && (flags & CRoute::kCorridorContent) != 0;
   const bool wantCountries =
       route != nullptr && !onlineMode && (flags & CRoute::kCountriesContent) != 0;
-  const bool crossroadsNow = wantItems && (flags & kCrossroadsSeparately) == 0;
+  const bool crossroadsNow = wantItems && (flags & CRoute::kCrossroadsSeparately) == 0;
   const bool nodeTimes = mapAccess->slotVersion(mapSlot) > kLastMapWithoutNodeTimes;
   const RoadAttributeTable attributes = mapAccess->getAttributes(mapSlot);
   ElevationManager& elevations = mapAccess->elevationManager();

@@ -28,11 +28,9 @@ using monaco_solver::kLaTurbie;
 using monaco_solver::monaco;
 using Point = std::pair<int32_t, int32_t>;
 
-constexpr int32_t kCarFastest = 0;
-
 SRouteSolverInput areaInput(int32_t unit, int32_t range, bool roundTrip = false) {
   SRouteSolverInput input;
-  input.routeProfile.fromRouteMode(kCarFastest);
+  input.routeProfile.fromRouteMode(kRouteModeCarShortest);
   input.reachRequest = true;
   input.roundTrip = roundTrip;
   input.unit = unit;
