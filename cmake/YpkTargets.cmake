@@ -71,13 +71,15 @@ if(NOT TARGET ypk_tsan_tests)
   add_custom_target(ypk_tsan_tests)
 endif()
 
-# ypk_test(name SOURCES ... [LIBS ...] [TSAN] [LABELS ...] [DEPENDS ...] [TIMEOUT s] [COST s])
+# ypk_test(name SOURCES ... [LIBS ...] [TSAN] [SERIAL] [LABELS ...] [DEPENDS ...] [TIMEOUT s] [COST s])
 # A GoogleTest executable. TSAN marks tests that also run under ThreadSanitizer; the
 # ThreadSanitizer build builds only those. COST gives about the seconds its longest test
 # takes under the sanitizers: a fresh build has no timings of earlier runs, and CTest starts
 # the costliest tests first, so that the last minutes are not one long test on one core.
+# SERIAL runs each of its tests with no other test beside it: for checks of real input whose
+# timing the window system's own scheduling decides on a loaded machine.
 function(ypk_test name)
-  cmake_parse_arguments(ARG "TSAN" "TIMEOUT;COST" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN;SERIAL" "TIMEOUT;COST" "SOURCES;LIBS;LABELS;DEPENDS" ${ARGN})
   if(YPK_SANITIZE STREQUAL "thread" AND NOT ARG_TSAN)
     return()
   endif()
@@ -114,10 +116,14 @@ function(ypk_test name)
   if(ARG_COST)
     set(cost_property COST ${ARG_COST})
   endif()
+  set(serial_property)
+  if(ARG_SERIAL)
+    set(serial_property RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES ${label_property} ${cost_property} TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES ${label_property} ${cost_property} ${serial_property} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # ypk_bench(name SOURCES ... [LIBS ...] [DEPENDS ...])

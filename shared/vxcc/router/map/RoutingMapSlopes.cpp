@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "shared/vxcc/base/projection/MercatorScale.h"
 #include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/data/formats/PositionCode.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
@@ -18,11 +19,6 @@ constexpr int32_t kMaxSlopePercent = 15;
 constexpr float kFlatMetres = 5.0f;
 // Metres per map unit change slowly with latitude: recomputed after this many units.
 constexpr int32_t kLatitudeStep = 10000;
-
-double metresPerUnit(int32_t mercatorY) {
-  return std::cos(std::atan(std::sinh((16777216.0 - mercatorY) * 1.8725352e-7))) * 4.004e7 /
-         33554432.0;
-}
 
 MercatorPosition positionOfKey(uint64_t key) {
   MercatorPosition position;
@@ -71,7 +67,7 @@ void CRoutingMap::computeTileSlopes(uint32_t tileId, bool download) {
       continue;
     }
     if (!haveScale || std::abs(end.y - latitudeY) > kLatitudeStep) {
-      unitMetres = metresPerUnit(end.y);
+      unitMetres = metresPerUnitAt(end.y);
       latitudeY = end.y;
       haveScale = true;
     }

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/projection/MercatorScale.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/PositionCode.h"
 #include "shared/vxcc/router/config/MapSpecificConfig.h"
@@ -51,11 +52,6 @@ MercatorPosition nodePosition(const RoutingGraphTables& tables, uint32_t node) {
 
 double distanceBetween(MercatorPosition a, MercatorPosition b) {
   return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
-}
-
-double metresPerUnitAt(int32_t y) {
-  const double latitude = std::atan(std::sinh((16777216.0 - y) * 1.8725352e-7));
-  return std::cos(latitude) * 40040000.0 / 33554432.0;
 }
 
 // The node a directional segment is entered at and the one it is left at.

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <numbers>
 #include <shared_mutex>
 
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/projection/MercatorScale.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/elevation/ElevationManager.h"
 #include "shared/vxcc/data/formats/PositionCode.h"
@@ -46,13 +46,6 @@ MercatorPosition nodePosition(const RoutingGraphTables& tables, uint32_t node) {
   MercatorPosition position;
   BitDeinterleaveTables::deinterleave(tables.nodes.key(node) >> 2, position.x, position.y);
   return position;
-}
-
-// Metres per map unit at the Mercator y.
-double metresPerUnitAt(int32_t y) {
-  const double latitude =
-      std::atan(std::sinh(std::numbers::pi - y * 2.0 * std::numbers::pi / 33554432.0));
-  return std::cos(latitude) * 40040000.0 / 33554432.0;
 }
 
 // A factor from outside (files, penalties, servers) may make any double; the cost stays a
