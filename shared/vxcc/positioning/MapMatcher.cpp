@@ -5,7 +5,7 @@
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/router/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
 
 MapMatcher::MapMatcher(MapAccess* mapAccess, RouteManager* routeManager,
                        const VxRouterInitParameters& routerParameters, bool realTime)

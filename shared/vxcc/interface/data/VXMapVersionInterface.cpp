@@ -16,7 +16,7 @@
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/MapVersionCheck.h"
-#include "shared/vxcc/router/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/state/MapDataMutex.h"
 #include "shared/vxcc/state/VXEngineState.h"

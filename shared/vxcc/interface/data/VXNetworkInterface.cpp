@@ -6,7 +6,7 @@
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/downloads/TileDownloader.h"
 #include "shared/vxcc/interface/data/VXFcdInterface.h"
-#include "shared/vxcc/router/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
 void VX_SetOnLine(int online) {

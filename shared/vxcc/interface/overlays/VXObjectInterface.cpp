@@ -6,8 +6,8 @@
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/router/RouteManager.h"
-#include "shared/vxcc/router/SRouteManagerInput.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/manager/SRouteManagerInput.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/view/VXViewState.h"
 

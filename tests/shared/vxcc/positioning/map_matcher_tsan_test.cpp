@@ -11,7 +11,7 @@
 #include "shared/vxcc/positioning/VXMatchedPositionCallback.h"
 #include "shared/vxcc/view/VXViewState.h"
 
-#include "shared/vxcc/router/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/router/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/state/ZoomScaleTable.h"

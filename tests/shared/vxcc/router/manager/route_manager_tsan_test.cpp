@@ -1,4 +1,4 @@
-#include "shared/vxcc/router/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/router/SRouteManagerInput.h"
+#include "shared/vxcc/router/manager/SRouteManagerInput.h"
 
 #include <gtest/gtest.h>
 

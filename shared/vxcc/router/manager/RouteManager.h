@@ -7,7 +7,7 @@
 #include <string>
 
 #include "shared/vxcc/base/threads/PeriodicThread.h"
-#include "shared/vxcc/router/SRouteManagerInput.h"
+#include "shared/vxcc/router/manager/SRouteManagerInput.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
 class MapAccess;
