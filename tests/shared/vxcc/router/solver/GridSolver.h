@@ -3,6 +3,8 @@
 // A route solver over the compiled street grid, with every level of the grid read up front,
 // and the directional segments of the grid found by their end places.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -60,6 +62,13 @@ inline uint32_t directed(const street_grid::Place& from, const street_grid::Plac
     }
   }
   return UINT32_MAX;
+}
+
+// As `directed`, failing the running test when the routing map holds no such segment.
+inline uint32_t id(const street_grid::Place& from, const street_grid::Place& to) {
+  const uint32_t found = directed(from, to);
+  EXPECT_NE(found, UINT32_MAX) << "no segment from node " << from.id << " to node " << to.id;
+  return found;
 }
 
 // A solver over the grid, the route manager's kind without live-tile release.

@@ -19,7 +19,7 @@
 
 namespace {
 
-using grid_solver::directed;
+using grid_solver::id;
 using grid_solver::grid;
 using street_grid::junction;
 using street_grid::Place;
@@ -41,12 +41,6 @@ class RoadPagesTest : public ::testing::Test {
     ASSERT_EQ(grid_solver::setUp(*solver, mode), eSUCCESS);
     const MercatorPosition centre = junction(2, 2).mercator();
     solver->loadTilesAround(centre.x, centre.y, 8000, 4);
-  }
-
-  uint32_t id(const Place& from, const Place& to) {
-    const uint32_t found = directed(from, to);
-    EXPECT_NE(found, UINT32_MAX);
-    return found;
   }
 
   std::unique_ptr<RouteSolver> solver;
