@@ -209,7 +209,14 @@ RouteStatus RouteSolver::ResolveRoute(const std::vector<int32_t>& startIds,
   }
   if (route->input.continueWord == 1)
     input.heldRoutes.clear();
-  if (status == eSUCCESS && separately) {
+  bool itemsAdded = false;
+  if (separately) {
+    std::shared_lock<std::shared_mutex> read(route->lock);
+    itemsAdded = route->items.size() > firstItem;
+  }
+  // A walk may keep no item at all: a track piece on one segment begins and ends at the
+  // same point, and an item without length is dropped. It has no crossing to fill.
+  if (status == eSUCCESS && separately && itemsAdded) {
     engineLog(EngineLogModule::Router, "Start fill Crossings Separatelly in ResolveRoute");
     status = fillCrossings(route, static_cast<int32_t>(firstItem), -1);
     if (status == eSUCCESS)

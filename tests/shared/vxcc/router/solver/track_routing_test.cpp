@@ -144,6 +144,38 @@ TEST_F(TrackRouting, AStretchOffTheRoadsIsAStraightLineAtTheProfilesPace) {
   EXPECT_EQ(joined.route->elements.size(), a.route->elements.size() + b.route->elements.size());
 }
 
+// A first piece of one element begins and ends at the element's one track point: the
+// geometry between them is empty and keeps no item, yet the element belongs to the route.
+TEST_F(TrackRouting, APieceOfOneSegmentStaysInTheRoute) {
+  const std::vector<Place> single{junction(2, 3), junction(3, 3)};
+  TrackBuilder alone;
+  alone.addPiece(single);
+  TrackBuilder first;
+  first.addPiece(single);
+  first.addOffRoad(junction(3, 1));
+  first.addPiece({junction(2, 0), junction(1, 0), junction(0, 0)});
+  const struct {
+    const char* name;
+    const TrackBuilder& track;
+    std::size_t elements;
+    std::size_t items;
+  } cases[] = {
+      {"the whole track", alone, 1, 0},
+      {"before a stretch off the roads", first, 3, 2},
+  };
+  for (const auto& c : cases) {
+    const TrackRoute result = routeAlong(c.track.input);
+    ASSERT_EQ(result.status, eSUCCESS) << c.name;
+    EXPECT_EQ(result.route->status, eSUCCESS) << c.name;
+    EXPECT_TRUE(result.route->completed) << c.name;
+    ASSERT_EQ(result.route->elements.size(), c.elements) << c.name;
+    EXPECT_EQ(result.route->items.size(), c.items) << c.name;
+    EXPECT_EQ(result.route->elements.front().globalSegmentId(),
+              static_cast<int32_t>(directed(single[0], single[1])))
+        << c.name;
+  }
+}
+
 TEST_F(TrackRouting, ATravellerAwayFromTheTrackJoinsItWithin26ElementsAhead) {
   for (const int32_t trackIndex : {-1, 20}) {
     TrackBuilder track;
