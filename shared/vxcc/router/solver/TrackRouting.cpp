@@ -171,6 +171,8 @@ RouteStatus RouteSolver::routeOnTrackOnboard(const SRouteSolverInput& request,
     firstPass = !route->hasInput;
   }
   if (firstPass) {
+    // The route's totals count from its own start, whatever this solver computed before.
+    totals = {};
     SRouteSolverInput track = request;
     track.setEndsFromTrack();
     costScaleFactor = costScaleForMap(track.routeProfile);

@@ -118,6 +118,18 @@ TEST_F(TrackRouting, ATrackOfTheGridsStreetsResolvesToTheSameSegments) {
   EXPECT_NEAR(result.route->routeLength, track.input.trackLength, 5.0);
 }
 
+TEST_F(TrackRouting, ASolverThatComputedBeforeCountsOnlyTheTracksOwnLength) {
+  TrackBuilder track;
+  track.addPiece(blockLoop(2));
+  RouteSolver solver(grid().access.get(), nullptr, 4, false, grid().router, true);
+  for (int run = 0; run < 2; ++run) {
+    auto route = std::make_shared<CRoute>(0, "");
+    ASSERT_EQ(solver.routeOnTrackOnboard(track.input, route, true), eSUCCESS) << run;
+    EXPECT_NEAR(route->routeLength, track.input.trackLength, 5.0) << run;
+    EXPECT_EQ(route->elements.back().distance, static_cast<int32_t>(route->routeLength)) << run;
+  }
+}
+
 TEST_F(TrackRouting, AStretchOffTheRoadsIsAStraightLineAtTheProfilesPace) {
   const std::vector<Place> west{junction(0, 0), junction(1, 0), junction(2, 0)};
   const std::vector<Place> east{junction(2, 3), junction(3, 3), junction(4, 3)};
