@@ -19,8 +19,8 @@
 
 namespace {
 
-using grid_solver::id;
 using grid_solver::grid;
+using grid_solver::id;
 using street_grid::junction;
 using street_grid::Place;
 
