@@ -29,3 +29,10 @@ elseif(YPK_SANITIZE STREQUAL "fuzzer")
 elseif(NOT YPK_SANITIZE STREQUAL "")
   message(FATAL_ERROR "YPK_SANITIZE must be empty, 'address', 'thread' or 'fuzzer'")
 endif()
+
+# A sanitizer's report names functions and lines, which line tables give; full debug
+# information makes the objects several times larger and the build a fifth slower. It
+# comes after the build type's -g, so it wins.
+if(YPK_SANITIZE STREQUAL "address" OR YPK_SANITIZE STREQUAL "thread")
+  add_compile_options(-g1)
+endif()

@@ -71,6 +71,15 @@ if(NOT TARGET ypk_tsan_tests)
   add_custom_target(ypk_tsan_tests)
 endif()
 
+# Every test includes GoogleTest, and reading it takes a sixth of a test's compile: it is
+# read once, into a precompiled header that every test executable reuses.
+if(YPK_BUILD_TESTS AND NOT TARGET ypk_test_headers)
+  add_executable(ypk_test_headers "${PROJECT_SOURCE_DIR}/tests/support/TestHeaders.cpp")
+  target_compile_options(ypk_test_headers PRIVATE ${YPK_WARNING_FLAGS})
+  target_link_libraries(ypk_test_headers PRIVATE GTest::gtest GTest::gtest_main)
+  target_precompile_headers(ypk_test_headers PRIVATE <gtest/gtest.h>)
+endif()
+
 # ypk_test(name SOURCES ... [LIBS ...] [TSAN] [SERIAL] [LABELS ...] [DEPENDS ...] [TIMEOUT s] [COST s])
 # A GoogleTest executable. TSAN marks tests that also run under ThreadSanitizer; the
 # ThreadSanitizer build builds only those. COST gives about the seconds its longest test
@@ -94,6 +103,7 @@ function(ypk_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${YPK_WARNING_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM ypk_test_headers)
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()

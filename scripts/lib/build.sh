@@ -2,6 +2,9 @@
 # from any clone of the project.
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
+# Tests include a precompiled header; the cache serves them only when told that its
+# macros and time stamps do not change what they compile to.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 
 ypk_jobs() {
   nproc
