@@ -19,9 +19,10 @@ RouteManager::RouteManager(MapAccess* mapAccess, std::string routeServerUrl,
       startParameters_(std::move(startParameters)),
       routeTempFolder_(std::move(routeTempFolder)),
       routerParameters_(routerParameters),
-      routeServerUrl_(std::move(routeServerUrl)),
-      routingThread_("routing", PeriodicThread::kWakeOnly, [this] { runPendingCommand(); }) {
-  routingThread_.start();
+      routeServerUrl_(std::move(routeServerUrl)) {
+  if (!routingThread_.start()) {
+    engineLog(EngineLogModule::Router, "Error: cannot create routing thread!!!");
+  }
 }
 
 RouteManager::~RouteManager() {
@@ -37,8 +38,10 @@ void RouteManager::shutdown() {
     shuttingDown_ = true;
     solverKeepRunning_.store(false);
     pendingKind_ = 0;
+    wakeUp_.notify_all();
   }
-  routingThread_.stop();
+  releaseComputationLatch();
+  routingThread_.join();
 }
 
 void RouteManager::setOnline(bool online) {
@@ -47,7 +50,7 @@ void RouteManager::setOnline(bool online) {
   }
   std::lock_guard guard(mutex_);
   if (waitingForTiles_) {
-    routingThread_.wakeUp();
+    wakeUp_.notify_all();
   }
 }
 
@@ -82,7 +85,7 @@ void RouteManager::cancelForMapUpdate() {
   }
   pendingFlags_ |= kPendingMapUpdateFlag;
   pendingKind_ = kCommandMapUpdate;
-  routingThread_.wakeUp();
+  wakeUp_.notify_all();
 }
 
 void RouteManager::startDriveHullComputation(const SRouteManagerInput& request) {
@@ -103,10 +106,10 @@ void RouteManager::startDriveHullComputation(const SRouteManagerInput& request) 
   }
   pendingInput_.referenceRoute.reset();
   if (!computing_) {
-    routingThread_.wakeUp();
+    wakeUp_.notify_all();
   } else if ((runningFlags_ & kPendingDriveHullFlag) == 0) {
     solverKeepRunning_.store(false);
-    routingThread_.wakeUp();
+    wakeUp_.notify_all();
   } else {
     engineLog(EngineLogModule::Router,
               "DriveHull not started because a DriveHull computation is already in progress.");
@@ -116,19 +119,6 @@ void RouteManager::startDriveHullComputation(const SRouteManagerInput& request) 
 SRouteManagerInput RouteManager::pendingInput() {
   std::lock_guard guard(mutex_);
   return pendingInput_;
-}
-
-void RouteManager::runPendingCommand() {
-  std::lock_guard guard(mutex_);
-  if (shuttingDown_) {
-    return;
-  }
-  // The map update command only clears; calculations come with the route commands.
-  if (pendingKind_ == kCommandMapUpdate) {
-    pendingFlags_ &= ~kPendingMapUpdateFlag;
-    cancelRequested_ = false;
-  }
-  pendingKind_ = 0;
 }
 
 bool RouteManager::isShuttingDown() {

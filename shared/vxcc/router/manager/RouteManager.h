@@ -1,12 +1,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "shared/vxcc/base/threads/PeriodicThread.h"
+#include "shared/vxcc/base/threads/RunInThread.h"
 #include "shared/vxcc/router/manager/SRouteManagerInput.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
@@ -63,8 +65,56 @@ class RouteManager {
   std::string routerVersion();
   bool routingThreadRunning() const { return routingThread_.isRunning(); }
 
+  // Routing thread
+
+  // Test hook: once armed, the routing thread stops at the start of its next computation
+  // (the command taken, the manager's mutex free) until the latch is released or the
+  // manager shuts down. A released latch is disarmed.
+  void armComputationLatch();
+  // Whether a computation waits at the armed latch within the time.
+  bool waitAtComputationLatch(std::chrono::milliseconds timeout);
+  void releaseComputationLatch();
+
  private:
-  void runPendingCommand();
+  // Routing thread
+
+  // Runs the routing thread's loop on a thread of its own with an 8 MiB stack.
+  class RoutingThread : public RunInThread {
+   public:
+    explicit RoutingThread(RouteManager& manager) : manager_(manager) {}
+    ~RoutingThread() override { join(); }
+
+   protected:
+    void run() override { manager_.runRoutingThread(); }
+
+   private:
+    RouteManager& manager_;
+  };
+
+  // What the routing thread keeps from one pass to the next.
+  struct RoutingThreadState {
+    SRouteManagerInput workInput;
+    SRouteManagerInput retryInput;
+    int retryKind = 0;
+    bool relaunchCorridor = false;
+    bool releaseNeeded = false;
+    bool trafficCheckPassed = false;
+    bool reroutingNotifiable = true;
+  };
+
+  // The loop: one posted command per pass until shutdown.
+  void runRoutingThread();
+  void runPass(std::unique_lock<std::mutex>& lock, RoutingThreadState& state);
+  // The posted action bits become the running ones.
+  void mergePostedFlags();
+  // The test hook's stop; called without the manager's mutex.
+  void holdAtComputationLatch();
+
+  // The latch of the test hook, with a mutex of its own.
+  std::mutex latchMutex_;
+  std::condition_variable latchChanged_;
+  bool latchArmed_ = false;
+  bool latchHolding_ = false;
 
   MapAccess* mapAccess_;
   std::string startParameters_;
@@ -88,5 +138,7 @@ class RouteManager {
   SRouteManagerInput pendingInput_;
   // Cleared to end a calculation early.
   std::atomic<bool> solverKeepRunning_{true};
-  PeriodicThread routingThread_;
+  // The routing thread waits on it with mutex_ while it has nothing to do or waits for tiles.
+  std::condition_variable wakeUp_;
+  RoutingThread routingThread_{*this};
 };
