@@ -93,6 +93,10 @@ class SRouteSolverInput {
   void setAlternatives(const VXRouteRequest& request);
   // Takes a missing start (destination) from the first (last) point of a valid track.
   void setEndsFromTrack();
+  // Drops the road blocks: only the one-way references stay (in their order), and the
+  // both-way factors and penalty polylines go; the one-way factors stay. True when the
+  // number of references changed.
+  bool removeRoadBlocks();
 
   int32_t connectionMode = 2;
   std::array<bool, 4> requestSwitches{false, false, true, true};

@@ -16,6 +16,7 @@
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
@@ -92,11 +93,11 @@ TEST_F(ObjectInterfaceTest, DriveHullRequestsAreCheckedAndPosted) {
         VX_SetDriveHull(0, c.unit, 2, c.range, &x, &y, std::vector<float>(c.values, 1.0f), false))
         << c.unit << " " << c.range << " " << c.values;
   }
-  EXPECT_EQ(routes().pendingFlags() & RouteManager::kPendingDriveHullFlag, 0u);
+  EXPECT_EQ(routes().pendingFlags() & ManagerFlags::kDriveHull, 0u);
 
   EXPECT_TRUE(VX_SetDriveHull(0, 0, 3, 600.7f, &x, &y, {}, true));
   SRouteManagerInput posted = routes().pendingInput();
-  EXPECT_NE(routes().pendingFlags() & RouteManager::kPendingDriveHullFlag, 0u);
+  EXPECT_NE(routes().pendingFlags() & ManagerFlags::kDriveHull, 0u);
   EXPECT_EQ(posted.connectionMode, 3);
   EXPECT_EQ(posted.range, 600);
   EXPECT_EQ(posted.startMercator[0], 17465123);

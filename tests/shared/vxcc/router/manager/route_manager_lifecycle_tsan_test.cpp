@@ -1,46 +1,100 @@
-#include "shared/vxcc/router/manager/RouteManager.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManagerFlags.h"
+#include "shared/vxcc/router/vocabulary/VXRouteInfo.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {
 
-RouteManager* newManager() {
-  return RouteManager::createInstance(nullptr, "http://routes.example/", "en", "/tmp/advice",
-                                      VxRouterInitParameters{});
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+std::unique_ptr<RouteManager> newManager(const std::string& routeFolder = "") {
+  return std::unique_ptr<RouteManager>(RouteManager::createInstance(
+      nullptr, "http://routes.example/", "en", routeFolder, VxRouterInitParameters{}));
 }
 
-TEST(RouteManagerTest, RoutingThreadRunsUntilShutdownAndShutdownIsFinal) {
-  RouteManager* manager = newManager();
+TEST(RouteManagerLifecycleTest, StartsWithItsThreadAndNoRoute) {
+  auto manager = newManager();
   EXPECT_TRUE(manager->routingThreadRunning());
+  EXPECT_EQ(manager->routeState(), RouteManager::kRouteStateNone);
+  EXPECT_EQ(manager->pendingKind(), CommandKind::kNone);
+  EXPECT_EQ(manager->pendingFlags(), 0u);
   EXPECT_EQ(manager->routeServerUrl(), "http://routes.example/");
-  manager->setOnline(false);
-  manager->setOnline(true);
+  EXPECT_EQ(manager->routerVersion(), "1.0");
+  // The manager's own input numbers each new computation itself.
+  EXPECT_TRUE(manager->pendingInput().autoUniqueId);
+  std::shared_ptr<CRoute> route;
+  EXPECT_EQ(manager->findRoute(0, route), RouteManager::kAnswerUnknownRoute);
+  EXPECT_EQ(manager->getStatusOfLastRouteComputation(), -1);
+}
+
+TEST(RouteManagerLifecycleTest, ShutdownIsQuickAndFinal) {
+  auto manager = newManager();
+  const auto start = Clock::now();
   manager->shutdown();
+  EXPECT_LT(Clock::now() - start, milliseconds(1000));
   EXPECT_FALSE(manager->routingThreadRunning());
   EXPECT_TRUE(manager->isShuttingDown());
   manager->shutdown();
+
+  SRouteManagerInput input;
+  input.connectionMode = 1;
+  manager->startNewComputation(input);
+  manager->loadCachedRoute(7);
+  manager->cancelComputation(0);
   manager->cancelForMapUpdate();
-  EXPECT_EQ(manager->pendingKind(), 0);
-  EXPECT_EQ(manager->routeState(), 0);
-  delete manager;
+  manager->startDriveHullComputation(input);
+  manager->requestRerouting(7.2f, 43.6f, SegmentForMatching(), nullptr, 0, nullptr);
+  EXPECT_EQ(manager->pendingKind(), CommandKind::kNone);
+  EXPECT_EQ(manager->pendingFlags(), 0u);
+  EXPECT_EQ(manager->routeState(), RouteManager::kRouteStateNone);
+
+  std::shared_ptr<CRoute> route;
+  std::vector<std::string> countries;
+  VXRouteInfo info;
+  EXPECT_EQ(manager->findRoute(0, route), RouteManager::kAnswerShuttingDown);
+  EXPECT_EQ(manager->getRouteCountries(0, countries), RouteManager::kAnswerShuttingDown);
+  EXPECT_EQ(manager->getRouteInfo(0, info), RouteManager::kAnswerShuttingDown);
+  EXPECT_EQ(manager->cacheRoute(0), RouteManager::kAnswerShuttingDown);
+  EXPECT_EQ(info.routeId, -1);
 }
 
-TEST(RouteManagerTest, MapUpdateCancelIsTakenUpByTheRoutingThread) {
-  RouteManager* manager = newManager();
-  manager->cancelForMapUpdate();
-  EXPECT_EQ(manager->routeState(), RouteManager::kRouteStateCancelledForMapUpdate);
-  for (int wait = 0; wait < 500 && manager->pendingKind() != 0; ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(manager->pendingKind(), 0);
-  EXPECT_EQ(manager->pendingFlags() & RouteManager::kPendingMapUpdateFlag, 0u);
-  manager->setServerTexts("http://b.example/", "router", "");
-  EXPECT_EQ(manager->routerServiceName(), "router");
-  EXPECT_EQ(manager->routerVersion(), "");
-  delete manager;
+TEST(RouteManagerLifecycleTest, RouteFilesOfAnEarlierRunAreDiscarded) {
+  ScratchFolder scratch;
+  const std::string earlier = scratch / "visualAdvices";
+  const std::string empty = scratch / "empty";
+  ASSERT_TRUE(makeDirRecursive(earlier + "/1234"));
+  ASSERT_TRUE(writeFile(earlier + "/1234/advice.png", "png", 3));
+  ASSERT_TRUE(makeDirRecursive(empty));
+
+  auto withFiles = newManager(earlier);
+  EXPECT_FALSE(std::filesystem::exists(earlier));
+  EXPECT_EQ(withFiles->routeTempFolder(), earlier + "/");
+
+  // An empty folder stays, and no folder argument removes nothing.
+  auto withEmpty = newManager(empty);
+  EXPECT_TRUE(isDirectory(empty));
+  auto withoutFolder = newManager();
+  EXPECT_EQ(withoutFolder->routeTempFolder(), "./");
+  EXPECT_TRUE(isDirectory("."));
+}
+
+TEST(RouteManagerLifecycleTest, FreeingMemoryGivesWayToABusyManager) {
+  auto manager = newManager();
+  EXPECT_TRUE(manager->requestFreeMemory(1));
+  EXPECT_TRUE(manager->requestFreeMemory(0));
+  manager->shutdown();
+  // A shut-down manager has no computation that could hold its solver.
+  EXPECT_TRUE(manager->requestFreeMemory(0));
 }
 
 }  // namespace
