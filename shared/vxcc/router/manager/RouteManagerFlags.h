@@ -57,3 +57,14 @@ inline constexpr int kCancel = 7;
 inline constexpr int kDriveHullCancel = 8;
 inline constexpr int kMapUpdate = 9;
 }  // namespace CommandKind
+
+// Continue words of a computation's input that the routing thread and its signalling read.
+namespace ContinueWord {
+inline constexpr int32_t kNone = 0;
+// An alternative route; a failed one is not reported.
+inline constexpr int32_t kAlternative = 1;
+// A rerouting after a traffic change, as posted.
+inline constexpr int32_t kTrafficRerouting = 7;
+// The same when the reference route could not be re-timed: computed afresh, not reported.
+inline constexpr int32_t kTrafficRecomputed = 8;
+}  // namespace ContinueWord
