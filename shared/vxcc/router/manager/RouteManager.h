@@ -113,6 +113,8 @@ class RouteManager : public CRouteClient {
   uint32_t pendingFlags();
   uint32_t runningFlags();
   SRouteManagerInput pendingInput();
+  // Whether a running computation may go on; commands clear it to stop one.
+  bool keepsRunning() const { return solver_.keepRunning.load(); }
   std::string routeServerUrl();
   std::string routerServiceName();
   std::string routerVersion();
