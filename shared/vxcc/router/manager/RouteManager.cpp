@@ -16,6 +16,7 @@
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 #include "shared/vxcc/router/vocabulary/VXRouteInfo.h"
+#include "shared/vxcc/traffic/TrafficManager.h"
 
 namespace {
 
@@ -233,6 +234,37 @@ void RouteManager::fillRouteInfo(const CRoute& route, VXRouteInfo& info) {
     entry.latitude = via.latitude;
     info.viaPoints.push_back(entry);
   }
+}
+
+int32_t RouteManager::getIncidentsOnRoute(int32_t uniqueId, float /*longitude*/,
+                                          float /*latitude*/,
+                                          const SegmentForMatching& /*segment*/,
+                                          VXIncidentsOnRoute& incidents) {
+  std::lock_guard guard(mutex_);
+  if (shuttingDown_) {
+    return kAnswerShuttingDown;
+  }
+  incidents.clear();
+  std::shared_ptr<CRoute> route;
+  const int32_t found = findRouteLocked(uniqueId, route);
+  if (found != kAnswerDone) {
+    return found;
+  }
+  if (!route || route->status != eSUCCESS) {
+    return kAnswerRouteFailed;
+  }
+  {
+    std::shared_lock read(route->lock);
+    if ((route->contentFlags & CRoute::kElementsContent) == 0) {
+      return kAnswerNoData;
+    }
+  }
+  if (!TrafficManager::getInstance()) {
+    return kAnswerNoTraffic;
+  }
+  // The traffic manager names no incidents per segment for routing yet: none lies on the
+  // route.
+  return kAnswerDone;
 }
 
 int32_t RouteManager::cacheRoute(int32_t uniqueId) {

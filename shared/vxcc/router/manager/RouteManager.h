@@ -17,6 +17,7 @@
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/route/CRouteClient.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
+#include "shared/vxcc/router/vocabulary/VXIncidentIdAndDistance.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
 class ElevationManager;
@@ -88,6 +89,10 @@ class RouteManager : public CRouteClient {
   // Id, route mode, road kinds, times, live-traffic use and via states of the route; the
   // caller holds the route's read lock.
   static void fillRouteInfo(const CRoute& route, VXRouteInfo& info);
+  // The traffic incidents along the route from the traveller's position (zeros for none):
+  // 0, or 19, 23, 20 (failed route), 21 (no route elements), 11 (no traffic manager).
+  int32_t getIncidentsOnRoute(int32_t uniqueId, float longitude, float latitude,
+                              const SegmentForMatching& segment, VXIncidentsOnRoute& incidents);
   // Keeps a finished route that has been reported for later loading: 0, 19 or 23.
   int32_t cacheRoute(int32_t uniqueId);
   // Drops one kept route, or all of them.

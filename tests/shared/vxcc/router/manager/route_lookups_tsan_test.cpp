@@ -45,6 +45,15 @@ TEST_F(RouteLookupsTest, AFinishedRouteIsFoundAndKeptInTheCache) {
   EXPECT_EQ(manager->getRouteCountries(id, countries), RouteManager::kAnswerNoData);
   EXPECT_EQ(countries, std::vector<std::string>{"XX"});
 
+  // Without a traffic manager no incident is known.
+  VXIncidentsOnRoute incidents{{{5, 10}, {20, 30}}};
+  const SegmentForMatching noSegment;
+  EXPECT_EQ(manager->getIncidentsOnRoute(id, 0.0f, 0.0f, noSegment, incidents),
+            RouteManager::kAnswerNoTraffic);
+  EXPECT_TRUE(incidents.empty());
+  EXPECT_EQ(manager->getIncidentsOnRoute(id + 1, 0.0f, 0.0f, noSegment, incidents),
+            RouteManager::kAnswerUnknownRoute);
+
   VXRouteInfo info;
   EXPECT_EQ(manager->getRouteInfo(id + 1, info), RouteManager::kAnswerUnknownRoute);
   EXPECT_EQ(info.routeId, -1);

@@ -97,4 +97,26 @@ TEST(RouteManagerLifecycleTest, FreeingMemoryGivesWayToABusyManager) {
   EXPECT_TRUE(manager->requestFreeMemory(0));
 }
 
+TEST(RouteManagerLifecycleTest, NavigationSwitchesTheRunningFlagsAndTheCurrentRouteIsReadWithoutWaiting) {
+  auto manager = newManager();
+  constexpr uint32_t kBoth = ManagerFlags::kNavigation | ManagerFlags::kModifiesRoute;
+  manager->setNavigationMode(1);
+  EXPECT_EQ(manager->runningFlags() & kBoth, kBoth);
+  manager->setNavigationMode(0);
+  EXPECT_EQ(manager->runningFlags() & kBoth, ManagerFlags::kModifiesRoute);
+
+  // Before any route the current route is the cancelled one that stands for none.
+  std::shared_ptr<CRoute> route;
+  ASSERT_TRUE(manager->tryReadCurrentRoute(route));
+  EXPECT_EQ(route->uniqueId, 0);
+  EXPECT_EQ(route->status, eCOMPUTATION_CANCELED);
+
+  manager->shutdown();
+  manager->setNavigationMode(1);
+  EXPECT_EQ(manager->runningFlags() & ManagerFlags::kNavigation, 0u);
+  std::shared_ptr<CRoute> after;
+  EXPECT_FALSE(manager->tryReadCurrentRoute(after));
+  EXPECT_EQ(after, nullptr);
+}
+
 }  // namespace
