@@ -8,15 +8,17 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/router/solver/GridSolver.h"
 
 namespace grid_manager {
 
-// Mercator points and route items.
+// Mercator points and route items (which give each route a folder of its own).
 inline constexpr int32_t kPointsAndItems = 0x2 | 0x10;
 
 // Just north of the middle of the block east of junction (row, column).
@@ -41,10 +43,16 @@ inline SRouteManagerInput routeInput(int32_t routeMode) {
   return input;
 }
 
+// Where the managers keep their routes' files.
+inline std::string routeFolder() {
+  static ScratchFolder scratch;
+  return scratch / "visualAdvices";
+}
+
 // Nothing is posted or running when it returns; a failure is the caller's test failure.
 inline std::unique_ptr<RouteManager> managerWithRoute(int32_t routeMode) {
   auto manager = std::unique_ptr<RouteManager>(RouteManager::createInstance(
-      grid_solver::grid().access.get(), "", "en", "", grid_solver::grid().router));
+      grid_solver::grid().access.get(), "", "en", routeFolder(), grid_solver::grid().router));
   manager->startNewComputation(routeInput(routeMode));
   for (int wait = 0; wait < 3000; ++wait) {
     if (manager->routeState() == RouteManager::kRouteStateExposed &&

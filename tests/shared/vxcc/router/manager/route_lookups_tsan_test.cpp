@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
@@ -80,6 +81,18 @@ TEST_F(RouteLookupsTest, AFinishedRouteIsFoundAndKeptInTheCache) {
   EXPECT_EQ(cached, current);
   manager->unCacheRoute(id);
   EXPECT_EQ(manager->findRoute(id, cached), RouteManager::kAnswerUnknownRoute);
+}
+
+TEST_F(RouteLookupsTest, ARouteKeepsItsFolderUntilItIsGone) {
+  auto manager = managerWithRoute(kRouteModeCarFastest);
+  std::shared_ptr<CRoute> current;
+  ASSERT_TRUE(manager->tryReadCurrentRoute(current));
+  const std::string folder = grid_manager::routeFolder() + "/" + std::to_string(current->uniqueId);
+  EXPECT_TRUE(isDirectory(folder));
+  manager.reset();
+  EXPECT_TRUE(isDirectory(folder));
+  current.reset();
+  EXPECT_FALSE(isDirectory(folder));
 }
 
 TEST(RouteInfoTest, FilledFromTheRouteWhateverItsStatus) {
