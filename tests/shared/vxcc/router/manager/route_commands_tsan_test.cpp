@@ -187,4 +187,24 @@ TEST_F(RouteCommandsTest, ClearingOnlyTheAlternativesLetsARunningReroutingGoOn) 
             ManagerFlags::kClearRoutes | ManagerFlags::kClearAlternatives);
 }
 
+TEST_F(RouteCommandsTest, AReachableAreaCancelsARouteButWaitsForAnotherArea) {
+  auto manager = managerWithRoute(kRouteModeCarFastest);
+  holdWith(*manager, reroute);
+  manager->startDriveHullComputation(areaInput());
+  EXPECT_FALSE(manager->keepsRunning());
+  EXPECT_EQ(manager->pendingKind(), CommandKind::kDriveHull);
+
+  auto computingArea = managerWithRoute(kRouteModeCarFastest);
+  holdWith(*computingArea, [](RouteManager& m) { m.startDriveHullComputation(areaInput()); });
+  const std::size_t logBefore = log_.text().size();
+  computingArea->startDriveHullComputation(areaInput());
+  EXPECT_TRUE(computingArea->keepsRunning());
+  EXPECT_EQ(computingArea->pendingKind(), CommandKind::kDriveHull);
+  EXPECT_EQ(computingArea->pendingFlags(), ManagerFlags::kDriveHull);
+  EXPECT_NE(log_.text().find(
+                "DriveHull not started because a DriveHull computation is already in progress.",
+                logBefore),
+            std::string::npos);
+}
+
 }  // namespace

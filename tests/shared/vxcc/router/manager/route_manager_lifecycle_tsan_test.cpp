@@ -30,11 +30,18 @@ TEST(RouteManagerLifecycleTest, StartsWithItsThreadAndNoRoute) {
   EXPECT_EQ(manager->pendingFlags(), 0u);
   EXPECT_EQ(manager->routeServerUrl(), "http://routes.example/");
   EXPECT_EQ(manager->routerVersion(), "1.0");
-  // The manager's own input numbers each new computation itself.
-  EXPECT_TRUE(manager->pendingInput().autoUniqueId);
   std::shared_ptr<CRoute> route;
   EXPECT_EQ(manager->findRoute(0, route), RouteManager::kAnswerUnknownRoute);
   EXPECT_EQ(manager->getStatusOfLastRouteComputation(), -1);
+
+  // The manager's own input numbers each new computation itself, whatever id is posted.
+  SRouteManagerInput posted;
+  posted.uniqueId = 77;
+  manager->startNewComputation(posted);
+  EXPECT_EQ(manager->pendingInput().uniqueId, 0);
+  manager->startNewComputation(posted);
+  EXPECT_EQ(manager->pendingInput().uniqueId, 1);
+  EXPECT_TRUE(manager->pendingInput().autoUniqueId);
 }
 
 TEST(RouteManagerLifecycleTest, ShutdownIsQuickAndFinal) {
