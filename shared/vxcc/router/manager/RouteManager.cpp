@@ -236,8 +236,7 @@ void RouteManager::fillRouteInfo(const CRoute& route, VXRouteInfo& info) {
   }
 }
 
-int32_t RouteManager::getIncidentsOnRoute(int32_t uniqueId, float /*longitude*/,
-                                          float /*latitude*/,
+int32_t RouteManager::getIncidentsOnRoute(int32_t uniqueId, float /*longitude*/, float /*latitude*/,
                                           const SegmentForMatching& /*segment*/,
                                           VXIncidentsOnRoute& incidents) {
   std::lock_guard guard(mutex_);
@@ -323,8 +322,9 @@ void RouteManager::exposeRoute(std::size_t index) {
   }
   if (index == 0) {
     routeState_ = kRouteStateExposed;
-    runningFlags_ = (runningFlags_ & ~(ManagerFlags::kNotExposedYet | ManagerFlags::kRouteExposed)) |
-                    ManagerFlags::kRouteExposed;
+    runningFlags_ =
+        (runningFlags_ & ~(ManagerFlags::kNotExposedYet | ManagerFlags::kRouteExposed)) |
+        ManagerFlags::kRouteExposed;
   }
 }
 
@@ -335,8 +335,7 @@ int32_t RouteManager::findRouteItemIndex(float longitude, float latitude,
     return -1;
   }
   std::shared_lock read(route->lock);
-  const int32_t hint =
-      !route->items.empty() && route->currentItem ? route->currentItem->index : -1;
+  const int32_t hint = !route->items.empty() && route->currentItem ? route->currentItem->index : -1;
   if (!scan && (runningFlags_ & ManagerFlags::kNavigation) == 0) {
     return hint;
   }

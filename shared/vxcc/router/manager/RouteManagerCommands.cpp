@@ -123,8 +123,9 @@ void RouteManager::startNewComputation(const SRouteManagerInput& input) {
   const bool track = !input.trackCoordinates.empty();
   engineLog(EngineLogModule::Router, "Start new computation. Routing mode is %d",
             input.connectionMode);
-  engineLog(EngineLogModule::Router,
-            tessara::HTTP::HttpManager::getInstance().isOnline() ? "App is online" : "App is offline");
+  engineLog(EngineLogModule::Router, tessara::HTTP::HttpManager::getInstance().isOnline()
+                                         ? "App is online"
+                                         : "App is offline");
   engineLog(EngineLogModule::Router,
             track ? "Imposed by a GPX track" : "Free route (i.e. not imposed by a track)");
   cancelRunningComputation();
@@ -155,9 +156,8 @@ void RouteManager::loadCachedRoute(int32_t uniqueId) {
   wakeUp_.notify_all();
 }
 
-bool RouteManager::acceptCommand(float longitude, float latitude,
-                                 const SegmentForMatching& segment, int32_t& itemIndex,
-                                 uint32_t actionBit, int32_t actionNumber) {
+bool RouteManager::acceptCommand(float longitude, float latitude, const SegmentForMatching& segment,
+                                 int32_t& itemIndex, uint32_t actionBit, int32_t actionNumber) {
   if (shuttingDown_) {
     return false;
   }
@@ -227,8 +227,7 @@ bool RouteManager::blockIncident(float /*longitude*/, float /*latitude*/,
 }
 
 bool RouteManager::unblockIncident(float /*longitude*/, float /*latitude*/,
-                                   const SegmentForMatching& /*segment*/,
-                                   int32_t /*incidentId*/) {
+                                   const SegmentForMatching& /*segment*/, int32_t /*incidentId*/) {
   return false;
 }
 
@@ -311,8 +310,7 @@ void RouteManager::requestRerouting(float longitude, float latitude,
     return;
   }
   engineLog(EngineLogModule::Router, "Start a rerouting");
-  const bool currentExposed =
-      currentRoute_ && (runningFlags_ & ManagerFlags::kRouteExposed) != 0;
+  const bool currentExposed = currentRoute_ && (runningFlags_ & ManagerFlags::kRouteExposed) != 0;
   if (!currentExposed && !route) {
     engineLogError(EngineLogModule::Router, "No route to reroute from.");
     return;
@@ -354,12 +352,11 @@ void RouteManager::requestRerouting(float longitude, float latitude,
   pendingInput_.matchedSegment = segment;
   pendingInput_.referenceItemIndex = findRouteItemIndex(longitude, latitude, segment, from);
 
-  const bool usableTrack = !pendingInput_.trackElements.empty() &&
-                           !pendingInput_.trackCoordinates.empty() &&
-                           pendingInput_.trackCoordinates.size() % 2 == 0 &&
-                           pendingInput_.trackDuration >= 0.0f &&
-                           pendingInput_.trackLength >= 0.0f &&
-                           pendingInput_.pieceFirstPoint >= 0 && pendingInput_.pieceLastPoint >= 0;
+  const bool usableTrack =
+      !pendingInput_.trackElements.empty() && !pendingInput_.trackCoordinates.empty() &&
+      pendingInput_.trackCoordinates.size() % 2 == 0 && pendingInput_.trackDuration >= 0.0f &&
+      pendingInput_.trackLength >= 0.0f && pendingInput_.pieceFirstPoint >= 0 &&
+      pendingInput_.pieceLastPoint >= 0;
   pendingKind_ = usableTrack ? CommandKind::kTrackRoute : CommandKind::kRoute;
   if (reason == kReasonTrafficChange) {
     pendingInput_.routeProfile.useLiveTraffic = true;

@@ -183,8 +183,7 @@ TEST_F(RouteCommandsTest, ClearingOnlyTheAlternativesLetsARunningReroutingGoOn) 
   EXPECT_EQ(manager->routeState(), RouteManager::kRouteStateCancelled);
   manager->cancelComputation(0);
   EXPECT_FALSE(manager->keepsRunning());
-  EXPECT_EQ(manager->pendingFlags(),
-            ManagerFlags::kClearRoutes | ManagerFlags::kClearAlternatives);
+  EXPECT_EQ(manager->pendingFlags(), ManagerFlags::kClearRoutes | ManagerFlags::kClearAlternatives);
 }
 
 TEST_F(RouteCommandsTest, AReachableAreaCancelsARouteButWaitsForAnotherArea) {

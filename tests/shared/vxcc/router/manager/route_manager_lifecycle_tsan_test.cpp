@@ -104,7 +104,8 @@ TEST(RouteManagerLifecycleTest, FreeingMemoryGivesWayToABusyManager) {
   EXPECT_TRUE(manager->requestFreeMemory(0));
 }
 
-TEST(RouteManagerLifecycleTest, NavigationSwitchesTheRunningFlagsAndTheCurrentRouteIsReadWithoutWaiting) {
+TEST(RouteManagerLifecycleTest,
+     NavigationSwitchesTheRunningFlagsAndTheCurrentRouteIsReadWithoutWaiting) {
   auto manager = newManager();
   constexpr uint32_t kBoth = ManagerFlags::kNavigation | ManagerFlags::kModifiesRoute;
   manager->setNavigationMode(1);
