@@ -103,11 +103,19 @@ void RouteManager::finishOnboardComputation(const SRouteSolverInput& input,
   if (!computed) {
     computeOnboard(input, route, routes);
   }
-  const RouteStatus status = route->status;
-  if (status == eSUCCESS && input.continueWord != ContinueWord::kTrafficRerouting) {
+  {
     std::lock_guard guard(mutex_);
-    exposeListedRoute(route);
+    // The solver's set-up arms its keep-running flag afresh, so a clear posted before it
+    // stops nothing: a route finished after a clear of all routes counts as cancelled.
+    if (route->status == eSUCCESS &&
+        (pendingFlags_ & (ManagerFlags::kClearRoutes | ManagerFlags::kMapUpdate)) != 0) {
+      route->setStatus(eCOMPUTATION_CANCELED);
+    }
+    if (route->status == eSUCCESS && input.continueWord != ContinueWord::kTrafficRerouting) {
+      exposeListedRoute(route);
+    }
   }
+  const RouteStatus status = route->status;
   onRouteFinished(route);
   if (status == eSUCCESS && input.alternatives.kind != 0) {
     solver_.computeRouteWithAlternatives(routeFolderRoot(input), input, route, routes,
