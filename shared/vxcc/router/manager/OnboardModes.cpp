@@ -34,7 +34,8 @@ bool imposedStart(const SRouteSolverInput& input) {
 void logImposedStart(const SRouteSolverInput& input, const char* format) {
   engineLog(EngineLogModule::Router, format,
             input.startSegment.direction == kToFrom ? "to-from" : "from-to",
-            input.startSegment.tileId, input.startSegment.segmentIndex, input.startSegment.pointIndex);
+            input.startSegment.tileId, input.startSegment.segmentIndex,
+            input.startSegment.pointIndex);
 }
 
 }  // namespace
@@ -69,8 +70,7 @@ void RouteManager::logCalculationInfo(const SRouteSolverInput& input) {
               imposedStart(input) ? " yes!" : "no");
   }
   engineLog(EngineLogModule::Router,
-            "Routing quality level (0 Ultra, 1 High, 2 Medium, 3 Low) is: %d",
-            solver_.routerKind);
+            "Routing quality level (0 Ultra, 1 High, 2 Medium, 3 Low) is: %d", solver_.routerKind);
   if (imposedStart(input)) {
     engineLog(EngineLogModule::Router, "Imposed start, like in rerouting.");
     logImposedStart(input, "%s tile=%d segment=%d point= %d");

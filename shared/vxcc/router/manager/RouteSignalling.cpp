@@ -90,7 +90,8 @@ void RouteManager::signalRoute(const std::shared_ptr<CRoute>& route) {
       exposeListedRoute(route);
     }
     // A failed alternative is not reported.
-    if (route != nullptr && route->input.continueWord == ContinueWord::kAlternative && route->status != eSUCCESS) {
+    if (route != nullptr && route->input.continueWord == ContinueWord::kAlternative &&
+        route->status != eSUCCESS) {
       return;
     }
   }
@@ -172,8 +173,7 @@ void RouteManager::signalClients(const std::shared_ptr<CRoute>& route, int32_t f
   }
   engineLog(EngineLogModule::Router, " Tor Api Code is %d", route->apiCode);
   if (finalNotification == 1 && route->signalSuppressed) {
-    engineLog(EngineLogModule::Router, "Already signaled for its final state: %d",
-              route->uniqueId);
+    engineLog(EngineLogModule::Router, "Already signaled for its final state: %d", route->uniqueId);
     return;
   }
   if (finalNotification != 1 && route->earlySignalled) {
@@ -198,8 +198,7 @@ void RouteManager::signalClients(const std::shared_ptr<CRoute>& route, int32_t f
 
   if (finalNotification == 1) {
     route->signalSuppressed = true;
-    engineLog(EngineLogModule::Router, "Route signaled: %d - final notification",
-              route->uniqueId);
+    engineLog(EngineLogModule::Router, "Route signaled: %d - final notification", route->uniqueId);
   } else {
     route->earlySignalled = true;
     engineLog(EngineLogModule::Router, "Route signaled: %d - start navigation notification",

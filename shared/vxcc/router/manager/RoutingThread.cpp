@@ -56,9 +56,8 @@ void notifyAllRoutesCompleted() {
 bool sameAreaRequest(const SRouteSolverInput& request, const SRouteSolverInput& last) {
   const SRouteProfile& a = request.routeProfile;
   const SRouteProfile& b = last.routeProfile;
-  return request.reachRequest && last.reachRequest &&
-         request.startMercator == last.startMercator && a.profile == b.profile &&
-         a.option == b.option && request.range == last.range &&
+  return request.reachRequest && last.reachRequest && request.startMercator == last.startMercator &&
+         a.profile == b.profile && a.option == b.option && request.range == last.range &&
          request.roundTrip == last.roundTrip && request.unit == last.unit &&
          request.nonReachable == last.nonReachable && a.avoidTollRoads == b.avoidTollRoads &&
          a.avoidHighways == b.avoidHighways && a.avoidFerryLines == b.avoidFerryLines &&
@@ -477,8 +476,7 @@ void RouteManager::loadRouteFromCache(std::unique_lock<std::mutex>& lock) {
   runningFlags_ &= ~ManagerFlags::kActionMask;
 }
 
-void RouteManager::computeDriveHull(std::unique_lock<std::mutex>& lock,
-                                    RoutingThreadState& state) {
+void RouteManager::computeDriveHull(std::unique_lock<std::mutex>& lock, RoutingThreadState& state) {
   computing_ = true;
   SRouteManagerInput& work = state.workInput;
   work = pendingInput_;
@@ -558,7 +556,7 @@ void RouteManager::computeDriveHull(std::unique_lock<std::mutex>& lock,
     result->getBoundingBox(box);
   }
   VXCallbackRegistry::instance().invoke<VXDriveHullCompleteCallback>(kDriveHullCompleteSlot,
-                                                                      box.data());
+                                                                     box.data());
 
   if (computedOnboard && onboardFoundMissingTiles && result != nullptr &&
       result->status == eSUCCESS && result->source == CRouterOutput::kSourceServer) {
@@ -583,8 +581,8 @@ void RouteManager::listTilesForDrawing(CDriveHull& area, bool withTerrain) {
   std::array<int32_t, 4> box{};
   area.getBoundingBox(box);
   std::vector<uint32_t> roadTiles;
-  mapAccess_->getRoadsTree(0).queryMode1(TileBox{box[0], box[1], box[2], box[3]},
-                                         kRoadTreeLevels, roadTiles);
+  mapAccess_->getRoadsTree(0).queryMode1(TileBox{box[0], box[1], box[2], box[3]}, kRoadTreeLevels,
+                                         roadTiles);
   std::unordered_set<int32_t> missingRoads;
   collectMissingTiles(roadTiles, TileKind::kRoad, missingRoads);
   area.missingTiles = std::move(missingRoads);

@@ -51,8 +51,8 @@ class ReachableAreasMonacoTest : public testing::Test {
   void SetUp() override {
     VXCallbackRegistry::instance().set(kDriveHullCompleteSlot, &onDriveHull);
     tessara::HTTP::HttpManager::getInstance().setOnline(false);
-    manager_.reset(RouteManager::createInstance(monaco().access.get(), "", "en", "",
-                                                monaco().router));
+    manager_.reset(
+        RouteManager::createInstance(monaco().access.get(), "", "en", "", monaco().router));
   }
   void TearDown() override {
     manager_->shutdown();
