@@ -9,6 +9,7 @@
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "tests/shared/vxcc/router/manager/GridManager.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
+#include "tests/shared/vxcc/router/support/RecordingRouteReceiver.h"
 
 namespace {
 
@@ -68,6 +69,32 @@ TEST(RoutingThreadGridTest, AModifiedRouteTellsTheHostThatAReroutingStarts) {
   manager->startNewComputation(grid_manager::routeInput(kRouteModeCarFastest));
   ASSERT_TRUE(reports.waitFor(6, kPatience));
   EXPECT_EQ(reports.reroutings(), 1);
+}
+
+TEST(RoutingThreadGridTest, ATrafficReroutingOfARetimedRouteOnlyTellsTheMatcher) {
+  auto& reports = route_reports::listen();
+  RecordingRouteReceiver matcher;
+  auto manager = grid_manager::managerWithRoute(kRouteModeCarFastest);
+  manager->setMatcher(&matcher);
+  ASSERT_TRUE(reports.waitFor(2, kPatience));
+  std::shared_ptr<CRoute> followed;
+  ASSERT_EQ(manager->findRoute(reports.snapshot()[0].routeId, followed), RouteManager::kAnswerDone);
+
+  const street_grid::Place at = grid_manager::rowMiddle(1, 0);
+  manager->requestRerouting(static_cast<float>(at.longitude), static_cast<float>(at.latitude),
+                            SegmentForMatching(), nullptr, 1, &matcher);
+  ASSERT_TRUE(matcher.waitForTrafficUpdates(1, kPatience));
+  // Without a known item at the position the whole re-timed duration is what remains.
+  const auto updates = matcher.trafficUpdates();
+  EXPECT_EQ(updates[0].first, followed->duration);
+  EXPECT_GT(updates[0].second, 0.0f);
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_EQ(reports.snapshot().size(), 2u);
+  EXPECT_EQ(reports.reroutings(), 0);
+  EXPECT_EQ(matcher.signalCount(), 0);
+  std::shared_ptr<CRoute> current;
+  ASSERT_TRUE(manager->tryReadCurrentRoute(current));
+  EXPECT_EQ(current, followed);
 }
 
 }  // namespace
