@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
@@ -95,6 +96,33 @@ TEST(RoutingThreadGridTest, ATrafficReroutingOfARetimedRouteOnlyTellsTheMatcher)
   std::shared_ptr<CRoute> current;
   ASSERT_TRUE(manager->tryReadCurrentRoute(current));
   EXPECT_EQ(current, followed);
+}
+
+TEST(RoutingThreadGridTest, ARouteWithItsOwnFolderSetsTheAdvisorsDestinationRule) {
+  auto& reports = route_reports::listen();
+  auto manager = std::unique_ptr<RouteManager>(RouteManager::createInstance(
+      grid_solver::grid().access.get(), "", "en", "", grid_solver::grid().router));
+  const std::shared_ptr<TsAdvisor> advisor = currentAdvisor();
+  const struct {
+    int32_t computeFlags;
+    bool simplified;
+    bool before;
+    bool after;
+  } cases[] = {{grid_manager::kPointsAndItems, false, true, false},
+               {grid_manager::kPointsAndItems, true, false, true},
+               // Without a folder the rule is left as it was.
+               {0x2, false, true, true}};
+  std::size_t expected = 0;
+  for (const auto& c : cases) {
+    advisor->simplifiedDestination.store(c.before);
+    SRouteManagerInput input = grid_manager::routeInput(kRouteModeCarFastest);
+    input.computeFlags = c.computeFlags;
+    input.requestSwitches[2] = c.simplified;
+    manager->startNewComputation(input);
+    expected += 2;
+    ASSERT_TRUE(reports.waitFor(expected, kPatience));
+    EXPECT_EQ(advisor->simplifiedDestination.load(), c.after) << c.computeFlags << c.simplified;
+  }
 }
 
 }  // namespace
