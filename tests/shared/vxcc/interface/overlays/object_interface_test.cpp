@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -82,6 +83,11 @@ TEST_F(ObjectInterfaceTest, DriveHullRequestsAreCheckedAndPosted) {
   std::vector<float> profile(31, 2.0f);
   EXPECT_FALSE(VX_SetDriveHull(0, 0, 2, 600.0f, &x, &y, {}, false));
   start();
+  // The routing thread is held at an area of its own, so that the requests posted after it
+  // stay in the pending slot.
+  routes().armComputationLatch();
+  routes().startDriveHullComputation(SRouteManagerInput());
+  ASSERT_TRUE(routes().waitAtComputationLatch(std::chrono::milliseconds(5000)));
   const struct {
     int unit;
     float range;
