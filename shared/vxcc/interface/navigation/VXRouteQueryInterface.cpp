@@ -5,7 +5,9 @@
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/interface/engine/VXLiveObjects.h"
 #include "shared/vxcc/interface/navigation/VXRouteContext.h"
+#include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
 #include "shared/vxcc/state/VXEngineState.h"
@@ -106,6 +108,45 @@ int VX_GetRouteByUniqueIdAsGPSPoints(int uniqueId, std::vector<double>& coordina
     coordinates.push_back(geographic.y);
   }
   return RouteManager::kAnswerDone;
+}
+
+int VX_GetRouteByUniqueIdAsIncidentIds(int uniqueId, VXIncidentsOnRoute& incidents) {
+  vxApiLog("VX_GetRouteByUniqueIdAsIncidentIds %d", uniqueId);
+  RouteManager* manager = presentRouteManager();
+  if (manager == nullptr) {
+    return RouteManager::kAnswerShuttingDown;
+  }
+  const std::shared_ptr<CRoute> current = manager->drawnCurrentRoute();
+  if (!current) {
+    return RouteManager::kAnswerRouteFailed;
+  }
+  TravellerPosition position;
+  MapMatcher* matcher = presentMatcher();
+  if (matcher != nullptr && matcher->getNavigationMode() != 0) {
+    if (current->uniqueId != uniqueId) {
+      return RouteManager::kAnswerUnknownRoute;
+    }
+    position = travellerPosition();
+  }
+  return manager->getIncidentsOnRoute(uniqueId, position.longitude, position.latitude,
+                                      position.segment, incidents);
+}
+
+int VX_GetIncidentsOnRouteByUniqueId(
+    int uniqueId, std::map<VXIncidentIdAndDistance, VXTrafficIncidentInfo>& incidents,
+    int /*option*/) {
+  vxApiLog("VX_GetIncidentsOnRouteByUniqueId %d", uniqueId);
+  if (!VXEngineState::instance().initialized.load()) {
+    return RouteManager::kAnswerNoTraffic;
+  }
+  VXIncidentsOnRoute onRoute;
+  const int found = VX_GetRouteByUniqueIdAsIncidentIds(uniqueId, onRoute);
+  if (found != RouteManager::kAnswerDone) {
+    return found;
+  }
+  // The incidents' descriptions come from the custom place layer once it draws traffic.
+  incidents.clear();
+  return RouteManager::kAnswerNoTraffic;
 }
 
 int VX_GetStatusOfLastRouteComputation() {

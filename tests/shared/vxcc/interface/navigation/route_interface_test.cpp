@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,8 @@ TEST_F(RouteInterfaceTest, BadInputPostsNothingAndUnknownIdsChangeNothing) {
   VX_SetRouteFromGpxFile(nullptr, kRouteModeCarFastest, 0);
   EXPECT_NE(apiLog().find("VX_SetRouteFromGpxFile NULL 1 0"), std::string::npos);
 
+  VXIncidentsOnRoute incidentIds;
+  EXPECT_EQ(VX_GetRouteByUniqueIdAsIncidentIds(0, incidentIds), 20);
   const Report route = routeAcross(a, b);
   ASSERT_EQ(route.code, 600);
   const int unknown = route.routeId + 1;
@@ -238,6 +241,7 @@ TEST_F(RouteInterfaceTest, BadInputPostsNothingAndUnknownIdsChangeNothing) {
   bool complete = false;
   std::vector<double> coordinates;
   std::vector<VXExtendedPointRouteInfo> points;
+  std::map<VXIncidentIdAndDistance, VXTrafficIncidentInfo> incidents;
   VXRouteInfo info;
   const struct {
     const char* name;
@@ -254,6 +258,9 @@ TEST_F(RouteInterfaceTest, BadInputPostsNothingAndUnknownIdsChangeNothing) {
       {"index past the routes", VX_GetRouteIdFromIndex(INT_MAX), 0},
       {"current of an unknown id", VX_SetCurrentRouteByUniqueId(unknown), 1},
       {"pedestrian of a route the map does not hold", VX_PedestrianRouteByUniqueId(unknown, 1), 0},
+      // No traffic data: the incidents on the route are not available.
+      {"incident ids", VX_GetRouteByUniqueIdAsIncidentIds(route.routeId, incidentIds), 11},
+      {"incidents", VX_GetIncidentsOnRouteByUniqueId(route.routeId, incidents, 0), 11},
   };
   for (const auto& c : lookups) {
     EXPECT_EQ(c.answer, c.expected) << c.name;
