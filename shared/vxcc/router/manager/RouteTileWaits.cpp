@@ -24,10 +24,12 @@
 namespace {
 
 // Requests of a computation's tile lists and of a corridor start here, corridor requests
-// go down to their own floor; the ones a wait repeats go first.
+// go down to their own floor.
 constexpr int32_t kTilePriorityStart = 249;
 constexpr int32_t kCorridorPriorityFloor = 4;
-constexpr int32_t kWaitPriority = 0;
+// A wait asks again for the tile it waits for, ahead of the others. Priority 0 would
+// withdraw the queued download the wait is waiting for.
+constexpr int32_t kWaitPriority = kTilePriorityStart;
 constexpr uint8_t kRoutingComponent = RouteSolver::kRouterComponent;
 constexpr uint8_t kNotify = 1;
 // A road tile's download key is its id << 2 | 1.
