@@ -378,4 +378,28 @@ TEST_F(RouteTileWaits, GoingOfflineWhileATrackWaitsForItsTilesEndsIt) {
   EXPECT_TRUE(processor->calls().empty()) << "nothing matched before the tiles";
 }
 
+TEST_F(RouteTileWaits, ACancelWhileAPostedTrackWaitsForItsTilesEndsTheWait) {
+  RouterLogFolder log;
+  auto processor = std::make_shared<RecordingGpxProcessor>();
+  ScopedGpxProcessorFactory factory(processor);
+  for (const int32_t tile : gridService().tiles)
+    gridService().takeAway(tile, true);
+  SRouteManagerInput input = trackInput(gridTrack());
+  for (const GpxTripPoint& point : input.trackPoints) {
+    input.trackCoordinates.push_back(point.x);
+    input.trackCoordinates.push_back(point.y);
+  }
+  manager_->startNewComputation(input);
+  ASSERT_TRUE(gridService().service.waitForHeld(1, 10s));
+  manager_->cancelComputation(0);
+  EXPECT_TRUE(eventually([&] {
+    return log.text().find("Route was canceled: stop waiting for tiles.") != std::string::npos;
+  }));
+  EXPECT_TRUE(eventually([&] {
+    return !isTileDownloadQueued(gridService().access->tileDownloader(), kVersion,
+                                 roadKey(gridService().tiles.front()), kRouting);
+  }));
+  EXPECT_TRUE(processor->calls().empty());
+}
+
 }  // namespace
