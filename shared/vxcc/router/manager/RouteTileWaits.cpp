@@ -155,10 +155,10 @@ bool RouteManager::collectMissingTiles(const std::vector<uint32_t>& tileIds, Til
   engineLog(EngineLogModule::Router, "Check for locally missing tiles ...");
   const std::size_t before = missing.size();
   for (const uint32_t id : tileIds) {
-    const bool onDevice = kind == TileKind::kTerrain
-                              ? elevationManager_ != nullptr &&
-                                    elevationManager_->isTileAvailable(id)
-                              : tileOnDevice(roadKey(static_cast<int32_t>(id)));
+    const bool onDevice =
+        kind == TileKind::kTerrain
+            ? elevationManager_ != nullptr && elevationManager_->isTileAvailable(id)
+            : tileOnDevice(roadKey(static_cast<int32_t>(id)));
     if (!onDevice) {
       missing.insert(static_cast<int32_t>(id));
     }
@@ -168,8 +168,7 @@ bool RouteManager::collectMissingTiles(const std::vector<uint32_t>& tileIds, Til
 
 bool RouteManager::downloadTiles(const std::unordered_set<int32_t>& tileIds, TileKind kind,
                                  int32_t priorityFloor) {
-  return downloadTiles(std::vector<int32_t>(tileIds.begin(), tileIds.end()), kind,
-                       priorityFloor);
+  return downloadTiles(std::vector<int32_t>(tileIds.begin(), tileIds.end()), kind, priorityFloor);
 }
 
 bool RouteManager::downloadTiles(const std::vector<int32_t>& tileIds, TileKind kind,
@@ -187,8 +186,7 @@ bool RouteManager::downloadTiles(const std::vector<int32_t>& tileIds, TileKind k
     }
     if (kind == TileKind::kTerrain) {
       if (elevationManager_ == nullptr ||
-          elevationManager_->requestTile(static_cast<uint32_t>(id), kRoutingComponent,
-                                         priority)) {
+          elevationManager_->requestTile(static_cast<uint32_t>(id), kRoutingComponent, priority)) {
         continue;
       }
     } else {
@@ -236,11 +234,11 @@ int32_t RouteManager::waitForTilesDownload(const std::vector<int32_t>& tileIds, 
     // request, the first road tile missing is asked for again ahead of all others.
     while (first < tileIds.size()) {
       const int32_t id = tileIds[first];
-      const bool present = terrain ? elevationManager_ != nullptr &&
-                                         elevationManager_->requestTile(
-                                             static_cast<uint32_t>(id), kRoutingComponent,
-                                             kWaitPriority)
-                                   : tileOnDevice(roadKey(id));
+      const bool present =
+          terrain ? elevationManager_ != nullptr &&
+                        elevationManager_->requestTile(static_cast<uint32_t>(id), kRoutingComponent,
+                                                       kWaitPriority)
+                  : tileOnDevice(roadKey(id));
       if (!present) {
         break;
       }
@@ -288,12 +286,13 @@ int32_t RouteManager::waitForTilesDownload(const std::vector<int32_t>& tileIds, 
     const bool isOnline = online();
     if (!isOnline || !internet || !solver_.keepRunning.load()) {
       engineLog(EngineLogModule::Router, "%s stop waiting for tiles.",
-                !isOnline  ? "App is in offline mode:"
+                !isOnline   ? "App is in offline mode:"
                 : !internet ? "Internet was turned off"
                             : "Route was canceled:");
       mapAccess_->releaseDownloads(kRoutingComponent);
-      return !isOnline ? eAPP_IS_OFFLINE
-                       : !internet ? eINTERNET_IS_TURNED_OFF : eCOMPUTATION_CANCELED;
+      return !isOnline   ? eAPP_IS_OFFLINE
+             : !internet ? eINTERNET_IS_TURNED_OFF
+                         : eCOMPUTATION_CANCELED;
     }
     if (notices.due()) {
       engineLog(EngineLogModule::Router,
@@ -325,9 +324,7 @@ void RouteManager::downloadRouteCorridor(const std::shared_ptr<CRoute>& route) {
   engineLog(EngineLogModule::Router, "Download the corridor");
   const uint32_t version = mapAccess_->currentVersion();
   TileDownloader& downloader = mapAccess_->tileDownloader();
-  const auto pageOnDevice = [&](int32_t key) {
-    return tileOnDevice(static_cast<uint32_t>(key));
-  };
+  const auto pageOnDevice = [&](int32_t key) { return tileOnDevice(static_cast<uint32_t>(key)); };
 
   int32_t priority = kTilePriorityStart;
   std::unordered_set<int32_t> met;
@@ -370,8 +367,8 @@ void RouteManager::downloadRouteCorridor(const std::shared_ptr<CRoute>& route) {
       }
       if (waitedFor < pages.size()) {
         const int32_t key = pages[waitedFor];
-        engineLog(EngineLogModule::Router, "Wait for the corridor page %d of type  %d",
-                  key >> 2, key & 3);
+        engineLog(EngineLogModule::Router, "Wait for the corridor page %d of type  %d", key >> 2,
+                  key & 3);
         waitingForTiles_ = true;
         wakeUp_.wait(lock);
         waitingForTiles_ = false;

@@ -67,13 +67,11 @@ double metresBetween(const GpxTripPoint& a, const GpxTripPoint& b) {
 
 }  // namespace
 
-void RouteManager::computeRouteOnTrack(SRouteManagerInput& input,
-                                       std::shared_ptr<CRoute>& route,
+void RouteManager::computeRouteOnTrack(SRouteManagerInput& input, std::shared_ptr<CRoute>& route,
                                        std::vector<std::shared_ptr<CRoute>>& routes) {
   if (route == nullptr) {
     return;
   }
-  solver_.keepRunning.store(true);
   if (input.trackMatched) {
     solver_.routeOnTrackOnboard(input, route, true);
     return;
@@ -230,9 +228,8 @@ bool RouteManager::matchTrackPiece(SRouteManagerInput& input) {
     map->loadFunctionalClasses();
   }
   if (gpxProcessor_ == nullptr) {
-    gpxProcessor_ = makeGpxProcessor(mapAccess_, VxRouterInitParameters{
-                                                     routingFolder_, routingConfigFileName_,
-                                                     routeQuality_});
+    gpxProcessor_ = makeGpxProcessor(
+        mapAccess_, VxRouterInitParameters{routingFolder_, routingConfigFileName_, routeQuality_});
   }
 
   const auto pointCount = static_cast<int32_t>(input.trackPoints.size());
@@ -241,10 +238,9 @@ bool RouteManager::matchTrackPiece(SRouteManagerInput& input) {
   GpxTripResult trip;
   const bool matched =
       gpxProcessor_ != nullptr && first >= 0 && first <= last &&
-      gpxProcessor_->processTrip(
-          std::vector<GpxTripPoint>(input.trackPoints.begin() + first,
-                                    input.trackPoints.begin() + last + 1),
-          input.routeProfile.toRouteMode(), trip);
+      gpxProcessor_->processTrip(std::vector<GpxTripPoint>(input.trackPoints.begin() + first,
+                                                           input.trackPoints.begin() + last + 1),
+                                 input.routeProfile.toRouteMode(), trip);
   if (!matched) {
     engineLogError(EngineLogModule::Router,
                    "Routing on tracks: mMatcherProc->processTrip(), aka "
@@ -291,8 +287,8 @@ bool RouteManager::matchTrackPiece(SRouteManagerInput& input) {
     if (!points.empty()) {
       lastMatched = points.back();
     }
-    const int32_t segmentWord = ((segment.segmentIndex() << 1) & 0x1FFE) |
-                                (segment.direction != 0 ? 1 : 0);
+    const int32_t segmentWord =
+        ((segment.segmentIndex() << 1) & 0x1FFE) | (segment.direction != 0 ? 1 : 0);
     input.trackElements.push_back(
         {segmentWord, 0, 0, segment.tileId(), metresAt(elementStart), 2 * lastMatched + 1});
     if (!points.empty()) {

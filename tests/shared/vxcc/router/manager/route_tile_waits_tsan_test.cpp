@@ -115,8 +115,8 @@ class RouteTileWaits : public ::testing::Test {
       grid.service.releaseHeld();
       for (const int32_t tile : grid.tiles) {
         const uint32_t key = roadKey(tile);
-        if (!grid.onDevice(tile) && !isTileDownloadQueued(grid.access->tileDownloader(),
-                                                          kVersion, key, 0xFF)) {
+        if (!grid.onDevice(tile) &&
+            !isTileDownloadQueued(grid.access->tileDownloader(), kVersion, key, 0xFF)) {
           downloadTile(grid.access->tileDownloader(), kVersion, key, 1, 1, 10);
         }
       }
@@ -175,8 +175,8 @@ TEST_F(RouteTileWaits, AMissingTileStopsTheWaitOfflineAndWithoutInternet) {
   const int32_t tile = gridService().tiles.front();
   gridService().takeAway(tile, true);
   std::unordered_set<int32_t> missing;
-  EXPECT_TRUE(manager_->collectMissingTiles({static_cast<uint32_t>(tile)}, TileKind::kRoad,
-                                            missing));
+  EXPECT_TRUE(
+      manager_->collectMissingTiles({static_cast<uint32_t>(tile)}, TileKind::kRoad, missing));
   EXPECT_EQ(missing, std::unordered_set<int32_t>{tile});
 
   tessara::HTTP::HttpManager::getInstance().setOnline(false);
@@ -191,11 +191,10 @@ TEST_F(RouteTileWaits, AMissingTileStopsTheWaitOfflineAndWithoutInternet) {
             eINTERNET_IS_TURNED_OFF);
   EXPECT_NE(log.text().find("Wait for the road tile with id " + std::to_string(tile)),
             std::string::npos);
-  EXPECT_NE(log.text().find("Internet was turned off stop waiting for tiles."),
-            std::string::npos);
+  EXPECT_NE(log.text().find("Internet was turned off stop waiting for tiles."), std::string::npos);
   // The routing downloads were withdrawn.
-  EXPECT_FALSE(isTileDownloadQueued(gridService().access->tileDownloader(), kVersion,
-                                    roadKey(tile), kRouting));
+  EXPECT_FALSE(isTileDownloadQueued(gridService().access->tileDownloader(), kVersion, roadKey(tile),
+                                    kRouting));
 }
 
 TEST_F(RouteTileWaits, AHeldTileEndsTheWaitOnceItArrives) {
@@ -271,8 +270,8 @@ TEST_F(RouteTileWaits, CorridorPagesAreAskedForOnceEachMostImportantFirst) {
   gridService().access->releaseDownloads(0xFF);
 
   const std::vector<int32_t> repeated = absentPages(3, 51000);
-  manager_->downloadRouteCorridor(corridorRoute(
-      {repeated[0], repeated[1], repeated[0], repeated[2], repeated[1]}, false));
+  manager_->downloadRouteCorridor(
+      corridorRoute({repeated[0], repeated[1], repeated[0], repeated[2], repeated[1]}, false));
   EXPECT_EQ(askedPriority(static_cast<uint32_t>(repeated[0])), 249);
   EXPECT_EQ(askedPriority(static_cast<uint32_t>(repeated[1])), 248);
   EXPECT_EQ(askedPriority(static_cast<uint32_t>(repeated[2])), 247);
@@ -300,8 +299,8 @@ TEST_F(RouteTileWaits, ACorridorOnTheDeviceIsNeitherWaitedForNorReleased) {
   for (const int32_t tile : gridService().tiles)
     pages.push_back(static_cast<int32_t>(roadKey(tile)));
   manager_->downloadRouteCorridor(corridorRoute(pages, true));
-  EXPECT_TRUE(isTileDownloadQueued(gridService().access->tileDownloader(), kVersion, other,
-                                   kRouting));
+  EXPECT_TRUE(
+      isTileDownloadQueued(gridService().access->tileDownloader(), kVersion, other, kRouting));
   EXPECT_EQ(log.text().find("Wait for the corridor page"), std::string::npos);
 }
 
@@ -318,8 +317,8 @@ TEST_F(RouteTileWaits, AWaitedCorridorOfARouteNoLongerCurrentIsEmptiedOffline) {
   ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
   EXPECT_EQ(route->status, eAPP_IS_OFFLINE);
   EXPECT_TRUE(route->elements.empty());
-  EXPECT_FALSE(isTileDownloadQueued(gridService().access->tileDownloader(), kVersion,
-                                    roadKey(tile), kRouting));
+  EXPECT_FALSE(isTileDownloadQueued(gridService().access->tileDownloader(), kVersion, roadKey(tile),
+                                    kRouting));
 }
 
 // A track along the grid's row 1, west to east, a point at every junction.
@@ -344,15 +343,16 @@ TEST_F(RouteTileWaits, ATrackFarFromEveryRoadTileAsksForNothing) {
   auto processor = std::make_shared<RecordingGpxProcessor>();
   ScopedGpxProcessorFactory factory(processor);
   // Out in the Atlantic.
-  SRouteManagerInput input = trackInput({{.x = 12000000, .y = 12000000},
-                                         {.x = 12001000, .y = 12000000}});
+  SRouteManagerInput input =
+      trackInput({{.x = 12000000, .y = 12000000}, {.x = 12001000, .y = 12000000}});
   auto route = std::make_shared<CRoute>(generateRouteUniqueId(), "");
   std::vector<std::shared_ptr<CRoute>> routes{route};
   manager_->computeRouteOnTrack(input, route, routes);
   EXPECT_EQ(route->status, eCOMPUTATION_ERROR);
   const std::string text = log.text();
-  const std::size_t line = text.find("Routing on tracks: no tiles along track: the map is not "
-                                     "initialized. Missing the meta files? Stop here.");
+  const std::size_t line = text.find(
+      "Routing on tracks: no tiles along track: the map is not "
+      "initialized. Missing the meta files? Stop here.");
   ASSERT_NE(line, std::string::npos) << text;
   EXPECT_NE(text.rfind("ERROR\t", line), std::string::npos);
   EXPECT_TRUE(processor->calls().empty());
@@ -367,8 +367,8 @@ TEST_F(RouteTileWaits, GoingOfflineWhileATrackWaitsForItsTilesEndsIt) {
   SRouteManagerInput input = trackInput(gridTrack());
   auto route = std::make_shared<CRoute>(generateRouteUniqueId(), "");
   std::vector<std::shared_ptr<CRoute>> routes{route};
-  auto computing = std::async(std::launch::async,
-                              [&] { manager_->computeRouteOnTrack(input, route, routes); });
+  auto computing =
+      std::async(std::launch::async, [&] { manager_->computeRouteOnTrack(input, route, routes); });
   ASSERT_TRUE(gridService().service.waitForHeld(1, 10s));
   EXPECT_EQ(computing.wait_for(500ms), std::future_status::timeout);
   tessara::HTTP::HttpManager::getInstance().setOnline(false);

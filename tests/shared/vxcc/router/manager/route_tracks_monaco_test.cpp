@@ -48,8 +48,8 @@ void appendRoute(MatchedTrack& track, const CRoute& route) {
   int32_t next = 0;
   for (const RouteElement& element : route.elements) {
     GpxMatchedSegment segment;
-    segment.key = static_cast<uint32_t>(element.segDir >> 1) |
-                  static_cast<uint32_t>(element.tileId) << GpxMatchedSegment::kTileShift;
+    segment.key = static_cast<uint32_t>(element.segDir >> 1) | static_cast<uint32_t>(element.tileId)
+                                                                   << GpxMatchedSegment::kTileShift;
     segment.direction = element.segDir & 1;
     segment.connected = 1;
     const int32_t last = (element.pointIndex - 1) / 2;
@@ -123,8 +123,8 @@ class RouteTracksMonaco : public ::testing::Test {
   }
 
   void SetUp() override {
-    manager_.reset(RouteManager::createInstance(monaco().access.get(), "", "", "",
-                                                monaco().router));
+    manager_.reset(
+        RouteManager::createInstance(monaco().access.get(), "", "", "", monaco().router));
   }
 
   struct Outcome {
@@ -198,11 +198,12 @@ TEST_F(RouteTracksMonaco, WithoutAProcessorATrackFailsWithBothErrorLines) {
   SRouteManagerInput input = trackInput(loopTrack(1).points);
   const Outcome outcome = compute(input);
   EXPECT_EQ(outcome.route->status, eCOMPUTATION_ERROR);
-  EXPECT_EQ(outcome.route->apiCode, resultClassToApiCode(routeStatusToResultClass(
-                                        eCOMPUTATION_ERROR)));
+  EXPECT_EQ(outcome.route->apiCode,
+            resultClassToApiCode(routeStatusToResultClass(eCOMPUTATION_ERROR)));
   const std::string text = log.text();
-  EXPECT_TRUE(hasErrorLine(text, "Routing on tracks: mMatcherProc->processTrip(), aka "
-                                 "IGpxProcessor::processTrip() failed. Stop here!"))
+  EXPECT_TRUE(hasErrorLine(text,
+                           "Routing on tracks: mMatcherProc->processTrip(), aka "
+                           "IGpxProcessor::processTrip() failed. Stop here!"))
       << text;
   EXPECT_TRUE(hasErrorLine(text, "Matching the track failed! Stop here."));
 }
@@ -213,8 +214,8 @@ std::vector<GpxTripPoint> straightTrack(int count) {
   const double unitsPerTenMetres = 10.0 / metresPerUnitAt(start[1]);
   std::vector<GpxTripPoint> points;
   for (int i = 0; i < count; ++i) {
-    points.push_back({.x = start[0] + static_cast<int32_t>(std::lround(i * unitsPerTenMetres)),
-                      .y = start[1]});
+    points.push_back(
+        {.x = start[0] + static_cast<int32_t>(std::lround(i * unitsPerTenMetres)), .y = start[1]});
   }
   return points;
 }

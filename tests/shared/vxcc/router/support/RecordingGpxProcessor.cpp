@@ -4,8 +4,8 @@
 
 RecordingGpxProcessor::RecordingGpxProcessor(Answer answer) : answer_(std::move(answer)) {}
 
-bool RecordingGpxProcessor::processTrip(const std::vector<GpxTripPoint>& points,
-                                        int32_t routeMode, GpxTripResult& result) {
+bool RecordingGpxProcessor::processTrip(const std::vector<GpxTripPoint>& points, int32_t routeMode,
+                                        GpxTripResult& result) {
   {
     std::lock_guard guard(mutex_);
     calls_.push_back({points, routeMode});
