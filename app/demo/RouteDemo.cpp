@@ -210,8 +210,8 @@ int printManagerRoutes(std::ostream& out, std::ostream& err) {
   VX_SetRouteCompleteCallback(nullptr);
   VX_SetAllRoutesCompletedCallback(nullptr);
   for (const RouteReport& report : routes) {
-    out << "route " << report.code << " id " << report.routeId << ' ' << report.distance
-        << " m " << report.time << " s " << notificationName(report.finalNotification) << '\n';
+    out << "route " << report.code << " id " << report.routeId << ' ' << report.distance << " m "
+        << report.time << " s " << notificationName(report.finalNotification) << '\n';
   }
   if (routes.empty() || routes.front().code != 600) {
     err << "yonderpicks: the route manager found no main route\n";
@@ -314,8 +314,8 @@ int runRouteDemo(const std::filesystem::path& versionFolder, const std::filesyst
     if (!startEngine(scratch, routing)) {
       err << "yonderpicks: the map engine did not start on " << scratch.string() << '\n';
     } else {
-      status = computeRoutes(*VXEngineState::instance().mapAccess, routing, scratch / "Temp",
-                             text, err);
+      status =
+          computeRoutes(*VXEngineState::instance().mapAccess, routing, scratch / "Temp", text, err);
       if (printManagerRoutes(text, err) != 0) {
         status = 1;
       }

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/projection/Projection.h"
-#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 
@@ -42,9 +42,8 @@ void VXViewState::setScale(float newScale) {
 float VXViewState::zoomForBoundingBox(const MercatorBox& box, float fitX, float fitY, int top,
                                       int bottom, int left, int right) const {
   // Sums of insets and box sides in 64 bits: any ints a host passes add up without overflow.
-  const float fitHeight =
-      static_cast<float>(int64_t{viewportHeight} - top - bottom) / density /
-      (fitY * static_cast<float>(int64_t{box.maxY} - box.minY + 1));
+  const float fitHeight = static_cast<float>(int64_t{viewportHeight} - top - bottom) / density /
+                          (fitY * static_cast<float>(int64_t{box.maxY} - box.minY + 1));
   const float fitWidth = static_cast<float>(int64_t{viewportWidth} - left - right) / density /
                          (fitX * static_cast<float>(int64_t{box.maxX} - box.minX + 1));
   const float fitted = std::min(fitHeight, fitWidth);
@@ -52,8 +51,7 @@ float VXViewState::zoomForBoundingBox(const MercatorBox& box, float fitX, float 
   return fitted > kSmallestFitScale ? fitted : kSmallestFitScale;
 }
 
-void VXViewState::fitBoundingBox(float fitX, float fitY, int top, int bottom, int left,
-                                 int right) {
+void VXViewState::fitBoundingBox(float fitX, float fitY, int top, int bottom, int left, int right) {
   if (routeBox.maxX < routeBox.minX || routeBox.maxY < routeBox.minY || fitToRouteEnabled == 0) {
     return;
   }
@@ -117,7 +115,8 @@ void VXViewState::updateFrustum(bool terrain) {
   CameraParameters& p = camera[orientation == 1 ? 1 : 0];
   const int w = viewportWidth;
   const int h = viewportHeight;
-  const int uniformHeight = h >= kUniformHeightMin && h <= kUniformHeightMax ? kUniformHeightMin : h;
+  const int uniformHeight =
+      h >= kUniformHeightMin && h <= kUniformHeightMax ? kUniformHeightMin : h;
   const float k = static_cast<float>(uniformHeight) / 480.0f;
   p.frustumLeft = -0.5f * static_cast<float>(w) * p.frustumScale;
   p.frustumRight = 0.5f * static_cast<float>(w) * p.frustumScale;

@@ -33,8 +33,7 @@ int VX_GetRouteByUniqueIdAsIncidentIds(int uniqueId, VXIncidentsOnRoute& inciden
 // The same incidents described for the host; 11 also while their descriptions are not
 // available.
 int VX_GetIncidentsOnRouteByUniqueId(
-    int uniqueId, std::map<VXIncidentIdAndDistance, VXTrafficIncidentInfo>& incidents,
-    int option);
+    int uniqueId, std::map<VXIncidentIdAndDistance, VXTrafficIncidentInfo>& incidents, int option);
 // The interface status of the last computation.
 int VX_GetStatusOfLastRouteComputation();
 // The codes of the countries the route crosses.

@@ -27,10 +27,9 @@ bool isFinitePosition(double longitude, double latitude) {
 bool hasFinitePositions(const VXRouteRequest& request) {
   return isFinitePosition(request.startLongitude, request.startLatitude) &&
          isFinitePosition(request.destinationLongitude, request.destinationLatitude) &&
-         std::all_of(request.options.viaPoints.begin(), request.options.viaPoints.end(),
-                     [](const VXViaPoint& via) {
-                       return isFinitePosition(via.longitude, via.latitude);
-                     });
+         std::all_of(
+             request.options.viaPoints.begin(), request.options.viaPoints.end(),
+             [](const VXViaPoint& via) { return isFinitePosition(via.longitude, via.latitude); });
 }
 
 MercatorBox boxOfEnds(const VXRouteRequest& request) {
@@ -113,8 +112,8 @@ void VX_InformAboutInternetStatus(int status) {
 }
 
 void VX_AddViaPoint(const VXViaPoint& viaPoint, int afterId) {
-  vxApiLog("VX_AddViaPoint: longitude %g latitude %g %d %d", viaPoint.longitude,
-           viaPoint.latitude, viaPoint.identifier, afterId);
+  vxApiLog("VX_AddViaPoint: longitude %g latitude %g %d %d", viaPoint.longitude, viaPoint.latitude,
+           viaPoint.identifier, afterId);
   RouteManager* manager = initializedRouteManager();
   if (manager == nullptr || !isFinitePosition(viaPoint.longitude, viaPoint.latitude)) {
     return;

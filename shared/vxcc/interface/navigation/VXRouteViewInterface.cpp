@@ -22,7 +22,8 @@ int VX_SetCurrentRouteByUniqueId(int uniqueId) {
 int VX_PedestrianRouteByUniqueId(int uniqueId, int isPedestrian) {
   vxApiLog("VX_PedestrianRouteByUniqueId %d %d", uniqueId, isPedestrian);
   MapRenderer* renderer = initializedRenderer();
-  if (renderer == nullptr || !renderer->routeLayer().setPedestrianRoute(uniqueId, isPedestrian != 0)) {
+  if (renderer == nullptr ||
+      !renderer->routeLayer().setPedestrianRoute(uniqueId, isPedestrian != 0)) {
     return 0;
   }
   VXEngineState::instance().raiseRedraw();

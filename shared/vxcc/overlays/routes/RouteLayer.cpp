@@ -65,9 +65,8 @@ void RouteLayer::clearRoutes(bool keepCurrent) {
   if (!keepCurrent) {
     current_ = nullptr;
   }
-  std::erase_if(routes_, [this](const std::shared_ptr<HeldRoute>& route) {
-    return route.get() != current_;
-  });
+  std::erase_if(
+      routes_, [this](const std::shared_ptr<HeldRoute>& route) { return route.get() != current_; });
 }
 
 void RouteLayer::invalidateRoutes() {

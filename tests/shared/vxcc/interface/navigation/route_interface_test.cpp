@@ -172,10 +172,10 @@ TEST_F(RouteInterfaceTest, ARequestedRouteIsReportedReadBackKeptAndLoaded) {
   const std::string log = apiLog();
   for (const std::string& line : std::vector<std::string>{
            "VX_SetRoute ibZoomToRoute 1", "VX_GetRouteIdFromIndex 0", "VX_GetCurrentRouteIndex",
-        "VX_GetRouteByUniqueIdAsGPSPoints " + std::to_string(id),
-        "VX_GetRouteSummary " + std::to_string(id), "VX_CacheRoute " + std::to_string(id),
-        "VX_LoadCachedRoute " + std::to_string(unknown), "VX_BlockRoads 150.9",
-        "VX_ZoomToRoute 1.000000 1.000000 10 10 10 10"}) {
+           "VX_GetRouteByUniqueIdAsGPSPoints " + std::to_string(id),
+           "VX_GetRouteSummary " + std::to_string(id), "VX_CacheRoute " + std::to_string(id),
+           "VX_LoadCachedRoute " + std::to_string(unknown), "VX_BlockRoads 150.9",
+           "VX_ZoomToRoute 1.000000 1.000000 10 10 10 10"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line;
   }
 }
@@ -210,9 +210,20 @@ TEST_F(RouteInterfaceTest, BadInputPostsNothingAndUnknownIdsChangeNothing) {
     const char* name;
     VXRouteRequest request;
   } requests[] = {
-      {"start", [&] { auto r = gridRequest(a, b); r.startLongitude = nan; return r; }()},
-      {"destination", [&] { auto r = gridRequest(a, b); r.destinationLatitude = infinity; return r; }()},
-      {"via", [&] {
+      {"start",
+       [&] {
+         auto r = gridRequest(a, b);
+         r.startLongitude = nan;
+         return r;
+       }()},
+      {"destination",
+       [&] {
+         auto r = gridRequest(a, b);
+         r.destinationLatitude = infinity;
+         return r;
+       }()},
+      {"via",
+       [&] {
          auto r = gridRequest(a, b);
          r.options.viaPoints.push_back({7, std::numeric_limits<float>::quiet_NaN(), 43.6f});
          return r;
