@@ -1,6 +1,8 @@
 #include "app/demo/RouteDemo.h"
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -12,19 +14,64 @@
 #include <vector>
 
 #include "app/demo/DemoMapVersion.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/data/versions/MapVersionRegistry.h"
+#include "shared/vxcc/interface/engine/VXCallbackInterface.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/navigation/VXRouteQueryInterface.h"
+#include "shared/vxcc/interface/navigation/VXRouteRequestInterface.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/route/RouteUniqueId.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
+#include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
 namespace {
 
-// Road names are read while the route is built: a text cache of this many bytes.
-constexpr uint32_t kTextCacheBytes = 102400;
+// The manager's routes of the demo: the route reports of the routing thread, until the last.
+constexpr auto kManagerRouteTimeout = std::chrono::seconds(120);
+// On board, with the route's points, its items (for the summary) and the countries crossed.
+constexpr int kOnBoard = 1;
+constexpr int kPointsItemsAndCountries = 1 | 2 | 8;
+constexpr int32_t kDefaultAlternatives = 1;
+
+struct RouteReport {
+  int code = 0;
+  int routeId = 0;
+  int distance = 0;
+  int time = 0;
+  int finalNotification = 0;
+};
+
+// What the routing thread reported, read by the demo's thread.
+struct ManagerReports {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<RouteReport> routes;
+  bool allCompleted = false;
+};
+
+ManagerReports& managerReports() {
+  static ManagerReports reports;
+  return reports;
+}
+
+void onRouteComplete(int code, int routeId, int distance, int time, int finalNotification) {
+  ManagerReports& reports = managerReports();
+  std::lock_guard guard(reports.mutex);
+  reports.routes.push_back({code, routeId, distance, time, finalNotification});
+  reports.changed.notify_all();
+}
+
+void onAllRoutesCompleted() {
+  ManagerReports& reports = managerReports();
+  std::lock_guard guard(reports.mutex);
+  reports.allCompleted = true;
+  reports.changed.notify_all();
+}
 
 std::string streetOf(const RouteItem& item) {
   if (item.name.empty()) {
@@ -81,46 +128,119 @@ void printPoint(const char* name, const DemoRoutePoint& point, std::ostream& out
   out << name << " (" << point.latitude << ", " << point.longitude << ")";
 }
 
-// Computes and prints the demo route in every demo mode over the map version copied into
-// `scratch`; the exit status.
-int computeRoutes(const std::filesystem::path& scratch, const std::filesystem::path& routing,
-                  std::ostream& out, std::ostream& err) {
-  VXInitParameters parameters;
-  parameters.dataPaths[0] = scratch.string();
-  MapVersionRegistry registry;
-  MapAccess access(parameters, kTextCacheBytes, registry);
+// Computes and prints the demo route in every demo mode over the engine's map; the exit
+// status.
+int computeRoutes(MapAccess& access, const std::filesystem::path& routing,
+                  const std::filesystem::path& temporaryRoot, std::ostream& out,
+                  std::ostream& err) {
   VxRouterInitParameters router;
   router.routingConfigPath = routing.string() + "/";
-  const std::string temporaryRoot = (scratch / "Temp").string();
   int status = 0;
-  {
-    // The route manager's kind of solver, without live traffic.
-    RouteSolver solver(&access, nullptr, 0, true, router, false);
-    out << "The demo route across Monaco, from ";
-    printPoint("the Stade Louis II", kDemoRouteStart, out);
-    out << " to ";
-    printPoint("Larvotto beach", kDemoRouteDestination, out);
-    out << '\n';
-    for (const int32_t mode : kDemoRouteModes) {
-      CRoute route(generateRouteUniqueId(), temporaryRoot);
-      const RouteStatus routeStatus = solver.RouteOnboard(demoRouteInput(mode), route, false);
-      if (routeStatus != eSUCCESS) {
-        err << "yonderpicks: the " << getRouteModeName(mode) << " route failed with "
-            << getRouteStatusName(routeStatus) << '\n';
-        status = 1;
-      }
-      std::shared_lock<std::shared_mutex> reading(route.lock);
-      printDemoRoute(mode, route, out);
+  // The route manager's kind of solver, without live traffic.
+  RouteSolver solver(&access, nullptr, 0, true, router, false);
+  out << "The demo route across Monaco, from ";
+  printPoint("the Stade Louis II", kDemoRouteStart, out);
+  out << " to ";
+  printPoint("Larvotto beach", kDemoRouteDestination, out);
+  out << '\n';
+  for (const int32_t mode : kDemoRouteModes) {
+    CRoute route(generateRouteUniqueId(), temporaryRoot.string());
+    const RouteStatus routeStatus = solver.RouteOnboard(demoRouteInput(mode), route, false);
+    if (routeStatus != eSUCCESS) {
+      err << "yonderpicks: the " << getRouteModeName(mode) << " route failed with "
+          << getRouteStatusName(routeStatus) << '\n';
+      status = 1;
     }
-    // The routing map keeps no tiles of a map access that is about to go.
-    if (solver.routingMap) {
-      solver.routingMap->releaseMemory();
-    }
+    std::shared_lock<std::shared_mutex> reading(route.lock);
+    printDemoRoute(mode, route, out);
   }
   return status;
 }
 
+// Starts the engine, without drawing, on the map version copied into `scratch`, with the
+// routing files of `routing`; false when it does not start.
+bool startEngine(const std::filesystem::path& scratch, const std::filesystem::path& routing) {
+  const std::filesystem::path style = scratch / "style.json";
+  constexpr char kEmptyStyle[] = "{}";
+  if (!writeFile(style.string(), kEmptyStyle, sizeof kEmptyStyle - 1)) {
+    return false;
+  }
+  VXInitParameters parameters;
+  parameters.dataPaths[0] = scratch.string();
+  // Nobody listens there: the demo is offline.
+  parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
+  parameters.styleFolderPath = scratch.string();
+  parameters.styleFilePath = style.string();
+  parameters.router.routingConfigPath = routing.string() + "/";
+  parameters.advisor.visualAdvicePath = (scratch / "routes").string();
+  return VX_Initialize(parameters);
+}
+
+const char* notificationName(int finalNotification) {
+  return finalNotification == 1 ? "final" : "start navigation";
+}
+
 }  // namespace
+
+int printManagerRoutes(std::ostream& out, std::ostream& err) {
+  ManagerReports& reports = managerReports();
+  {
+    std::lock_guard guard(reports.mutex);
+    reports.routes.clear();
+    reports.allCompleted = false;
+  }
+  VX_SetRouteCompleteCallback(&onRouteComplete);
+  VX_SetAllRoutesCompletedCallback(&onAllRoutesCompleted);
+  VXRouteRequestOptions options;
+  options.alternativesKind = kDefaultAlternatives;
+  out << "The route manager's routes, on board with the default alternatives:\n";
+  VX_SetRouteLongLat(kDemoRouteStart.longitude, kDemoRouteStart.latitude,
+                     kDemoRouteDestination.longitude, kDemoRouteDestination.latitude, kOnBoard,
+                     kRouteModeCarFastest, kPointsItemsAndCountries, false, options);
+  std::vector<RouteReport> routes;
+  {
+    std::unique_lock guard(reports.mutex);
+    if (!reports.changed.wait_for(guard, kManagerRouteTimeout,
+                                  [&reports] { return reports.allCompleted; })) {
+      err << "yonderpicks: the route manager reported no end of its routes\n";
+      return 1;
+    }
+    routes = reports.routes;
+  }
+  VX_SetRouteCompleteCallback(nullptr);
+  VX_SetAllRoutesCompletedCallback(nullptr);
+  for (const RouteReport& report : routes) {
+    out << "route " << report.code << " id " << report.routeId << ' ' << report.distance << " m "
+        << report.time << " s " << notificationName(report.finalNotification) << '\n';
+  }
+  if (routes.empty() || routes.front().code != 600) {
+    err << "yonderpicks: the route manager found no main route\n";
+    return 1;
+  }
+  const int mainId = routes.front().routeId;
+  std::vector<std::string> summary;
+  bool complete = false;
+  VX_GetRouteSummary(mainId, summary, complete);
+  out << "  summary:";
+  const char* separator = " ";
+  for (const std::string& street : summary) {
+    out << separator << street;
+    separator = ", ";
+  }
+  std::vector<std::string> countries;
+  VX_GetRouteByUniqueIdAsTraversedCountries(mainId, countries);
+  out << "\n  countries:";
+  separator = " ";
+  for (const std::string& country : countries) {
+    out << separator << country;
+    separator = ", ";
+  }
+  std::vector<double> coordinates;
+  VX_GetRouteByUniqueIdAsGPSPoints(mainId, coordinates);
+  out << "\n  points: " << coordinates.size() / 2 << '\n';
+  out << "all routes completed\n";
+  return 0;
+}
 
 SRouteSolverInput demoRouteInput(int32_t routeMode) {
   SRouteSolverInput input;
@@ -189,8 +309,23 @@ int runRouteDemo(const std::filesystem::path& versionFolder, const std::filesyst
     return 1;
   }
   std::ostringstream text;
-  const int status =
-      copyMapVersion(versionFolder, scratch, err) ? computeRoutes(scratch, routing, text, err) : 1;
+  int status = 1;
+  if (copyMapVersion(versionFolder, scratch, err)) {
+    if (!startEngine(scratch, routing)) {
+      err << "yonderpicks: the map engine did not start on " << scratch.string() << '\n';
+    } else {
+      status =
+          computeRoutes(*VXEngineState::instance().mapAccess, routing, scratch / "Temp", text, err);
+      if (printManagerRoutes(text, err) != 0) {
+        status = 1;
+      }
+      // The routing map keeps no tiles of a map access that is about to go.
+      if (const std::shared_ptr<CRoutingMap> routingMap = CRoutingMap::getInstance()) {
+        routingMap->releaseMemory();
+      }
+    }
+    VX_Finalize();
+  }
   std::error_code error;
   std::filesystem::remove_all(scratch, error);
   out << text.str();

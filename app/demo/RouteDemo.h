@@ -50,9 +50,17 @@ std::vector<RouteTurn> routeTurns(const CRoute& route);
 // seconds, the summary streets and the turn list. The caller holds the route.
 void printDemoRoute(int32_t routeMode, const CRoute& route, std::ostream& out);
 
-// Computes the demo route on a scratch copy of the compiled map version folder
-// `versionFolder` with the built kit bundle's routing files, in each demo route mode, and
-// prints each to `out` and to `outFolder`/route-monaco.txt. Answers the exit status: 0 when
-// every mode found its route.
+// Asks the route manager of the started engine for the demo route by car, on board with the
+// default alternatives, through the flat interface, and prints one line per route report
+// ("route 600 id 1234567 2841 m 402 s final"; "start navigation" for an early report), then
+// the main route's summary, countries and number of points, then "all routes completed".
+// Answers the exit status: 0 when the main route was found.
+int printManagerRoutes(std::ostream& out, std::ostream& err);
+
+// Starts the engine on a scratch copy of the compiled map version folder `versionFolder`
+// with the built kit bundle's routing files, computes the demo route with a solver in each
+// demo route mode, then through the route manager (printManagerRoutes), and prints it all to
+// `out` and to `outFolder`/route-monaco.txt. Answers the exit status: 0 when every mode and
+// the route manager found their routes.
 int runRouteDemo(const std::filesystem::path& versionFolder, const std::filesystem::path& outFolder,
                  std::ostream& out, std::ostream& err);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -36,6 +37,9 @@ class TsAdvisor {
 
   std::string configPath;
   bool configLoaded = false;
+  // Set by the routing thread for each route computed with its own folder; the crossing
+  // analysis reads it on the matcher's thread.
+  std::atomic<bool> simplifiedDestination{false};
   bool textToSpeech = false;
   std::shared_ptr<TsAdvisorConfiguration> configuration;
   bool adviceEnabled = false;

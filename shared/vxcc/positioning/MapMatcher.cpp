@@ -18,7 +18,8 @@ MapMatcher::MapMatcher(MapAccess* mapAccess, RouteManager* routeManager,
   realPositioner_.active.store(true);
   worker_.start();
   if (routeManager_ != nullptr) {
-    routeManager_->setMatcher(this);
+    // The matcher receives no routes yet.
+    routeManager_->setMatcher(nullptr);
   }
 }
 

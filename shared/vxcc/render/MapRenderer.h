@@ -269,6 +269,12 @@ class MapRenderer {
   // Centres on the box and fits it into the viewport less the margins (device pixels).
   void SetBoundingBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, float unused, int marginX,
                       int marginY);
+  // The route box of the live view: the box a route fit shows, and whether it may.
+  void setRouteBox(const MercatorBox& box);
+  void setFitBoundsEnabled(bool enabled);
+  // Fits the view to the route box of the live view, with the insets (device pixels) widened
+  // by the size of the route's start and destination markers.
+  void zoomToRoute(float fitX, float fitY, int top, int bottom, int left, int right);
   // The free camera of the current orientation; false for a value out of range.
   bool freeCameraSetCenterPosition(float value);
   bool freeCameraSetRotationAngle(float degrees);

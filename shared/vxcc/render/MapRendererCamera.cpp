@@ -1,6 +1,9 @@
 // The renderer's camera operations on the live view state.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
@@ -212,6 +215,53 @@ bool MapRenderer::fitViewToBox(VXViewState& view, int32_t x1, int32_t y1, int32_
   }
   view.setScale(s);
   return true;
+}
+
+namespace {
+
+// The style's custom textures of the route's start and destination markers.
+constexpr uint16_t kRouteMarkerTextures[] = {32, 47};
+// The side that stands for a marker texture the style lacks.
+constexpr int32_t kMissingMarkerSide = 64;
+
+int saturatingAdd(int inset, int32_t extra) {
+  return static_cast<int>(std::clamp<int64_t>(int64_t{inset} + extra, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+void MapRenderer::setRouteBox(const MercatorBox& box) {
+  changeLiveView([&box](VXViewState& view) { view.routeBox = box; });
+}
+
+void MapRenderer::setFitBoundsEnabled(bool enabled) {
+  changeLiveView([enabled](VXViewState& view) { view.setFitBoundsEnabled(enabled); });
+}
+
+void MapRenderer::zoomToRoute(float fitX, float fitY, int top, int bottom, int left, int right) {
+  int32_t markerWidth = 0;
+  int32_t markerHeight = 0;
+  const StyleCollection* style = currentStyle_ != nullptr ? currentStyle_->load() : nullptr;
+  const std::shared_ptr<const StyleContent> content =
+      style != nullptr ? style->snapshot() : nullptr;
+  for (const uint16_t id : kRouteMarkerTextures) {
+    int32_t width = kMissingMarkerSide;
+    int32_t height = kMissingMarkerSide;
+    if (content != nullptr) {
+      const auto found = content->customTextures.find(id);
+      if (found != content->customTextures.end() && found->second != nullptr) {
+        width = found->second->widthFor(style->displayDensity());
+        height = found->second->heightFor(style->displayDensity());
+      }
+    }
+    markerWidth = std::max(markerWidth, width);
+    markerHeight = std::max(markerHeight, height);
+  }
+  changeLiveView([&](VXViewState& view) {
+    view.fitBoundingBox(fitX, fitY, saturatingAdd(top, markerHeight),
+                        saturatingAdd(bottom, markerHeight), saturatingAdd(left, markerWidth),
+                        saturatingAdd(right, markerWidth));
+  });
 }
 
 namespace {

@@ -40,6 +40,18 @@ void MapSearch::clearResults() {
   results_.clear();
 }
 
+void MapSearch::freeResultsWhenIdle() {
+  std::vector<std::string> taken;
+  {
+    std::unique_lock guard(requestMutex_, std::try_to_lock);
+    if (!guard.owns_lock() || (requestState_ != kIdle && requestState_ != kDone)) {
+      return;
+    }
+    taken.swap(results_);
+  }
+  // Freed outside the lock.
+}
+
 void MapSearch::reloadPackageIndexes() {
   std::vector<VXPackage> packages;
   if (MapAccess* mapAccess = MapAccess::getInstance()) {

@@ -27,6 +27,9 @@ class MapSearch {
   // Marks the running request cancelled; nothing waits for the worker to notice.
   void cancelRunning();
   void clearResults();
+  // Releases the kept results when no request is pending or running and the request lock is
+  // free; never waits.
+  void freeResultsWhenIdle();
   // Re-reads the installed package codes.
   void reloadPackageIndexes();
   std::vector<std::string> installedPackages();

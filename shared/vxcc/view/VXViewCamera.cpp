@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/projection/Projection.h"
-#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "shared/vxcc/view/VXViewState.h"
 
@@ -13,6 +13,8 @@ constexpr float kDegreesToRadians = 0.0174532924f;
 constexpr int kUniformHeightMin = 920;
 constexpr int kUniformHeightMax = 1136;
 constexpr float kUnitZoom = 17.0f;
+// The scale of zoom 4 (2^-13): a box fit zooms out no further.
+constexpr float kSmallestFitScale = 1.0f / 8192.0f;
 
 }  // namespace
 
@@ -35,6 +37,29 @@ void VXViewState::applyZoom(float newZoom) {
 
 void VXViewState::setScale(float newScale) {
   applyZoom(std::log2(newScale) + kUnitZoom);
+}
+
+float VXViewState::zoomForBoundingBox(const MercatorBox& box, float fitX, float fitY, int top,
+                                      int bottom, int left, int right) const {
+  // Sums of insets and box sides in 64 bits: any ints a host passes add up without overflow.
+  const float fitHeight = static_cast<float>(int64_t{viewportHeight} - top - bottom) / density /
+                          (fitY * static_cast<float>(int64_t{box.maxY} - box.minY + 1));
+  const float fitWidth = static_cast<float>(int64_t{viewportWidth} - left - right) / density /
+                         (fitX * static_cast<float>(int64_t{box.maxX} - box.minX + 1));
+  const float fitted = std::min(fitHeight, fitWidth);
+  // A fit that is no number (insets or factors of 0 against each other) takes the floor too.
+  return fitted > kSmallestFitScale ? fitted : kSmallestFitScale;
+}
+
+void VXViewState::fitBoundingBox(float fitX, float fitY, int top, int bottom, int left, int right) {
+  if (routeBox.maxX < routeBox.minX || routeBox.maxY < routeBox.minY || fitToRouteEnabled == 0) {
+    return;
+  }
+  const auto halfX = static_cast<float>((int64_t{routeBox.minX} + routeBox.maxX) / 2);
+  const auto halfY = static_cast<float>((int64_t{routeBox.minY} + routeBox.maxY) / 2);
+  centerX = halfX + static_cast<float>(int64_t{right} - left) / scale / density;
+  centerY = halfY + static_cast<float>(int64_t{bottom} - top) / scale / density;
+  setScale(zoomForBoundingBox(routeBox, fitX, fitY, top, bottom, left, right));
 }
 
 float VXViewState::wrapAngle(float degrees) {
@@ -90,7 +115,8 @@ void VXViewState::updateFrustum(bool terrain) {
   CameraParameters& p = camera[orientation == 1 ? 1 : 0];
   const int w = viewportWidth;
   const int h = viewportHeight;
-  const int uniformHeight = h >= kUniformHeightMin && h <= kUniformHeightMax ? kUniformHeightMin : h;
+  const int uniformHeight =
+      h >= kUniformHeightMin && h <= kUniformHeightMax ? kUniformHeightMin : h;
   const float k = static_cast<float>(uniformHeight) / 480.0f;
   p.frustumLeft = -0.5f * static_cast<float>(w) * p.frustumScale;
   p.frustumRight = 0.5f * static_cast<float>(w) * p.frustumScale;

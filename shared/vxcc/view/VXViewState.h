@@ -100,6 +100,15 @@ struct VXViewState {
   // The same from a zoom level.
   void applyZoom(float newZoom);
   bool isZoomInLimits(float value) const { return value >= minZoom && value <= maxZoom; }
+  // Whether fitBoundingBox may move the view to routeBox.
+  void setFitBoundsEnabled(bool enabled) { fitToRouteEnabled = enabled ? 1 : 0; }
+  // The scale at which `box`, taken `fitX` times as wide and `fitY` times as high, fits into
+  // the viewport less the insets (device pixels); never below the scale of zoom 4.
+  float zoomForBoundingBox(const MercatorBox& box, float fitX, float fitY, int top, int bottom,
+                           int left, int right) const;
+  // Centres on routeBox, shifted by the difference of opposite insets, and zooms to fit it.
+  // Nothing while the box is empty or fitting is disabled.
+  void fitBoundingBox(float fitX, float fitY, int top, int bottom, int left, int right);
   // Bearing wrapped into [0, 360), with its sine and cosine; a bearing that is not finite
   // gives 0.
   void setAngle(float degrees);

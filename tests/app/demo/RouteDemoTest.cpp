@@ -1,6 +1,6 @@
 // The demo route the executable prints, against the same routes computed by a route solver
-// in this process over the compiled Monaco. The routing map is one per process: this
-// executable's is Monaco's.
+// in this process over the compiled Monaco, and the route manager's reports of it. The routing
+// map is one per process: this executable's is Monaco's.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +29,7 @@ double matchedMetres(const SSegmentForRoutingMatching& match) {
                            match.projected.y);
 }
 
-TEST_F(YonderpicksRouteDemo, PrintsTheRoutesASolverComputesAcrossMonaco) {
+TEST_F(YonderpicksRouteDemo, PrintsTheRoutesASolverAndTheRouteManagerComputeAcrossMonaco) {
   Json::Value manifest;
   ASSERT_TRUE(monaco_manifest::read(manifest));
   const std::filesystem::path version =
@@ -75,6 +75,51 @@ TEST_F(YonderpicksRouteDemo, PrintsTheRoutesASolverComputesAcrossMonaco) {
   if (solver->routingMap) {
     solver->routingMap->releaseMemory();
   }
+
+  // Then the route manager's routes, on board with the default alternatives: the main route
+  // first, each report with its own id, the main route's summary, countries and points.
+  const std::size_t managerStart = written.find("The route manager's routes");
+  ASSERT_NE(managerStart, std::string::npos) << written;
+  std::istringstream managerLines(written.substr(managerStart));
+  std::string line;
+  std::getline(managerLines, line);
+  const vec2<double> start = gpsToMercator(kDemoRouteStart.longitude, kDemoRouteStart.latitude);
+  const vec2<double> end =
+      gpsToMercator(kDemoRouteDestination.longitude, kDemoRouteDestination.latitude);
+  const double airMetres = greatCircleMetres(start.x, start.y, end.x, end.y);
+  std::set<int> ids;
+  int reportCount = 0;
+  while (std::getline(managerLines, line) && line.rfind("route ", 0) == 0) {
+    std::istringstream fields(line);
+    std::string word;
+    int code = 0;
+    int id = 0;
+    int metres = 0;
+    int seconds = 0;
+    std::string metreUnit;
+    std::string secondUnit;
+    std::string notification;
+    fields >> word >> code >> word >> id >> metres >> metreUnit >> seconds >> secondUnit >>
+        notification;
+    EXPECT_TRUE(code == 600 || code == 907) << line;
+    EXPECT_TRUE(ids.insert(id).second) << line;
+    if (reportCount++ == 0) {
+      EXPECT_EQ(code, 600) << line;
+      EXPECT_EQ(notification, "final") << line;
+      EXPECT_GT(metres, airMetres) << line;
+      EXPECT_LT(metres, 3 * airMetres) << line;
+      EXPECT_GT(seconds, 0) << line;
+    }
+  }
+  EXPECT_GE(reportCount, 1) << written;
+  EXPECT_EQ(line.rfind("  summary: ", 0), 0u) << line;
+  std::getline(managerLines, line);
+  EXPECT_NE(line.find("MC"), std::string::npos) << line;
+  std::getline(managerLines, line);
+  EXPECT_EQ(line.rfind("  points: ", 0), 0u) << line;
+  EXPECT_GT(std::stoi(line.substr(10)), 1) << line;
+  std::getline(managerLines, line);
+  EXPECT_EQ(line, "all routes completed");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 // Function types of the callback slots; the setter and every invoker of a slot use
 // the same type. Slot 27's type lives with the registry, which the HTTP client fills.
 
-// Slots 0, 1, 2, 5: all routes computed, the engine needs to go online, search results
-// ready, map version check done.
+// Slots 0, 1, 2, 4, 5: all routes computed, the engine needs to go online, search results
+// ready, a rerouting has started, map version check done.
 using VXNotifyCallback = void (*)();
 // Slot 7: 1 while the view keeps changing, 0 once it has been still for over 3 s.
 using VXRequestRenderCallback = void (*)(int viewChanging);
@@ -28,16 +28,23 @@ using VXTerrainTileDownloadedCallback = void (*)(int terrainTileId, int success)
 // Slot 34: a tile file arrived: kind (1 place, 2 road, 4 shape, 8 a key of kind 3), tile
 // id, map version.
 using VXTileDownloadedCallback = void (*)(int kind, int tileId, int version);
-// Slot 36: answer code, route id, distance, time, corridor downloaded.
+// Slot 36: answer code, route id, distance in metres, time in seconds, and 1 for the
+// route's final report or 0 for the early one that lets navigation start.
 using VXRouteCompleteCallback = void (*)(int code, int routeId, int distance, int time,
-                                         int corridorDownloaded);
+                                         int finalNotification);
+// Slot 9: the box of the reachable area just computed, minimum x, minimum y, maximum x,
+// maximum y in Mercator units; all 0 when it failed.
+using VXDriveHullCompleteCallback = void (*)(const int* box);
 
 inline constexpr std::size_t kAllRoutesCompletedSlot = 0;
 inline constexpr std::size_t kNeedOnlineConnectionSlot = 1;
 inline constexpr std::size_t kSearchSlot = 2;
+inline constexpr std::size_t kReroutingSlot = 4;
 inline constexpr std::size_t kUpdateMapVersionSlot = 5;
 inline constexpr std::size_t kRequestRenderSlot = 7;
 inline constexpr std::size_t kParseStyleCompleteSlot = 8;
+// Engine-internal: no interface setter reaches it.
+inline constexpr std::size_t kDriveHullCompleteSlot = 9;
 inline constexpr std::size_t kOnlineRouteComputationHangingSlot = 10;
 inline constexpr std::size_t kMetadataIsReadySlot = 11;
 inline constexpr std::size_t kGpsAccuracyChangedSlot = 13;

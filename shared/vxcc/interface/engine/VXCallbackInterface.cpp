@@ -32,6 +32,10 @@ void VX_SetSearchCallback(VXNotifyCallback callback) {
   setInterfaceCallback("VX_SetSearchCallback", kSearchSlot, callback);
 }
 
+void VX_SetReroutingCallback(VXNotifyCallback callback) {
+  setInterfaceCallback("VX_SetReroutingCallback", kReroutingSlot, callback);
+}
+
 void VX_SetMetadataIsReadyCallback(VXMetadataReadyCallback callback) {
   setInterfaceCallback("VX_SetMetadataIsReadyCallback", kMetadataIsReadySlot, callback);
 }

@@ -13,6 +13,8 @@ void VX_SetServerLikeComputationCompleteCallback(VXServerLikeComputationComplete
 void VX_SetOnlineRouteComputationHangingCallback(VXRouteComputationHangingCallback callback);
 void VX_SetAllRoutesCompletedCallback(VXNotifyCallback callback);
 void VX_SetSearchCallback(VXNotifyCallback callback);
+// Slot 4: a computation that modifies the followed route has started.
+void VX_SetReroutingCallback(VXNotifyCallback callback);
 void VX_SetMetadataIsReadyCallback(VXMetadataReadyCallback callback);
 // Slot 1: the engine needs an online connection; asked at most once per
 // VX_SetNeedOnlineConnectionDelay while downloads are refused.

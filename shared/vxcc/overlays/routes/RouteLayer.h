@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <memory>
+#include <shared_mutex>
+#include <unordered_set>
 #include <vector>
 
 #include "shared/vxcc/base/projection/Vec2.h"
@@ -46,12 +48,31 @@ class RouteLayer {
   // Whether the computed routes may be drawn; off until allowed. Changing it asks for a frame.
   void setRouteRenderingAllowed(bool allowed);
   bool routeRenderingAllowed() const { return renderingAllowed_.load(std::memory_order_relaxed); }
+  // Drops every route but the current one (all of them when `keepCurrent` is false).
+  void clearRoutes(bool keepCurrent);
+  // Every route is built again by the next update.
+  void invalidateRoutes();
+  // Draws the route as a pedestrian route or not; the id joins or leaves the pedestrian set
+  // whether or not the layer holds the route. Whether it does.
+  bool setPedestrianRoute(int routeId, bool on);
 
  private:
+  // A route the layer holds and the marks its next build reads.
+  struct HeldRoute {
+    explicit HeldRoute(int routeId) : id(routeId) {}
+    const int id;
+    std::atomic<bool> dirty{false};
+    std::atomic<bool> pedestrian{false};
+  };
+
   RouteManager* routeManager_;
-  std::mutex mutex_;
-  // Ids of the routes held, under mutex_.
-  std::vector<int> routeIds_;
+  // Guards routes_, current_ and pedestrianIds_; the marks of a route are written under the
+  // read lock.
+  std::shared_mutex lock_;
+  std::vector<std::shared_ptr<HeldRoute>> routes_;
+  // One of routes_, or null.
+  HeldRoute* current_ = nullptr;
+  std::unordered_set<int> pedestrianIds_;
   std::atomic<bool> navigationStyle_{false};
   std::atomic<bool> navigationDrawing_{false};
   std::atomic<bool> renderingAllowed_{false};

@@ -1,8 +1,51 @@
+// The route manager's construction and shutdown, its lookups and queries over the exposed
+// routes and the cache, and the exposure of a computed route.
+
 #include "shared/vxcc/router/manager/RouteManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <shared_mutex>
 #include <utility>
 
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/router/manager/RouteManagerFlags.h"
+#include "shared/vxcc/router/vocabulary/RouteApiCode.h"
+#include "shared/vxcc/router/vocabulary/VXRouteInfo.h"
+#include "shared/vxcc/traffic/TrafficManager.h"
+
+namespace {
+
+// Both owners of a solver leave the routing map's resident levels to the map itself.
+constexpr int32_t kSolverLevelCount = 0;
+// Positions closer than this to (0, 0) in both degrees stand for no position.
+constexpr float kNoPosition = 0.01f;
+
+bool hasPosition(float longitude, float latitude) {
+  return std::fabs(longitude) >= kNoPosition || std::fabs(latitude) >= kNoPosition;
+}
+
+bool itemOnSegment(const RouteItem& item, const SegmentForMatching& segment) {
+  return item.tileId == segment.tileId && (item.segDir >> 1) == segment.segmentIndex;
+}
+
+// Route files of an earlier run are discarded with their folder.
+void discardEarlierRouteFiles(const std::string& folder) {
+  if (folder.empty() || !isDirectory(folder)) {
+    return;
+  }
+  std::vector<std::string> entries;
+  listDirectory(folder, entries, ListAllEntries);
+  if (!entries.empty()) {
+    removeRecursive(folder);
+  }
+}
+
+}  // namespace
 
 RouteManager* RouteManager::createInstance(MapAccess* mapAccess, const std::string& routeServerUrl,
                                            const std::string& startParameters,
@@ -13,18 +56,43 @@ RouteManager* RouteManager::createInstance(MapAccess* mapAccess, const std::stri
 }
 
 RouteManager::RouteManager(MapAccess* mapAccess, std::string routeServerUrl,
-                           std::string startParameters, std::string routeTempFolder,
+                           std::string /*startParameters*/, std::string routeTempFolder,
                            const VxRouterInitParameters& routerParameters)
-    : mapAccess_(mapAccess),
-      startParameters_(std::move(startParameters)),
-      routeTempFolder_(std::move(routeTempFolder)),
-      routerParameters_(routerParameters),
+    : routingFolder_(routerParameters.routingConfigPath),
+      routingConfigFileName_(routerParameters.routingConfigFile),
+      routeQuality_(routerParameters.routeQuality),
+      emptyRoute_(std::make_shared<CRoute>(0, std::string())),
+      currentRoute_(emptyRoute_),
+      exposedDriveHull_(std::make_shared<CDriveHull>(0)),
+      lastDriveHull_(exposedDriveHull_),
+      mapAccess_(mapAccess),
+      solver_(mapAccess, this, kSolverLevelCount, true, routerParameters, true),
+      elevationManager_(mapAccess != nullptr ? &mapAccess->elevationManager() : nullptr),
       routeServerUrl_(std::move(routeServerUrl)),
-      routingThread_("routing", PeriodicThread::kWakeOnly, [this] { runPendingCommand(); }) {
-  routingThread_.start();
+      routeTempFolder_(ensureTrailingSlash(routeTempFolder)) {
+  pendingInput_.autoUniqueId = true;
+  pendingInput_.reset();
+
+  emptyRoute_->status = eCOMPUTATION_CANCELED;
+  emptyRoute_->apiCode = resultClassToApiCode(routeStatusToResultClass(eCOMPUTATION_CANCELED));
+  emptyRoute_->input.continueWord = 0;
+  emptyRoute_->earlySignalled = true;
+  emptyRoute_->completed = true;
+
+  discardEarlierRouteFiles(routeTempFolder);
+  subscribeToTileDownloads();  // Tile waits
+
+  if (!routingThread_.start()) {
+    engineLog(EngineLogModule::Router, "Error: cannot create routing thread!!!");
+  }
 }
 
 RouteManager::~RouteManager() {
+  {
+    std::lock_guard guard(mutex_);
+    exposedDriveHull_.reset();
+    lastDriveHull_.reset();
+  }
   shutdown();
 }
 
@@ -35,10 +103,13 @@ void RouteManager::shutdown() {
       return;
     }
     shuttingDown_ = true;
-    solverKeepRunning_.store(false);
+    solver_.keepRunning.store(false);
     pendingKind_ = 0;
+    wakeUp_.notify_all();
   }
-  routingThread_.stop();
+  unsubscribeFromTileDownloads();  // Tile waits
+  releaseComputationLatch();
+  routingThread_.join();
 }
 
 void RouteManager::setOnline(bool online) {
@@ -47,12 +118,18 @@ void RouteManager::setOnline(bool online) {
   }
   std::lock_guard guard(mutex_);
   if (waitingForTiles_) {
-    routingThread_.wakeUp();
+    wakeUp_.notify_all();
   }
 }
 
-void RouteManager::setMatcher(MapMatcher* matcher) {
+void RouteManager::informAboutInternetStatus(bool available) {
   std::lock_guard guard(mutex_);
+  if (!shuttingDown_) {
+    internetAvailable_ = available;
+  }
+}
+
+void RouteManager::setMatcher(IRouteReceiver* matcher) {
   matcher_ = matcher;
 }
 
@@ -65,70 +142,259 @@ void RouteManager::setServerTexts(const std::string& routeServerUrl, const std::
                                   const std::string& serviceVersion) {
   std::lock_guard guard(mutex_);
   routeServerUrl_ = routeServerUrl;
-  routerServiceName_ = serviceName;
-  routerVersion_ = serviceVersion;
+  routeServerName_ = serviceName;
+  routeServerVersion_ = serviceVersion;
 }
 
-void RouteManager::cancelForMapUpdate() {
-  std::lock_guard guard(mutex_);
-  if (shuttingDown_) {
-    return;
+bool RouteManager::isUsable(const std::shared_ptr<CRoute>& route) const {
+  if (!route) {
+    return false;
   }
-  routeState_ = kRouteStateCancelledForMapUpdate;
-  if (computing_) {
-    engineLog(EngineLogModule::Router, "Cancel the route calculation due to map-update");
-    solverKeepRunning_.store(false);
-    cancelRequested_ = true;
-  }
-  pendingFlags_ |= kPendingMapUpdateFlag;
-  pendingKind_ = kCommandMapUpdate;
-  routingThread_.wakeUp();
+  return route->status == eSUCCESS ||
+         (route->status == eIN_PROGRESS && route->source == CRouterOutput::kSourceServer &&
+          solver_.progress.load() > kUsableServerProgress);
 }
 
-void RouteManager::startDriveHullComputation(const SRouteManagerInput& request) {
+int32_t RouteManager::findRouteLocked(int32_t uniqueId, std::shared_ptr<CRoute>& route) const {
+  if (shuttingDown_) {
+    return kAnswerShuttingDown;
+  }
+  const std::size_t count = exposedRoutes_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::shared_ptr<CRoute>& exposed = exposedRoutes_[i];
+    if (i + 1 == count && !isUsable(exposed)) {
+      break;
+    }
+    if (exposed && exposed->uniqueId == uniqueId) {
+      route = exposed;
+      return kAnswerDone;
+    }
+  }
+  const auto cached = routeCache_.find(uniqueId);
+  if (cached != routeCache_.end()) {
+    route = cached->second;
+    return kAnswerDone;
+  }
+  return kAnswerUnknownRoute;
+}
+
+int32_t RouteManager::findRoute(int32_t uniqueId, std::shared_ptr<CRoute>& route) {
+  std::lock_guard guard(mutex_);
+  return findRouteLocked(uniqueId, route);
+}
+
+int32_t RouteManager::getRouteCountries(int32_t uniqueId, std::vector<std::string>& countries) {
+  std::lock_guard guard(mutex_);
+  std::shared_ptr<CRoute> route;
+  const int32_t found = findRouteLocked(uniqueId, route);
+  if (found != kAnswerDone) {
+    return found;
+  }
+  if (!route || route->status != eSUCCESS) {
+    return kAnswerRouteFailed;
+  }
+  std::shared_lock read(route->lock);
+  if ((route->contentFlags & CRoute::kCountriesContent) == 0) {
+    return kAnswerNoData;
+  }
+  countries = route->countryCodes;
+  return kAnswerDone;
+}
+
+int32_t RouteManager::getRouteInfo(int32_t uniqueId, VXRouteInfo& info) {
+  std::lock_guard guard(mutex_);
+  std::shared_ptr<CRoute> route;
+  const int32_t found = findRouteLocked(uniqueId, route);
+  if (found != kAnswerDone) {
+    return found;
+  }
+  if (route) {
+    std::shared_lock read(route->lock);
+    fillRouteInfo(*route, info);
+  }
+  return kAnswerDone;
+}
+
+void RouteManager::fillRouteInfo(const CRoute& route, VXRouteInfo& info) {
+  info.routeId = route.uniqueId;
+  info.routeMode = route.input.routeProfile.toRouteMode();
+  info.hasHighways = route.hasHighWays != 0;
+  info.hasTolls = route.hasTolls != 0;
+  info.hasFerries = route.hasFerries != 0;
+  info.estimatedTime = saturatingTruncate(route.duration);
+  info.timeWithoutTraffic = saturatingTruncate(route.durationNoTraffic);
+  info.usesLiveTraffic = route.input.routeProfile.useLiveTraffic;
+  info.viaPoints.clear();
+  for (const ViaPointEntry& via : route.viaInfo) {
+    VXViaPointInfo entry;
+    entry.id = via.identifier;
+    entry.timeTo = via.timeToVia;
+    entry.distanceTo = via.distanceToVia;
+    entry.longitude = via.longitude;
+    entry.latitude = via.latitude;
+    info.viaPoints.push_back(entry);
+  }
+}
+
+int32_t RouteManager::getIncidentsOnRoute(int32_t uniqueId, float /*longitude*/, float /*latitude*/,
+                                          const SegmentForMatching& /*segment*/,
+                                          VXIncidentsOnRoute& incidents) {
   std::lock_guard guard(mutex_);
   if (shuttingDown_) {
+    return kAnswerShuttingDown;
+  }
+  incidents.clear();
+  std::shared_ptr<CRoute> route;
+  const int32_t found = findRouteLocked(uniqueId, route);
+  if (found != kAnswerDone) {
+    return found;
+  }
+  if (!route || route->status != eSUCCESS) {
+    return kAnswerRouteFailed;
+  }
+  {
+    std::shared_lock read(route->lock);
+    if ((route->contentFlags & CRoute::kElementsContent) == 0) {
+      return kAnswerNoData;
+    }
+  }
+  if (!TrafficManager::getInstance()) {
+    return kAnswerNoTraffic;
+  }
+  // The traffic manager names no incidents per segment for routing yet: none lies on the
+  // route.
+  return kAnswerDone;
+}
+
+int32_t RouteManager::cacheRoute(int32_t uniqueId) {
+  std::lock_guard guard(mutex_);
+  std::shared_ptr<CRoute> route;
+  const int32_t found = findRouteLocked(uniqueId, route);
+  if (found != kAnswerDone) {
+    return found;
+  }
+  // A finished route is kept once it has been reported, finally or early: long routes are
+  // reported early, every other route only finally.
+  if (!route || route->status != eSUCCESS || !(route->earlySignalled || route->signalSuppressed)) {
+    return kAnswerUnknownRoute;
+  }
+  routeCache_[route->uniqueId] = route;
+  return kAnswerDone;
+}
+
+void RouteManager::unCacheRoute(int32_t uniqueId) {
+  std::lock_guard guard(mutex_);
+  if (!shuttingDown_) {
+    routeCache_.erase(uniqueId);
+  }
+}
+
+void RouteManager::unCacheAllRoutes() {
+  std::lock_guard guard(mutex_);
+  if (!shuttingDown_) {
+    routeCache_.clear();
+  }
+}
+
+void RouteManager::exposeRoute(std::size_t index) {
+  if (index >= routes_.size()) {
     return;
   }
-  engineLog(EngineLogModule::Router, "Start new DriveHull computation. Routing mode is %d",
-            request.connectionMode);
-  pendingFlags_ |= kPendingDriveHullFlag;
-  pendingKind_ = kCommandDriveHull;
-  if (&request != &pendingInput_) {
-    const int32_t previousId = pendingInput_.uniqueId;
-    const bool autoId = pendingInput_.autoUniqueId;
-    pendingInput_ = request;
-    pendingInput_.uniqueId = autoId ? previousId + 1 : request.uniqueId;
-    pendingInput_.autoUniqueId = autoId;
-  }
-  pendingInput_.referenceRoute.reset();
-  if (!computing_) {
-    routingThread_.wakeUp();
-  } else if ((runningFlags_ & kPendingDriveHullFlag) == 0) {
-    solverKeepRunning_.store(false);
-    routingThread_.wakeUp();
+  const std::shared_ptr<CRoute>& route = routes_[index];
+  if ((runningFlags_ & ManagerFlags::kModifyingActions) != 0) {
+    const auto old = std::find(exposedRoutes_.begin(), exposedRoutes_.end(), currentRoute_);
+    const std::size_t position =
+        old == exposedRoutes_.end() ? 0 : static_cast<std::size_t>(old - exposedRoutes_.begin());
+    currentRoute_ = route;
+    if (exposedRoutes_.empty()) {
+      exposedRoutes_.push_back(route);
+    } else {
+      exposedRoutes_[position] = route;
+    }
   } else {
-    engineLog(EngineLogModule::Router,
-              "DriveHull not started because a DriveHull computation is already in progress.");
+    if (index == 0) {
+      currentRoute_ = route;
+      exposedRoutes_.clear();
+    }
+    if (std::find(exposedRoutes_.begin(), exposedRoutes_.end(), route) == exposedRoutes_.end()) {
+      exposedRoutes_.push_back(route);
+    }
+  }
+  if (index == 0) {
+    routeState_ = kRouteStateExposed;
+    runningFlags_ =
+        (runningFlags_ & ~(ManagerFlags::kNotExposedYet | ManagerFlags::kRouteExposed)) |
+        ManagerFlags::kRouteExposed;
   }
 }
 
-SRouteManagerInput RouteManager::pendingInput() {
-  std::lock_guard guard(mutex_);
-  return pendingInput_;
+int32_t RouteManager::findRouteItemIndex(float longitude, float latitude,
+                                         const SegmentForMatching& segment,
+                                         const std::shared_ptr<CRoute>& route, bool scan) const {
+  if (!route || !hasPosition(longitude, latitude)) {
+    return -1;
+  }
+  std::shared_lock read(route->lock);
+  const int32_t hint = !route->items.empty() && route->currentItem ? route->currentItem->index : -1;
+  if (!scan && (runningFlags_ & ManagerFlags::kNavigation) == 0) {
+    return hint;
+  }
+  const auto& items = route->items;
+  const bool hintInside = hint >= 0 && static_cast<std::size_t>(hint) < items.size();
+  if (hintInside && items[hint] && itemOnSegment(*items[hint], segment)) {
+    return hint;
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i] && itemOnSegment(*items[i], segment)) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  return hintInside ? hint : -1;
 }
 
-void RouteManager::runPendingCommand() {
+int32_t RouteManager::getStatusOfLastRouteComputation() const {
+  return routeStatusToInterfaceStatus(solver_.lastStatus.load());
+}
+
+bool RouteManager::requestFreeMemory(int wait) {
+  engineLog(EngineLogModule::Router, "Free memory request");
+  std::unique_lock guard(mutex_, std::defer_lock);
+  if (wait == 1) {
+    guard.lock();
+  } else if (!guard.try_lock()) {
+    return false;
+  }
+  return freeMemory();
+}
+
+bool RouteManager::freeMemory() {
+  if (computing_) {
+    return false;
+  }
+  engineLog(EngineLogModule::Router, "Memory is being freed");
+  solver_.freeMemory();
+  return true;
+}
+
+void RouteManager::setNavigationMode(int32_t mode) {
   std::lock_guard guard(mutex_);
   if (shuttingDown_) {
     return;
   }
-  // The map update command only clears; calculations come with the route commands.
-  if (pendingKind_ == kCommandMapUpdate) {
-    pendingFlags_ &= ~kPendingMapUpdateFlag;
-    cancelRequested_ = false;
+  if (mode != 0) {
+    runningFlags_ |= ManagerFlags::kNavigation | ManagerFlags::kModifiesRoute;
+  } else {
+    runningFlags_ &= ~ManagerFlags::kNavigation;
   }
-  pendingKind_ = 0;
+}
+
+bool RouteManager::tryReadCurrentRoute(std::shared_ptr<CRoute>& route) {
+  std::unique_lock guard(mutex_, std::try_to_lock);
+  if (!guard.owns_lock() || shuttingDown_) {
+    return false;
+  }
+  route = currentRoute_;
+  return true;
 }
 
 bool RouteManager::isShuttingDown() {
@@ -136,12 +402,12 @@ bool RouteManager::isShuttingDown() {
   return shuttingDown_;
 }
 
-int RouteManager::routeState() {
+int32_t RouteManager::routeState() {
   std::lock_guard guard(mutex_);
   return routeState_;
 }
 
-int RouteManager::pendingKind() {
+int32_t RouteManager::pendingKind() {
   std::lock_guard guard(mutex_);
   return pendingKind_;
 }
@@ -151,6 +417,16 @@ uint32_t RouteManager::pendingFlags() {
   return pendingFlags_;
 }
 
+uint32_t RouteManager::runningFlags() {
+  std::lock_guard guard(mutex_);
+  return runningFlags_;
+}
+
+SRouteManagerInput RouteManager::pendingInput() {
+  std::lock_guard guard(mutex_);
+  return pendingInput_;
+}
+
 std::string RouteManager::routeServerUrl() {
   std::lock_guard guard(mutex_);
   return routeServerUrl_;
@@ -158,10 +434,10 @@ std::string RouteManager::routeServerUrl() {
 
 std::string RouteManager::routerServiceName() {
   std::lock_guard guard(mutex_);
-  return routerServiceName_;
+  return routeServerName_;
 }
 
 std::string RouteManager::routerVersion() {
   std::lock_guard guard(mutex_);
-  return routerVersion_;
+  return routeServerVersion_;
 }

@@ -4,13 +4,8 @@
 #include <vector>
 
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
+#include "shared/vxcc/router/route/GpxTrip.h"
 #include "shared/vxcc/router/route/SRouteSolverInput.h"
-
-// One point of a track that a computation must follow, in world units.
-struct TrackPointRecord {
-  int32_t mercatorX = 0;
-  int32_t mercatorY = 0;
-};
 
 // The input of one route manager command: a route computation with the track it must
 // follow and the matcher's view of the traveller at the time of the command.
@@ -26,7 +21,7 @@ class SRouteManagerInput : public SRouteSolverInput {
   void reset() override;
 
   // The imposed track of a computation along a GPX track or a list of GPS points.
-  std::vector<TrackPointRecord> trackPoints;
+  std::vector<GpxTripPoint> trackPoints;
   // Per track point: the cumulative track length in metres.
   std::vector<float> trackValues;
   // The traveller's position given with a reroute, world units.

@@ -1,5 +1,7 @@
 #include "shared/vxcc/router/route/CRouterOutput.h"
 
+#include "shared/vxcc/router/vocabulary/RouteApiCode.h"
+
 CRouterOutput::CRouterOutput(int32_t id) : uniqueId(id) {}
 
 int32_t CRouterOutput::setInput(const SRouteSolverInput& newInput) {
@@ -29,4 +31,9 @@ std::array<float, 4> CRouterOutput::getGeoBoundingBox() const {
   const vec2<double> eastSouth = mercatorToGPS(mercBBox.maximum.x, mercBBox.maximum.y);
   return {static_cast<float>(westNorth.x), static_cast<float>(eastSouth.y),
           static_cast<float>(eastSouth.x), static_cast<float>(westNorth.y)};
+}
+
+void CRouterOutput::setStatus(RouteStatus newStatus) {
+  status = newStatus;
+  apiCode = resultClassToApiCode(routeStatusToResultClass(newStatus));
 }

@@ -38,6 +38,8 @@ class CRouterOutput {
   // Every mode: api code 690, status -1, an empty box. Mode 1 also forgets the map
   // version, the source and the input.
   virtual void reset(int32_t mode);
+  // The status with the api code of its result class.
+  void setStatus(RouteStatus newStatus);
 
   // West longitude, south latitude, east longitude, north latitude of the box in degrees.
   std::array<float, 4> getGeoBoundingBox() const;

@@ -328,6 +328,15 @@ void SRouteSolverInput::setEndsFromTrack() {
   }
 }
 
+bool SRouteSolverInput::removeRoadBlocks() {
+  const std::size_t before = routeReferences.size();
+  std::erase_if(routeReferences,
+                [](const RouteReference& reference) { return reference.oneWay != 1; });
+  bothWayFactors.clear();
+  penaltyPolylines.clear();
+  return routeReferences.size() != before;
+}
+
 bool selectRoutingProfile(SRouteSolverInput& input, int32_t transport, int32_t unit) {
   input.unit = unit;
   input.transport = transport;

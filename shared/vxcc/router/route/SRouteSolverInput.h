@@ -55,7 +55,18 @@ struct RouteReference {
   int32_t firstSegment = -1;
 };
 
+// One element of a track matched onto the road network, six words.
 using TrackElement = std::array<int32_t, 6>;
+namespace TrackElementWord {
+// Segment index << 1 | direction bit; -1 for a stretch off the road network.
+inline constexpr std::size_t kSegment = 0;
+// The routing tile; -1 off the road network.
+inline constexpr std::size_t kTile = 3;
+// The cumulative track length in whole metres where the element starts.
+inline constexpr std::size_t kLength = 4;
+// The index in the track coordinates of the y of the element's last point (2 * point + 1).
+inline constexpr std::size_t kCoordinate = 5;
+}  // namespace TrackElementWord
 
 // The complete description of one route computation.
 class SRouteSolverInput {
@@ -93,6 +104,10 @@ class SRouteSolverInput {
   void setAlternatives(const VXRouteRequest& request);
   // Takes a missing start (destination) from the first (last) point of a valid track.
   void setEndsFromTrack();
+  // Drops the road blocks: only the one-way references stay (in their order), and the
+  // both-way factors and penalty polylines go; the one-way factors stay. True when the
+  // number of references changed.
+  bool removeRoadBlocks();
 
   int32_t connectionMode = 2;
   std::array<bool, 4> requestSwitches{false, false, true, true};

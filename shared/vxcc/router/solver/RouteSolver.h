@@ -536,7 +536,8 @@ class RouteSolver {
   // Per tile id 0..tileCount: 1 once this solver tried to load it.
   std::vector<uint8_t> tileLoadTried;
   std::vector<uint8_t> tileFlags2;
-  int32_t lastStatus = -1;
+  // Read by the route manager's queries on other threads.
+  std::atomic<int32_t> lastStatus{-1};
   // Grid cells (2^11 map units) whose tiles were already asked for.
   std::unordered_set<int32_t> queriedCells;
   SSegmentForRoutingMatching startMatch;

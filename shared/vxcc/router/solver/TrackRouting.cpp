@@ -24,11 +24,9 @@
 
 namespace {
 
-// Words of a track element: the segment word (index << 1 | direction bit), the
-// tile word and the index of the element's point in the track coordinates.
-constexpr std::size_t kSegmentWord = 0;
-constexpr std::size_t kTileWord = 1;
-constexpr std::size_t kPointWord = 5;
+constexpr std::size_t kSegmentWord = TrackElementWord::kSegment;
+constexpr std::size_t kTileWord = TrackElementWord::kTile;
+constexpr std::size_t kCoordinateWord = TrackElementWord::kCoordinate;
 constexpr int32_t kTileWordBits = 0x3FFFF;
 
 constexpr float kCarSecondsPerMetre = 0.072f;
@@ -49,7 +47,7 @@ constexpr int32_t kContinueAlternative = 1;
 constexpr int32_t kContinueRejoin = 2;
 
 bool validTrack(const SRouteSolverInput& track) {
-  const std::size_t points = track.trackCoordinates.size() / 2;
+  const std::size_t coordinates = track.trackCoordinates.size();
   if (track.trackElements.empty() || track.trackCoordinates.empty() ||
       track.trackCoordinates.size() % 2 != 0 || !(track.trackDuration >= 0.0f) ||
       !(track.trackLength >= 0.0f) || track.pieceFirstPoint < 0 || track.pieceLastPoint < 0) {
@@ -57,13 +55,15 @@ bool validTrack(const SRouteSolverInput& track) {
   }
   return std::all_of(
       track.trackElements.begin(), track.trackElements.end(), [&](const TrackElement& element) {
-        return element[kPointWord] >= 0 && static_cast<std::size_t>(element[kPointWord]) < points;
+        // The y of a point, with its x before it.
+        return element[kCoordinateWord] >= 1 &&
+               static_cast<std::size_t>(element[kCoordinateWord]) < coordinates;
       });
 }
 
 MercatorPosition trackPoint(const SRouteSolverInput& track, std::size_t element) {
-  const auto index = static_cast<std::size_t>(track.trackElements[element][kPointWord]);
-  return {track.trackCoordinates[2 * index], track.trackCoordinates[2 * index + 1]};
+  const auto y = static_cast<std::size_t>(track.trackElements[element][kCoordinateWord]);
+  return {track.trackCoordinates[y - 1], track.trackCoordinates[y]};
 }
 
 void storeStatus(CRoute& route, RouteStatus status) {

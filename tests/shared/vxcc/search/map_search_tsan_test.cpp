@@ -17,6 +17,7 @@ TEST(MapSearchTest, WorkerRunsUntilDestroyAndCancelReachesTheOnlineSearch) {
   EXPECT_TRUE(search->cancelled());
   EXPECT_TRUE(search->onlineSearch.cancelled.load());
   search->clearResults();
+  search->freeResultsWhenIdle();
   search->reloadPackageIndexes();
   EXPECT_TRUE(search->installedPackages().empty());
   MapSearch::destroy(search);

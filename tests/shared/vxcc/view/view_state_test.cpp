@@ -147,3 +147,50 @@ TEST(ViewStateTest, TiltedWindowPointsInvertTheTiltedConversion) {
   EXPECT_NEAR(screenX, 100.0, 1.0);
   EXPECT_NEAR(screenY, 200.0, 1.0);
 }
+
+TEST(ViewStateTest, RouteBoxFitCentresBetweenInsetsAndZoomsNoFurtherOutThanZoomFour) {
+  // A 512-pixel square viewport: a box 512 units wide fits at scale 1 (zoom 17).
+  const MercatorBox box{1000, 2000, 1511, 2255};
+  const struct {
+    const char* name;
+    MercatorBox box;
+    bool enabled;
+    float minZoom;
+    int top, bottom, left, right;
+    float fitX;
+    double centerX, centerY;
+    float zoom;
+  } cases[] = {
+      {"fits", box, true, 1.0f, 0, 0, 0, 0, 1.0f, 1255.0, 2127.0, 17.0f},
+      // Opposite insets move the centre by their difference; both shrink the room.
+      {"insets", box, true, 1.0f, 0, 0, 100, 0, 1.0f, 1155.0, 2127.0, 16.6865f},
+      {"twice as wide", box, true, 1.0f, 0, 0, 0, 0, 2.0f, 1255.0, 2127.0, 16.0f},
+      {"world", MercatorBox{0, 0, 1 << 25, 1 << 25}, true, 1.0f, 0, 0, 0, 0, 1.0f, 16777216.0,
+       16777216.0, 4.0f},
+      {"world above the limit", MercatorBox{0, 0, 1 << 25, 1 << 25}, true, 6.0f, 0, 0, 0, 0, 1.0f,
+       16777216.0, 16777216.0, 6.0f},
+      // Insets wider than the viewport leave no room: the widest view the fit allows.
+      {"no room", box, true, 1.0f, 300, 300, 0, 0, 1.0f, 1255.0, 2127.0, 4.0f},
+      {"disabled", box, false, 1.0f, 0, 0, 0, 0, 1.0f, 7.0, 9.0, 12.0f},
+      {"empty", MercatorBox{}, true, 1.0f, 0, 0, 0, 0, 1.0f, 7.0, 9.0, 12.0f},
+  };
+  for (const auto& c : cases) {
+    VXViewState view;
+    view.viewportWidth = 512;
+    view.viewportHeight = 512;
+    view.centerX = 7.0;
+    view.centerY = 9.0;
+    view.minZoom = c.minZoom;
+    view.applyZoom(17.0f);
+    view.routeBox = c.box;
+    view.setFitBoundsEnabled(c.enabled);
+    if (!c.enabled || c.box.maxX < c.box.minX) {
+      view.applyZoom(12.0f);
+    }
+    view.fitBoundingBox(c.fitX, 1.0f, c.top, c.bottom, c.left, c.right);
+    EXPECT_DOUBLE_EQ(view.centerX, c.centerX) << c.name;
+    EXPECT_DOUBLE_EQ(view.centerY, c.centerY) << c.name;
+    EXPECT_FLOAT_EQ(view.zoom, c.zoom) << c.name;
+    EXPECT_FLOAT_EQ(view.scale, std::exp2(view.zoom - 17.0f)) << c.name;
+  }
+}

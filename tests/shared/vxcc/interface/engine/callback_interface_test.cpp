@@ -47,6 +47,8 @@ TEST(CallbackInterfaceTest, EachSetterFillsItsSlotAndLogsItsName) {
        [](bool set) { VX_SetAllRoutesCompletedCallback(set ? &onNotify : nullptr); }},
       {"VX_SetSearchCallback", 2,
        [](bool set) { VX_SetSearchCallback(set ? &onNotify : nullptr); }},
+      {"VX_SetReroutingCallback", 4,
+       [](bool set) { VX_SetReroutingCallback(set ? &onNotify : nullptr); }},
       {"VX_SetMetadataIsReadyCallback", 11,
        [](bool set) { VX_SetMetadataIsReadyCallback(set ? &onInt : nullptr); }},
       {"VX_SetNeedOnlineConnectionCallback", 1,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
@@ -81,6 +83,11 @@ TEST_F(ObjectInterfaceTest, DriveHullRequestsAreCheckedAndPosted) {
   std::vector<float> profile(31, 2.0f);
   EXPECT_FALSE(VX_SetDriveHull(0, 0, 2, 600.0f, &x, &y, {}, false));
   start();
+  // The routing thread is held at an area of its own, so that the requests posted after it
+  // stay in the pending slot.
+  routes().armComputationLatch();
+  routes().startDriveHullComputation(SRouteManagerInput());
+  ASSERT_TRUE(routes().waitAtComputationLatch(std::chrono::milliseconds(5000)));
   const struct {
     int unit;
     float range;
@@ -92,11 +99,11 @@ TEST_F(ObjectInterfaceTest, DriveHullRequestsAreCheckedAndPosted) {
         VX_SetDriveHull(0, c.unit, 2, c.range, &x, &y, std::vector<float>(c.values, 1.0f), false))
         << c.unit << " " << c.range << " " << c.values;
   }
-  EXPECT_EQ(routes().pendingFlags() & RouteManager::kPendingDriveHullFlag, 0u);
+  EXPECT_EQ(routes().pendingFlags() & ManagerFlags::kDriveHull, 0u);
 
   EXPECT_TRUE(VX_SetDriveHull(0, 0, 3, 600.7f, &x, &y, {}, true));
   SRouteManagerInput posted = routes().pendingInput();
-  EXPECT_NE(routes().pendingFlags() & RouteManager::kPendingDriveHullFlag, 0u);
+  EXPECT_NE(routes().pendingFlags() & ManagerFlags::kDriveHull, 0u);
   EXPECT_EQ(posted.connectionMode, 3);
   EXPECT_EQ(posted.range, 600);
   EXPECT_EQ(posted.startMercator[0], 17465123);

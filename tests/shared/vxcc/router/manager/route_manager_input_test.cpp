@@ -11,7 +11,7 @@ SRouteManagerInput usedInput(bool autoUniqueId) {
   input.language = "fr";
   input.connectionMode = 0;
   input.trackIndex = 4;
-  input.trackPoints = {{10, 20}, {30, 40}};
+  input.trackPoints = {{.x = 10, .y = 20}, {.x = 30, .y = 40}};
   input.trackValues = {0.0f, 12.5f};
   input.positionX = 17000000;
   input.positionY = 11000000;
@@ -70,8 +70,8 @@ TEST(RouteManagerInputTest, CopyTakesTheTrackAndTheTraveller) {
   SRouteManagerInput copy;
   copy = source;
   ASSERT_EQ(copy.trackPoints.size(), 2u);
-  EXPECT_EQ(copy.trackPoints[1].mercatorX, 30);
-  EXPECT_EQ(copy.trackPoints[1].mercatorY, 40);
+  EXPECT_EQ(copy.trackPoints[1].x, 30);
+  EXPECT_EQ(copy.trackPoints[1].y, 40);
   EXPECT_EQ(copy.trackValues, source.trackValues);
   EXPECT_EQ(copy.positionX, 17000000);
   EXPECT_EQ(copy.matchedSegment.tileId, 3);

@@ -508,4 +508,35 @@ TEST(RouteSolverInputTest, MissingEndsComeFromAValidTrack) {
   }
 }
 
+TEST(RouteSolverInputTest, RemovingRoadBlocksKeepsTheOneWayReferences) {
+  const struct {
+    std::vector<int32_t> oneWays;
+    bool changed;
+    std::size_t kept;
+  } cases[] = {{{0, 1, 0, 1}, true, 2}, {{1, 1}, false, 2}, {{}, false, 0}, {{0}, true, 0}};
+  for (const auto& c : cases) {
+    SRouteSolverInput input;
+    for (std::size_t i = 0; i < c.oneWays.size(); ++i) {
+      RouteReference reference;
+      reference.oneWay = c.oneWays[i];
+      reference.firstElement = static_cast<int32_t>(i);
+      input.routeReferences.push_back(reference);
+    }
+    input.bothWayFactors[(5 << 13) | 3] = 1000.0f;
+    input.oneWayFactors[(5 << 13) | 2] = 25.0f;
+    input.penaltyPolylines = {{1, 2, 3, 4}};
+    EXPECT_EQ(input.removeRoadBlocks(), c.changed) << c.oneWays.size();
+    ASSERT_EQ(input.routeReferences.size(), c.kept);
+    for (std::size_t i = 1; i < input.routeReferences.size(); ++i) {
+      EXPECT_LT(input.routeReferences[i - 1].firstElement, input.routeReferences[i].firstElement);
+    }
+    for (const RouteReference& reference : input.routeReferences) {
+      EXPECT_EQ(reference.oneWay, 1);
+    }
+    EXPECT_TRUE(input.bothWayFactors.empty());
+    EXPECT_TRUE(input.penaltyPolylines.empty());
+    EXPECT_EQ(input.oneWayFactors.size(), 1u);
+  }
+}
+
 }  // namespace

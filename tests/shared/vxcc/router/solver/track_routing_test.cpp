@@ -43,7 +43,8 @@ double metresBetween(MercatorPosition a, MercatorPosition b) {
 
 // A track through the places, one element per street between two of them; each element's
 // point is where it begins, but a piece's last element has its point where it ends. A null
-// place leaves the road network: the element after it has no segment.
+// place leaves the road network: the element after it has no segment. An element's last
+// word is the index of its point's y in the coordinates.
 struct TrackBuilder {
   SRouteSolverInput input;
 
@@ -55,7 +56,7 @@ struct TrackBuilder {
   int32_t addPoint(MercatorPosition at) {
     input.trackCoordinates.push_back(at.x);
     input.trackCoordinates.push_back(at.y);
-    return static_cast<int32_t>(input.trackCoordinates.size() / 2 - 1);
+    return static_cast<int32_t>(input.trackCoordinates.size() - 1);
   }
 
   // Streets from each place to the next.
@@ -65,7 +66,7 @@ struct TrackBuilder {
       const bool last = i + 2 == places.size();
       const int32_t point = addPoint((last ? places[i + 1] : places[i]).mercator());
       input.trackElements.push_back(
-          {static_cast<int32_t>(id & 0x1FFF), static_cast<int32_t>(id >> 13), 0, 0, 0, point});
+          {static_cast<int32_t>(id & 0x1FFF), 0, 0, static_cast<int32_t>(id >> 13), 0, point});
       input.trackLength +=
           static_cast<float>(metresBetween(places[i].mercator(), places[i + 1].mercator()));
     }
@@ -73,7 +74,7 @@ struct TrackBuilder {
 
   // An element without a road segment at the place.
   void addOffRoad(const Place& at) {
-    input.trackElements.push_back({-1, -1, 0, 0, 0, addPoint(at.mercator())});
+    input.trackElements.push_back({-1, 0, 0, -1, 0, addPoint(at.mercator())});
   }
 };
 
@@ -109,7 +110,7 @@ TEST_F(TrackRouting, ATrackOfTheGridsStreetsResolvesToTheSameSegments) {
   ASSERT_EQ(elements.size(), track.input.trackElements.size());
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const TrackElement& expected = track.input.trackElements[i];
-    EXPECT_EQ(elements[i].tileId, expected[1]) << i;
+    EXPECT_EQ(elements[i].tileId, expected[3]) << i;
     EXPECT_EQ(elements[i].segDir & 0x1FFF, expected[0]) << i;
   }
   ASSERT_EQ(result.route->items.size(), elements.size());
@@ -313,6 +314,7 @@ TEST_F(TrackRouting, MalformedTracksAreRefusedAndUnknownSegmentsAreStretchesOffT
       {"negative second word", [](SRouteSolverInput& in) { in.pieceLastPoint = -3; }},
       {"point past the coordinates", [](SRouteSolverInput& in) { in.trackElements[1][5] = 99; }},
       {"negative point", [](SRouteSolverInput& in) { in.trackElements[0][5] = -1; }},
+      {"x of a point", [](SRouteSolverInput& in) { in.trackElements[0][5] = 0; }},
   };
   for (const auto& c : cases) {
     SRouteSolverInput input = good.input;
@@ -329,10 +331,10 @@ TEST_F(TrackRouting, MalformedTracksAreRefusedAndUnknownSegmentsAreStretchesOffT
   TrackBuilder gaps;
   gaps.addPiece({junction(0, 0), junction(1, 0), junction(2, 0)});
   gaps.input.trackElements.push_back(
-      {2, 200000, 0, 0, 0, gaps.addPoint(junction(2, 1).mercator())});
-  const int32_t tile = gaps.input.trackElements[0][1];
+      {2, 0, 0, 200000, 0, gaps.addPoint(junction(2, 1).mercator())});
+  const int32_t tile = gaps.input.trackElements[0][3];
   gaps.input.trackElements.push_back(
-      {4000 << 1, tile, 0, 0, 0, gaps.addPoint(junction(2, 2).mercator())});
+      {4000 << 1, 0, 0, tile, 0, gaps.addPoint(junction(2, 2).mercator())});
   gaps.addPiece({junction(2, 3), junction(3, 3), junction(4, 3)});
   const TrackRoute result = routeAlong(gaps.input);
   ASSERT_EQ(result.status, eSUCCESS);

@@ -1,0 +1,186 @@
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shared/vxcc/base/http/HttpManager.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManagerFlags.h"
+#include "shared/vxcc/router/route/RouteUniqueId.h"
+#include "shared/vxcc/router/vocabulary/RouteApiCode.h"
+
+namespace {
+
+constexpr int32_t kRouteFolderFlag = 0x10;
+// Start segment direction 2 runs from the segment's second node to its first.
+constexpr int32_t kToFrom = 2;
+
+const char* tollText(const SRouteProfile& profile) {
+  return profile.avoidTollRoads ? " Avoid toll roads." : " Use toll roads.";
+}
+const char* highwayText(const SRouteProfile& profile) {
+  return profile.avoidHighways ? " Avoid highways." : " Use highways.";
+}
+const char* ferryText(const SRouteProfile& profile) {
+  return profile.avoidFerryLines ? " Avoid ferry lines." : " Use ferry lines.";
+}
+
+// A start imposed on a segment, as a rerouting has it.
+bool imposedStart(const SRouteSolverInput& input) {
+  return input.startSegment.tileId >= 0 && input.startSegment.segmentIndex >= 0;
+}
+
+void logImposedStart(const SRouteSolverInput& input, const char* format) {
+  engineLog(EngineLogModule::Router, format,
+            input.startSegment.direction == kToFrom ? "to-from" : "from-to",
+            input.startSegment.tileId, input.startSegment.segmentIndex,
+            input.startSegment.pointIndex);
+}
+
+}  // namespace
+
+std::string RouteManager::routeFolderRoot(const SRouteSolverInput& input) const {
+  return (input.computeFlags & kRouteFolderFlag) != 0 ? routeTempFolder_ : std::string();
+}
+
+void RouteManager::logCalculationInfo(const SRouteSolverInput& input) {
+  const SRouteProfile& profile = input.routeProfile;
+  if (!input.trackCoordinates.empty()) {
+    engineLog(EngineLogModule::Router, "Routing on tracks will be launched.");
+  } else {
+    engineLog(EngineLogModule::Router, "%s",
+              input.connectionMode == 1   ? "Onboard Computation:"
+              : input.connectionMode == 0 ? "Online Computation:"
+                                          : "Hybrid Computation:");
+    engineLog(EngineLogModule::Router, "logCalculationInfo: start (lat,long)=(%f, %f)",
+              static_cast<double>(input.startGeo[1]), static_cast<double>(input.startGeo[0]));
+    engineLog(EngineLogModule::Router, "logCalculationInfo: destination (lat,long)=(%f, %f)",
+              static_cast<double>(input.destinationGeo[1]),
+              static_cast<double>(input.destinationGeo[0]));
+    engineLog(EngineLogModule::Router,
+              "logCalculationInfo: Route mode (0-car fast, 1-car short, 2-ped, 3-bike) is %d",
+              profile.profile);
+    engineLog(EngineLogModule::Router, "logCalculationInfo: %s", tollText(profile));
+    engineLog(EngineLogModule::Router, "logCalculationInfo: %s", highwayText(profile));
+    engineLog(EngineLogModule::Router, "logCalculationInfo: %s", ferryText(profile));
+    engineLog(EngineLogModule::Router, "logCalculationInfo: Calculate %d route(s)",
+              input.alternatives.count);
+    engineLog(EngineLogModule::Router, "logCalculationInfo: reroute: %s",
+              imposedStart(input) ? " yes!" : "no");
+  }
+  engineLog(EngineLogModule::Router,
+            "Routing quality level (0 Ultra, 1 High, 2 Medium, 3 Low) is: %d", solver_.routerKind);
+  if (imposedStart(input)) {
+    engineLog(EngineLogModule::Router, "Imposed start, like in rerouting.");
+    logImposedStart(input, "%s tile=%d segment=%d point= %d");
+  }
+}
+
+RouteStatus RouteManager::computeOnboard(const SRouteSolverInput& input,
+                                         std::shared_ptr<CRoute>& route,
+                                         std::vector<std::shared_ptr<CRoute>>& routes) {
+  if (route == nullptr) {
+    route = std::make_shared<CRoute>(generateRouteUniqueId(), routeFolderRoot(input));
+    routes.push_back(route);
+  }
+  const RouteStatus status = solver_.RouteOnboard(input, *route, false);
+  // The solver leaves the source to its caller: the report names the mode by it.
+  route->source = CRouterOutput::kSourceOnboard;
+  engineLog(EngineLogModule::Router, "Onboard Computation finished.");
+  engineLog(EngineLogModule::Router, "Internal status %d, %s", route->status,
+            getRouteStatusName(route->status));
+  return status;
+}
+
+void RouteManager::finishOnboardComputation(const SRouteSolverInput& input,
+                                            std::shared_ptr<CRoute>& route,
+                                            std::vector<std::shared_ptr<CRoute>>& routes,
+                                            bool computed) {
+  if (input.needsLiveTraffic()) {
+    solver_.requestTraffic(input.startGeo[0], input.startGeo[1]);
+  }
+  if (!computed) {
+    computeOnboard(input, route, routes);
+  }
+  {
+    std::lock_guard guard(mutex_);
+    // The solver's set-up arms its keep-running flag afresh, so a clear posted before it
+    // stops nothing: a route finished after a clear of all routes counts as cancelled.
+    if (route->status == eSUCCESS &&
+        (pendingFlags_ & (ManagerFlags::kClearRoutes | ManagerFlags::kMapUpdate)) != 0) {
+      route->setStatus(eCOMPUTATION_CANCELED);
+    }
+    if (route->status == eSUCCESS && input.continueWord != ContinueWord::kTrafficRerouting) {
+      exposeListedRoute(route);
+    }
+  }
+  const RouteStatus status = route->status;
+  onRouteFinished(route);
+  if (status == eSUCCESS && input.alternatives.kind != 0) {
+    solver_.computeRouteWithAlternatives(routeFolderRoot(input), input, route, routes,
+                                         &cancelRequested_);
+  }
+}
+
+// Until the route server client comes, an online computation finds the server out of
+// reach: the route keeps its status and carries the offline api code.
+void RouteManager::computeOnline(const SRouteSolverInput& input, std::shared_ptr<CRoute>& route,
+                                 std::vector<std::shared_ptr<CRoute>>& routes) {
+  const SRouteProfile& profile = input.routeProfile;
+  engineLog(EngineLogModule::Router, "Online routing");
+  engineLog(EngineLogModule::Router, "Online Computation: start (lat,long)=(%f, %f)",
+            static_cast<double>(input.startGeo[1]), static_cast<double>(input.startGeo[0]));
+  engineLog(EngineLogModule::Router, "Online Computation: destination (lat,long)=(%f, %f)",
+            static_cast<double>(input.destinationGeo[1]),
+            static_cast<double>(input.destinationGeo[0]));
+  engineLog(EngineLogModule::Router,
+            "Online Computation: Route mode (0-car fast, 1-car short, 2-ped, 3-bike) is %d",
+            profile.profile);
+  engineLog(EngineLogModule::Router, "Online Computation: %s", tollText(profile));
+  engineLog(EngineLogModule::Router, "Online Computation: %s", highwayText(profile));
+  engineLog(EngineLogModule::Router, "Online Computation: %s", ferryText(profile));
+  engineLog(EngineLogModule::Router, "Online Computation: Calculate %d route(s).",
+            input.alternatives.count);
+  engineLog(EngineLogModule::Router, "Online Computation: reroute: %s",
+            imposedStart(input) ? " yes!" : "no");
+  if (imposedStart(input)) {
+    logImposedStart(input, "%s tile=%d segment=%d point=%d");
+  }
+  solver_.keepRunning.store(true);
+
+  const int32_t api = kApiCodeAppOffline;
+  if (route == nullptr) {
+    routes.clear();
+    route = std::make_shared<CRoute>(generateRouteUniqueId(), routeFolderRoot(input));
+    routes.push_back(route);
+  }
+  route->apiCode = api;
+  engineLogError(EngineLogModule::Router, "Getting response from server failed");
+}
+
+// Until the route server client comes, a hybrid route is the on-board one.
+void RouteManager::computeHybrid(const SRouteSolverInput& input, std::shared_ptr<CRoute>& route,
+                                 std::vector<std::shared_ptr<CRoute>>& routes) {
+  computeOnboard(input, route, routes);
+  switch (route->status) {
+    case eSUCCESS:
+      break;
+    case eIDENTICAL_WITH_REFERENCE:
+      engineLog(EngineLogModule::Router, "Alternative route identical with its reference");
+      return;
+    case eCOMPUTATION_CANCELED:
+      engineLog(EngineLogModule::Router,
+                "Computation interrupted by a new (clear or calculation) command");
+      return;
+    default:
+      if ((!route->missingTiles.empty() || !route->missingElevationTiles.empty()) &&
+          tessara::HTTP::HttpManager::getInstance().isOnline()) {
+        engineLog(EngineLogModule::Router,
+                  "On-board route failed, possible due to missing chunks, falling back to server");
+        computeOnline(input, route, routes);
+      }
+      return;
+  }
+  finishOnboardComputation(input, route, routes, true);
+}

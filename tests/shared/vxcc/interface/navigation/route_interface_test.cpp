@@ -1,0 +1,297 @@
+// The routing rows of the flat interface over an engine started on the street grid that mapc
+// compiles: requests, lookups, the cache, blocks, the view's route box and bad input. The
+// routing map is one per process: this executable's is the grid's.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/interface/navigation/VXRouteBlockInterface.h"
+#include "shared/vxcc/interface/navigation/VXRouteCacheInterface.h"
+#include "shared/vxcc/interface/navigation/VXRouteQueryInterface.h"
+#include "shared/vxcc/interface/navigation/VXRouteRequestInterface.h"
+#include "shared/vxcc/interface/navigation/VXRouteViewInterface.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/vocabulary/RouteMode.h"
+#include "shared/vxcc/state/VXEngineState.h"
+#include "tests/shared/vxcc/interface/ScratchEngineTest.h"
+#include "tests/shared/vxcc/router/manager/RouteReports.h"
+#include "tests/shared/vxcc/router/solver/StreetGrid.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using route_reports::Report;
+
+constexpr auto kRouteTimeout = 60s;
+constexpr int kOnBoard = 1;
+constexpr int kPointsItemsAndCountries = 1 | 2 | 8;
+
+street_grid::CompiledStreetGrid& grid() {
+  static street_grid::CompiledStreetGrid compiled;
+  return compiled;
+}
+
+VXRouteRequest gridRequest(const street_grid::Place& from, const street_grid::Place& to) {
+  VXRouteRequest request;
+  request.startLongitude = from.longitude;
+  request.startLatitude = from.latitude;
+  request.destinationLongitude = to.longitude;
+  request.destinationLatitude = to.latitude;
+  request.connectionMode = kOnBoard;
+  request.routeMode = kRouteModeCarFastest;
+  request.optionBits = kPointsItemsAndCountries;
+  return request;
+}
+
+MercatorBox boxOf(const street_grid::Place& a, const street_grid::Place& b) {
+  const MercatorPosition pa = a.mercator();
+  const MercatorPosition pb = b.mercator();
+  return {std::min(pa.x, pb.x), std::min(pa.y, pb.y), std::max(pa.x, pb.x), std::max(pa.y, pb.y)};
+}
+
+void expectBox(const MercatorBox& box, const MercatorBox& expected) {
+  EXPECT_EQ(box.minX, expected.minX);
+  EXPECT_EQ(box.minY, expected.minY);
+  EXPECT_EQ(box.maxX, expected.maxX);
+  EXPECT_EQ(box.maxY, expected.maxY);
+}
+
+class RouteInterfaceTest : public ScratchEngineTest {
+ protected:
+  void SetUp() override {
+    ScratchEngineTest::SetUp();
+    ASSERT_TRUE(grid().compiled) << grid().compileLog();
+    parameters.dataPaths[0] = grid().dataPath;
+    parameters.router.routingConfigPath = YPK_BUILT_ROUTING;
+    parameters.advisor.visualAdvicePath = scratch / "routes";
+    EngineLog& log = EngineLog::instance();
+    log.setOutputBits(EngineLog::kAppendToFile);
+    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::VX_API), true);
+    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::Router), true);
+    ASSERT_TRUE(log.setLogFolder(logs.path(), 0));
+    reports = &route_reports::listen();
+    start();
+    renderer().frameTimer().stop();
+  }
+
+  static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
+  static RouteManager& manager() { return *VXEngineState::instance().routeManager; }
+  std::string apiLog() const { return readWholeFile(logs / "VX_API.appLog"); }
+  std::string routerLog() const { return readWholeFile(logs / "Router.appLog"); }
+
+  // Requests the route and waits for its report and the end of all reports.
+  Report routeAcross(const street_grid::Place& from, const street_grid::Place& to) {
+    const std::size_t before = reports->snapshot().size();
+    VX_SetRoute(gridRequest(from, to), true);
+    EXPECT_TRUE(reports->waitFor(before + 2, kRouteTimeout));
+    const std::vector<Report> arrived = reports->snapshot();
+    EXPECT_EQ(arrived.back(), route_reports::kAllCompleted);
+    return arrived[before];
+  }
+
+  ScratchFolder logs;
+  route_reports::Recorder* reports = nullptr;
+};
+
+TEST_F(RouteInterfaceTest, ARequestedRouteIsReportedReadBackKeptAndLoaded) {
+  const street_grid::Place start = street_grid::junction(0, 0);
+  const street_grid::Place destination = street_grid::junction(4, 4);
+  const Report route = routeAcross(start, destination);
+  ASSERT_EQ(route.code, 600);
+  EXPECT_EQ(route.finalNotification, 1);
+  EXPECT_GT(route.distance, 0);
+  const int id = route.routeId;
+  EXPECT_EQ(renderer().liveView().fitToRouteEnabled, 1);
+
+  EXPECT_EQ(VX_GetRouteIdFromIndex(0), id);
+  EXPECT_EQ(VX_GetCurrentRouteIndex(), 0);
+  std::vector<double> coordinates;
+  ASSERT_EQ(VX_GetRouteByUniqueIdAsGPSPoints(id, coordinates), 0);
+  ASSERT_GE(coordinates.size(), 4u);
+  EXPECT_NEAR(coordinates[0], start.longitude, 1e-3);
+  EXPECT_NEAR(coordinates[1], start.latitude, 1e-3);
+  std::vector<std::string> summary;
+  bool complete = false;
+  ASSERT_EQ(VX_GetRouteSummary(id, summary, complete), 0);
+  EXPECT_FALSE(summary.empty());
+  std::vector<std::string> countries;
+  EXPECT_EQ(VX_GetRouteByUniqueIdAsTraversedCountries(id, countries), 0);
+  EXPECT_EQ(countries, std::vector<std::string>{"FR"});
+  VXRouteInfo info;
+  ASSERT_EQ(VX_GetRouteInfo(id, info), 0);
+  EXPECT_EQ(info.routeId, id);
+  EXPECT_EQ(info.routeMode, kRouteModeCarFastest);
+
+  // An ordinary finished route is kept, once, and loaded back under its own id.
+  EXPECT_EQ(VX_CacheRoute(id), 0);
+  EXPECT_EQ(VX_CacheRoute(id), 0);
+  std::size_t before = reports->snapshot().size();
+  VX_LoadCachedRoute(id);
+  ASSERT_TRUE(reports->waitFor(before + 2, kRouteTimeout));
+  std::vector<Report> arrived = reports->snapshot();
+  EXPECT_EQ(arrived[before].routeId, id);
+  EXPECT_EQ(arrived[before + 1], route_reports::kAllCompleted);
+
+  // A cached id no route has fails, and leaves a live folder of that id where it is.
+  const int unknown = id + 1000;
+  const std::filesystem::path liveFolder =
+      std::filesystem::path(scratch / "routes") / std::to_string(unknown);
+  std::filesystem::create_directories(liveFolder);
+  writeWholeFile((liveFolder / "kept").string(), "x");
+  before = reports->snapshot().size();
+  VX_LoadCachedRoute(unknown);
+  ASSERT_TRUE(reports->waitFor(before + 1, kRouteTimeout));
+  EXPECT_EQ(reports->snapshot()[before], (Report{683, unknown, 0, 0, 1}));
+  EXPECT_TRUE(std::filesystem::exists(liveFolder / "kept"));
+
+  // The road ahead of the loaded route, blocked for the whole metres given.
+  routeAcross(start, destination);
+  VX_BlockRoads(150.9);
+  EXPECT_NE(routerLog().find("Block previous route from segment 0 for 150 meters"),
+            std::string::npos);
+
+  // The view takes the middle of the route's box.
+  VX_ZoomToRoute(1.0f, 1.0f, 10, 10, 10, 10);
+  const VXViewState view = renderer().liveView();
+  EXPECT_DOUBLE_EQ(view.centerX,
+                   static_cast<float>((int64_t{view.routeBox.minX} + view.routeBox.maxX) / 2));
+  EXPECT_DOUBLE_EQ(view.centerY,
+                   static_cast<float>((int64_t{view.routeBox.minY} + view.routeBox.maxY) / 2));
+
+  const std::string log = apiLog();
+  for (const std::string& line : std::vector<std::string>{
+           "VX_SetRoute ibZoomToRoute 1", "VX_GetRouteIdFromIndex 0", "VX_GetCurrentRouteIndex",
+           "VX_GetRouteByUniqueIdAsGPSPoints " + std::to_string(id),
+           "VX_GetRouteSummary " + std::to_string(id), "VX_CacheRoute " + std::to_string(id),
+           "VX_LoadCachedRoute " + std::to_string(unknown), "VX_BlockRoads 150.9",
+           "VX_ZoomToRoute 1.000000 1.000000 10 10 10 10"}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+}
+
+TEST_F(RouteInterfaceTest, TheDrawSwitchDecidesWhetherTheRequestSetsTheRouteBox) {
+  const street_grid::Place a = street_grid::junction(0, 0);
+  const street_grid::Place b = street_grid::junction(1, 1);
+  const street_grid::Place c = street_grid::junction(3, 4);
+  // No route is computed before the box is read: the manager's thread is held.
+  manager().armComputationLatch();
+  VX_SetRoute(gridRequest(a, b), false);
+  expectBox(renderer().liveView().routeBox, boxOf(a, b));
+  EXPECT_EQ(renderer().liveView().fitToRouteEnabled, 0);
+  VXRouteRequest hidden = gridRequest(b, c);
+  hidden.options.requestSwitches[3] = false;
+  VX_SetRoute(hidden, false);
+  expectBox(renderer().liveView().routeBox, boxOf(a, b));
+  // Cleared while held: nothing is reported of it.
+  ASSERT_TRUE(manager().waitAtComputationLatch(kRouteTimeout));
+  VX_ClearRoutes(0);
+  manager().releaseComputationLatch();
+  EXPECT_FALSE(reports->waitFor(1, 1s));
+}
+
+TEST_F(RouteInterfaceTest, BadInputPostsNothingAndUnknownIdsChangeNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
+  const street_grid::Place a = street_grid::junction(0, 0);
+  const street_grid::Place b = street_grid::junction(2, 3);
+  // Requests with a position that is no number post nothing.
+  const struct {
+    const char* name;
+    VXRouteRequest request;
+  } requests[] = {
+      {"start",
+       [&] {
+         auto r = gridRequest(a, b);
+         r.startLongitude = nan;
+         return r;
+       }()},
+      {"destination",
+       [&] {
+         auto r = gridRequest(a, b);
+         r.destinationLatitude = infinity;
+         return r;
+       }()},
+      {"via",
+       [&] {
+         auto r = gridRequest(a, b);
+         r.options.viaPoints.push_back({7, std::numeric_limits<float>::quiet_NaN(), 43.6f});
+         return r;
+       }()},
+  };
+  for (const auto& c : requests) {
+    VX_SetRoute(c.request, true);
+    EXPECT_EQ(manager().pendingFlags(), 0u) << c.name;
+    EXPECT_EQ(manager().routeState(), RouteManager::kRouteStateNone) << c.name;
+  }
+  VX_SetRouteLongLat(nan, a.latitude, b.longitude, b.latitude, kOnBoard, kRouteModeCarFastest,
+                     kPointsItemsAndCountries, false, {});
+  EXPECT_EQ(manager().pendingFlags(), 0u);
+  VX_SetRouteFromGpxFile(nullptr, kRouteModeCarFastest, 0);
+  EXPECT_NE(apiLog().find("VX_SetRouteFromGpxFile NULL 1 0"), std::string::npos);
+
+  VXIncidentsOnRoute incidentIds;
+  EXPECT_EQ(VX_GetRouteByUniqueIdAsIncidentIds(0, incidentIds), 20);
+  const Report route = routeAcross(a, b);
+  ASSERT_EQ(route.code, 600);
+  const int unknown = route.routeId + 1;
+  VX_AddViaPoint({5, std::numeric_limits<float>::infinity(), 43.6f}, 0);
+  EXPECT_EQ(manager().pendingFlags(), 0u);
+
+  std::vector<std::string> texts;
+  bool complete = false;
+  std::vector<double> coordinates;
+  std::vector<VXExtendedPointRouteInfo> points;
+  std::map<VXIncidentIdAndDistance, VXTrafficIncidentInfo> incidents;
+  VXRouteInfo info;
+  const struct {
+    const char* name;
+    int answer;
+    int expected;
+  } lookups[] = {
+      {"summary", VX_GetRouteSummary(unknown, texts, complete), 23},
+      {"points", VX_GetRouteByUniqueIdAsGPSPoints(unknown, coordinates), 23},
+      {"extended points", VX_GetRouteByUniqueIdAsExtendedPoints(unknown, points), 23},
+      {"countries", VX_GetRouteByUniqueIdAsTraversedCountries(unknown, texts), 23},
+      {"info", VX_GetRouteInfo(unknown, info), 23},
+      {"cache", VX_CacheRoute(unknown), 23},
+      {"index -1", VX_GetRouteIdFromIndex(-1), 0},
+      {"index past the routes", VX_GetRouteIdFromIndex(INT_MAX), 0},
+      {"current of an unknown id", VX_SetCurrentRouteByUniqueId(unknown), 1},
+      {"pedestrian of a route the map does not hold", VX_PedestrianRouteByUniqueId(unknown, 1), 0},
+      // No traffic data: the incidents on the route are not available.
+      {"incident ids", VX_GetRouteByUniqueIdAsIncidentIds(route.routeId, incidentIds), 11},
+      {"incidents", VX_GetIncidentsOnRouteByUniqueId(route.routeId, incidents, 0), 11},
+  };
+  for (const auto& c : lookups) {
+    EXPECT_EQ(c.answer, c.expected) << c.name;
+  }
+  EXPECT_EQ(info.routeId, -1);
+  EXPECT_EQ(VX_GetRouteIdFromIndex(0), route.routeId);
+
+  // Distances the int range cannot hold saturate; one that is no number blocks nothing.
+  const struct {
+    double metres;
+    const char* line;
+  } blocks[] = {
+      {nan, "for 0 meters"},
+      {1e30, "for 2147483647 meters"},
+      {-1e30, "for -2147483648 meters"},
+  };
+  for (const auto& c : blocks) {
+    VX_BlockRoads(c.metres);
+    EXPECT_NE(routerLog().find(c.line), std::string::npos) << c.metres;
+  }
+}
+
+}  // namespace
