@@ -105,8 +105,8 @@ void RouteManager::finishOnboardComputation(const SRouteSolverInput& input,
   }
   {
     std::lock_guard guard(mutex_);
-    // The solver's set-up arms its keep-running flag afresh, so a clear posted before it
-    // stops nothing: a route finished after a clear of all routes counts as cancelled.
+    // A clear posted after the solver's last look at its keep-running flag, or before the
+    // computation counted as running, stopped nothing: the route counts as cancelled.
     if (route->status == eSUCCESS &&
         (pendingFlags_ & (ManagerFlags::kClearRoutes | ManagerFlags::kMapUpdate)) != 0) {
       route->setStatus(eCOMPUTATION_CANCELED);
@@ -147,7 +147,6 @@ void RouteManager::computeOnline(const SRouteSolverInput& input, std::shared_ptr
   if (imposedStart(input)) {
     logImposedStart(input, "%s tile=%d segment=%d point=%d");
   }
-  solver_.keepRunning.store(true);
 
   const int32_t api = kApiCodeAppOffline;
   if (route == nullptr) {

@@ -72,6 +72,8 @@ RouteManager::RouteManager(MapAccess* mapAccess, std::string routeServerUrl,
       routeTempFolder_(ensureTrailingSlash(routeTempFolder)) {
   pendingInput_.autoUniqueId = true;
   pendingInput_.reset();
+  // The routing thread arms the solver's keep-running flag when it takes a command.
+  solver_.ownerArmsKeepRunning = true;
 
   emptyRoute_->status = eCOMPUTATION_CANCELED;
   emptyRoute_->apiCode = resultClassToApiCode(routeStatusToResultClass(eCOMPUTATION_CANCELED));

@@ -187,6 +187,11 @@ void RouteManager::runPass(std::unique_lock<std::mutex>& lock, RoutingThreadStat
 
   const int kind = pendingKind_;
   pendingKind_ = CommandKind::kNone;
+  if (kind != CommandKind::kNone) {
+    // Armed at the take, under the mutex the commands clear it under: a command posted from
+    // here on stops what was taken.
+    solver_.keepRunning.store(true);
+  }
   if (kind != CommandKind::kTileRetry) {
     state.retryInput.reset();
   }

@@ -181,7 +181,8 @@ RouteStatus RouteSolver::SetRouteMode(const SRouteSolverInput& request, CRouterO
   useNodeCosts = true;
   startLevel = car && !unlimitedSearch ? kCarStartLevel : kOtherStartLevel;
   collectBoundary = false;
-  keepRunning = true;
+  if (!ownerArmsKeepRunning)
+    keepRunning = true;
   nodeCostFlag = carFastest;
   speedKindAverage = profile.speedKind == kSpeedKindAverage;
   speedKindFreeFlow = profile.speedKind == kSpeedKindFreeFlow;

@@ -629,6 +629,10 @@ class RouteSolver {
   std::unordered_map<int32_t, float> segmentFactors;
   bool penaltiesApplied = false;
   std::atomic<bool> keepRunning{true};
+  // Set by an owner that arms keepRunning itself when it takes work, under the lock its
+  // cancels take: the set-up then leaves the flag alone, so a cancel posted after the take
+  // is not undone. Otherwise every set-up arms it.
+  bool ownerArmsKeepRunning = false;
   // The boundary of a reachable area.
   std::vector<std::vector<int32_t>> innerBoundary;
   std::vector<std::vector<int32_t>> outerBoundary;

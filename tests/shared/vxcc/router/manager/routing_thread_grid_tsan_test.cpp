@@ -8,6 +8,7 @@
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
+#include "shared/vxcc/router/vocabulary/VXViaPoint.h"
 #include "tests/shared/vxcc/router/manager/GridManager.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
 #include "tests/shared/vxcc/router/support/RecordingRouteReceiver.h"
@@ -18,9 +19,10 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kPatience{10000};
 
-bool waitForRouteState(RouteManager& manager, int32_t state) {
+// Whether the thread took what was posted: a computation held it until then.
+bool waitForTake(RouteManager& manager) {
   for (int wait = 0; wait < 1000; ++wait) {
-    if (manager.routeState() == state) {
+    if (manager.pendingKind() == CommandKind::kNone) {
       return true;
     }
     std::this_thread::sleep_for(milliseconds(10));
@@ -52,11 +54,55 @@ TEST(RoutingThreadGridTest, AClearOfAllRoutesDuringAComputationReportsNothing) {
   ASSERT_TRUE(manager->waitAtComputationLatch(kPatience));
   manager->cancelComputation(0);
   manager->releaseComputationLatch();
-  ASSERT_TRUE(waitForRouteState(*manager, RouteManager::kRouteStateFailed));
-  // The clear's own pass follows; nothing reaches the host.
+  // The computation stops and the clear's own pass follows; nothing reaches the host.
+  ASSERT_TRUE(waitForTake(*manager));
   std::this_thread::sleep_for(milliseconds(200));
   EXPECT_TRUE(reports.snapshot().empty());
-  EXPECT_EQ(manager->pendingKind(), CommandKind::kNone);
+  EXPECT_EQ(manager->routeState(), RouteManager::kRouteStateCancelled);
+}
+
+TEST(RoutingThreadGridTest, ANewComputationPostedAfterTheTakeStopsTheTakenOne) {
+  auto& reports = route_reports::listen();
+  auto manager = std::unique_ptr<RouteManager>(RouteManager::createInstance(
+      grid_solver::grid().access.get(), "", "en", "", grid_solver::grid().router));
+  manager->armComputationLatch();
+  manager->startNewComputation(grid_manager::routeInput(kRouteModeCarFastest));
+  ASSERT_TRUE(manager->waitAtComputationLatch(kPatience));
+  SRouteManagerInput shorter = grid_manager::routeInput(kRouteModeCarFastest);
+  const MercatorPosition to = grid_manager::rowMiddle(1, 2).mercator();
+  shorter.destinationMercator = {to.x, to.y};
+  shorter.destinationGeo = inputGeoOf(shorter.destinationMercator);
+  manager->startNewComputation(shorter);
+  EXPECT_FALSE(manager->keepsRunning());
+  manager->releaseComputationLatch();
+
+  ASSERT_TRUE(reports.waitFor(2, kPatience));
+  std::this_thread::sleep_for(milliseconds(200));
+  const auto got = reports.snapshot();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].code, 600);
+  EXPECT_EQ(got[1], route_reports::kAllCompleted);
+  std::shared_ptr<CRoute> route;
+  ASSERT_EQ(manager->findRoute(got[0].routeId, route), RouteManager::kAnswerDone);
+  EXPECT_EQ(route->input.destinationMercator, shorter.destinationMercator);
+}
+
+TEST(RoutingThreadGridTest, TwoViaPointChangesWhileTheFirstIsInterruptedTellTheHostOnce) {
+  auto& reports = route_reports::listen();
+  auto manager = grid_manager::managerWithRoute(kRouteModeCarFastest);
+  ASSERT_TRUE(reports.waitFor(2, kPatience));
+  const street_grid::Place via = grid_manager::rowMiddle(2, 1);
+  manager->armComputationLatch();
+  manager->addViaPoint(0.0f, 0.0f, SegmentForMatching(),
+                       {1, static_cast<float>(via.longitude), static_cast<float>(via.latitude)}, 0);
+  ASSERT_TRUE(manager->waitAtComputationLatch(kPatience));
+  manager->removeViaPoint(0.0f, 0.0f, SegmentForMatching(), 1);
+  manager->releaseComputationLatch();
+  // Only the second change's route is reported.
+  ASSERT_TRUE(reports.waitFor(4, kPatience));
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_EQ(reports.snapshot().size(), 4u);
+  EXPECT_EQ(reports.reroutings(), 1);
 }
 
 TEST(RoutingThreadGridTest, AModifiedRouteTellsTheHostThatAReroutingStarts) {

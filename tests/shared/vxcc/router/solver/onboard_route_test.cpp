@@ -150,6 +150,25 @@ TEST_F(OnboardRoute, ASecondRouteWithTheSameProfileKeepsTheTables) {
   EXPECT_EQ(second.routeLength, first.routeLength);
 }
 
+// A cancel left over from an earlier computation: the set-up arms the flag again unless the
+// solver's owner arms it itself, whose cancel then stops the route.
+TEST_F(OnboardRoute, ACancelBeforeTheSetUpStopsOnlyARouteWhoseOwnerArmsTheFlag) {
+  const struct {
+    bool ownerArms;
+    RouteStatus status;
+  } cases[] = {{false, eSUCCESS}, {true, eCOMPUTATION_CANCELED}};
+  const SRouteSolverInput input = routeInput(rowMiddle(1, 0), rowMiddle(3, 2));
+  for (const auto& c : cases) {
+    auto solver = makeSolver();
+    solver->ownerArmsKeepRunning = c.ownerArms;
+    solver->keepRunning = false;
+    CRoute route(0, {});
+    EXPECT_EQ(solver->RouteOnboard(input, route, false), c.status) << c.ownerArms;
+    EXPECT_EQ(route.status, c.status) << c.ownerArms;
+    EXPECT_EQ(solver->keepRunning.load(), !c.ownerArms) << c.ownerArms;
+  }
+}
+
 TEST_F(OnboardRoute, PenaltiesOfTheLastRouteDoNotStayWithTheSolver) {
   auto solver = makeSolver();
   const SRouteSolverInput plain = routeInput(rowMiddle(1, 0), rowMiddle(1, 3));
