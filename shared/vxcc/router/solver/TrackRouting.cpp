@@ -171,8 +171,10 @@ RouteStatus RouteSolver::routeOnTrackOnboard(const SRouteSolverInput& request,
     firstPass = !route->hasInput;
   }
   if (firstPass) {
-    // The route's totals count from its own start, whatever this solver computed before.
+    // The route's totals count from its own start, whatever this solver computed before;
+    // an earlier track's unfinished first pass must not keep this walk from setting them.
     totals = {};
+    searchDone = false;
     SRouteSolverInput track = request;
     track.setEndsFromTrack();
     costScaleFactor = costScaleForMap(track.routeProfile);
