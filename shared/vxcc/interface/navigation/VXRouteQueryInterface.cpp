@@ -9,23 +9,7 @@
 #include "shared/vxcc/interface/navigation/VXRouteContext.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
-#include "shared/vxcc/router/vocabulary/RouteStatus.h"
 #include "shared/vxcc/state/VXEngineState.h"
-
-namespace {
-
-// The route with the id when it was computed successfully: 0, or the lookup's answer, or
-// 20 for a failed route.
-int32_t findFinishedRoute(RouteManager& manager, int uniqueId, std::shared_ptr<CRoute>& route) {
-  const int32_t found = manager.findRoute(uniqueId, route);
-  if (found != RouteManager::kAnswerDone) {
-    return found;
-  }
-  return route && route->status == eSUCCESS ? RouteManager::kAnswerDone
-                                            : RouteManager::kAnswerRouteFailed;
-}
-
-}  // namespace
 
 int VX_GetCurrentRouteIndex() {
   vxApiLog("VX_GetCurrentRouteIndex");
@@ -47,7 +31,7 @@ int VX_GetRouteSummary(int uniqueId, std::vector<std::string>& texts, bool& comp
     return RouteManager::kAnswerShuttingDown;
   }
   std::shared_ptr<CRoute> route;
-  const int32_t found = findFinishedRoute(*manager, uniqueId, route);
+  const int32_t found = manager->findSucceededRoute(uniqueId, route);
   if (found != RouteManager::kAnswerDone) {
     return found;
   }
@@ -72,7 +56,7 @@ int VX_GetRouteByUniqueIdAsExtendedPoints(int uniqueId,
     return RouteManager::kAnswerShuttingDown;
   }
   std::shared_ptr<CRoute> route;
-  const int32_t found = findFinishedRoute(*manager, uniqueId, route);
+  const int32_t found = manager->findSucceededRoute(uniqueId, route);
   if (found != RouteManager::kAnswerDone) {
     return found;
   }
@@ -91,7 +75,7 @@ int VX_GetRouteByUniqueIdAsGPSPoints(int uniqueId, std::vector<double>& coordina
     return RouteManager::kAnswerShuttingDown;
   }
   std::shared_ptr<CRoute> route;
-  const int32_t found = findFinishedRoute(*manager, uniqueId, route);
+  const int32_t found = manager->findSucceededRoute(uniqueId, route);
   if (found != RouteManager::kAnswerDone) {
     return found;
   }

@@ -185,15 +185,26 @@ int32_t RouteManager::findRoute(int32_t uniqueId, std::shared_ptr<CRoute>& route
   return findRouteLocked(uniqueId, route);
 }
 
-int32_t RouteManager::getRouteCountries(int32_t uniqueId, std::vector<std::string>& countries) {
-  std::lock_guard guard(mutex_);
-  std::shared_ptr<CRoute> route;
+int32_t RouteManager::findSucceededRouteLocked(int32_t uniqueId,
+                                               std::shared_ptr<CRoute>& route) const {
   const int32_t found = findRouteLocked(uniqueId, route);
   if (found != kAnswerDone) {
     return found;
   }
-  if (!route || route->status != eSUCCESS) {
-    return kAnswerRouteFailed;
+  return route && route->status == eSUCCESS ? kAnswerDone : kAnswerRouteFailed;
+}
+
+int32_t RouteManager::findSucceededRoute(int32_t uniqueId, std::shared_ptr<CRoute>& route) {
+  std::lock_guard guard(mutex_);
+  return findSucceededRouteLocked(uniqueId, route);
+}
+
+int32_t RouteManager::getRouteCountries(int32_t uniqueId, std::vector<std::string>& countries) {
+  std::lock_guard guard(mutex_);
+  std::shared_ptr<CRoute> route;
+  const int32_t found = findSucceededRouteLocked(uniqueId, route);
+  if (found != kAnswerDone) {
+    return found;
   }
   std::shared_lock read(route->lock);
   if ((route->contentFlags & CRoute::kCountriesContent) == 0) {
@@ -247,12 +258,9 @@ int32_t RouteManager::getIncidentsOnRoute(int32_t uniqueId, float /*longitude*/,
   }
   incidents.clear();
   std::shared_ptr<CRoute> route;
-  const int32_t found = findRouteLocked(uniqueId, route);
+  const int32_t found = findSucceededRouteLocked(uniqueId, route);
   if (found != kAnswerDone) {
     return found;
-  }
-  if (!route || route->status != eSUCCESS) {
-    return kAnswerRouteFailed;
   }
   {
     std::shared_lock read(route->lock);

@@ -82,6 +82,8 @@ class RouteManager : public CRouteClient {
   // The route with the id among the exposed routes (an unfinished last one only when it is
   // usable), else in the cache: 0, 19 or 23.
   int32_t findRoute(int32_t uniqueId, std::shared_ptr<CRoute>& route);
+  // The same for a route computed successfully: 0, or 19, 23, 20 (failed route).
+  int32_t findSucceededRoute(int32_t uniqueId, std::shared_ptr<CRoute>& route);
   // The route's country codes: 0, or 19, 23, 20 (failed route), 21 (no countries asked).
   int32_t getRouteCountries(int32_t uniqueId, std::vector<std::string>& countries);
   // The route's information, whatever its status: 0, 19 or 23.
@@ -338,6 +340,8 @@ class RouteManager : public CRouteClient {
   bool isUsable(const std::shared_ptr<CRoute>& route) const;
   // findRoute with the mutex held.
   int32_t findRouteLocked(int32_t uniqueId, std::shared_ptr<CRoute>& route) const;
+  // findSucceededRoute with the mutex held.
+  int32_t findSucceededRouteLocked(int32_t uniqueId, std::shared_ptr<CRoute>& route) const;
   // Route i of `routes_` becomes exposed (and current when it is the main route or the
   // computation modified the current route). The caller holds the mutex.
   void exposeRoute(std::size_t index);
