@@ -363,6 +363,18 @@ void TileDownloader::requestCompleted(tessara::HTTP::HttpRequest* http) {
   const std::string localPath =
       temporary.substr(0, temporary.size() - std::strlen(kTemporarySuffix));
   const bool installed = http->done || installDownload(finished, temporary, localPath);
+  // The heights forget a terrain tile they remember as missing before the transfer leaves the
+  // pending list: a query in between would otherwise find it neither pending nor in place.
+  if (installed && finished.kind == kDownloadTerrain) {
+    std::function<void(uint32_t)> hook;
+    {
+      std::lock_guard lock(requestMutex_);
+      hook = terrainInstalledHook_;
+    }
+    if (hook) {
+      hook(finished.extra);
+    }
+  }
   bool lastMeta = false;
   if (!takePending(http, finished, lastMeta)) {
     return;
@@ -392,16 +404,6 @@ void TileDownloader::reportFailure(const DownloadRequest& failed) {
 
 void TileDownloader::runCompletionEffects(const DownloadRequest& finished,
                                           const std::string& localPath, bool lastMeta) {
-  if (finished.kind == kDownloadTerrain) {
-    std::function<void(uint32_t)> hook;
-    {
-      std::lock_guard lock(requestMutex_);
-      hook = terrainInstalledHook_;
-    }
-    if (hook) {
-      hook(finished.extra);
-    }
-  }
   if (finished.notify != 0) {
     std::function<void()> hook;
     {

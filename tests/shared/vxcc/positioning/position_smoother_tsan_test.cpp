@@ -151,6 +151,9 @@ TEST_F(PositionSmootherTest, APlaybackFarBehindGivesUpAndResetForgetsEverything)
 }
 
 // The matcher records while the animation thread plays: every recorded position is reached.
+// The animation thread moves the shared clock on as fast as it runs, so two positions may be
+// recorded up to the 10 s a gap is counted as: they lie 20 units apart, which no such gap
+// makes look like standing still.
 TEST(PositionSmootherThreads, RecordingAndPlayingFromTwoThreadsEndsOnTheNewestPosition) {
   VXViewState view;
   VXInitParameters parameters;
@@ -168,7 +171,7 @@ TEST(PositionSmootherThreads, RecordingAndPlayingFromTwoThreadsEndsOnTheNewestPo
       }
     });
     for (int i = 0; i < 200; ++i) {
-      smoother.addFix(positionAt(i * 2.0));
+      smoother.addFix(positionAt(i * 20.0));
       clock += 200000;
     }
     recording = false;
@@ -176,7 +179,7 @@ TEST(PositionSmootherThreads, RecordingAndPlayingFromTwoThreadsEndsOnTheNewestPo
     // Under a second may still be pending, which waits for more: a last position after a
     // pause gets it played.
     clock += 1500000;
-    smoother.addFix(positionAt(398));
+    smoother.addFix(positionAt(4000));
     for (int i = 0; i < 1000 && !smoother.isCaughtUp(); ++i) {
       clock += kTick;
       smoother.step();
@@ -185,7 +188,7 @@ TEST(PositionSmootherThreads, RecordingAndPlayingFromTwoThreadsEndsOnTheNewestPo
     double x = 0;
     double y = 0;
     renderer->getCCPPositionMercator(x, y);
-    EXPECT_EQ(x, positionAt(398).x);
+    EXPECT_EQ(x, positionAt(4000).x);
   }
   MapRenderer::destroy(renderer);
 }

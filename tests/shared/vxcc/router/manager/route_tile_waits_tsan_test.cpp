@@ -132,7 +132,9 @@ class RouteTileWaits : public ::testing::Test {
                                        static_cast<VXRouteComputationHangingCallback>(nullptr));
   }
 
-  // A tile held for 12 s: the notice comes at 10 s of waiting without any tile arriving.
+  // A tile held while the wait counts its steps: the notice comes at 10 s of counted waiting
+  // without any tile arriving. The count is of 0.5 s steps, which a loaded machine stretches,
+  // so a counted wait is held until its notice (or a minute); an uncounted one for 12 s.
   // A tile taken away once more may still count as cached, so each wait has a test of its own.
   int hangingNoticesOfAHeldWait(bool countWait, int& seconds) {
     VXCallbackRegistry::instance().set(kOnlineRouteComputationHangingSlot,
@@ -145,8 +147,7 @@ class RouteTileWaits : public ::testing::Test {
       return manager.waitForTilesDownload(std::vector<int32_t>{tile}, TileKind::kRoad, countWait);
     });
     EXPECT_TRUE(gridService().service.waitForHeld(1, 10s));
-    // Past 10 s of counted waiting, whatever each step of the wait costs beyond its 0.5 s.
-    std::this_thread::sleep_for(12s);
+    eventually([&] { return hangingNotices.load() > 0; }, countWait ? 60s : 12s);
     gridService().service.releaseHeld();
     EXPECT_EQ(waiting.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(waiting.get(), 0);
