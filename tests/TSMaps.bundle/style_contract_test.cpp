@@ -13,7 +13,7 @@
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/PngReader.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tools/styleart/CompiledMapTiles.h"
+#include "tools/maptiles/CompiledMapTiles.h"
 #include "tools/stylegen/StyleDocument.h"
 #include "tools/stylegen/StylePalette.h"
 

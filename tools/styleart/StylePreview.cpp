@@ -7,7 +7,7 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tools/styleart/Canvas.h"
-#include "tools/styleart/CompiledMapTiles.h"
+#include "tools/maptiles/CompiledMapTiles.h"
 #include "tools/styleart/LineStroke.h"
 #include "tools/styleart/StyleImages.h"
 #include "tools/stylegen/StylePalette.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "shared/vxcc/style/StyleCollection.h"
-#include "tools/styleart/CompiledMapTiles.h"
+#include "tools/maptiles/CompiledMapTiles.h"
 #include "tools/styleart/StyleImages.h"
 #include "tools/styleart/StyleLegend.h"
 #include "tools/styleart/StylePreview.h"

@@ -5,29 +5,18 @@
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/downloads/TextBucketRequests.h"
 #include "shared/vxcc/data/downloads/TileDownloadRequests.h"
+#include "shared/vxcc/data/formats/TextId.h"
 
 namespace {
 
 constexpr uint32_t kPOIKeyKind = 0;
 constexpr uint32_t kRoadKeyKind = 1;
 constexpr uint32_t kShapeKeyKind = 2;
-constexpr uint32_t kTextNumberMask = 0xFFFFF;
-constexpr unsigned kTextBucketShift = 20;
 constexpr uint8_t kAnyComponent = 255;
 
 uint32_t tileKey(uint32_t tileId, uint32_t kind) {
   return tileId << 2 | kind;
 }
-
-struct TextId {
-  int32_t bucket;
-  int32_t number;
-
-  explicit TextId(uint32_t id)
-      : bucket(static_cast<int32_t>(id >> kTextBucketShift)),
-        number(static_cast<int32_t>(id & kTextNumberMask)) {}
-  bool namesText() const { return bucket != 0 && number != 0; }
-};
 
 }  // namespace
 

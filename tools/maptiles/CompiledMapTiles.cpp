@@ -1,4 +1,4 @@
-#include "tools/styleart/CompiledMapTiles.h"
+#include "tools/maptiles/CompiledMapTiles.h"
 
 #include <filesystem>
 
@@ -6,6 +6,7 @@
 #include "shared/vxcc/base/streams/ReadWholeFile.h"
 #include "shared/vxcc/data/cache/DecodedTileBody.h"
 #include "shared/vxcc/data/formats/StoredTileFile.h"
+#include "shared/vxcc/data/formats/TextId.h"
 
 namespace fs = std::filesystem;
 
@@ -134,6 +135,33 @@ bool CompiledMapTiles::pois(const TileBox& box, int32_t maximumLevel,
       return false;
     }
     tiles.push_back({hit.id, hit.level, tile.poi});
+  }
+  return true;
+}
+
+bool CompiledMapTiles::text(uint32_t textId, std::string& text, std::string& error) const {
+  text.clear();
+  const TextId id(textId);
+  if (!id.namesText()) {
+    return true;
+  }
+  if (!texts_.contains(id.bucket)) {
+    const std::string path =
+        versionFolder_ + "/cache/" + std::to_string(id.bucket) + ".tstext";
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes)) {
+      error = "cannot read the text bucket " + path;
+      return false;
+    }
+    MemoryStream blob(bytes.data(), bytes.size());
+    if (!texts_.insert(blob, id.bucket)) {
+      error = "damaged text bucket " + path;
+      return false;
+    }
+  }
+  if (!texts_.getField(id.number, text, id.bucket)) {
+    error = "text " + std::to_string(textId) + " lies past its bucket";
+    return false;
   }
   return true;
 }

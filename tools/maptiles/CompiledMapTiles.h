@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vxcc/base/codecs/KeyedBlobCache.h"
 #include "shared/vxcc/data/access/TileIndexTree.h"
 #include "shared/vxcc/data/cache/TileCache.h"
 #include "shared/vxcc/data/formats/POITile.h"
@@ -15,8 +16,8 @@
 
 // The tiles of one compiled map version (mapc's output: the "meta" trees and attribute
 // table, the "cache" tile files), found through their trees and decoded by the map data
-// decoders. Read only: the style tools draw and check styles against real data without
-// a map access, which would write into the folder.
+// decoders, and its texts from the "cache" text buckets. Read only: the tools draw, check
+// and drive over real data without a map access, which would write into the folder.
 class CompiledMapTiles {
  public:
   template <typename Decoded>
@@ -43,7 +44,14 @@ class CompiledMapTiles {
   bool pois(const TileBox& box, int32_t maximumLevel, std::vector<Tile<POITile>>& tiles,
             std::string& error) const;
 
+  // The text a road or place record names (bucket and field number, TextId), read from its
+  // bucket file. An id that names no text gives the empty text. False with `error` set when
+  // the bucket is missing or damaged or does not hold the field.
+  bool text(uint32_t textId, std::string& text, std::string& error) const;
+
   const std::string& versionFolder() const { return versionFolder_; }
+  // The road attribute records the road tiles are bound to.
+  const RoadAttributeTable& attributes() const { return attributes_; }
 
  private:
   struct Hit {
@@ -62,4 +70,6 @@ class CompiledMapTiles {
   TileIndexTree poiTree_;
   std::vector<uint8_t> attributeRecords_;
   RoadAttributeTable attributes_;
+  // The last buckets read; a drive names few streets, all from a handful of buckets.
+  mutable KeyedBlobCache texts_;
 };
