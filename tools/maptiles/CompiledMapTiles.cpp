@@ -146,8 +146,7 @@ bool CompiledMapTiles::text(uint32_t textId, std::string& text, std::string& err
     return true;
   }
   if (!texts_.contains(id.bucket)) {
-    const std::string path =
-        versionFolder_ + "/cache/" + std::to_string(id.bucket) + ".tstext";
+    const std::string path = versionFolder_ + "/cache/" + std::to_string(id.bucket) + ".tstext";
     std::vector<uint8_t> bytes;
     if (!readWholeFile(path, bytes)) {
       error = "cannot read the text bucket " + path;
