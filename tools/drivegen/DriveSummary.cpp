@@ -1,7 +1,6 @@
 #include "tools/drivegen/DriveSummary.h"
 
 #include "shared/vxcc/data/formats/TextId.h"
-#include "tools/drivegen/DriveWalk.h"
 #include "tools/maptiles/CompiledMapTiles.h"
 
 bool summariseDrive(const CompiledMapTiles& tiles, const RoadGraph& graph,

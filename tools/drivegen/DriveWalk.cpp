@@ -55,14 +55,6 @@ void appendPieces(const SegmentForMatching& segment, const PathStretch& stretch,
 
 }  // namespace
 
-double pathLength(const std::vector<PathStretch>& path) {
-  double length = 0.0;
-  for (const PathStretch& stretch : path) {
-    length += stretch.to - stretch.from;
-  }
-  return length;
-}
-
 std::vector<DriveSample> walkPath(const RoadGraph& graph, const std::vector<PathStretch>& path,
                                   double speed, double interval, int64_t startTime) {
   std::vector<WalkPiece> pieces;

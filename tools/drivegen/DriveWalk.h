@@ -17,9 +17,6 @@ struct DriveSample {
   bool inTunnel = false;
 };
 
-// The travelled length of a path in metres.
-double pathLength(const std::vector<PathStretch>& path);
-
 // The car driving the path at `speed` metres per second from its start, one sample every
 // `interval` seconds from `startTime` (microseconds) while it has not passed the path's end.
 std::vector<DriveSample> walkPath(const RoadGraph& graph, const std::vector<PathStretch>& path,

@@ -14,8 +14,8 @@ double alongDirection(const RoadGraph& graph, const DirectedSegment& directed, d
   return directed.forward ? along : graph.segments()[directed.segment].lengthMetres - along;
 }
 
-// How a node was first reached: the segment driven to it, and the node before (none for the
-// start's own segment).
+// The shortest way found to a node: its metres and the segment driven to it, which is the
+// start's own segment or begins at the node reached before.
 struct Arrival {
   double metres = 0.0;
   DirectedSegment by;
@@ -107,6 +107,14 @@ bool shortestLeg(const RoadGraph& graph, const RoadPoint& from, const RoadPoint&
 }
 
 }  // namespace
+
+double pathLength(const std::vector<PathStretch>& path) {
+  double length = 0.0;
+  for (const PathStretch& stretch : path) {
+    length += stretch.to - stretch.from;
+  }
+  return length;
+}
 
 bool shortestPath(const RoadGraph& graph, const std::vector<RoadPoint>& stops,
                   std::vector<PathStretch>& path, std::size_t& unreachable) {

@@ -19,3 +19,6 @@ struct PathStretch {
 // the one before it.
 bool shortestPath(const RoadGraph& graph, const std::vector<RoadPoint>& stops,
                   std::vector<PathStretch>& path, std::size_t& unreachable);
+
+// The travelled length of a path in metres.
+double pathLength(const std::vector<PathStretch>& path);

@@ -5,11 +5,10 @@
 // Drives along the compiled map's car roads, since no real trace of them exists: each given
 // point is snapped to its nearest car segment, the points are joined by the shortest path
 // by length obeying one-way, and the path is walked at the speed, one fix per interval, from
-// a fixed start time. The output depends only on the map and the arguments. Bad arguments
-// exit with 2, naming them; a map that cannot be read or files that cannot be written
-// exit with 1.
+// a fixed start time. The output depends only on the map and the arguments (and the time
+// zone of the logs' time texts). Bad arguments exit with 2, naming them (a folder holding no
+// compiled map is a bad --map); damaged tiles or files that cannot be written exit with 1.
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
