@@ -78,6 +78,11 @@ struct PathEntry {
   int32_t tileId = 0;
   int32_t segmentIndex = 0;
   bool forward = true;
+  double length = 0.0;
+
+  bool sameAs(const PathEntry& other) const {
+    return tileId == other.tileId && segmentIndex == other.segmentIndex && forward == other.forward;
+  }
 };
 
 std::vector<PathEntry> readPath(const std::string& path) {
@@ -85,8 +90,7 @@ std::vector<PathEntry> readPath(const std::string& path) {
   std::istringstream lines(readWholeFile(path));
   PathEntry entry;
   int forward = 0;
-  double length = 0.0;
-  while (lines >> entry.tileId >> entry.segmentIndex >> forward >> length) {
+  while (lines >> entry.tileId >> entry.segmentIndex >> forward >> entry.length) {
     entry.forward = forward == 1;
     entries.push_back(entry);
   }
@@ -195,6 +199,24 @@ TEST_F(MonacoDrives, PathsAreConnectedCarRoadsDrivenTheirWay) {
       previousExit = path[i].forward ? segment->nodeB : segment->nodeA;
     }
   }
+}
+
+// The detour drives the harbour drive's path to a junction about halfway along it, then
+// leaves it.
+TEST_F(MonacoDrives, DetourLeavesTheHarbourPathAboutHalfway) {
+  const std::vector<PathEntry> harbour = readPath(drivePrefix(kDrives[0]) + ".path");
+  const std::vector<PathEntry> detour = readPath(drivePrefix(kDrives[1]) + ".path");
+  double harbourLength = 0.0;
+  for (const PathEntry& entry : harbour) {
+    harbourLength += entry.length;
+  }
+  double shared = 0.0;
+  for (std::size_t i = 0; i < harbour.size() && i < detour.size() && harbour[i].sameAs(detour[i]);
+       ++i) {
+    shared += harbour[i].length;
+  }
+  EXPECT_GT(shared, 0.35 * harbourLength);
+  EXPECT_LT(shared, 0.65 * harbourLength);
 }
 
 // Every fix that is not held lies within 5σ of its true position, at the same time.
