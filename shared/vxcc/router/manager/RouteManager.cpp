@@ -135,9 +135,9 @@ void RouteManager::setMatcher(IRouteReceiver* matcher) {
   matcher_ = matcher;
 }
 
-void RouteManager::setViewState(VXViewState* viewState) {
+void RouteManager::setRouteBoxSink(RouteBoxSink sink) {
   std::lock_guard guard(mutex_);
-  viewState_ = viewState;
+  routeBoxSink_ = std::move(sink);
 }
 
 void RouteManager::setServerTexts(const std::string& routeServerUrl, const std::string& serviceName,

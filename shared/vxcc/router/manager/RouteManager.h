@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,9 +25,9 @@ class ElevationManager;
 class IGpxProcessor;
 class IRouteReceiver;
 class MapAccess;
+struct MercatorBox;
 struct VXRouteInfo;
 struct VXViaPoint;
-struct VXViewState;
 
 // Route calculations, online and on board, queued as commands for the routing thread.
 // The thread lives from construction to shutdown and sleeps between commands.
@@ -74,7 +75,12 @@ class RouteManager : public CRouteClient {
   void informAboutInternetStatus(bool available);
   // Who hears about rerouted routes and traffic updates; set once, before any route work.
   void setMatcher(IRouteReceiver* matcher);
-  void setViewState(VXViewState* viewState);
+  // Takes the box of a shown route, the box a route fit of the view shows. The manager never
+  // touches the view: the engine installs a sink that hands the box to the renderer. It runs
+  // on the routing thread and the host's, under the manager's mutex, so it must not call back
+  // into the manager.
+  using RouteBoxSink = std::function<void(const MercatorBox&)>;
+  void setRouteBoxSink(RouteBoxSink sink);
   // The route server and its router service; empty texts stand for missing ones.
   void setServerTexts(const std::string& routeServerUrl, const std::string& serviceName,
                       const std::string& serviceVersion);
@@ -215,8 +221,8 @@ class RouteManager : public CRouteClient {
 
   // Routing thread
 
-  // Moves the route's box into the view state when the route is shown and usable, and asks
-  // for a frame; nothing for a route the host does not show.
+  // Hands the route's box to the route box sink when the route is shown and usable, and asks
+  // for a frame; nothing for a route the host does not show. The caller holds the mutex.
   void fitViewToRoute(const std::shared_ptr<CRoute>& route);
 
   // Publishes a finished route computation (the routing thread's last step, open to tests
@@ -248,7 +254,8 @@ class RouteManager : public CRouteClient {
   // exposeRoute for the route's place in routes_, when it has one; the caller holds the
   // mutex.
   void exposeListedRoute(const std::shared_ptr<CRoute>& route);
-  static void setViewRouteBox(VXViewState& viewState, const CRoute& route);
+  // The route's box to the sink, when there is one; the caller holds the mutex.
+  void showRouteBox(const CRoute& route);
 
   // Routing thread
 
@@ -435,7 +442,8 @@ class RouteManager : public CRouteClient {
   std::string routeServerVersion_ = "1.0";
   // With a trailing '/'.
   std::string routeTempFolder_;
-  VXViewState* viewState_ = nullptr;
+  // Under mutex_.
+  RouteBoxSink routeBoxSink_;
   // The routing thread waits on it with mutex_ while it has nothing to do or waits for tiles.
   std::condition_variable wakeUp_;
   RoutingThread routingThread_{*this};

@@ -24,7 +24,6 @@
 #include "shared/vxcc/router/route/RouteUniqueId.h"
 #include "shared/vxcc/router/solver/RoutePenalties.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
-#include "shared/vxcc/view/VXViewState.h"
 
 namespace {
 
@@ -605,8 +604,8 @@ void RouteManager::fitViewToRoute(const std::shared_ptr<CRoute>& route) {
   if (route != nullptr && !route->input.requestSwitches[3]) {
     return;
   }
-  if (route != nullptr && viewState_ != nullptr && isUsable(route)) {
-    setViewRouteBox(*viewState_, *route);
+  if (route != nullptr && isUsable(route)) {
+    showRouteBox(*route);
   }
   VXRedrawFlags::instance().raise();
 }

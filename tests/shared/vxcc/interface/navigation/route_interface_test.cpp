@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shared/vxcc/base/log/EngineLog.h"
@@ -198,6 +201,29 @@ TEST_F(RouteInterfaceTest, TheDrawSwitchDecidesWhetherTheRequestSetsTheRouteBox)
   VX_ClearRoutes(0);
   manager().releaseComputationLatch();
   EXPECT_FALSE(reports->waitFor(1, 1s));
+}
+
+TEST_F(RouteInterfaceTest, AFinishedRouteShowsItsOwnBoxInTheLiveViewWhileTheViewIsRead) {
+  // Against the one-way row: the route leaves the row, so its box is not the box of its ends.
+  const street_grid::Place from = street_grid::junction(street_grid::kOneWayRow, 3);
+  const street_grid::Place to = street_grid::junction(street_grid::kOneWayRow, 1);
+  std::atomic<bool> reading{true};
+  std::thread reader([&reading] {
+    while (reading.load()) {
+      (void)renderer().liveView();
+    }
+  });
+  const Report report = routeAcross(from, to);
+  reading.store(false);
+  reader.join();
+  ASSERT_EQ(report.code, 600);
+  std::shared_ptr<CRoute> route;
+  ASSERT_EQ(manager().findRoute(report.routeId, route), RouteManager::kAnswerDone);
+  const MercatorBox routeBox{route->mercBBox.minimum.x, route->mercBBox.minimum.y,
+                             route->mercBBox.maximum.x, route->mercBBox.maximum.y};
+  const MercatorBox ends = boxOf(from, to);
+  EXPECT_GT(int64_t{routeBox.maxY} - routeBox.minY, int64_t{ends.maxY} - ends.minY);
+  expectBox(renderer().liveView().routeBox, routeBox);
 }
 
 TEST_F(RouteInterfaceTest, BadInputPostsNothingAndUnknownIdsChangeNothing) {
