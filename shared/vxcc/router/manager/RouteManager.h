@@ -364,6 +364,8 @@ class RouteManager : public CRouteClient {
   // How many exposed routes the queries see: all but an unfinished last one that is not
   // usable. The caller holds the mutex.
   std::size_t queryableRouteCount() const;
+  // The queryable exposed route with the id, null when none; the caller holds the mutex.
+  std::shared_ptr<CRoute> queryableRouteWithId(int32_t uniqueId) const;
 
   // Commands
 
