@@ -242,6 +242,9 @@ class RouteManager : public CRouteClient {
   // Whether a computation waits at the armed latch within the time.
   bool waitAtComputationLatch(std::chrono::milliseconds timeout);
   void releaseComputationLatch();
+  // Test hook: the solver's progress value, which decides whether an unfinished route from
+  // the route server may be read.
+  void setSolverProgressForTesting(float metres) { solver_.progress.store(metres); }
 
  private:
   // Signalling
