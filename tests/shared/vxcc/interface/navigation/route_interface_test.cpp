@@ -211,6 +211,7 @@ TEST_F(RouteInterfaceTest, TheDrawSwitchDecidesWhetherTheRequestSetsTheRouteBox)
   manager().releaseComputationLatch();
   EXPECT_FALSE(reports->waitFor(1, 1s));
   EXPECT_EQ(VX_GetRouteIdFromIndex(0), 0);
+  EXPECT_NE(apiLog().find("VX_ClearRoutes 0"), std::string::npos);
 }
 
 TEST_F(RouteInterfaceTest, AFinishedRouteShowsItsOwnBoxInTheLiveViewWhileTheViewIsRead) {
@@ -345,6 +346,8 @@ TEST_F(RouteInterfaceTest, AnUnfinishedLastRouteIsHiddenUntilItIsUsable) {
   std::shared_ptr<CRoute> route;
   ASSERT_EQ(manager().findRoute(id, route), RouteManager::kAnswerDone);
 
+  constexpr int32_t kOnBoardSource = CRouterOutput::kSourceOnboard;
+  constexpr int32_t kServerSource = CRouterOutput::kSourceServer;
   // Only a route from the route server counts before its end, and only beyond 40 km; a
   // readable unfinished route still has no points, summary or place in the cache.
   const struct {
@@ -358,13 +361,10 @@ TEST_F(RouteInterfaceTest, AnUnfinishedLastRouteIsHiddenUntilItIsUsable) {
     int summary;
     int cache;
   } cases[] = {
-      {"on board, unfinished", eIN_PROGRESS, CRouterOutput::kSourceOnboard, 40000.5f, 0, 23, 23,
-       23, 23},
-      {"from the server, at 40 km", eIN_PROGRESS, CRouterOutput::kSourceServer, 40000.0f, 0, 23,
-       23, 23, 23},
-      {"from the server, beyond 40 km", eIN_PROGRESS, CRouterOutput::kSourceServer, 40000.5f, id,
-       0, 20, 20, 23},
-      {"finished", eSUCCESS, CRouterOutput::kSourceOnboard, 0.0f, id, 0, 0, 0, 0},
+      {"on board, unfinished", eIN_PROGRESS, kOnBoardSource, 40000.5f, 0, 23, 23, 23, 23},
+      {"from the server, at 40 km", eIN_PROGRESS, kServerSource, 40000.0f, 0, 23, 23, 23, 23},
+      {"from the server, beyond 40 km", eIN_PROGRESS, kServerSource, 40000.5f, id, 0, 20, 20, 23},
+      {"finished", eSUCCESS, kOnBoardSource, 0.0f, id, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     shapeRoute(*route, c.status, c.source);
@@ -394,6 +394,18 @@ TEST_F(RouteInterfaceTest, AnUnfinishedLastRouteIsHiddenUntilItIsUsable) {
 TEST_F(RouteInterfaceTest, TheRouteInformationAndSummaryFollowWhatEachRouteHolds) {
   const street_grid::Place firstVia = street_grid::junction(1, 2);
   const street_grid::Place secondVia = street_grid::junction(3, 1);
+  VXRouteRequest viaRoute = gridRequest(street_grid::junction(1, 0), street_grid::junction(4, 3));
+  viaRoute.routeMode = kRouteModeCarShortest;
+  viaRoute.options.routeFlags.useLiveTraffic = true;
+  viaRoute.options.viaPoints = {
+      {11, static_cast<float>(firstVia.longitude), static_cast<float>(firstVia.latitude)},
+      {12, static_cast<float>(secondVia.longitude), static_cast<float>(secondVia.latitude)}};
+  VXRouteRequest ferryRoute = gridRequest(street_grid::junction(3, 0), street_grid::kFarShore);
+  ferryRoute.routeMode = kRouteModePedestrian;
+  VXRouteRequest pointsOnly = gridRequest(street_grid::junction(0, 1), street_grid::junction(1, 3));
+  pointsOnly.optionBits = 1;
+  const VXRouteRequest motorwayRoute =
+      gridRequest(street_grid::junction(2, 4), street_grid::kMotorwayNorth);
   const struct {
     const char* name;
     VXRouteRequest request;
@@ -403,34 +415,10 @@ TEST_F(RouteInterfaceTest, TheRouteInformationAndSummaryFollowWhatEachRouteHolds
     std::vector<street_grid::Place> vias;
     int summary;
   } cases[] = {
-      {"two via points, live traffic",
-       [&] {
-         auto r = gridRequest(street_grid::junction(1, 0), street_grid::junction(4, 3));
-         r.routeMode = kRouteModeCarShortest;
-         r.options.routeFlags.useLiveTraffic = true;
-         r.options.viaPoints = {
-             {11, static_cast<float>(firstVia.longitude), static_cast<float>(firstVia.latitude)},
-             {12, static_cast<float>(secondVia.longitude),
-              static_cast<float>(secondVia.latitude)}};
-         return r;
-       }(),
-       false, false, false, {firstVia, secondVia}, 0},
-      {"onto the motorway", gridRequest(street_grid::junction(2, 4), street_grid::kMotorwayNorth),
-       true, false, false, {}, 0},
-      {"across the ferry",
-       [&] {
-         auto r = gridRequest(street_grid::junction(3, 0), street_grid::kFarShore);
-         r.routeMode = kRouteModePedestrian;
-         return r;
-       }(),
-       false, false, true, {}, 0},
-      {"points only: no items",
-       [&] {
-         auto r = gridRequest(street_grid::junction(0, 1), street_grid::junction(1, 3));
-         r.optionBits = 1;
-         return r;
-       }(),
-       false, false, false, {}, 21},
+      {"two via points, live traffic", viaRoute, false, false, false, {firstVia, secondVia}, 0},
+      {"onto the motorway", motorwayRoute, true, false, false, {}, 0},
+      {"across the ferry", ferryRoute, false, false, true, {}, 0},
+      {"points only: no items", pointsOnly, false, false, false, {}, 21},
   };
   for (const auto& c : cases) {
     const std::size_t before = reports->snapshot().size();
@@ -441,6 +429,8 @@ TEST_F(RouteInterfaceTest, TheRouteInformationAndSummaryFollowWhatEachRouteHolds
 
     VXRouteInfo info;
     ASSERT_EQ(VX_GetRouteInfo(route.routeId, info), 0) << c.name;
+    EXPECT_NE(apiLog().find("VX_GetRouteInfo " + std::to_string(route.routeId)), std::string::npos)
+        << c.name;
     EXPECT_EQ(info.routeId, route.routeId) << c.name;
     EXPECT_EQ(info.routeMode, c.request.routeMode) << c.name;
     EXPECT_EQ(info.hasHighways, c.highways) << c.name;
