@@ -180,6 +180,9 @@ void buildSearch(VXEngineState& state, const VXInitParameters& parameters,
 
 bool VX_Initialize(const VXInitParameters& parameters) {
   VXEngineState& state = VXEngineState::instance();
+  // An earlier finalisation silenced the log for what stopped after it; an engine started
+  // again logs as the first did.
+  engineLogActive.store(true);
   const std::string& cachesPath = parameters.dataPaths[0];
   if (!cachesPath.empty()) {
     EngineLog::instance().setLogFolder(cachesPath + "/logs/", 1);
@@ -295,5 +298,8 @@ bool VX_Finalize() {
     state.mapSearch->cancelRunning();
   }
   state.destroy(releaseAreaObjects);
+  // Taken down: the state is as before the first start, so the engine can be started again
+  // and taken down again.
+  state.finalizing.store(false);
   return wasInitialized;
 }
