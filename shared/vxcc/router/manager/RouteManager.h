@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -282,6 +283,9 @@ class RouteManager : public CRouteClient {
     // The output whose missing tiles a tile retry waits for.
     std::shared_ptr<CRouterOutput> retryOutput;
     int retryKind = 0;
+    // The request a tile retry posted again. Its repeat is not retried in turn: a tile the
+    // device holds but cannot read would otherwise have the area computed without end.
+    std::optional<int32_t> repeatedRequest;
     bool relaunchCorridor = false;
     bool releaseNeeded = false;
     bool trafficCheckPassed = false;

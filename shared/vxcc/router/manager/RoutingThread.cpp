@@ -283,6 +283,7 @@ void RouteManager::retryAfterTiles(std::unique_lock<std::mutex>& lock, RoutingTh
       pendingKind_ == CommandKind::kNone && state.retryKind != CommandKind::kServerLike) {
     pendingInput_ = state.retryInput;
     pendingKind_ = state.retryKind;
+    state.repeatedRequest = state.retryInput.uniqueId;
   }
 }
 
@@ -486,6 +487,8 @@ void RouteManager::computeDriveHull(std::unique_lock<std::mutex>& lock, RoutingT
   work = pendingInput_;
   state.retryInput = work;
   pendingInput_.reset();
+  const bool repeat = state.repeatedRequest == work.uniqueId;
+  state.repeatedRequest.reset();
 
   bool computedOnboard = false;
   bool onboardFoundMissingTiles = false;
@@ -571,7 +574,7 @@ void RouteManager::computeDriveHull(std::unique_lock<std::mutex>& lock, RoutingT
   lock.lock();
   if (lastDriveHull_ != nullptr && hasMissingTiles(*lastDriveHull_) &&
       lastDriveHull_->status == eSUCCESS && pendingKind_ == CommandKind::kNone &&
-      pendingInput_.uniqueId == work.uniqueId) {
+      pendingInput_.uniqueId == work.uniqueId && !repeat) {
     pendingKind_ = CommandKind::kTileRetry;
     state.retryOutput = lastDriveHull_;
     state.retryKind = CommandKind::kDriveHull;
