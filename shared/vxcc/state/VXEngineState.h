@@ -74,7 +74,7 @@ struct VXEngineState {
   ShaderSetup* shaderSetup = nullptr;
   bool matcherCreated = false;
   std::atomic<bool> initialized{false};
-  // Set when finalisation starts; never cleared.
+  // Set while finalisation runs.
   std::atomic<bool> finalizing{false};
   std::string mapServerUrl;
   std::atomic<int> mapLanguage{1};

@@ -111,7 +111,8 @@ TEST_F(YonderpicksRouteDemo, PrintsTheRoutesASolverAndTheRouteManagerComputeAcro
       EXPECT_GT(seconds, 0) << line;
     }
   }
-  EXPECT_GE(reportCount, 1) << written;
+  // The demo route has an alternative that differs enough from the main route.
+  EXPECT_GE(reportCount, 2) << written;
   EXPECT_EQ(line.rfind("  summary: ", 0), 0u) << line;
   std::getline(managerLines, line);
   EXPECT_NE(line.find("MC"), std::string::npos) << line;

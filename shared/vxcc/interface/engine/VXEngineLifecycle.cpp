@@ -150,6 +150,18 @@ void buildRenderer(VXEngineState& state, const VXInitParameters& parameters) {
   }
 }
 
+// The routing thread's route boxes reach the live view through the renderer, under its camera
+// lock. The manager, built before the renderer or placed by its owner, is stopped and freed
+// before the renderer.
+void showRouteBoxesInView(VXEngineState& state) {
+  if (state.routeManager == nullptr || state.renderer == nullptr) {
+    return;
+  }
+  MapRenderer* renderer = state.renderer;
+  state.routeManager->setRouteBoxSink(
+      [renderer](const MercatorBox& box) { renderer->setRouteBox(box); });
+}
+
 void buildSearch(VXEngineState& state, const VXInitParameters& parameters,
                  const std::string& routeServerUrl, const ServiceTexts& services) {
   if (state.mapSearch != nullptr) {
@@ -168,6 +180,9 @@ void buildSearch(VXEngineState& state, const VXInitParameters& parameters,
 
 bool VX_Initialize(const VXInitParameters& parameters) {
   VXEngineState& state = VXEngineState::instance();
+  // An earlier finalisation silenced the log for what stopped after it; an engine started
+  // again logs as the first did.
+  engineLogActive.store(true);
   const std::string& cachesPath = parameters.dataPaths[0];
   if (!cachesPath.empty()) {
     EngineLog::instance().setLogFolder(cachesPath + "/logs/", 1);
@@ -208,7 +223,6 @@ bool VX_Initialize(const VXInitParameters& parameters) {
     state.routeManager = RouteManager::createInstance(
         state.mapAccess, routeServerUrl, parameters.advisor.adviceLanguage,
         parameters.advisor.visualAdvicePath, parameters.router);
-    state.routeManager->setViewState(state.viewState);
     state.routeManager->setServerTexts(routeServerUrl, services.routerServiceName,
                                        services.routerVersion);
   }
@@ -225,6 +239,7 @@ bool VX_Initialize(const VXInitParameters& parameters) {
     state.glObjects = new GLObjectList();
   }
   buildRenderer(state, parameters);
+  showRouteBoxesInView(state);
   if (state.customPoiLayer != nullptr) {
     state.customPoiLayer->setRenderer(state.renderer);
     // Animations.
@@ -283,5 +298,8 @@ bool VX_Finalize() {
     state.mapSearch->cancelRunning();
   }
   state.destroy(releaseAreaObjects);
+  // Taken down: the state is as before the first start, so the engine can be started again
+  // and taken down again.
+  state.finalizing.store(false);
   return wasInitialized;
 }

@@ -11,6 +11,18 @@
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
+namespace {
+
+// The successfully computed route of the id from the engine's manager: 0, or 19 without a
+// manager, 23, 20.
+int32_t findSucceededRoute(int uniqueId, std::shared_ptr<CRoute>& route) {
+  RouteManager* manager = presentRouteManager();
+  return manager != nullptr ? manager->findSucceededRoute(uniqueId, route)
+                            : RouteManager::kAnswerShuttingDown;
+}
+
+}  // namespace
+
 int VX_GetCurrentRouteIndex() {
   vxApiLog("VX_GetCurrentRouteIndex");
   RouteManager* manager = presentRouteManager();
@@ -25,13 +37,12 @@ int VX_GetRouteIdFromIndex(int index) {
 
 int VX_GetRouteSummary(int uniqueId, std::vector<std::string>& texts, bool& complete) {
   vxApiLog("VX_GetRouteSummary %d", uniqueId);
-  RouteManager* manager = presentRouteManager();
   MapAccess* mapAccess = VXEngineState::instance().mapAccess;
-  if (manager == nullptr || mapAccess == nullptr) {
+  if (mapAccess == nullptr) {
     return RouteManager::kAnswerShuttingDown;
   }
   std::shared_ptr<CRoute> route;
-  const int32_t found = manager->findSucceededRoute(uniqueId, route);
+  const int32_t found = findSucceededRoute(uniqueId, route);
   if (found != RouteManager::kAnswerDone) {
     return found;
   }
@@ -51,12 +62,8 @@ int VX_GetRouteSummary(int uniqueId, std::vector<std::string>& texts, bool& comp
 int VX_GetRouteByUniqueIdAsExtendedPoints(int uniqueId,
                                           std::vector<VXExtendedPointRouteInfo>& points) {
   vxApiLog("VX_GetRouteByUniqueIdAsExtendedPoints %d", uniqueId);
-  RouteManager* manager = presentRouteManager();
-  if (manager == nullptr) {
-    return RouteManager::kAnswerShuttingDown;
-  }
   std::shared_ptr<CRoute> route;
-  const int32_t found = manager->findSucceededRoute(uniqueId, route);
+  const int32_t found = findSucceededRoute(uniqueId, route);
   if (found != RouteManager::kAnswerDone) {
     return found;
   }
@@ -70,12 +77,8 @@ int VX_GetRouteByUniqueIdAsExtendedPoints(int uniqueId,
 
 int VX_GetRouteByUniqueIdAsGPSPoints(int uniqueId, std::vector<double>& coordinates) {
   vxApiLog("VX_GetRouteByUniqueIdAsGPSPoints %d", uniqueId);
-  RouteManager* manager = presentRouteManager();
-  if (manager == nullptr) {
-    return RouteManager::kAnswerShuttingDown;
-  }
   std::shared_ptr<CRoute> route;
-  const int32_t found = manager->findSucceededRoute(uniqueId, route);
+  const int32_t found = findSucceededRoute(uniqueId, route);
   if (found != RouteManager::kAnswerDone) {
     return found;
   }

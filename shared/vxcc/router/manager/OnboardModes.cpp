@@ -31,6 +31,27 @@ bool imposedStart(const SRouteSolverInput& input) {
   return input.startSegment.tileId >= 0 && input.startSegment.segmentIndex >= 0;
 }
 
+// The request as a computation's log shows it, each line led by `prefix`; the line of the
+// route count ends in `countEnding`.
+void logRequest(const SRouteSolverInput& input, const char* prefix, const char* countEnding) {
+  const SRouteProfile& profile = input.routeProfile;
+  engineLog(EngineLogModule::Router, "%s: start (lat,long)=(%f, %f)", prefix,
+            static_cast<double>(input.startGeo[1]), static_cast<double>(input.startGeo[0]));
+  engineLog(EngineLogModule::Router, "%s: destination (lat,long)=(%f, %f)", prefix,
+            static_cast<double>(input.destinationGeo[1]),
+            static_cast<double>(input.destinationGeo[0]));
+  engineLog(EngineLogModule::Router,
+            "%s: Route mode (0-car fast, 1-car short, 2-ped, 3-bike) is %d", prefix,
+            profile.profile);
+  engineLog(EngineLogModule::Router, "%s: %s", prefix, tollText(profile));
+  engineLog(EngineLogModule::Router, "%s: %s", prefix, highwayText(profile));
+  engineLog(EngineLogModule::Router, "%s: %s", prefix, ferryText(profile));
+  engineLog(EngineLogModule::Router, "%s: Calculate %d route(s)%s", prefix,
+            input.alternatives.count, countEnding);
+  engineLog(EngineLogModule::Router, "%s: reroute: %s", prefix,
+            imposedStart(input) ? " yes!" : "no");
+}
+
 void logImposedStart(const SRouteSolverInput& input, const char* format) {
   engineLog(EngineLogModule::Router, format,
             input.startSegment.direction == kToFrom ? "to-from" : "from-to",
@@ -45,7 +66,6 @@ std::string RouteManager::routeFolderRoot(const SRouteSolverInput& input) const 
 }
 
 void RouteManager::logCalculationInfo(const SRouteSolverInput& input) {
-  const SRouteProfile& profile = input.routeProfile;
   if (!input.trackCoordinates.empty()) {
     engineLog(EngineLogModule::Router, "Routing on tracks will be launched.");
   } else {
@@ -53,21 +73,7 @@ void RouteManager::logCalculationInfo(const SRouteSolverInput& input) {
               input.connectionMode == 1   ? "Onboard Computation:"
               : input.connectionMode == 0 ? "Online Computation:"
                                           : "Hybrid Computation:");
-    engineLog(EngineLogModule::Router, "logCalculationInfo: start (lat,long)=(%f, %f)",
-              static_cast<double>(input.startGeo[1]), static_cast<double>(input.startGeo[0]));
-    engineLog(EngineLogModule::Router, "logCalculationInfo: destination (lat,long)=(%f, %f)",
-              static_cast<double>(input.destinationGeo[1]),
-              static_cast<double>(input.destinationGeo[0]));
-    engineLog(EngineLogModule::Router,
-              "logCalculationInfo: Route mode (0-car fast, 1-car short, 2-ped, 3-bike) is %d",
-              profile.profile);
-    engineLog(EngineLogModule::Router, "logCalculationInfo: %s", tollText(profile));
-    engineLog(EngineLogModule::Router, "logCalculationInfo: %s", highwayText(profile));
-    engineLog(EngineLogModule::Router, "logCalculationInfo: %s", ferryText(profile));
-    engineLog(EngineLogModule::Router, "logCalculationInfo: Calculate %d route(s)",
-              input.alternatives.count);
-    engineLog(EngineLogModule::Router, "logCalculationInfo: reroute: %s",
-              imposedStart(input) ? " yes!" : "no");
+    logRequest(input, "logCalculationInfo", "");
   }
   engineLog(EngineLogModule::Router,
             "Routing quality level (0 Ultra, 1 High, 2 Medium, 3 Low) is: %d", solver_.routerKind);
@@ -127,23 +133,8 @@ void RouteManager::finishOnboardComputation(const SRouteSolverInput& input,
 // reach: the route keeps its status and carries the offline api code.
 void RouteManager::computeOnline(const SRouteSolverInput& input, std::shared_ptr<CRoute>& route,
                                  std::vector<std::shared_ptr<CRoute>>& routes) {
-  const SRouteProfile& profile = input.routeProfile;
   engineLog(EngineLogModule::Router, "Online routing");
-  engineLog(EngineLogModule::Router, "Online Computation: start (lat,long)=(%f, %f)",
-            static_cast<double>(input.startGeo[1]), static_cast<double>(input.startGeo[0]));
-  engineLog(EngineLogModule::Router, "Online Computation: destination (lat,long)=(%f, %f)",
-            static_cast<double>(input.destinationGeo[1]),
-            static_cast<double>(input.destinationGeo[0]));
-  engineLog(EngineLogModule::Router,
-            "Online Computation: Route mode (0-car fast, 1-car short, 2-ped, 3-bike) is %d",
-            profile.profile);
-  engineLog(EngineLogModule::Router, "Online Computation: %s", tollText(profile));
-  engineLog(EngineLogModule::Router, "Online Computation: %s", highwayText(profile));
-  engineLog(EngineLogModule::Router, "Online Computation: %s", ferryText(profile));
-  engineLog(EngineLogModule::Router, "Online Computation: Calculate %d route(s).",
-            input.alternatives.count);
-  engineLog(EngineLogModule::Router, "Online Computation: reroute: %s",
-            imposedStart(input) ? " yes!" : "no");
+  logRequest(input, "Online Computation", ".");
   if (imposedStart(input)) {
     logImposedStart(input, "%s tile=%d segment=%d point=%d");
   }

@@ -135,9 +135,9 @@ void RouteManager::setMatcher(IRouteReceiver* matcher) {
   matcher_ = matcher;
 }
 
-void RouteManager::setViewState(VXViewState* viewState) {
+void RouteManager::setRouteBoxSink(RouteBoxSink sink) {
   std::lock_guard guard(mutex_);
-  viewState_ = viewState;
+  routeBoxSink_ = std::move(sink);
 }
 
 void RouteManager::setServerTexts(const std::string& routeServerUrl, const std::string& serviceName,
@@ -161,16 +161,9 @@ int32_t RouteManager::findRouteLocked(int32_t uniqueId, std::shared_ptr<CRoute>&
   if (shuttingDown_) {
     return kAnswerShuttingDown;
   }
-  const std::size_t count = exposedRoutes_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::shared_ptr<CRoute>& exposed = exposedRoutes_[i];
-    if (i + 1 == count && !isUsable(exposed)) {
-      break;
-    }
-    if (exposed && exposed->uniqueId == uniqueId) {
-      route = exposed;
-      return kAnswerDone;
-    }
+  if (std::shared_ptr<CRoute> exposed = queryableRouteWithId(uniqueId)) {
+    route = std::move(exposed);
+    return kAnswerDone;
   }
   const auto cached = routeCache_.find(uniqueId);
   if (cached != routeCache_.end()) {

@@ -4,8 +4,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -24,9 +26,9 @@ class ElevationManager;
 class IGpxProcessor;
 class IRouteReceiver;
 class MapAccess;
+struct MercatorBox;
 struct VXRouteInfo;
 struct VXViaPoint;
-struct VXViewState;
 
 // Route calculations, online and on board, queued as commands for the routing thread.
 // The thread lives from construction to shutdown and sleeps between commands.
@@ -74,7 +76,12 @@ class RouteManager : public CRouteClient {
   void informAboutInternetStatus(bool available);
   // Who hears about rerouted routes and traffic updates; set once, before any route work.
   void setMatcher(IRouteReceiver* matcher);
-  void setViewState(VXViewState* viewState);
+  // Takes the box of a shown route, the box a route fit of the view shows. The manager never
+  // touches the view: the engine installs a sink that hands the box to the renderer. It runs
+  // on the routing thread and the host's, under the manager's mutex, so it must not call back
+  // into the manager.
+  using RouteBoxSink = std::function<void(const MercatorBox&)>;
+  void setRouteBoxSink(RouteBoxSink sink);
   // The route server and its router service; empty texts stand for missing ones.
   void setServerTexts(const std::string& routeServerUrl, const std::string& serviceName,
                       const std::string& serviceVersion);
@@ -215,8 +222,8 @@ class RouteManager : public CRouteClient {
 
   // Routing thread
 
-  // Moves the route's box into the view state when the route is shown and usable, and asks
-  // for a frame; nothing for a route the host does not show.
+  // Hands the route's box to the route box sink when the route is shown and usable, and asks
+  // for a frame; nothing for a route the host does not show. The caller holds the mutex.
   void fitViewToRoute(const std::shared_ptr<CRoute>& route);
 
   // Publishes a finished route computation (the routing thread's last step, open to tests
@@ -236,6 +243,9 @@ class RouteManager : public CRouteClient {
   // Whether a computation waits at the armed latch within the time.
   bool waitAtComputationLatch(std::chrono::milliseconds timeout);
   void releaseComputationLatch();
+  // Test hook: the solver's progress value, which decides whether an unfinished route from
+  // the route server may be read.
+  void setSolverProgressForTesting(float metres) { solver_.progress.store(metres); }
 
  private:
   // Signalling
@@ -248,7 +258,8 @@ class RouteManager : public CRouteClient {
   // exposeRoute for the route's place in routes_, when it has one; the caller holds the
   // mutex.
   void exposeListedRoute(const std::shared_ptr<CRoute>& route);
-  static void setViewRouteBox(VXViewState& viewState, const CRoute& route);
+  // The route's box to the sink, when there is one; the caller holds the mutex.
+  void showRouteBox(const CRoute& route);
 
   // Routing thread
 
@@ -272,6 +283,9 @@ class RouteManager : public CRouteClient {
     // The output whose missing tiles a tile retry waits for.
     std::shared_ptr<CRouterOutput> retryOutput;
     int retryKind = 0;
+    // The request a tile retry posted again. Its repeat is not retried in turn: a tile the
+    // device holds but cannot read would otherwise have the area computed without end.
+    std::optional<int32_t> repeatedRequest;
     bool relaunchCorridor = false;
     bool releaseNeeded = false;
     bool trafficCheckPassed = false;
@@ -357,6 +371,8 @@ class RouteManager : public CRouteClient {
   // How many exposed routes the queries see: all but an unfinished last one that is not
   // usable. The caller holds the mutex.
   std::size_t queryableRouteCount() const;
+  // The queryable exposed route with the id, null when none; the caller holds the mutex.
+  std::shared_ptr<CRoute> queryableRouteWithId(int32_t uniqueId) const;
 
   // Commands
 
@@ -435,7 +451,8 @@ class RouteManager : public CRouteClient {
   std::string routeServerVersion_ = "1.0";
   // With a trailing '/'.
   std::string routeTempFolder_;
-  VXViewState* viewState_ = nullptr;
+  // Under mutex_.
+  RouteBoxSink routeBoxSink_;
   // The routing thread waits on it with mutex_ while it has nothing to do or waits for tiles.
   std::condition_variable wakeUp_;
   RoutingThread routingThread_{*this};

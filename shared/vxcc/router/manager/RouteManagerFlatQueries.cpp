@@ -20,6 +20,15 @@ std::size_t RouteManager::queryableRouteCount() const {
   return count > 0 && !isUsable(exposedRoutes_.back()) ? count - 1 : count;
 }
 
+std::shared_ptr<CRoute> RouteManager::queryableRouteWithId(int32_t uniqueId) const {
+  const auto end = exposedRoutes_.begin() + static_cast<std::ptrdiff_t>(queryableRouteCount());
+  const auto found =
+      std::find_if(exposedRoutes_.begin(), end, [uniqueId](const std::shared_ptr<CRoute>& route) {
+        return route && route->uniqueId == uniqueId;
+      });
+  return found != end ? *found : nullptr;
+}
+
 int32_t RouteManager::currentRouteIndex() {
   std::lock_guard guard(mutex_);
   if (shuttingDown_) {
@@ -43,15 +52,10 @@ void RouteManager::makeRouteCurrent(int32_t uniqueId) {
   if (shuttingDown_) {
     return;
   }
-  const auto end = exposedRoutes_.begin() + static_cast<std::ptrdiff_t>(queryableRouteCount());
-  const auto found =
-      std::find_if(exposedRoutes_.begin(), end, [uniqueId](const std::shared_ptr<CRoute>& route) {
-        return route && route->uniqueId == uniqueId;
-      });
-  if (found == end || *found == currentRoute_) {
+  const std::shared_ptr<CRoute> chosen = queryableRouteWithId(uniqueId);
+  if (!chosen || chosen == currentRoute_) {
     return;
   }
-  const std::shared_ptr<CRoute> chosen = *found;
   int32_t mark = 0;
   if (currentRoute_) {
     std::unique_lock writing(currentRoute_->lock);

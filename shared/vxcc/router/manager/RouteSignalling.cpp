@@ -59,11 +59,11 @@ void RouteManager::exposeListedRoute(const std::shared_ptr<CRoute>& route) {
   }
 }
 
-void RouteManager::setViewRouteBox(VXViewState& viewState, const CRoute& route) {
-  viewState.routeBox.minX = route.mercBBox.minimum.x;
-  viewState.routeBox.minY = route.mercBBox.minimum.y;
-  viewState.routeBox.maxX = route.mercBBox.maximum.x;
-  viewState.routeBox.maxY = route.mercBBox.maximum.y;
+void RouteManager::showRouteBox(const CRoute& route) {
+  if (routeBoxSink_) {
+    routeBoxSink_(MercatorBox{route.mercBBox.minimum.x, route.mercBBox.minimum.y,
+                              route.mercBBox.maximum.x, route.mercBBox.maximum.y});
+  }
 }
 
 void RouteManager::onRouteComputed(const std::shared_ptr<CRoute>& route) {
@@ -72,12 +72,8 @@ void RouteManager::onRouteComputed(const std::shared_ptr<CRoute>& route) {
     exposeListedRoute(route);
   }
   signalClients(route, 0);
-  std::shared_ptr<CRoute> current;
-  {
-    std::lock_guard guard(mutex_);
-    current = currentRoute_;
-  }
-  fitViewToRoute(current);
+  std::lock_guard guard(mutex_);
+  fitViewToRoute(currentRoute_);
 }
 
 void RouteManager::signalRoute(const std::shared_ptr<CRoute>& route) {
@@ -112,9 +108,7 @@ bool RouteManager::onRouteFinished(const std::shared_ptr<CRoute>& route) {
     case eSUCCESS:
       if (showsRoute(*route)) {
         std::lock_guard guard(mutex_);
-        if (viewState_ != nullptr) {
-          setViewRouteBox(*viewState_, *route);
-        }
+        showRouteBox(*route);
       }
       break;
     case eCOMPUTATION_CANCELED:

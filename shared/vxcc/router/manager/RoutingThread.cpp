@@ -24,7 +24,6 @@
 #include "shared/vxcc/router/route/RouteUniqueId.h"
 #include "shared/vxcc/router/solver/RoutePenalties.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
-#include "shared/vxcc/view/VXViewState.h"
 
 namespace {
 
@@ -284,6 +283,7 @@ void RouteManager::retryAfterTiles(std::unique_lock<std::mutex>& lock, RoutingTh
       pendingKind_ == CommandKind::kNone && state.retryKind != CommandKind::kServerLike) {
     pendingInput_ = state.retryInput;
     pendingKind_ = state.retryKind;
+    state.repeatedRequest = state.retryInput.uniqueId;
   }
 }
 
@@ -487,6 +487,8 @@ void RouteManager::computeDriveHull(std::unique_lock<std::mutex>& lock, RoutingT
   work = pendingInput_;
   state.retryInput = work;
   pendingInput_.reset();
+  const bool repeat = state.repeatedRequest == work.uniqueId;
+  state.repeatedRequest.reset();
 
   bool computedOnboard = false;
   bool onboardFoundMissingTiles = false;
@@ -572,7 +574,7 @@ void RouteManager::computeDriveHull(std::unique_lock<std::mutex>& lock, RoutingT
   lock.lock();
   if (lastDriveHull_ != nullptr && hasMissingTiles(*lastDriveHull_) &&
       lastDriveHull_->status == eSUCCESS && pendingKind_ == CommandKind::kNone &&
-      pendingInput_.uniqueId == work.uniqueId) {
+      pendingInput_.uniqueId == work.uniqueId && !repeat) {
     pendingKind_ = CommandKind::kTileRetry;
     state.retryOutput = lastDriveHull_;
     state.retryKind = CommandKind::kDriveHull;
@@ -605,8 +607,8 @@ void RouteManager::fitViewToRoute(const std::shared_ptr<CRoute>& route) {
   if (route != nullptr && !route->input.requestSwitches[3]) {
     return;
   }
-  if (route != nullptr && viewState_ != nullptr && isUsable(route)) {
-    setViewRouteBox(*viewState_, *route);
+  if (route != nullptr && isUsable(route)) {
+    showRouteBox(*route);
   }
   VXRedrawFlags::instance().raise();
 }

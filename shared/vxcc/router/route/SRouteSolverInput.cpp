@@ -31,6 +31,9 @@ constexpr int32_t kAlternativesDefault = 1;
 constexpr int32_t kAlternativesCustom = 2;
 constexpr int32_t kAlternativesDefaultWithTraffic = 3;
 constexpr int32_t kDefaultMaxRoutes = 1000;
+// Routes the default lists yield at most: the main route and two alternatives. Left at
+// its reset value of one, the filter would stop after the main route.
+constexpr int32_t kDefaultAlternativesCount = 3;
 // A setting never yields more routes than its default maximum, so a custom entry keeps
 // no more factors than that whatever number of routes it asks for.
 constexpr int64_t kLargestCustomFactorCount = kDefaultMaxRoutes;
@@ -272,10 +275,14 @@ void SRouteSolverInput::setAlternatives(const VXRouteRequest& request) {
   switch (options.alternativesKind) {
     case kAlternativesDefault:
       alternatives.kind = kAlternativesDefault;
+      alternatives.count = kDefaultAlternativesCount;
+      alternatives.filter = true;
       alternatives.settings = defaultAlternatives(requestProfile);
       return;
     case kAlternativesDefaultWithTraffic:
       alternatives.kind = kAlternativesDefaultWithTraffic;
+      alternatives.count = kDefaultAlternativesCount;
+      alternatives.filter = true;
       alternatives.settings = defaultAlternativesWithTraffic(requestProfile);
       return;
     case kAlternativesCustom: {

@@ -170,6 +170,37 @@ TEST_F(EngineLifecycleTest, StartsEveryObjectAndTakesItAllDownAgain) {
   EXPECT_LE(threadCount(), allowed);
 }
 
+TEST_F(EngineLifecycleTest, AnEngineStartedAgainAfterFinalizeLogsAndIsTakenDownAgain) {
+  installVersion("20150413");
+  const int threadsBefore = threadCount();
+  ASSERT_TRUE(VX_Initialize(parameters));
+  ASSERT_TRUE(VX_Finalize());
+  VXEngineState& state = VXEngineState::instance();
+  EXPECT_FALSE(state.finalizing.load());
+
+  ASSERT_TRUE(VX_Initialize(parameters));
+  ASSERT_NE(state.routeManager, nullptr);
+  EXPECT_TRUE(state.routeManager->routingThreadRunning());
+  ASSERT_NE(state.renderer, nullptr);
+  EXPECT_TRUE(state.renderer->frameTimerRunning());
+  // The second start writes its lines as the first did.
+  const std::string apiLog = logFile("VX_API");
+  const std::size_t second = apiLog.find("VX_Initialize", apiLog.find("VX_Finalize"));
+  EXPECT_NE(second, std::string::npos);
+  EXPECT_NE(apiLog.find("VX_ParseStyle", second), std::string::npos);
+
+  EXPECT_TRUE(VX_Finalize());
+  EXPECT_FALSE(state.finalizing.load());
+  EXPECT_EQ(state.routeManager, nullptr);
+  EXPECT_EQ(state.renderer, nullptr);
+  EXPECT_EQ(state.matcher, nullptr);
+  int allowed = threadsBefore + 2;
+#if defined(__SANITIZE_THREAD__)
+  allowed += 1;
+#endif
+  EXPECT_LE(threadCount(), allowed);
+}
+
 TEST_F(EngineLifecycleTest, MissingStyleFileStillGivesAUsableEngine) {
   installVersion("20150413");
   parameters.styleFilePath = scratch / "absent.json";

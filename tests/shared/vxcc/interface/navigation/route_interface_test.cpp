@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shared/vxcc/base/log/EngineLog.h"
@@ -22,7 +25,9 @@
 #include "shared/vxcc/interface/navigation/VXRouteViewInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
+#include "shared/vxcc/router/vocabulary/VXRouteInfo.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
@@ -196,8 +201,40 @@ TEST_F(RouteInterfaceTest, TheDrawSwitchDecidesWhetherTheRequestSetsTheRouteBox)
   // Cleared while held: nothing is reported of it.
   ASSERT_TRUE(manager().waitAtComputationLatch(kRouteTimeout));
   VX_ClearRoutes(0);
+  // Whatever the stopped computation leaves is the clear's: cancelled, with the cancel's api
+  // code, and told to nobody.
+  const auto stopped = std::make_shared<CRoute>(4711, std::string());
+  stopped->setStatus(eCOMPUTATION_ERROR);
+  manager().publishComputation(stopped, SRouteManagerInput(), false, false);
+  EXPECT_EQ(stopped->status, eCOMPUTATION_CANCELED);
+  EXPECT_EQ(stopped->apiCode, kApiCodeCanceled);
   manager().releaseComputationLatch();
   EXPECT_FALSE(reports->waitFor(1, 1s));
+  EXPECT_EQ(VX_GetRouteIdFromIndex(0), 0);
+  EXPECT_NE(apiLog().find("VX_ClearRoutes 0"), std::string::npos);
+}
+
+TEST_F(RouteInterfaceTest, AFinishedRouteShowsItsOwnBoxInTheLiveViewWhileTheViewIsRead) {
+  // Against the one-way row: the route leaves the row, so its box is not the box of its ends.
+  const street_grid::Place from = street_grid::junction(street_grid::kOneWayRow, 3);
+  const street_grid::Place to = street_grid::junction(street_grid::kOneWayRow, 1);
+  std::atomic<bool> reading{true};
+  std::thread reader([&reading] {
+    while (reading.load()) {
+      (void)renderer().liveView();
+    }
+  });
+  const Report report = routeAcross(from, to);
+  reading.store(false);
+  reader.join();
+  ASSERT_EQ(report.code, 600);
+  std::shared_ptr<CRoute> route;
+  ASSERT_EQ(manager().findRoute(report.routeId, route), RouteManager::kAnswerDone);
+  const MercatorBox routeBox{route->mercBBox.minimum.x, route->mercBBox.minimum.y,
+                             route->mercBBox.maximum.x, route->mercBBox.maximum.y};
+  const MercatorBox ends = boxOf(from, to);
+  EXPECT_GT(int64_t{routeBox.maxY} - routeBox.minY, int64_t{ends.maxY} - ends.minY);
+  expectBox(renderer().liveView().routeBox, routeBox);
 }
 
 TEST_F(RouteInterfaceTest, BadInputPostsNothingAndUnknownIdsChangeNothing) {
@@ -291,6 +328,139 @@ TEST_F(RouteInterfaceTest, BadInputPostsNothingAndUnknownIdsChangeNothing) {
   for (const auto& c : blocks) {
     VX_BlockRoads(c.metres);
     EXPECT_NE(routerLog().find(c.line), std::string::npos) << c.metres;
+  }
+}
+
+// A route read as the manager holds it: shaped by the test as a computation in progress
+// would leave it, under the route's write lock.
+void shapeRoute(CRoute& route, RouteStatus status, int32_t source) {
+  std::unique_lock writing(route.lock);
+  route.setStatus(status);
+  route.source = source;
+}
+
+TEST_F(RouteInterfaceTest, AnUnfinishedLastRouteIsHiddenUntilItIsUsable) {
+  const Report reported = routeAcross(street_grid::junction(0, 0), street_grid::junction(2, 3));
+  ASSERT_EQ(reported.code, 600);
+  const int id = reported.routeId;
+  std::shared_ptr<CRoute> route;
+  ASSERT_EQ(manager().findRoute(id, route), RouteManager::kAnswerDone);
+
+  constexpr int32_t kOnBoardSource = CRouterOutput::kSourceOnboard;
+  constexpr int32_t kServerSource = CRouterOutput::kSourceServer;
+  // Only a route from the route server counts before its end, and only beyond 40 km; a
+  // readable unfinished route still has no points, summary or place in the cache.
+  const struct {
+    const char* name;
+    RouteStatus status;
+    int32_t source;
+    float progress;
+    int idAtIndex0;
+    int info;
+    int points;
+    int summary;
+    int cache;
+  } cases[] = {
+      {"on board, unfinished", eIN_PROGRESS, kOnBoardSource, 40000.5f, 0, 23, 23, 23, 23},
+      {"from the server, at 40 km", eIN_PROGRESS, kServerSource, 40000.0f, 0, 23, 23, 23, 23},
+      {"from the server, beyond 40 km", eIN_PROGRESS, kServerSource, 40000.5f, id, 0, 20, 20, 23},
+      {"finished", eSUCCESS, kOnBoardSource, 0.0f, id, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    shapeRoute(*route, c.status, c.source);
+    manager().setSolverProgressForTesting(c.progress);
+    VXRouteInfo info;
+    std::vector<double> coordinates;
+    std::vector<std::string> summary;
+    bool complete = false;
+    EXPECT_EQ(VX_GetRouteIdFromIndex(0), c.idAtIndex0) << c.name;
+    EXPECT_EQ(VX_GetRouteInfo(id, info), c.info) << c.name;
+    EXPECT_EQ(info.routeId, c.info == 0 ? id : -1) << c.name;
+    EXPECT_EQ(VX_GetRouteByUniqueIdAsGPSPoints(id, coordinates), c.points) << c.name;
+    EXPECT_EQ(VX_GetRouteSummary(id, summary, complete), c.summary) << c.name;
+    EXPECT_EQ(VX_CacheRoute(id), c.cache) << c.name;
+  }
+
+  // The middle of the Mercator world is where the equator meets the prime meridian.
+  {
+    std::unique_lock writing(route->lock);
+    route->mercatorPoints = {1 << 24, 1 << 24};
+  }
+  std::vector<double> coordinates;
+  ASSERT_EQ(VX_GetRouteByUniqueIdAsGPSPoints(id, coordinates), 0);
+  EXPECT_EQ(coordinates, (std::vector<double>{0.0, 0.0}));
+}
+
+TEST_F(RouteInterfaceTest, TheRouteInformationAndSummaryFollowWhatEachRouteHolds) {
+  const street_grid::Place firstVia = street_grid::junction(1, 2);
+  const street_grid::Place secondVia = street_grid::junction(3, 1);
+  VXRouteRequest viaRoute = gridRequest(street_grid::junction(1, 0), street_grid::junction(4, 3));
+  viaRoute.routeMode = kRouteModeCarShortest;
+  viaRoute.options.routeFlags.useLiveTraffic = true;
+  viaRoute.options.viaPoints = {
+      {11, static_cast<float>(firstVia.longitude), static_cast<float>(firstVia.latitude)},
+      {12, static_cast<float>(secondVia.longitude), static_cast<float>(secondVia.latitude)}};
+  VXRouteRequest ferryRoute = gridRequest(street_grid::junction(3, 0), street_grid::kFarShore);
+  ferryRoute.routeMode = kRouteModePedestrian;
+  VXRouteRequest pointsOnly = gridRequest(street_grid::junction(0, 1), street_grid::junction(1, 3));
+  pointsOnly.optionBits = 1;
+  const VXRouteRequest motorwayRoute =
+      gridRequest(street_grid::junction(2, 4), street_grid::kMotorwayNorth);
+  const struct {
+    const char* name;
+    VXRouteRequest request;
+    bool highways;
+    bool tolls;
+    bool ferries;
+    std::vector<street_grid::Place> vias;
+    int summary;
+  } cases[] = {
+      {"two via points, live traffic", viaRoute, false, false, false, {firstVia, secondVia}, 0},
+      {"onto the motorway", motorwayRoute, true, false, false, {}, 0},
+      {"across the ferry", ferryRoute, false, false, true, {}, 0},
+      {"points only: no items", pointsOnly, false, false, false, {}, 21},
+  };
+  for (const auto& c : cases) {
+    const std::size_t before = reports->snapshot().size();
+    VX_SetRoute(c.request, false);
+    ASSERT_TRUE(reports->waitFor(before + 2, kRouteTimeout)) << c.name;
+    const Report route = reports->snapshot()[before];
+    ASSERT_EQ(route.code, 600) << c.name;
+
+    VXRouteInfo info;
+    ASSERT_EQ(VX_GetRouteInfo(route.routeId, info), 0) << c.name;
+    EXPECT_NE(apiLog().find("VX_GetRouteInfo " + std::to_string(route.routeId)), std::string::npos)
+        << c.name;
+    EXPECT_EQ(info.routeId, route.routeId) << c.name;
+    EXPECT_EQ(info.routeMode, c.request.routeMode) << c.name;
+    EXPECT_EQ(info.hasHighways, c.highways) << c.name;
+    EXPECT_EQ(info.hasTolls, c.tolls) << c.name;
+    EXPECT_EQ(info.hasFerries, c.ferries) << c.name;
+    EXPECT_EQ(info.estimatedTime, route.time) << c.name;
+    // No traffic is known: the time without it is the route's time.
+    EXPECT_EQ(info.timeWithoutTraffic, route.time) << c.name;
+    EXPECT_EQ(info.usesLiveTraffic, c.request.options.routeFlags.useLiveTraffic) << c.name;
+    // Each via point passed, in visiting order, with the time and distance to it from the
+    // start and the place on the road it was matched to.
+    ASSERT_EQ(info.viaPoints.size(), c.vias.size()) << c.name;
+    int lastTime = 0;
+    int lastDistance = 0;
+    for (std::size_t i = 0; i < c.vias.size(); ++i) {
+      const VXViaPointInfo& via = info.viaPoints[i];
+      EXPECT_EQ(via.id, c.request.options.viaPoints[i].identifier) << c.name;
+      EXPECT_GT(via.timeTo, lastTime) << c.name;
+      EXPECT_GT(via.distanceTo, lastDistance) << c.name;
+      EXPECT_NEAR(via.longitude, c.vias[i].longitude, 1e-4) << c.name;
+      EXPECT_NEAR(via.latitude, c.vias[i].latitude, 1e-4) << c.name;
+      lastTime = via.timeTo;
+      lastDistance = via.distanceTo;
+    }
+    EXPECT_LT(lastTime, route.time) << c.name;
+    EXPECT_LT(lastDistance, route.distance) << c.name;
+
+    std::vector<std::string> summary;
+    bool complete = false;
+    EXPECT_EQ(VX_GetRouteSummary(route.routeId, summary, complete), c.summary) << c.name;
   }
 }
 

@@ -131,6 +131,7 @@ TEST(RouteSignallingTest, ARetimedTrafficReroutingTellsTheMatcherInsteadOfTheHos
 }
 
 TEST(RouteSignallingTest, AnOnlineRouteWithTheServerOutOfReachReportsTheOfflineCode) {
+  RouterLogFolder log;
   auto& reports = route_reports::listen();
   auto manager = newManager();
   SRouteManagerInput input;
@@ -145,6 +146,15 @@ TEST(RouteSignallingTest, AnOnlineRouteWithTheServerOutOfReachReportsTheOfflineC
   EXPECT_EQ(got[0].finalNotification, 1);
   EXPECT_EQ(got[1], kAllCompleted);
   EXPECT_EQ(manager->routeState(), RouteManager::kRouteStateFailed);
+  // The request is logged for the calculation and again for the online computation, each in
+  // its own words.
+  const std::string text = log.text();
+  for (const char* line : {"logCalculationInfo: Calculate 1 route(s)\n",
+                           "logCalculationInfo: reroute: no\n",
+                           "Online Computation: Calculate 1 route(s).\n",
+                           "Online Computation:  Use toll roads.\n"}) {
+    EXPECT_TRUE(contains(text, line)) << line;
+  }
 }
 
 TEST(RouteSignallingTest, TheReroutingRequesterIsToldOnceAcrossThreads) {

@@ -1,15 +1,21 @@
 // Waiting for tiles on the street grid, whose road tiles the map data stand-in serves: tiles
 // on the device, offline, without internet, held and released, the computation-hanging
-// notices; the corridor pages of a route asked for in order; tracks whose tiles are missing.
+// notices; a reachable area computed again, once, after its missing tiles arrived or when a
+// tile it misses does not read; the corridor pages of a route asked for in order; tracks
+// whose tiles are missing.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
@@ -130,6 +136,7 @@ class RouteTileWaits : public ::testing::Test {
     tessara::HTTP::HttpManager::getInstance().setOnline(false);
     VXCallbackRegistry::instance().set(kOnlineRouteComputationHangingSlot,
                                        static_cast<VXRouteComputationHangingCallback>(nullptr));
+    VXCallbackRegistry::instance().set(kDriveHullCompleteSlot, VXDriveHullCompleteCallback{});
   }
 
   // A tile held while the wait counts its steps: the notice comes at 10 s of counted waiting
@@ -223,6 +230,158 @@ TEST_F(RouteTileWaits, ACountedWaitSendsTheHangingNoticeAfter10Seconds) {
 TEST_F(RouteTileWaits, AnUncountedWaitSendsNoHangingNotice) {
   int seconds = 0;
   EXPECT_EQ(hangingNoticesOfAHeldWait(false, seconds), 0);
+}
+
+// The reachable areas reported through their slot, each with the area exposed when it came.
+struct AreaReports {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::shared_ptr<CDriveHull>> areas;
+};
+AreaReports areaReports;
+RouteManager* reportingManager = nullptr;
+
+void onAreaReported(const int*) {
+  std::shared_ptr<CDriveHull> area = reportingManager->exposedDriveHull();
+  std::lock_guard guard(areaReports.mutex);
+  areaReports.areas.push_back(std::move(area));
+  areaReports.changed.notify_all();
+}
+
+std::shared_ptr<CDriveHull> reportedArea(std::size_t index) {
+  std::unique_lock guard(areaReports.mutex);
+  areaReports.changed.wait_for(guard, 60s, [&] { return areaReports.areas.size() > index; });
+  return areaReports.areas.size() > index ? areaReports.areas[index] : nullptr;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& line) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+    ++count;
+  return count;
+}
+
+// Whether the routing thread fell idle after its last area, with no retry posted.
+bool idleAfterTheLastArea(const RouterLogFolder& log) {
+  const std::string text = log.text();
+  const std::size_t last = text.rfind("DriveHull: successful!");
+  return last != std::string::npos && text.find("Routing thread idle", last) != std::string::npos;
+}
+
+// A car area of ten minutes from the middle of the block east of junction (3, 1), whose
+// streets share one tile; the toll road and the motorway lie in a tile each, away from it.
+SRouteManagerInput gridArea() {
+  const street_grid::Place west = street_grid::junction(3, 1);
+  const street_grid::Place east = street_grid::junction(3, 2);
+  const MercatorPosition start =
+      street_grid::Place{0, west.latitude, (west.longitude + east.longitude) / 2}.mercator();
+  SRouteManagerInput input;
+  input.connectionMode = 1;
+  input.routeProfile.fromRouteMode(0);
+  input.reachRequest = true;
+  input.unit = 0;
+  input.range = 600;
+  input.startMercator = {start.x, start.y};
+  input.startGeo = inputGeoOf(input.startMercator);
+  return input;
+}
+
+std::unordered_set<int32_t> tilesAwayFromTheStart(const SRouteManagerInput& area) {
+  const auto [x, y] = area.startMercator;
+  std::vector<uint32_t> startTiles;
+  gridService().access->getRoadsTree(0).query({x, y, x, y}, 1, 5, startTiles);
+  std::unordered_set<int32_t> away(gridService().tiles.begin(), gridService().tiles.end());
+  for (const uint32_t tile : startTiles)
+    away.erase(static_cast<int32_t>(tile));
+  return away;
+}
+
+TEST_F(RouteTileWaits, AnAreaMissingTwoRoadTilesHasThemDownloadedAndIsComputedAgainOnce) {
+  RouterLogFolder log;
+  GridService& grid = gridService();
+  reportingManager = manager_.get();
+  VXCallbackRegistry::instance().set(kDriveHullCompleteSlot,
+                                     static_cast<VXDriveHullCompleteCallback>(onAreaReported));
+  const SRouteManagerInput input = gridArea();
+  const std::unordered_set<int32_t> away = tilesAwayFromTheStart(input);
+  ASSERT_EQ(away.size(), 2u);
+  for (const int32_t tile : away)
+    grid.takeAway(tile, true);
+  manager_->startDriveHullComputation(input);
+
+  const std::shared_ptr<CDriveHull> first = reportedArea(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->status, eSUCCESS);
+  EXPECT_EQ(first->missingTiles, away);
+  // The stand-in holds the tiles: the routing thread waits for them and computes nothing
+  // more meanwhile.
+  ASSERT_TRUE(grid.service.waitForHeld(away.size(), 10s));
+  ASSERT_TRUE(eventually(
+      [&] { return log.text().find("Wait for the road tile with id") != std::string::npos; }));
+  EXPECT_EQ(occurrences(log.text(), "DriveHull Onboard Computation: start"), 1u);
+  grid.service.releaseHeld();
+
+  const std::shared_ptr<CDriveHull> second = reportedArea(1);
+  ASSERT_NE(second, nullptr);
+  // The thread falls idle after the second area: no further computation follows.
+  ASSERT_TRUE(eventually([&] { return idleAfterTheLastArea(log); }));
+  EXPECT_EQ(occurrences(log.text(), "DriveHull Onboard Computation: start"), 2u);
+  {
+    std::lock_guard guard(areaReports.mutex);
+    EXPECT_EQ(areaReports.areas.size(), 2u);
+  }
+  EXPECT_NE(second, first);
+  EXPECT_EQ(manager_->exposedDriveHull(), second);
+  EXPECT_EQ(second->status, eSUCCESS);
+  EXPECT_TRUE(second->missingTiles.empty());
+  for (const int32_t tile : away) {
+    EXPECT_TRUE(grid.onDevice(tile));
+    EXPECT_EQ(grid.service.hits(grid.servedPath(roadKey(tile))), 1u) << tile;
+  }
+
+  // The second area takes in the motorway of a downloaded tile, east of what the first
+  // reached.
+  std::array<int32_t, 4> before{};
+  std::array<int32_t, 4> after{};
+  ASSERT_TRUE(first->getBoundingBox(before));
+  ASSERT_TRUE(second->getBoundingBox(after));
+  const int32_t eastEdge = street_grid::junction(0, street_grid::kSize - 1).mercator().x;
+  const int32_t towardsMotorway = (eastEdge + street_grid::kMotorwayEntry.mercator().x) / 2;
+  EXPECT_LT(before[2], towardsMotorway);
+  EXPECT_GT(after[2], towardsMotorway);
+  const MercatorPosition onMotorway = street_grid::kMotorwayExit.mercator();
+  EXPECT_EQ(first->containsPoint(onMotorway.x, onMotorway.y), 0);
+  EXPECT_EQ(second->containsPoint(onMotorway.x, onMotorway.y), 1);
+}
+
+TEST_F(RouteTileWaits, AnAreaMissingATileTheDeviceCannotReadIsComputedAgainOnlyOnce) {
+  RouterLogFolder log;
+  GridService& grid = gridService();
+  reportingManager = manager_.get();
+  VXCallbackRegistry::instance().set(kDriveHullCompleteSlot,
+                                     static_cast<VXDriveHullCompleteCallback>(onAreaReported));
+  const SRouteManagerInput input = gridArea();
+  const std::unordered_set<int32_t> away = tilesAwayFromTheStart(input);
+  ASSERT_FALSE(away.empty());
+  // A tile on the device that does not read: nothing is downloaded for it, and every
+  // computation misses it.
+  const int32_t tile = *away.begin();
+  const std::string path = grid.tileFile(roadKey(tile)).string();
+  const std::string bytes = readWholeFile(path);
+  writeWholeFile(path, "not a road tile");
+  manager_->startDriveHullComputation(input);
+
+  const std::shared_ptr<CDriveHull> first = reportedArea(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->missingTiles.contains(tile));
+  const std::shared_ptr<CDriveHull> second = reportedArea(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->missingTiles.contains(tile));
+  EXPECT_TRUE(eventually([&] { return idleAfterTheLastArea(log); }));
+  EXPECT_EQ(occurrences(log.text(), "DriveHull Onboard Computation: start"), 2u);
+  EXPECT_EQ(manager_->exposedDriveHull(), second);
+  EXPECT_EQ(grid.service.hits(kTileGlob), 0u);
+  writeWholeFile(path, bytes);
 }
 
 // Corridor pages of tiles the grid does not have, from the first id on; their answers are

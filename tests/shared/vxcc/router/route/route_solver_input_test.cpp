@@ -354,10 +354,14 @@ TEST(RouteSolverInputTest, DefaultAlternativesByRouteMode) {
     VXRouteRequest request = requestOfMode(c.mode);
     request.options.alternativesKind = 1;
     request.options.routeFlags.avoidHighways = true;
+    // A list the filter would cut off after the main route before.
     SRouteSolverInput input;
+    input.alternatives.count = 1;
+    input.alternatives.filter = false;
     input.setAlternatives(request);
     EXPECT_EQ(input.alternatives.kind, 1);
-    EXPECT_EQ(input.alternatives.count, 1);
+    EXPECT_EQ(input.alternatives.count, 3);
+    EXPECT_TRUE(input.alternatives.filter);
     expectSettings(input.alternatives.settings, c.settings, "mode " + std::to_string(c.mode));
     for (const AlternativeSetting& setting : input.alternatives.settings) {
       EXPECT_TRUE(setting.profile.avoidHighways);
@@ -380,6 +384,8 @@ TEST(RouteSolverInputTest, DefaultAlternativesWithTrafficFollowTheServiceState) 
       SRouteSolverInput input;
       input.setAlternatives(request);
       EXPECT_EQ(input.alternatives.kind, 3);
+      EXPECT_EQ(input.alternatives.count, 3);
+      EXPECT_TRUE(input.alternatives.filter);
       const int32_t kind = mode == kRouteModeCarEfficient ? kSpeedKindAverage : kSpeedKindNo;
       expectSettings(input.alternatives.settings,
                      {{kProfileCarFastest, kOptionIrrelevant, kind, {1.25f, 1.35f}, true, 2},

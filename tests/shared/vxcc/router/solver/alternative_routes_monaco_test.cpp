@@ -45,9 +45,8 @@ TEST(AlternativeRoutesMonaco, OutputRoutesAreOwnAndNotTooSimilar) {
     request.routeMode = kRouteModeCarFastest;
     request.options.alternativesKind = kAlternativesDefault;
     SRouteSolverInput input;
+    // The request's own count and filter, as a host asking for default alternatives gets.
     input.fromRouteRequest(request);
-    input.alternatives.count = 3;
-    input.alternatives.filter = true;
 
     std::vector<std::shared_ptr<CRoute>> routes;
     ASSERT_EQ(solver->computeRouteWithAlternatives({}, input, nullptr, routes, nullptr), eSUCCESS);
