@@ -8,8 +8,8 @@
 // are the command's percentiles, "onboard_p50_us"/"onboard_p99_us" those of RouteOnboard
 // alone, and "beyond_p50_us"/"beyond_p99_us" those of each command's time less the
 // RouteOnboard before it: the manager's share (its thread's wake-up, the route's object and
-// folder, the replaced route's folder removed, exposing, signalling). With a second
-// thread (rerouting:1) a matcher stand-in posts reroutes from the grid's north-west corner without
+// folder, the replaced route's folder removed, exposing, signalling). With a second thread
+// (rerouting:1) a matcher stand-in posts reroutes from the grid's north-west corner without
 // pause while the command is under way: the routing thread refuses them while the new
 // computation runs, so what they add is the manager's mutex shared with them;
 // "reroutes_per_route" counts those posted.

@@ -92,10 +92,9 @@ void BM_DemoRoute(benchmark::State& state) {
 
     const std::size_t seen = Completions::instance().count();
     const Clock::time_point posted = Clock::now();
-    VX_SetRouteLongLat(request.startLongitude, request.startLatitude,
-                       request.destinationLongitude, request.destinationLatitude,
-                       request.connectionMode, request.routeMode, request.optionBits, false,
-                       request.options);
+    VX_SetRouteLongLat(request.startLongitude, request.startLatitude, request.destinationLongitude,
+                       request.destinationLatitude, request.connectionMode, request.routeMode,
+                       request.optionBits, false, request.options);
     Completions::Report report;
     if (!Completions::instance().waitFor(seen, -1, report)) {
       state.SkipWithError("no report of the demo route");
