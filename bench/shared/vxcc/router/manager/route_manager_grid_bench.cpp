@@ -6,9 +6,10 @@
 // report on the routing thread. Each route alternates with the same input through RouteOnboard
 // alone, on a solver of the manager's kind over the same map: "route_p50_us"/"route_p99_us"
 // are the command's percentiles, "onboard_p50_us"/"onboard_p99_us" those of RouteOnboard
-// alone, and "beyond_p50_us"/"beyond_p99_us" their differences, the manager's share (its
-// thread's wake-up, the route's object and folder, exposing, signalling). With a second
-// thread (rerouting:1) a matcher stand-in posts reroutes from the grid's north-west corner without
+// alone, and "beyond_p50_us"/"beyond_p99_us" those of each command's time less the
+// RouteOnboard before it: the manager's share (its thread's wake-up, the route's object and
+// folder, the replaced route's folder removed, exposing, signalling). With a second thread
+// (rerouting:1) a matcher stand-in posts reroutes from the grid's north-west corner without
 // pause while the command is under way: the routing thread refuses them while the new
 // computation runs, so what they add is the manager's mutex shared with them;
 // "reroutes_per_route" counts those posted.
@@ -93,7 +94,7 @@ void BM_CommandToRouteComplete(benchmark::State& state) {
   std::thread matcher;
   if (rerouting) {
     const street_grid::Place corner = street_grid::junction(street_grid::kSize - 1, 0);
-    matcher = std::thread([&] {
+    matcher = std::thread([&, corner] {
       const SegmentForMatching noSegment;
       while (!done.load()) {
         if (!underWay.load()) {
@@ -109,6 +110,7 @@ void BM_CommandToRouteComplete(benchmark::State& state) {
   }
   std::vector<double> routeTimes;
   std::vector<double> onboardTimes;
+  std::vector<double> beyondTimes;
   for (auto _ : state) {
     manager_bench::waitUntilIdle(manager());
     CRoute alone(0, "");
@@ -131,22 +133,19 @@ void BM_CommandToRouteComplete(benchmark::State& state) {
       break;
     }
     routeTimes.push_back(microseconds(report.at - posted));
+    beyondTimes.push_back(routeTimes.back() - onboardTimes.back());
     state.SetIterationTime(routeTimes.back() / 1e6);
   }
   done.store(true);
   if (matcher.joinable()) {
     matcher.join();
   }
-  const double routeP50 = percentile(routeTimes, 0.5);
-  const double routeP99 = percentile(routeTimes, 0.99);
-  const double onboardP50 = percentile(onboardTimes, 0.5);
-  const double onboardP99 = percentile(onboardTimes, 0.99);
-  state.counters["route_p50_us"] = routeP50;
-  state.counters["route_p99_us"] = routeP99;
-  state.counters["onboard_p50_us"] = onboardP50;
-  state.counters["onboard_p99_us"] = onboardP99;
-  state.counters["beyond_p50_us"] = routeP50 - onboardP50;
-  state.counters["beyond_p99_us"] = routeP99 - onboardP99;
+  state.counters["route_p50_us"] = percentile(routeTimes, 0.5);
+  state.counters["route_p99_us"] = percentile(routeTimes, 0.99);
+  state.counters["onboard_p50_us"] = percentile(onboardTimes, 0.5);
+  state.counters["onboard_p99_us"] = percentile(onboardTimes, 0.99);
+  state.counters["beyond_p50_us"] = percentile(beyondTimes, 0.5);
+  state.counters["beyond_p99_us"] = percentile(beyondTimes, 0.99);
   if (rerouting && !routeTimes.empty()) {
     state.counters["reroutes_per_route"] =
         static_cast<double>(reroutes.load()) / static_cast<double>(routeTimes.size());

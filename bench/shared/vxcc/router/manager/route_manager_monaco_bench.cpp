@@ -6,8 +6,11 @@
 // with VX_SetRouteLongLat and timed to the host's final route-complete report on the routing
 // thread; each request alternates with the same input through RouteOnboard alone, on a solver
 // of the manager's kind over the engine's map. "route_*_ms" are the request's median and 99th
-// percentile, "onboard_*_ms" those of RouteOnboard alone, and "share_*_ms" their differences,
-// the share of the flat function and the manager.
+// percentile, "onboard_*_ms" those of RouteOnboard alone, and "share_*_ms" those of each
+// request's time less the RouteOnboard before it: the share of the flat function and the
+// manager. The route decodes its road tiles again each time (the manager's kind of solver
+// lets them go), so the share is small beside the route and runs of a busy machine scatter
+// it by a millisecond or more either way.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -75,6 +78,7 @@ void BM_DemoRoute(benchmark::State& state) {
   const auto solver = manager_bench::managerKindSolver(parameters->router);
   std::vector<double> routeTimes;
   std::vector<double> onboardTimes;
+  std::vector<double> shareTimes;
   int metres = 0;
   for (auto _ : state) {
     manager_bench::waitUntilIdle(manager());
@@ -88,30 +92,26 @@ void BM_DemoRoute(benchmark::State& state) {
 
     const std::size_t seen = Completions::instance().count();
     const Clock::time_point posted = Clock::now();
-    VX_SetRouteLongLat(request.startLongitude, request.startLatitude,
-                       request.destinationLongitude, request.destinationLatitude,
-                       request.connectionMode, request.routeMode, request.optionBits, false,
-                       request.options);
+    VX_SetRouteLongLat(request.startLongitude, request.startLatitude, request.destinationLongitude,
+                       request.destinationLatitude, request.connectionMode, request.routeMode,
+                       request.optionBits, false, request.options);
     Completions::Report report;
     if (!Completions::instance().waitFor(seen, -1, report)) {
       state.SkipWithError("no report of the demo route");
       break;
     }
     routeTimes.push_back(milliseconds(report.at - posted));
+    shareTimes.push_back(routeTimes.back() - onboardTimes.back());
     state.SetIterationTime(routeTimes.back() / 1e3);
     metres = report.distance;
   }
   state.counters["metres"] = metres;
-  const double routeP50 = percentile(routeTimes, 0.5);
-  const double routeP99 = percentile(routeTimes, 0.99);
-  const double onboardP50 = percentile(onboardTimes, 0.5);
-  const double onboardP99 = percentile(onboardTimes, 0.99);
-  state.counters["route_p50_ms"] = routeP50;
-  state.counters["route_p99_ms"] = routeP99;
-  state.counters["onboard_p50_ms"] = onboardP50;
-  state.counters["onboard_p99_ms"] = onboardP99;
-  state.counters["share_p50_ms"] = routeP50 - onboardP50;
-  state.counters["share_p99_ms"] = routeP99 - onboardP99;
+  state.counters["route_p50_ms"] = percentile(routeTimes, 0.5);
+  state.counters["route_p99_ms"] = percentile(routeTimes, 0.99);
+  state.counters["onboard_p50_ms"] = percentile(onboardTimes, 0.5);
+  state.counters["onboard_p99_ms"] = percentile(onboardTimes, 0.99);
+  state.counters["share_p50_ms"] = percentile(shareTimes, 0.5);
+  state.counters["share_p99_ms"] = percentile(shareTimes, 0.99);
 }
 BENCHMARK(BM_DemoRoute)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
