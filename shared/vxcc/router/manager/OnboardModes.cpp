@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kRouteFolderFlag = 0x10;
 // Start segment direction 2 runs from the segment's second node to its first.
 constexpr int32_t kToFrom = 2;
 
@@ -62,7 +61,7 @@ void logImposedStart(const SRouteSolverInput& input, const char* format) {
 }  // namespace
 
 std::string RouteManager::routeFolderRoot(const SRouteSolverInput& input) const {
-  return (input.computeFlags & kRouteFolderFlag) != 0 ? routeTempFolder_ : std::string();
+  return (input.computeFlags & kComputeFullTiles) != 0 ? routeTempFolder_ : std::string();
 }
 
 void RouteManager::logCalculationInfo(const SRouteSolverInput& input) {

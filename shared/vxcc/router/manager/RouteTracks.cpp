@@ -37,8 +37,6 @@ constexpr double kGapMetres = 100.0;
 constexpr int32_t kScaleRows = 1000;
 // Rerouting after the traveller left the route.
 constexpr int32_t kContinueRejoin = 2;
-// The compute flag asking for the route's own temporary folder.
-constexpr int32_t kRouteFolderFlag = 0x10;
 
 // A stretch of the track whose tiles are downloaded, and then matched and routed, together.
 struct TrackPiece {
@@ -204,7 +202,7 @@ void RouteManager::computeRouteOnTrack(SRouteManagerInput& input, std::shared_pt
     input.trackMatched = lastPiece;
     if (k > 0) {
       const std::string folder =
-          (input.computeFlags & kRouteFolderFlag) != 0 ? routeTempFolder_ : std::string();
+          (input.computeFlags & kComputeFullTiles) != 0 ? routeTempFolder_ : std::string();
       auto next = std::make_shared<CRoute>(generateRouteUniqueId(), folder);
       std::lock_guard guard(mutex_);
       routes.clear();

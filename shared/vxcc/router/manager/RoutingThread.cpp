@@ -27,9 +27,6 @@
 
 namespace {
 
-// The compute flag that gives each route a temporary folder (and the advisor its
-// destination rule).
-constexpr int32_t kRouteFolderFlag = 0x10;
 // The tile downloader's requester bits of routing.
 constexpr uint8_t kRoutingComponent = 4;
 // A reachable area's tile retry asks with priorities down to this floor.
@@ -303,7 +300,7 @@ void RouteManager::computeRoutes(std::unique_lock<std::mutex>& lock, RoutingThre
     releaseRoutingDownloads();
   }
   const std::string folder =
-      (work.computeFlags & kRouteFolderFlag) != 0 ? routeTempFolder_ : std::string();
+      (work.computeFlags & kComputeFullTiles) != 0 ? routeTempFolder_ : std::string();
   computedRoute_ = std::make_shared<CRoute>(generateRouteUniqueId(), folder);
   routes_.clear();
   routes_.reserve(static_cast<std::size_t>(std::max(work.alternatives.count, 1)));
@@ -342,7 +339,7 @@ void RouteManager::computeRoutes(std::unique_lock<std::mutex>& lock, RoutingThre
     lock.unlock();
   }
 
-  if ((work.computeFlags & kRouteFolderFlag) != 0) {
+  if ((work.computeFlags & kComputeFullTiles) != 0) {
     const std::shared_ptr<TsAdvisor> advisor = currentAdvisor();
     advisor->simplifiedDestination.store(kind == CommandKind::kTrackRoute ||
                                          work.requestSwitches[2]);

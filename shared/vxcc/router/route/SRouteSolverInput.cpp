@@ -19,13 +19,6 @@ constexpr int32_t kUnitEnergy = 2;
 
 constexpr int32_t kViaTypeLargest = 3;
 
-// Answer parts of the compute flags.
-constexpr int32_t kComputeTiles = 0x2;
-constexpr int32_t kComputeFullTiles = 0x10;
-constexpr int32_t kComputeCorridor = 0x20;
-constexpr int32_t kComputeCountries = 0x100;
-constexpr int32_t kComputeElevation = 0x200;
-
 constexpr int32_t kAlternativesNone = 0;
 constexpr int32_t kAlternativesDefault = 1;
 constexpr int32_t kAlternativesCustom = 2;

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Route flag of route items: only routes with items get a temporary folder.
-constexpr int32_t kItemsFlag = 0x10;
-
 bool canceled(const std::atomic<bool>* cancel) {
   return cancel != nullptr && cancel->load();
 }
@@ -75,7 +72,8 @@ RouteStatus RouteSolver::computeRouteWithAlternatives(const std::string& tempRoo
     settings.front().route = main;
   else
     copy.continueWord = 1;
-  const std::string root = (request.computeFlags & kItemsFlag) != 0 ? tempRoot : std::string();
+  const std::string root =
+      (request.computeFlags & kComputeFullTiles) != 0 ? tempRoot : std::string();
 
   for (std::size_t i = 0; i < settings.size(); ++i) {
     if (i > 0)
