@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
@@ -50,14 +51,15 @@ void GpsFixFilter::addAccuracySample(double accuracy) {
     accuracySamples.erase(accuracySamples.begin(), accuracySamples.end() - 5);
   }
   ++accuracySampleCount;
-  int64_t judged = static_cast<int64_t>(accuracy);
+  int64_t judged = saturatingTruncate(accuracy);
   if (accuracySampleCount > 9) {
-    int64_t sum = 0;
+    int sum = 0;
     for (const double sample : accuracySamples) {
-      sum = static_cast<int64_t>(static_cast<double>(sum) + sample);
+      sum = saturatingTruncate(static_cast<double>(sum) + sample);
     }
     // Unsigned, as the level was always judged: a negative sum reads as far too large.
-    judged = static_cast<int64_t>(static_cast<uint64_t>(sum) / accuracySamples.size());
+    judged = static_cast<int64_t>(static_cast<uint64_t>(static_cast<int64_t>(sum)) /
+                                  accuracySamples.size());
   }
   const int32_t level = accuracyLevelOf(judged);
   if (level != accuracyLevel) {

@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <cmath>
 #include <ctime>
 
 #include "shared/vxcc/base/projection/Mercator.h"
@@ -45,4 +46,13 @@ GpsPosition::GpsPosition(double latitudeDegrees, double longitudeDegrees, double
   const vec2<double> mercator = gpsToMercator(longitude, latitude);
   x = static_cast<int32_t>(mercator.x);
   y = static_cast<int32_t>(mercator.y);
+}
+
+bool isOnGlobe(double latitude, double longitude) {
+  return std::isfinite(latitude) && std::isfinite(longitude) && std::fabs(latitude) <= 90.0 &&
+         std::fabs(longitude) <= 180.0;
+}
+
+double finiteOrNone(double value) {
+  return std::isfinite(value) ? value : -1.0;
 }

@@ -32,3 +32,10 @@ struct GpsPosition {
   // The time text of a time in microseconds since the epoch.
   static std::string timeTextOf(int64_t time);
 };
+
+// A place Mercator can hold: a finite latitude and longitude within ±90 and ±180 degrees.
+bool isOnGlobe(double latitude, double longitude);
+
+// A course, speed or accuracy from outside the engine: one that is not finite reads as -1
+// (none), so that no later conversion to an integer meets it.
+double finiteOrNone(double value);

@@ -40,9 +40,10 @@ bool PositionLogger::readPosition(GpsPosition& position) {
   long long time = 0;
   const int parsed = sscanf(line, "%lf %lf, %lf, %lf, %lf, %lld", &latitude, &longitude, &course,
                             &speed, &accuracy, &time);
-  if (std::strrchr(line, ',') == nullptr || parsed != 6) {
+  if (std::strrchr(line, ',') == nullptr || parsed != 6 || !isOnGlobe(latitude, longitude)) {
     return false;
   }
-  position = GpsPosition(latitude, longitude, course, speed, accuracy, time);
+  position = GpsPosition(latitude, longitude, finiteOrNone(course), finiteOrNone(speed),
+                         finiteOrNone(accuracy), time);
   return true;
 }

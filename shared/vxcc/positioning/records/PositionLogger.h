@@ -15,6 +15,7 @@ class PositionLogger : public BaseLogger {
   bool writePosition(const GpsPosition& position) override;
   // The next logged position, with its place and time text computed afresh. At the end
   // of the file the log closes and answers false from then on. A line without a comma,
-  // or whose six numbers do not all parse, answers false and is skipped.
+  // whose six numbers do not all parse, or whose place is not finite or off the globe,
+  // answers false and is skipped. A course, speed or accuracy that is not finite reads as -1.
   bool readPosition(GpsPosition& position) override;
 };

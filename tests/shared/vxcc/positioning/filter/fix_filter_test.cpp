@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
@@ -106,6 +107,24 @@ TEST(GpsFixFilterTest, TheAccuracyLevelFollowsTheSamplesAndIsReportedOnChange) {
   EXPECT_EQ(filter.getAccuracyLevel(), 1);
   EXPECT_EQ(levels.back(), 1);
   VXCallbackRegistry::instance().clearAll();
+}
+
+// Samples beyond the integers judge the accuracy poor, alone and in the average of the last
+// five. (A sample that is no number reads as none where the fix enters the engine.)
+TEST(GpsFixFilterTest, SamplesBeyondTheIntegersJudgeTheAccuracyPoor) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double hostile : {1e300, -1e300, 3e9, -3e9, inf, -inf}) {
+    GpsFixFilter alone;
+    alone.addAccuracySample(hostile);
+    EXPECT_EQ(alone.getAccuracyLevel(), 1) << hostile;
+    GpsFixFilter averaged;
+    for (int sample = 0; sample < 9; ++sample) {
+      averaged.addAccuracySample(10.0);
+    }
+    ASSERT_EQ(averaged.getAccuracyLevel(), 3);
+    averaged.addAccuracySample(hostile);
+    EXPECT_EQ(averaged.getAccuracyLevel(), 1) << hostile;
+  }
 }
 
 }  // namespace

@@ -94,4 +94,54 @@ TEST(PositionLoggerTest, NoFileNoLines) {
   EXPECT_FALSE(missing.readPosition(read));
 }
 
+// A line whose coordinates are no numbers or lie off the globe is bad and skipped; a course,
+// speed or accuracy that is no number reads as none.
+TEST(PositionLoggerTest, CoordinatesOffTheGlobeAreSkippedAndValuesThatAreNoNumbersReadAsNone) {
+  struct Case {
+    const char* line;
+    bool read;
+    double course = 0;
+    double speed = 0;
+    double accuracy = 0;
+  };
+  const Case cases[] = {
+      {"nan 7.4, 90, 3, 8, 1", false},
+      {"43.7 inf, 90, 3, 8, 1", false},
+      {"-inf 7.4, 90, 3, 8, 1", false},
+      {"1e300 7.4, 90, 3, 8, 1", false},
+      {"43.7 -1e300, 90, 3, 8, 1", false},
+      {"91 7.4, 90, 3, 8, 1", false},
+      {"-90.000001 7.4, 90, 3, 8, 1", false},
+      {"43.7 180.5, 90, 3, 8, 1", false},
+      {"43.7 -181, 90, 3, 8, 1", false},
+      {"90 180, 90, 3, 8, 1", true, 90, 3, 8},
+      {"-90 -180, 90, 3, 8, 1", true, 90, 3, 8},
+      {"43.7 7.4, nan, inf, -inf, 1", true, -1, -1, -1},
+      {"43.7 7.4, 1e300, -nan, 1e300, 1", true, 1e300, -1, 1e300},
+  };
+  ScratchFolder scratch;
+  const std::string path = scratch / "hostile.log";
+  std::string text;
+  for (const Case& c : cases) {
+    text += std::string(c.line) + "\n";
+  }
+  writeText(path, text);
+  PositionLogger reader(path, BaseLogger::Read);
+  ASSERT_TRUE(reader.open());
+  for (const Case& c : cases) {
+    GpsPosition read(1, 2, 3, 4, 5, 6);
+    ASSERT_EQ(reader.readPosition(read), c.read) << c.line;
+    if (!c.read) {
+      EXPECT_EQ(read.latitude, 1) << c.line << ": the position is left as it was";
+      continue;
+    }
+    EXPECT_EQ(read.course, c.course) << c.line;
+    EXPECT_EQ(read.speed, c.speed) << c.line;
+    EXPECT_EQ(read.accuracy, c.accuracy) << c.line;
+  }
+  GpsPosition read;
+  EXPECT_FALSE(reader.readPosition(read));
+  EXPECT_EQ(reader.file(), nullptr);
+}
+
 }  // namespace
