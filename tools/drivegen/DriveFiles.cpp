@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "shared/vxcc/positioning/PositionLogger.h"
-#include "shared/vxcc/tracks/GPXLogger.h"
+#include "shared/vxcc/positioning/records/GPXLogger.h"
+#include "shared/vxcc/positioning/records/PositionLogger.h"
 
 namespace {
 

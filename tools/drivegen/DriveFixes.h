@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shared/vxcc/positioning/GpsPosition.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "tools/drivegen/DriveArguments.h"
 #include "tools/drivegen/DriveWalk.h"
 

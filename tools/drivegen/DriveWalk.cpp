@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/positioning/GpsPosition.h"
-#include "shared/vxcc/positioning/PositioningGeometry.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
+#include "shared/vxcc/positioning/records/PositioningGeometry.h"
 
 namespace {
 

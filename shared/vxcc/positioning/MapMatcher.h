@@ -10,11 +10,11 @@
 
 #include "shared/vxcc/advice/VXCrossingDescriptor.h"
 #include "shared/vxcc/base/threads/PeriodicThread.h"
-#include "shared/vxcc/positioning/AnimationThread.h"
-#include "shared/vxcc/positioning/GpsFixFilter.h"
-#include "shared/vxcc/positioning/GpsPosition.h"
-#include "shared/vxcc/positioning/RealPositioner.h"
-#include "shared/vxcc/positioning/SegmentMatcher.h"
+#include "shared/vxcc/positioning/filter/GpsFixFilter.h"
+#include "shared/vxcc/positioning/matching/SegmentMatcher.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
+#include "shared/vxcc/positioning/smoothing/AnimationThread.h"
+#include "shared/vxcc/positioning/sources/RealPositioner.h"
 #include "shared/vxcc/render/frame/MatcherDebugSource.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 

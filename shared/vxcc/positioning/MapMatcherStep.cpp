@@ -7,8 +7,8 @@
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
-#include "shared/vxcc/positioning/PositioningGeometry.h"
-#include "shared/vxcc/positioning/VXMatchedPositionCallback.h"
+#include "shared/vxcc/positioning/records/PositioningGeometry.h"
+#include "shared/vxcc/positioning/records/VXMatchedPositionCallback.h"
 #include "shared/vxcc/render/MapRenderer.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/positioning/GpsPosition.h"
-#include "shared/vxcc/positioning/PositionLogger.h"
-#include "shared/vxcc/positioning/PositioningGeometry.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
+#include "shared/vxcc/positioning/records/PositionLogger.h"
+#include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tools/maptiles/CompiledMapTiles.h"
 

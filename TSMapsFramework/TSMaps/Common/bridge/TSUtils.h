@@ -27,7 +27,7 @@
 #include "shared/vxcc/items/animation/VXAnimationInfo.h"
 #include "shared/vxcc/items/animation/VXCCPAnimationInfo.h"
 #include "shared/vxcc/overlays/places/VXTrafficIncidentInfo.h"
-#include "shared/vxcc/positioning/VXTrafficUpdateData.h"
+#include "shared/vxcc/positioning/records/VXTrafficUpdateData.h"
 #include "shared/vxcc/router/vocabulary/VXViaPointInfo.h"
 #include "shared/vxcc/render/camera/VXBoundingBox.h"
 #include "shared/vxcc/render/camera/VXZoomLevelsForSpeed.h"

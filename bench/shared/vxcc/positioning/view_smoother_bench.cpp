@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/positioning/AnimationThread.h"
-#include "shared/vxcc/positioning/ViewSmoother.h"
+#include "shared/vxcc/positioning/smoothing/AnimationThread.h"
+#include "shared/vxcc/positioning/smoothing/ViewSmoother.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "shared/vxcc/view/VXViewState.h"

@@ -1,10 +1,9 @@
 #include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
 
-#include <cmath>
-
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/engine/VXLiveObjects.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
 
 bool VX_ReportNewPosition(double longitude, double latitude, double course, double speed,
                           double horizontalAccuracy, double verticalAccuracy, double altitude) {
@@ -12,13 +11,12 @@ bool VX_ReportNewPosition(double longitude, double latitude, double course, doub
            horizontalAccuracy, verticalAccuracy, altitude);
   MapMatcher* matcher = presentMatcher();
   // A place off the globe has no Mercator point: converting it would be undefined.
-  const bool onGlobe = std::isfinite(latitude) && std::isfinite(longitude) &&
-                       std::fabs(latitude) <= 90.0 && std::fabs(longitude) <= 180.0;
-  if (matcher == nullptr || !onGlobe) {
+  if (matcher == nullptr || !isOnGlobe(latitude, longitude)) {
     return false;
   }
-  return matcher->realPositioner().reportPosition(latitude, longitude, course, speed,
-                                                  horizontalAccuracy);
+  return matcher->realPositioner().reportPosition(latitude, longitude, finiteOrNone(course),
+                                                  finiteOrNone(speed),
+                                                  finiteOrNone(horizontalAccuracy));
 }
 
 void VX_ReportLocationUnknown() {

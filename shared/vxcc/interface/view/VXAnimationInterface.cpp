@@ -1,8 +1,8 @@
 #include "shared/vxcc/interface/view/VXAnimationInterface.h"
 
 #include "shared/vxcc/base/log/VXApiLog.h"
-#include "shared/vxcc/positioning/AnimationThread.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/positioning/smoothing/AnimationThread.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
 AnimationThread* mapViewAnimationRecord() {

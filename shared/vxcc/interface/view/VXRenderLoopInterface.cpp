@@ -2,7 +2,7 @@
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/view/VXAnimationInterface.h"
-#include "shared/vxcc/positioning/AnimationThread.h"
+#include "shared/vxcc/positioning/smoothing/AnimationThread.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 

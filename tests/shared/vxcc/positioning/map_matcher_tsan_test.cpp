@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
-#include "shared/vxcc/positioning/VXMatchedPositionCallback.h"
+#include "shared/vxcc/positioning/records/VXMatchedPositionCallback.h"
 #include "shared/vxcc/view/VXViewState.h"
 
 #include "shared/vxcc/router/manager/RouteManager.h"

@@ -8,7 +8,7 @@
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/view/VXAnimationInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
-#include "shared/vxcc/positioning/AnimationThread.h"
+#include "shared/vxcc/positioning/smoothing/AnimationThread.h"
 #include "tests/TSMapsFramework/TSMaps/View/MapViewFixture.h"
 
 namespace {

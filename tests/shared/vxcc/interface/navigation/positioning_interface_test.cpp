@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/engine/VXMemoryInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
 #include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
 #include "shared/vxcc/interface/navigation/VXRouteInterface.h"
 #include "shared/vxcc/interface/navigation/VXTracksInterface.h"
@@ -236,6 +242,41 @@ TEST_F(PositioningInterfaceTest, AnAccuracyCallbackSetBeforeTheEngineIsCalledAft
   EXPECT_EQ(gAccuracyLevel, 1);
   VX_SetGpsAccuracyChangedCallback(nullptr);
   EXPECT_FALSE(VXCallbackRegistry::instance().isSet(kGpsAccuracyChangedSlot));
+}
+
+// A course, speed or accuracy that is no number reads as none at the row, and the fix is
+// shown with it; a place off the globe is refused.
+TEST_F(PositioningInterfaceTest, ReportedValuesThatAreNoNumbersReadAsNone) {
+  startQuiet();
+  ASSERT_TRUE(VX_SetMatchedMode(0));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double course, speed, accuracy;
+    double shownCourse, shownSpeed, shownAccuracy;
+  };
+  const Case cases[] = {
+      {nan, 3, 10, -1, 3, 10},      {90, inf, 10, 90, -1, 10}, {90, 3, -inf, 90, 3, -1},
+      {-inf, nan, inf, -1, -1, -1}, {90, 3, 10, 90, 3, 10},
+  };
+  double latitude = 43.73;
+  for (const Case& c : cases) {
+    latitude += 0.0001;
+    ASSERT_TRUE(VX_ReportNewPosition(7.42, latitude, c.course, c.speed, c.accuracy, 0, 0));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (matcher().getCurrentPosition(false).latitude != latitude &&
+           std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const GpsPosition shown = matcher().getCurrentPosition(false);
+    ASSERT_EQ(shown.latitude, latitude) << "shown within 5 s";
+    EXPECT_EQ(shown.course, c.shownCourse) << c.course;
+    EXPECT_EQ(shown.speed, c.shownSpeed) << c.speed;
+    EXPECT_EQ(shown.accuracy, c.shownAccuracy) << c.accuracy;
+  }
+  for (const auto& [longitude, offGlobe] : {std::pair{7.42, 90.5}, {180.5, 43.7}, {nan, 43.7}}) {
+    EXPECT_FALSE(VX_ReportNewPosition(longitude, offGlobe, 90, 3, 10, 0, 0)) << offGlobe;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "shared/vxcc/positioning/records/PositioningGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+constexpr double kSphereRadiusMetres = 6372564.0;
+constexpr double kBearingRadiusMetres = 6367444.0;
+
+struct UnitVector {
+  double x;
+  double y;
+  double z;
+};
+
+UnitVector unitVector(const GpsPosition& position) {
+  const double latitude = position.latitude * kDegreesToRadians;
+  const double longitude = position.longitude * kDegreesToRadians;
+  return {std::cos(latitude) * std::cos(longitude), std::cos(latitude) * std::sin(longitude),
+          std::sin(latitude)};
+}
+
+double intoCircle(double heading) {
+  return heading - std::floor(heading / 360.0) * 360.0;
+}
+
+}  // namespace
+
+double positionDistanceMetres(const GpsPosition& from, const GpsPosition& to) {
+  const UnitVector a = unitVector(from);
+  const UnitVector b = unitVector(to);
+  const double chord =
+      std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+  return 2.0 * kSphereRadiusMetres * std::asin(std::min(chord / 2.0, 1.0));
+}
+
+double movementBearing(const GpsPosition& from, const GpsPosition& to) {
+  constexpr double kRadians = 0.0174532925;
+  const double north = (to.latitude - from.latitude) * kRadians * kBearingRadiusMetres;
+  const double east = (to.longitude - from.longitude) * kRadians *
+                      std::cos(from.latitude * kRadians) * kBearingRadiusMetres;
+  const double r = std::sqrt(north * north + east * east);
+  if (r == 0.0) {
+    return 0.0;
+  }
+  const double a = std::round(std::asin(std::clamp(std::fabs(north) / r, -1.0, 1.0)) * 57.2957795);
+  if (north >= 0 && east >= 0) {
+    return 90.0 - a;
+  }
+  if (north < 0 && east >= 0) {
+    return 90.0 + a;
+  }
+  if (north < 0) {
+    return 270.0 - a;
+  }
+  return 270.0 + a;
+}
+
+double headingDifference(double a, double b) {
+  const double difference = std::fabs(intoCircle(a) - intoCircle(b));
+  return difference > 180.0 ? 360.0 - difference : difference;
+}
+
+bool isEmptyPosition(const GpsPosition& position) {
+  return std::fabs(position.longitude) < 0.000001 && std::fabs(position.latitude) < 0.000001;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shared/vxcc/positioning/records/GpsPosition.h"
+
+// The distance, bearing and heading measures every part of positioning shares.
+
+// Great-circle distance in metres between two positions: the chord between their unit
+// vectors on a sphere of radius 6,372,564 m.
+double positionDistanceMetres(const GpsPosition& from, const GpsPosition& to);
+
+// Whole-degree bearing of the movement from one position to another, 0 when they
+// coincide. Measured on a local plane at the start's latitude; 360 can occur.
+double movementBearing(const GpsPosition& from, const GpsPosition& to);
+
+// The smaller angle between two headings, 0 to 180; each is first brought into [0, 360),
+// so -1 (no heading) counts as 359.
+double headingDifference(double a, double b);
+
+// A position with no place: both coordinates within 0.000001 of 0. Sources that have
+// nothing new answer it, so a fix exactly at (0, 0) is no position either.
+bool isEmptyPosition(const GpsPosition& position);

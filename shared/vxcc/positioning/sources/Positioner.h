@@ -1,0 +1,28 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "shared/vxcc/base/log/BaseLogger.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
+
+// What every position source has in common: whether the matcher selected it, its newest
+// position, and the log of the positions it produces. Destroying a source closes and
+// deletes its log.
+struct Positioner {
+  // New positions of this source are written to `logger`, unless paused.
+  bool loggingOn = false;
+  bool loggingPaused = false;
+  std::unique_ptr<BaseLogger> logger;
+  // The matcher selected this source; written under matcherLock, read by the source's
+  // writer on its own thread.
+  std::atomic<bool> active{false};
+  // The newest position, at (0, 0) once taken; under positionLock.
+  GpsPosition latest;
+  std::mutex positionLock;
+};
+
+// The source's newest position, taken: the source then holds no new position until it gets
+// one, so each position reaches the matcher once.
+GpsPosition takeSourcePosition(Positioner& source);

@@ -1,0 +1,17 @@
+#include "shared/vxcc/positioning/sources/RealPositioner.h"
+
+bool RealPositioner::reportPosition(double latitude, double longitude, double course, double speed,
+                                    double accuracy) {
+  const GpsPosition fix(latitude, longitude, course, speed, accuracy);
+  {
+    std::lock_guard guard(positionLock);
+    latest = fix;
+  }
+  if (!active.load()) {
+    return false;
+  }
+  if (loggingOn && !loggingPaused && logger != nullptr) {
+    logger->writePosition(fix);
+  }
+  return true;
+}
