@@ -52,9 +52,7 @@ void MapMatcher::positionerStep() {
       }
       if (noFixYet) {
         fixFilter_.processFix(position, false);
-        std::lock_guard filterGuard(fixFilter_.mutex());
-        rawPosition =
-            fixFilter_.recentPositions.empty() ? GpsPosition() : fixFilter_.recentPositions.back();
+        rawPosition = fixFilter_.copyNewestFix();
       }
     } else {
       engineLog(EngineLogModule::MapMatcher, "POSITIONER: no new position");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
@@ -264,4 +265,31 @@ double GpsFixFilter::getCourseFromHistory() {
     historyCourse = movementBearing(*oldest, newest);
   }
   return historyCourse;
+}
+
+void GpsFixFilter::setCompassHeading(double heading) {
+  // Not a number or infinite is no heading at all: the smoothing below has no whole degree
+  // for it, and kept unchanged it would reach every position shown.
+  if (!std::isfinite(heading)) {
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  if (compassHeading == -1.0) {
+    compassHeading = heading;
+    return;
+  }
+  const double stored = compassHeading;
+  const double side = headingDifference(heading, stored + 90.0);
+  const double difference = headingDifference(heading, stored);
+  const double step = side < 90.0 ? difference : -difference;
+  int whole = saturatingTruncate(stored + 0.95 * step) % 360;
+  if (whole < 0) {
+    whole += 360;
+  }
+  compassHeading = whole;
+}
+
+GpsPosition GpsFixFilter::copyNewestFix() {
+  std::lock_guard lock(mutex_);
+  return recentPositions.empty() ? GpsPosition() : recentPositions.back();
 }
