@@ -13,6 +13,7 @@
 #include "shared/vxcc/positioning/filter/GpsFixFilter.h"
 #include "shared/vxcc/positioning/matching/SegmentMatcher.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
+#include "shared/vxcc/positioning/records/MatchedPosition.h"
 #include "shared/vxcc/positioning/smoothing/AnimationThread.h"
 #include "shared/vxcc/positioning/sources/RealPositioner.h"
 #include "shared/vxcc/render/frame/MatcherDebugSource.h"
@@ -128,7 +129,7 @@ class MapMatcher : public MatcherDebugSource {
   bool positionSettled();
   // The last fix given to the location update and the matched position. Under matcherLock.
   GpsPosition rawPosition;
-  GpsPosition matchedPosition;
+  MatchedPosition matchedPosition;
   // The pictures of visual advice already written, by crossing. Under matcherLock.
   using AdviceFiles = std::map<VXCrossingDescriptor, std::string, CrossingStreetLess>;
   AdviceFiles currentAdviceFiles;

@@ -52,9 +52,7 @@ void MapMatcher::positionerStep() {
       }
       if (noFixYet) {
         fixFilter_.processFix(position, false);
-        std::lock_guard filterGuard(fixFilter_.mutex());
-        rawPosition =
-            fixFilter_.recentPositions.empty() ? GpsPosition() : fixFilter_.recentPositions.back();
+        rawPosition = fixFilter_.copyNewestFix();
       }
     } else {
       engineLog(EngineLogModule::MapMatcher, "POSITIONER: no new position");
@@ -88,7 +86,7 @@ bool MapMatcher::updateLocation(const GpsPosition& position, int32_t mode) {
   updateMode_ = mode;
   if (mode == kStartingNavigation) {
     engineLog(EngineLogModule::MapMatcher, "Starting navigation");
-    matchedPosition = GpsPosition();
+    matchedPosition = MatchedPosition();
     std::lock_guard filterGuard(fixFilter_.mutex());
     fixFilter_.recentPositions.clear();
   }
@@ -104,9 +102,10 @@ bool MapMatcher::updateLocation(const GpsPosition& position, int32_t mode) {
     std::lock_guard filterGuard(fixFilter_.mutex());
     filteredSpeed = fixFilter_.filteredSpeed;
   }
-  matchedPosition = GpsPosition(rawPosition.latitude, rawPosition.longitude,
-                                compass != -1.0 ? compass : rawPosition.course, filteredSpeed,
-                                rawPosition.accuracy, rawPosition.time);
+  // Without matching only the position part changes: the match keeps its identifiers.
+  static_cast<GpsPosition&>(matchedPosition) = GpsPosition(
+      rawPosition.latitude, rawPosition.longitude, compass != -1.0 ? compass : rawPosition.course,
+      filteredSpeed, rawPosition.accuracy, rawPosition.time);
   matchedPosition.advanced = false;
   publishMatchedPosition();
 

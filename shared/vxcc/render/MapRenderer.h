@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/geometry/LabelRTree.h"
+#include "shared/vxcc/base/projection/Vec2.h"
 #include "shared/vxcc/base/threads/ThreadWorker.h"
 #include "shared/vxcc/items/animation/AnimationController.h"
 #include "shared/vxcc/items/fonts/TextureFont.h"
@@ -308,6 +309,9 @@ class MapRenderer {
   const AccuracyCircle& headingCircle() const { return headingCircle_; }
   // The map matcher's debug overlay, and within it its search box, candidates and tunnel.
   void setDebugPositions(bool overlay, bool box);
+  // Mercator positions drawn as white points above the debug overlay, from any thread. The
+  // list replaces the previous one; positions that are not finite are left out.
+  void setExtraPositions(const std::vector<vec2<double>>& positions);
   // Map images of a box the host asked for, drawn off screen by later frames.
   OffportRequest& offportRequests() { return offportRequests_; }
   // GL thread: the marker's images from the current style.
@@ -517,11 +521,13 @@ class MapRenderer {
   void releaseRenderToTexture();
   void drawPositionMarker(const VXViewState& view, bool view3D);
   // What lies over the map tiles: marker state, routes, trail, tracks, filtered areas and the
-  // circles about the marker; then the two ordered groups, the debug overlay and the marker.
+  // circles about the marker; then the two ordered groups, the debug overlay, the extra
+  // positions and the marker.
   void drawOverlayLayers(const VXViewState& view, bool view3D);
   void drawAccuracyCircles(const VXViewState& view, bool view3D);
   void drawOrderedLayers(const VXViewState& view, bool view3D);
   void drawMatcherDebug(const VXViewState& view, bool view3D);
+  void drawExtraPositions(const VXViewState& view, bool view3D);
   // The walked trail with the frame's view and, when one is to be logged, the position.
   void drawPedestrianTrail(const VXViewState& view, bool view3D, const double* position);
   // The style's globe level: below it the map is drawn on the globe.
@@ -611,10 +617,14 @@ class MapRenderer {
   std::atomic<int> headingMode_{1};
   std::atomic<bool> debugOverlay_{false};
   std::atomic<bool> debugBox_{false};
+  // Set from any thread and copied by the frame; no other lock is taken under this one.
+  std::mutex extraPositionsMutex_;
+  std::vector<vec2<int32_t>> extraPositions_;  // under extraPositionsMutex_
   // The frame's, on the GL thread.
   AccuracyCircle accuracyCircle_;
   AccuracyCircle headingCircle_;
   MatcherDebugOverlay matcherDebug_;
+  std::vector<vec2<int32_t>> frameExtraPositions_;
   OffportRequest offportRequests_;
   FramebufferStack framebufferStack_;
   unsigned renderTextureFramebuffer_ = 0;

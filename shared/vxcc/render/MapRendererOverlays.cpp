@@ -1,7 +1,7 @@
 // What a frame draws over the map tiles: the overlay pass (marker state, traffic incidents,
 // routes, the trail, tracks, filtered areas, the circles about the marker) and the ordered
-// layers (the two groups in the host's order, the matcher's debug overlay, the marker and the
-// reachable area).
+// layers (the two groups in the host's order, the matcher's debug overlay, the extra positions,
+// the marker and the reachable area).
 #include <GLES2/gl2.h>
 
 #include <algorithm>
@@ -31,6 +31,18 @@ constexpr float kMinAccuracyRadius = 20.0f;
 void MapRenderer::setDebugPositions(bool overlay, bool box) {
   debugOverlay_.store(overlay, std::memory_order_relaxed);
   debugBox_.store(box, std::memory_order_relaxed);
+}
+
+void MapRenderer::setExtraPositions(const std::vector<vec2<double>>& positions) {
+  std::vector<vec2<int32_t>> points;
+  points.reserve(positions.size());
+  for (const vec2<double>& position : positions) {
+    if (std::isfinite(position.x) && std::isfinite(position.y)) {
+      points.push_back({saturatingTruncate(position.x), saturatingTruncate(position.y)});
+    }
+  }
+  std::lock_guard guard(extraPositionsMutex_);
+  extraPositions_.swap(points);
 }
 
 void MapRenderer::drawOverlayLayers(const VXViewState& view, bool view3D) {
@@ -140,6 +152,7 @@ void MapRenderer::drawOrderedLayers(const VXViewState& view, bool view3D) {
   }
   drawCrossingPicture(view);
   drawMatcherDebug(view, view3D);
+  drawExtraPositions(view, view3D);
   // Animations: while the pulse runs it draws the marker itself.
   if (!terrain && !animations_.ccpAnimationRunning()) {
     drawPositionMarker(view, view3D);
@@ -167,5 +180,21 @@ void MapRenderer::drawMatcherDebug(const VXViewState& view, bool view3D) {
   drawPositionPoints(debugPoints, GLColor{0.0f, 0.0f, 1.0f, 1.0f});
   matcherDebug_.addPositions(snapshot);
   matcherDebug_.finish();
+  matrices.pop();
+}
+
+void MapRenderer::drawExtraPositions(const VXViewState& view, bool view3D) {
+  {
+    std::lock_guard guard(extraPositionsMutex_);
+    frameExtraPositions_.assign(extraPositions_.begin(), extraPositions_.end());
+  }
+  if (frameExtraPositions_.empty()) {
+    return;
+  }
+  // The points are laid out about the frame's view centre, which differs from `view` when the
+  // terrain renderer draws these layers into its own box.
+  MatrixStack& matrices = ShaderLibrary::instance().matrices();
+  pushMapPosition(matrices, view, view3D, frameView_.centerX, frameView_.centerY);
+  drawPositionPoints(frameExtraPositions_, GLColor{1.0f, 1.0f, 1.0f, 1.0f});
   matrices.pop();
 }

@@ -1,12 +1,13 @@
-// The view smoother's step and the animation thread's tick over a renderer's camera. The
-// clock moves a microsecond per reading and the animations are long and slow, so every
-// one keeps running and each step does the same work.
+// The view smoother's step and the animation thread's tick over a renderer's camera, also
+// with the auto-zoom's animation running. The clock moves a microsecond per reading and the
+// animations are long and slow, so every one keeps running and each step does the same work.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "shared/vxcc/positioning/smoothing/AnimationThread.h"
 #include "shared/vxcc/positioning/smoothing/ViewSmoother.h"
 #include "shared/vxcc/render/MapRenderer.h"
@@ -80,5 +81,29 @@ void BM_AnimationThreadTick(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AnimationThreadTick)->Arg(0)->Arg(1)->Arg(4);
+
+// One tick with the auto-zoom on, while the zoom it started for a position at 60 km/h runs.
+void BM_AnimationThreadTickWithAutoZoom(benchmark::State& state) {
+  Camera camera;
+  camera.renderer->setZoom(17.0f);
+  AnimationThread record(camera.view, camera.renderer, creepingClock());
+  record.stop();
+  record.autoZoom.store(true);
+  record.setZoomLevelsForSpeed({{0, 50, 17}, {40, 200, 15}});
+  // A thousandth of the usual speed: the zoom runs all benchmark long.
+  record.smoother.setSpeedFactor(ViewSmoother::kChannelZoom, 0.0005f, 0);
+  record.onNewPosition(GpsPosition(43.7384, 7.4246, 90.0, 60.0 / 3.6, 5.0));
+  if (!record.autoZoomAnimating.load()) {
+    state.SkipWithError("no auto-zoom started");
+    return;
+  }
+  for (auto _ : state) {
+    record.tick();
+  }
+  if (!record.smoother.isAnimating()) {
+    state.SkipWithError("the auto-zoom ended");
+  }
+}
+BENCHMARK(BM_AnimationThreadTickWithAutoZoom);
 
 }  // namespace

@@ -44,9 +44,9 @@ void VX_SetInertiaDeceleration(int channel, float deceleration) {
   }
 }
 
-int VX_SetZoomLevelsForSpeed(const std::vector<VXZoomLevelsForSpeed>& /*levels*/) {
-  // The speed bands belong to the auto-zoom of positioning, which is not built yet.
-  return 0;
+int VX_SetZoomLevelsForSpeed(const std::vector<VXZoomLevelsForSpeed>& levels) {
+  AnimationThread* record = mapViewAnimationRecord();
+  return record != nullptr && record->setZoomLevelsForSpeed(levels) ? 1 : 0;
 }
 
 void VX_SetInitialSpeedFactor(int channel, float factor) {

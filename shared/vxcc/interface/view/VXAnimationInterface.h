@@ -22,6 +22,7 @@ void VX_SetInitialSpeedFactor(int channel, float factor);
 // Phase 0 began, 1 moved, 2 ended; other phases are ignored.
 void VX_NotifyPositionTouch(int x, int y, int phase);
 void VX_NotifyTargetTouch(int kind, float value, int phase);
-// The navigation zoom for each speed band. The auto-zoom that uses them comes with
-// positioning: until then the answer is 0.
+// The speed bands of the navigation auto-zoom in the flat view (minimum and maximum km/h, zoom
+// clamped into 5 to 18). Writes no API line. 1 when they replaced the old bands; 0 when no band
+// is usable (the old ones stay) or the engine or its matcher is missing.
 int VX_SetZoomLevelsForSpeed(const std::vector<VXZoomLevelsForSpeed>& levels);

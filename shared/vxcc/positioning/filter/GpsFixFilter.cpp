@@ -267,3 +267,30 @@ double GpsFixFilter::getCourseFromHistory() {
   }
   return historyCourse;
 }
+
+void GpsFixFilter::setCompassHeading(double heading) {
+  // Not a number or infinite is no heading at all: the smoothing below has no whole degree
+  // for it, and kept unchanged it would reach every position shown.
+  if (!std::isfinite(heading)) {
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  if (compassHeading == -1.0) {
+    compassHeading = heading;
+    return;
+  }
+  const double stored = compassHeading;
+  const double side = headingDifference(heading, stored + 90.0);
+  const double difference = headingDifference(heading, stored);
+  const double step = side < 90.0 ? difference : -difference;
+  int whole = saturatingTruncate(stored + 0.95 * step) % 360;
+  if (whole < 0) {
+    whole += 360;
+  }
+  compassHeading = whole;
+}
+
+GpsPosition GpsFixFilter::copyNewestFix() {
+  std::lock_guard lock(mutex_);
+  return recentPositions.empty() ? GpsPosition() : recentPositions.back();
+}

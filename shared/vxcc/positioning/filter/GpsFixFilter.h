@@ -22,6 +22,12 @@ class GpsFixFilter {
   // of the last five from the tenth on), and a change is reported through the accuracy
   // callback, under this filter's mutex and the slot's.
   void addAccuracySample(double accuracy);
+  // A compass heading in degrees: the first one is kept as given, later ones move the kept
+  // heading 95 % of the way towards them, in whole degrees within [0, 360). A heading that
+  // is not a number or infinite is refused.
+  void setCompassHeading(double heading);
+  // The newest accepted fix, the default position before any, copied under the mutex.
+  GpsPosition copyNewestFix();
   // The course over ground of the accepted fixes, -1 before one could be taken.
   double getCourseFromHistory();
   // 0 before the first accuracy sample, then 1 poor, 2 medium, 3 good.
@@ -31,7 +37,8 @@ class GpsFixFilter {
   // this filter's mutex and its slot's.
   void reportLocationUnknown();
 
-  // The matcher's state mutex: it guards every field.
+  // Guards every field. The filter's own, taken below the matcher's lock and never the
+  // other way round.
   std::mutex& mutex() { return mutex_; }
 
   int32_t invalidCount = 0;

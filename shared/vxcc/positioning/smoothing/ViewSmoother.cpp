@@ -393,6 +393,22 @@ void ViewSmoother::animateZoomLocked(float zoom, int durationMs, int64_t now) {
   wakeLocked(now);
 }
 
+bool ViewSmoother::animateZoomUntimedIfIdle(float zoom, int easingCurve, float tolerance) {
+  std::lock_guard lock(mutex_);
+  if (zoom_.animating || renderer_ == nullptr || !std::isfinite(zoom) ||
+      !(std::fabs(zoom - renderer_->getZoom()) > tolerance)) {
+    return false;
+  }
+  anchor_.active = false;
+  animateZoomLocked(zoom, -1, clock_());
+  if (!zoom_.animating) {
+    return false;
+  }
+  zoom_.easingCurves.push_back(easingCurve);
+  zoom_.skipNextNotification = true;
+  return true;
+}
+
 void ViewSmoother::animateZoomToFit(float scale) {
   animateZoomUntimed(std::log2(scale) + kZoomOfUnitScale);
 }

@@ -77,6 +77,13 @@ class ViewSmoother {
   void animateHeadingUntimed(float degrees);
   void animateToMercator(double x, double y, int durationMs);
   void animateToGpsPosition(double longitude, double latitude, int durationMs);
+  // An untimed zoom to `zoom`, eased by `easingCurve`, whose finish is not notified; the
+  // navigation auto-zoom's move. It starts only while the zoom channel is idle, whatever ran
+  // on it, and while the current zoom lies more than `tolerance` from the target. The check
+  // and the start are one step under the mutex, so a zoom the user starts meanwhile is never
+  // replaced, and the curve and the silence are set only for an animation that started.
+  // True when it started.
+  bool animateZoomUntimedIfIdle(float zoom, int easingCurve, float tolerance);
   // An untimed zoom to the level that shows `scale` points per Mercator unit.
   void animateZoomToFit(float scale);
   // Zooms to `zoom` about the screen point (x, y): the map point under it stays there

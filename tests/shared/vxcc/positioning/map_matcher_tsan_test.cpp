@@ -81,7 +81,7 @@ TEST(MapMatcherTest, CurrentPositionIsTheMatchedOneOnlyOncePlacedAndOutsideRealG
   for (const auto& c : cases) {
     {
       std::lock_guard guard(matcher.matcherLock());
-      matcher.matchedPosition = *c.matchedPosition;
+      static_cast<GpsPosition&>(matcher.matchedPosition) = *c.matchedPosition;
     }
     matcher.setNavigationMode(c.mode);
     EXPECT_DOUBLE_EQ(matcher.getCurrentPosition(c.matched).latitude, c.latitude)

@@ -147,7 +147,9 @@ TEST_F(ObjectInterfaceTest, AnimationSettersReachTheirChannelsAndWaitingOnesAnsw
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->smoother.track(2).notifyMode, 0);
   EXPECT_EQ(record->smoother.track(4).deceleration, 3.5f);
-  EXPECT_EQ(VX_SetZoomLevelsForSpeed({VXZoomLevelsForSpeed{}}), 0);
+  EXPECT_EQ(VX_SetZoomLevelsForSpeed({VXZoomLevelsForSpeed{0, 0, 3}}), 1);
+  EXPECT_EQ(record->zoomLevelsForSpeed(), (std::vector<VXZoomLevelsForSpeed>{{0, 0, 5}}));
+  EXPECT_EQ(VX_SetZoomLevelsForSpeed({VXZoomLevelsForSpeed{1, 0, 3}}), 0);
   EXPECT_EQ(VX_SetCCPAnimation(VXCCPAnimationInfo{}), 0);
   EXPECT_EQ(VX_StopCCPAnimation(), 0);
 }

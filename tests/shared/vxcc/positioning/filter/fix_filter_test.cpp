@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <vector>
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/positioning/filter/GpsFixFilter.h"
+#include "shared/vxcc/positioning/records/PositioningGeometry.h"
 
 namespace {
 
@@ -124,6 +126,77 @@ TEST(GpsFixFilterTest, SamplesBeyondTheIntegersJudgeTheAccuracyPoor) {
     ASSERT_EQ(averaged.getAccuracyLevel(), 3);
     averaged.addAccuracySample(hostile);
     EXPECT_EQ(averaged.getAccuracyLevel(), 1) << hostile;
+  }
+}
+
+TEST(GpsFixFilterTest, CoursesComeIntoAFullTurnAndFixesOfOneInstantKeepAFiniteSpeed) {
+  const struct {
+    double course;
+    double speed;
+    int second;  // of the second fix, 20 m on from a first at second 0 with 10 m/s
+    double keptCourse;
+    double filtered;
+  } cases[] = {
+      {720, 10, 1, 0, 10},
+      {-720, 10, 1, 0, 10},
+      {450, 10, 1, 90, 10},
+      // One instant: no speed from the movement, and a jump of speed is refused.
+      {90, -1, 0, 90, (91 * 0 + 5 * 10) / 96.0},
+      {90, 20, 0, 90, 10},
+      {90, 10, 0, 90, 10},
+  };
+  for (const auto& c : cases) {
+    GpsFixFilter filter;
+    filter.processFix(fixAt(0, 0, 10), false);
+    filter.processFix(fixAt(20, c.second, c.speed, c.course), false);
+    EXPECT_FALSE(filter.samePosition) << c.course << " " << c.second;
+    const GpsPosition newest = filter.copyNewestFix();
+    EXPECT_EQ(newest.course, c.keptCourse) << c.course;
+    EXPECT_TRUE(std::isfinite(newest.speed)) << c.speed;
+    EXPECT_NEAR(filter.filteredSpeed, c.filtered, 1e-9) << c.speed << " " << c.second;
+  }
+  EXPECT_TRUE(isEmptyPosition(GpsFixFilter().copyNewestFix())) << "no fix accepted yet";
+}
+
+TEST(GpsFixFilterTest, TheCompassHeadingMovesMostOfTheWayInWholeDegrees) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const struct {
+    double stored;
+    double reported;
+    double kept;
+  } cases[] = {
+      {-1, 123.4, 123.4},  // the first heading is kept as given
+      {-1, 1e30, 1e30},
+      {-1, -1, -1},
+      {100, 101, 100},  // 100.95, truncated
+      {100, 99, 99},    // 99.05
+      {350, 10, 9},     // 369 across north
+      {10, 350, 351},   // -9 across north
+      {200, 20, 29},    // half a turn goes the short way back
+      {90, -1, 3},      // -1 counts as 359, as in every angle difference
+      {1e30, 90, 127},  // the whole degrees saturate: INT_MAX modulo 360
+      // Not a number or infinite: refused, whatever was kept stays.
+      {-1, kNaN, -1},
+      {90, kNaN, 90},
+      {90, kInfinity, 90},
+      {90, -kInfinity, 90},
+  };
+  for (const auto& c : cases) {
+    GpsFixFilter filter;
+    filter.setCompassHeading(c.stored);
+    filter.setCompassHeading(c.reported);
+    std::lock_guard lock(filter.mutex());
+    EXPECT_EQ(filter.compassHeading, c.kept) << c.stored << " " << c.reported;
+  }
+  for (const double reported : {1e30, -1e30, 1e300, -720.5}) {
+    GpsFixFilter filter;
+    filter.setCompassHeading(90);
+    filter.setCompassHeading(reported);
+    std::lock_guard lock(filter.mutex());
+    EXPECT_GE(filter.compassHeading, 0) << reported;
+    EXPECT_LT(filter.compassHeading, 360) << reported;
+    EXPECT_EQ(filter.compassHeading, std::trunc(filter.compassHeading)) << reported;
   }
 }
 

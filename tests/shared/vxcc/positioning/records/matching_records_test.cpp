@@ -6,6 +6,7 @@
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/positioning/filter/GpsFixFilter.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
+#include "shared/vxcc/positioning/records/MatchedPosition.h"
 
 namespace {
 
@@ -41,6 +42,23 @@ TEST(GpsPositionTest, ConstructorsDeriveMercatorAndTimeText) {
   EXPECT_FALSE(fix.advanced);
   const GpsPosition north(89.9995, 0.0, -1.0, -1.0, -1.0);
   EXPECT_LT(north.y, 0);
+}
+
+TEST(MatchedPositionTest, ANewOneIsTheDefaultPositionMatchedToNothing) {
+  const MatchedPosition matched;
+  EXPECT_EQ(matched.x, 1 << 24);
+  EXPECT_EQ(matched.y, 1 << 24);
+  EXPECT_EQ(matched.longitude, 0.0);
+  EXPECT_EQ(matched.latitude, 0.0);
+  EXPECT_EQ(matched.course, -1.0);
+  EXPECT_EQ(matched.speed, -1.0);
+  EXPECT_EQ(matched.accuracy, -1.0);
+  EXPECT_FALSE(matched.advanced);
+  EXPECT_EQ(matched.segmentIndex, -1);
+  EXPECT_EQ(matched.tileId, -1);
+  EXPECT_EQ(matched.thirdId, -1);
+  EXPECT_EQ(matched.forward, 1);
+  EXPECT_EQ(matched.routeItem, nullptr);
 }
 
 }  // namespace
