@@ -5,18 +5,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/render/frame/MatcherDebugSource.h"
-#include "shared/vxcc/state/VXInitParameters.h"
-#include "shared/vxcc/style/gl/ShaderSetup.h"
-#include "shared/vxcc/view/VXViewState.h"
+#include "tests/shared/vxcc/render/frame/BareRendererGLTest.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 // The matcher's debug overlay drawn by whole frames of a renderer without map data. Each test
 // is a process of its own.
 namespace {
-
-constexpr int kSide = 64;
 
 // A matcher whose debugging state is a hand-made box about a point, counting its copies.
 class BoxMatcher : public MatcherDebugSource {
@@ -32,43 +27,14 @@ class BoxMatcher : public MatcherDebugSource {
   std::atomic<int> copies{0};
 };
 
-class MatcherDebugGLTest : public ::testing::Test {
+class MatcherDebugGLTest : public BareRendererGLTest {
  protected:
   void SetUp() override {
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    view.viewportWidth = kSide;
-    view.viewportHeight = kSide;
-    renderer = MapRenderer::construct(VXInitParameters{}, nullptr, &matcher, &styleSlot, &view,
-                                      nullptr, nullptr);
+    startRenderer(&matcher);
     renderer->getViewCenterMercator(matcher.centre.x, matcher.centre.y);
-    ShaderSetup shaders{bundleShaderFolder()};
-    ASSERT_EQ(
-        gl->run([&] { return renderer->initGLResources(&styleSlot, shaders, 0, 0, 0); }).value(),
-        0);
-  }
-  void TearDown() override {
-    if (gl != nullptr) {
-      ASSERT_TRUE(gl->run([this] { renderer->releaseFramebuffer(true); }).ok());
-    }
-    MapRenderer::destroy(renderer);
   }
 
-  platform::RGBAImage renderFrame() {
-    return gl
-        ->run([this] {
-          DrawTarget target(kSide, kSide);
-          renderer->render(0);
-          return target.read();
-        })
-        .value();
-  }
-
-  std::unique_ptr<platform::GLThread> gl;
   BoxMatcher matcher;
-  VXViewState view;
-  StyleCollectionSlot styleSlot{nullptr};
-  MapRenderer* renderer = nullptr;
 };
 
 bool orange(const RGBA& pixel) {

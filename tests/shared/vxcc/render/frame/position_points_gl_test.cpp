@@ -5,17 +5,13 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Vec2.h"
-#include "shared/vxcc/render/MapRenderer.h"
-#include "shared/vxcc/state/VXInitParameters.h"
-#include "shared/vxcc/style/gl/ShaderSetup.h"
-#include "shared/vxcc/view/VXViewState.h"
+#include "tests/shared/vxcc/render/frame/BareRendererGLTest.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 
 // The renderer's extra positions drawn by whole frames of a renderer without map data. Each test
 // is a process of its own.
 namespace {
 
-constexpr int kSide = 64;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr RGBA kOpaqueWhite{255, 255, 255, 255};
@@ -36,48 +32,18 @@ struct PointsCase {
   std::vector<PixelSpot> drawn;
 };
 
-class PositionPointsGLTest : public ::testing::Test {
+class PositionPointsGLTest : public BareRendererGLTest {
  protected:
   void SetUp() override {
-    gl = startGLThread();
-    ASSERT_NE(gl, nullptr);
-    view.viewportWidth = kSide;
-    view.viewportHeight = kSide;
-    renderer = MapRenderer::construct(VXInitParameters{}, nullptr, nullptr, &styleSlot, &view,
-                                      nullptr, nullptr);
+    startRenderer(nullptr);
     renderer->setViewCenterMercator(kCentre.x, kCentre.y);
-    ShaderSetup shaders{bundleShaderFolder()};
-    ASSERT_EQ(
-        gl->run([&] { return renderer->initGLResources(&styleSlot, shaders, 0, 0, 0); }).value(),
-        0);
   }
-  void TearDown() override {
-    if (gl != nullptr) {
-      ASSERT_TRUE(gl->run([this] { renderer->releaseFramebuffer(true); }).ok());
-    }
-    MapRenderer::destroy(renderer);
-  }
-
-  platform::RGBAImage renderFrame() {
-    return gl
-        ->run([this] {
-          DrawTarget target(kSide, kSide);
-          renderer->render(0);
-          return target.read();
-        })
-        .value();
-  }
-
-  std::unique_ptr<platform::GLThread> gl;
-  VXViewState view;
-  StyleCollectionSlot styleSlot{nullptr};
-  MapRenderer* renderer = nullptr;
 };
 
 // A 4-pixel point about a spot on pixel corners covers two pixels on each side of it.
 bool nearSpot(int x, int y, const PixelSpot& spot) {
-  const int dx = x - (kSide / 2 + spot.x);
-  const int dy = y - (kSide / 2 + spot.y);
+  const int dx = x - (BareRendererGLTest::kSide / 2 + spot.x);
+  const int dy = y - (BareRendererGLTest::kSide / 2 + spot.y);
   return dx >= -2 && dx <= 1 && dy >= -2 && dy <= 1;
 }
 
