@@ -44,6 +44,22 @@ bool LocationDevice::deliverFix(const Location& location) {
   return true;
 }
 
+bool LocationDevice::deliverHeading(const Heading& heading) {
+  for (const double value :
+       {heading.magneticHeading, heading.trueHeading, heading.headingAccuracy}) {
+    if (!std::isfinite(value)) {
+      std::fprintf(stderr, "LocationDevice: heading (%g, %g, %g) refused: a value is not finite\n",
+                   heading.magneticHeading, heading.trueHeading, heading.headingAccuracy);
+      return false;
+    }
+  }
+  if (!servicesEnabled()) {
+    return false;
+  }
+  LocationManager::deliverHeadingToEveryManager(heading);
+  return true;
+}
+
 void LocationDevice::deliverFailure(int code) {
   if (servicesEnabled()) {
     LocationManager::deliverFailureToEveryManager(code);

@@ -26,6 +26,7 @@ struct LocationManager::State {
   int activityType = kActivityOther;
   bool monitoringSignificantChanges = false;
   std::optional<Location> last;
+  std::optional<Heading> lastHeading;
 
   bool takesFixes() const { return updating || monitoringSignificantChanges; }
 };
@@ -214,9 +215,16 @@ std::optional<Location> LocationManager::location() const {
   return state_->last;
 }
 
+std::optional<Heading> LocationManager::heading() const {
+  std::lock_guard guard(state_->mutex);
+  return state_->lastHeading;
+}
+
 namespace {
 
-std::vector<std::shared_ptr<LocationManager::State>> managersTakingFixes() {
+// The managers alive (and not being destroyed) for which `wanted` holds.
+template <typename Wanted>
+std::vector<std::shared_ptr<LocationManager::State>> managersWhere(Wanted wanted) {
   std::vector<std::weak_ptr<LocationManager::State>> states;
   {
     LiveManagers& managers = liveManagers();
@@ -227,7 +235,7 @@ std::vector<std::shared_ptr<LocationManager::State>> managersTakingFixes() {
   for (const std::weak_ptr<LocationManager::State>& weak : states) {
     if (auto state = weak.lock()) {
       std::lock_guard guard(state->mutex);
-      if (state->takesFixes() && state->owner != nullptr) {
+      if (wanted(*state) && state->owner != nullptr) {
         taking.push_back(std::move(state));
       }
     }
@@ -258,6 +266,31 @@ void sendFix(const std::shared_ptr<LocationManager::State>& target, const Locati
     }
     if (delegate != nullptr) {
       delegate->locationManagerDidUpdate(*owner, location, previous);
+    }
+  });
+}
+
+// Only a manager still updating headings when the main run loop gets to the heading
+// hands it on.
+void sendHeading(const std::shared_ptr<LocationManager::State>& target, const Heading& heading) {
+  MainLoop::queue().async([weak = std::weak_ptr(target), heading] {
+    const auto state = weak.lock();
+    if (state == nullptr) {
+      return;
+    }
+    LocationManagerDelegate* delegate = nullptr;
+    LocationManager* owner = nullptr;
+    {
+      std::lock_guard guard(state->mutex);
+      if (!state->updatingHeading || state->owner == nullptr) {
+        return;
+      }
+      state->lastHeading = heading;
+      delegate = state->delegate;
+      owner = state->owner;
+    }
+    if (delegate != nullptr) {
+      delegate->locationManagerDidUpdateHeading(*owner, heading);
     }
   });
 }
@@ -298,15 +331,28 @@ void LocationManager::deliverFailure(int code) {
   }
 }
 
+namespace {
+bool takingFixes(const LocationManager::State& state) {
+  return state.takesFixes();
+}
+}  // namespace
+
 void LocationManager::deliverFixToEveryManager(const Location& location) {
-  for (const auto& state : managersTakingFixes()) {
+  for (const auto& state : managersWhere(takingFixes)) {
     sendFix(state, location);
   }
 }
 
 void LocationManager::deliverFailureToEveryManager(int code) {
-  for (const auto& state : managersTakingFixes()) {
+  for (const auto& state : managersWhere(takingFixes)) {
     sendFailure(state, code);
+  }
+}
+
+void LocationManager::deliverHeadingToEveryManager(const Heading& heading) {
+  const auto updatingHeading = [](const State& candidate) { return candidate.updatingHeading; };
+  for (const auto& state : managersWhere(updatingHeading)) {
+    sendHeading(state, heading);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/location/Heading.h"
 #include "platform/location/Location.h"
 
 namespace platform {
@@ -25,6 +26,9 @@ class LocationManagerDelegate {
   virtual void locationManagerDidUpdate(LocationManager& manager, const Location& location,
                                         const std::optional<Location>& previous) = 0;
   virtual void locationManagerDidFail(LocationManager& manager, int code) = 0;
+  // A compass heading, while the manager is updating headings.
+  virtual void locationManagerDidUpdateHeading(LocationManager& /*manager*/,
+                                               const Heading& /*heading*/) {}
   // The authorisation changed; on the main run loop, to every manager's delegate.
   virtual void locationManagerDidChangeAuthorization(LocationManager& /*manager*/,
                                                      AuthorizationStatus /*status*/) {}
@@ -34,9 +38,9 @@ class LocationManagerDelegate {
 // come from LocationDevice, which hands them to every manager, or are injected into one
 // manager with deliverFix and deliverFailure (by tests), from any thread, and reach the
 // delegate on the main run loop while the manager is updating or monitoring significant
-// changes. It has no compass either:
-// heading updates are recorded, and no heading is ever delivered. The settings are
-// stored as given, for the host and tests to read.
+// changes. It has no compass either: headings come from LocationDevice::deliverHeading
+// and reach the delegate on the main run loop while the manager is updating headings.
+// The settings are stored as given, for the host and tests to read.
 class LocationManager {
  public:
   // The desired accuracy that asks for the best the device can give.
@@ -93,6 +97,8 @@ class LocationManager {
 
   // The last fix delivered to the delegate.
   std::optional<Location> location() const;
+  // The last heading delivered to the delegate.
+  std::optional<Heading> heading() const;
 
   void deliverFix(const Location& location);
   void deliverFailure(int code);
@@ -104,6 +110,7 @@ class LocationManager {
   // The device's fix or failure, to every manager alive that takes fixes.
   static void deliverFixToEveryManager(const Location& location);
   static void deliverFailureToEveryManager(int code);
+  static void deliverHeadingToEveryManager(const Heading& heading);
 
   bool takesFixes() const;
 

@@ -16,6 +16,10 @@ namespace {
 struct FixRecorder : LocationManagerDelegate {
   std::vector<Location> fixes;
   std::vector<int> failures;
+  std::vector<Heading> headings;
+  void locationManagerDidUpdateHeading(LocationManager&, const Heading& heading) override {
+    headings.push_back(heading);
+  }
   void locationManagerDidUpdate(LocationManager&, const Location& location,
                                 const std::optional<Location>&) override {
     fixes.push_back(location);
@@ -128,4 +132,61 @@ TEST_F(LocationDeviceTest, WithServicesOffTheDeviceDeliversNothing) {
   EXPECT_TRUE(LocationDevice::deliverFix({43, 7}));
   MainLoop::runOnce();
   EXPECT_EQ(recorder.fixes.size(), 1u);
+}
+
+TEST_F(LocationDeviceTest, AHeadingReachesOnlyTheManagersUpdatingHeadingsOnTheMainLoop) {
+  FixRecorder compass;
+  FixRecorder positionsOnly;
+  FixRecorder stoppedBeforeDelivery;
+  LocationManager a;
+  LocationManager b;
+  LocationManager c;
+  a.setDelegate(&compass);
+  b.setDelegate(&positionsOnly);
+  c.setDelegate(&stoppedBeforeDelivery);
+  a.startUpdatingHeading();
+  b.startUpdatingLocation();
+  c.startUpdatingHeading();
+
+  const Heading north{.magneticHeading = 358.5, .trueHeading = 0.5, .headingAccuracy = 5};
+  const Heading calibrating{.magneticHeading = 90, .trueHeading = 0, .headingAccuracy = -1};
+  ASSERT_TRUE(LocationDevice::deliverHeading(north));
+  ASSERT_TRUE(LocationDevice::deliverHeading(calibrating));
+  c.stopUpdatingHeading();
+  EXPECT_TRUE(compass.headings.empty()) << "delivered on the main run loop";
+  EXPECT_FALSE(a.heading().has_value());
+  MainLoop::runOnce();
+  EXPECT_EQ(compass.headings, (std::vector<Heading>{north, calibrating}));
+  EXPECT_EQ(a.heading(), calibrating);
+  EXPECT_TRUE(positionsOnly.headings.empty());
+  EXPECT_FALSE(b.heading().has_value());
+  EXPECT_TRUE(stoppedBeforeDelivery.headings.empty());
+  EXPECT_TRUE(compass.fixes.empty());
+}
+
+TEST_F(LocationDeviceTest, HeadingsThatAreNotFiniteAreRefusedWithALogLine) {
+  FixRecorder recorder;
+  LocationManager manager;
+  manager.setDelegate(&recorder);
+  manager.startUpdatingHeading();
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const Heading cases[] = {
+      {.magneticHeading = nan, .trueHeading = 10, .headingAccuracy = 5},
+      {.magneticHeading = 10, .trueHeading = inf, .headingAccuracy = 5},
+      {.magneticHeading = 10, .trueHeading = 10, .headingAccuracy = -inf},
+  };
+  for (const Heading& heading : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LocationDevice::deliverHeading(heading));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("LocationDevice: heading"), std::string::npos) << log;
+    EXPECT_NE(log.find("not finite"), std::string::npos) << log;
+  }
+  LocationDevice::setServicesEnabled(false);
+  EXPECT_FALSE(LocationDevice::deliverHeading({.headingAccuracy = 5}));
+  LocationDevice::setServicesEnabled(true);
+  MainLoop::runOnce();
+  EXPECT_TRUE(recorder.headings.empty());
+  EXPECT_FALSE(manager.heading().has_value());
 }
