@@ -22,7 +22,8 @@ class BaseLogger {
 
   virtual bool addWaypoint(const VXLogWaypoint&) { return true; }
   virtual bool writePosition(const GpsPosition& position) = 0;
-  // Opens the path with "r", "w" or "a" for modes 0, 1, 2; an open file counts as success.
+  // Opens the path for reading (a regular file only, without waiting), writing or appending
+  // for modes 0, 1, 2; an open file counts as success.
   // Any other mode fails without touching the file system.
   virtual bool open();
   // False when no file was open.

@@ -11,3 +11,9 @@ GpsPosition takeSourcePosition(Positioner& source) {
   source.latest.y = kMercatorEquatorY;
   return taken;
 }
+
+void Positioner::logPosition(const GpsPosition& position) {
+  if (loggingOn && !loggingPaused && logger != nullptr) {
+    logger->writePosition(position);
+  }
+}

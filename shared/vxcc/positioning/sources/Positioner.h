@@ -18,9 +18,17 @@ struct Positioner {
   // The matcher selected this source; written under matcherLock, read by the source's
   // writer on its own thread.
   std::atomic<bool> active{false};
+  // A replay or simulation was started and not stopped; the real source never sets it.
+  std::atomic<bool> running{false};
   // The newest position, at (0, 0) once taken; under positionLock.
   GpsPosition latest;
   std::mutex positionLock;
+  // 1 when the file of the last replay start is a GPX file.
+  int32_t gpxFile = 0;
+
+  // Writes a position this source produced to its log while logging is on and not paused;
+  // every write of a source's log goes through here.
+  void logPosition(const GpsPosition& position);
 };
 
 // The source's newest position, taken: the source then holds no new position until it gets

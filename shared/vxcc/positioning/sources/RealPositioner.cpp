@@ -10,8 +10,6 @@ bool RealPositioner::reportPosition(double latitude, double longitude, double co
   if (!active.load()) {
     return false;
   }
-  if (loggingOn && !loggingPaused && logger != nullptr) {
-    logger->writePosition(fix);
-  }
+  logPosition(fix);
   return true;
 }
