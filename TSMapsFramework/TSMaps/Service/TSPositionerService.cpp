@@ -276,6 +276,32 @@ void TSPositionerService::reportLocationFailure(int code) {
   receiver->positionerServiceDidFailWithError(*this, code);
 }
 
+std::optional<double> TSPositionerService::engineHeading(const platform::Heading& heading) {
+  if (heading.headingAccuracy < 0) {
+    return std::nullopt;
+  }
+  return heading.trueHeading > 0 ? heading.trueHeading : heading.magneticHeading;
+}
+
+// The engine's heading row comes with the matcher's heading step; until then a valid heading
+// goes to the delegate only.
+void TSPositionerService::reportNewHeading(const platform::Heading& heading) {
+  if (!engineHeading(heading).has_value()) {
+    return;
+  }
+  const std::shared_ptr<TSPositionerServiceDelegate> receiver = delegate();
+  if (receiver != nullptr && receiver->respondsToUpdatedCurrentHeading()) {
+    receiver->positionerServiceUpdatedCurrentHeading(*this, heading);
+  }
+}
+
+platform::Heading TSPositionerService::currentHeading() const {
+  if (locationManager_ == nullptr) {
+    return {};
+  }
+  return locationManager_->heading().value_or(platform::Heading{});
+}
+
 void TSPositionerService::reportDeviceOrientation(int orientation) {
   if (orientation == reportedInterfaceOrientation_) {
     return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Service/TSPositionerServiceDelegate.h"
+#include "platform/location/Heading.h"
 #include "platform/location/Location.h"
 #include "platform/location/LocationManager.h"
 #include "platform/notifications/ObserverToken.h"
@@ -89,6 +90,16 @@ class TSPositionerService : public std::enable_shared_from_this<TSPositionerServ
   // A failure of the location manager: the engine's position becomes unknown, then the
   // delegate hears of it.
   void reportLocationFailure(int code);
+  // A heading of the location manager: one with a negative accuracy is ignored; any other
+  // reaches the delegate.
+  void reportNewHeading(const platform::Heading& heading);
+  // The direction the engine is given for a heading: the true heading when above 0, else the
+  // magnetic one (a device that does not know its declination reports a true heading of 0);
+  // none for a heading with a negative accuracy.
+  static std::optional<double> engineHeading(const platform::Heading& heading);
+  // The location manager's last heading; an empty heading (accuracy -1) when there is no
+  // location manager or it has none yet.
+  platform::Heading currentHeading() const;
 
   // The interface orientation (1 portrait, 2 upside down, 3 landscape right, 4 landscape
   // left) goes to the engine as its device orientation when it changed; other values are
@@ -123,6 +134,10 @@ class TSPositionerService : public std::enable_shared_from_this<TSPositionerServ
     }
     void locationManagerDidFail(platform::LocationManager&, int code) override {
       service_.reportLocationFailure(code);
+    }
+    void locationManagerDidUpdateHeading(platform::LocationManager&,
+                                         const platform::Heading& heading) override {
+      service_.reportNewHeading(heading);
     }
     void locationManagerDidChangeAuthorization(platform::LocationManager&,
                                                platform::AuthorizationStatus status) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/location/Heading.h"
 #include "platform/location/Location.h"
 
 class TSPositionerService;
@@ -15,6 +16,11 @@ class TSPositionerServiceDelegate {
   // Every fix of the location manager, after the engine got it.
   virtual void positionerServiceUpdatedCurrentLocation(TSPositionerService&,
                                                        const platform::Location& /*location*/) {}
+
+  virtual bool respondsToUpdatedCurrentHeading() const { return false; }
+  // Every valid heading of the location manager, as the platform gave it.
+  virtual void positionerServiceUpdatedCurrentHeading(TSPositionerService&,
+                                                      const platform::Heading& /*heading*/) {}
 
   virtual bool respondsToDidFailWithError() const { return false; }
   // The location manager's failure, after the engine was told the position is unknown.

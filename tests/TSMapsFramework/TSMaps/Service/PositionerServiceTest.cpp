@@ -8,7 +8,9 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
 #include "platform/application/Application.h"
@@ -293,6 +295,43 @@ TEST_F(PositionerServiceTest, FixesAndFailuresGoToTheEngineThenToTheDelegate) {
   platform::LocationDevice::setServicesEnabled(false);
   EXPECT_FALSE(TSPositionerService::isLocationEnabled());
   platform::LocationDevice::setServicesEnabled(true);
+}
+
+// A heading the compass gives no accuracy for reaches no one; the others reach the delegate,
+// and the engine is given the true heading unless it is 0, where the magnetic one stands.
+TEST_F(PositionerServiceTest, OnlyHeadingsWithAnAccuracyReachTheDelegate) {
+  const auto positioner = TSPositionerService::sharedInstance();
+  EXPECT_EQ(positioner->currentHeading(), platform::Heading{}) << "no location manager";
+  const struct {
+    platform::Heading heading;
+    std::optional<double> engine;
+  } cases[] = {
+      {{.magneticHeading = 42, .trueHeading = 0, .headingAccuracy = 5}, 42},
+      {{.magneticHeading = 42, .trueHeading = 44.5, .headingAccuracy = 0}, 44.5},
+      {{.magneticHeading = 42, .trueHeading = 44.5, .headingAccuracy = -1}, std::nullopt},
+      {{.magneticHeading = 0, .trueHeading = 0, .headingAccuracy = 20}, 0},
+  };
+  const auto listening = std::make_shared<RecordingPositionerDelegate>();
+  positioner->setDelegate(listening);
+  positioner->startLocationUpdate();
+  std::vector<platform::Heading> reported;
+  for (const auto& [heading, engine] : cases) {
+    EXPECT_EQ(TSPositionerService::engineHeading(heading), engine);
+    if (engine.has_value()) {
+      reported.push_back(heading);
+    }
+    ASSERT_TRUE(platform::LocationDevice::deliverHeading(heading));
+  }
+  pump();
+  EXPECT_EQ(listening->headings, reported);
+  EXPECT_EQ(positioner->currentHeading(), cases[3].heading) << "the manager's last";
+  ASSERT_TRUE(platform::LocationDevice::deliverHeading(cases[2].heading));
+  pump();
+  EXPECT_EQ(listening->headings, reported);
+  EXPECT_EQ(positioner->currentHeading(), cases[2].heading)
+      << "the manager's last, even one the service ignored";
+  positioner->cancelLocationUpdate();
+  EXPECT_EQ(positioner->currentHeading(), platform::Heading{});
 }
 
 }  // namespace

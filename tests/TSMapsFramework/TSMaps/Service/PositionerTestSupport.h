@@ -19,6 +19,12 @@ class RecordingPositionerDelegate : public TSPositionerServiceDelegate {
     std::lock_guard lock(mutex);
     locations.push_back(location);
   }
+  bool respondsToUpdatedCurrentHeading() const override { return responds_; }
+  void positionerServiceUpdatedCurrentHeading(TSPositionerService&,
+                                              const platform::Heading& heading) override {
+    std::lock_guard lock(mutex);
+    headings.push_back(heading);
+  }
   bool respondsToDidFailWithError() const override { return responds_; }
   void positionerServiceDidFailWithError(TSPositionerService&, int code) override {
     std::lock_guard lock(mutex);
@@ -56,6 +62,7 @@ class RecordingPositionerDelegate : public TSPositionerServiceDelegate {
 
   std::mutex mutex;
   std::vector<platform::Location> locations;
+  std::vector<platform::Heading> headings;
   std::vector<int> failures;
   std::vector<int> levels;
   std::vector<std::thread::id> accuracyThreads;
