@@ -7,7 +7,7 @@ class TSPositionerService;
 
 // Reports of the positioner; each is sent only to a delegate that answers its respondsTo…
 // with true. The accuracy report comes on the engine thread that noticed the change, the
-// others on the main thread.
+// relative altitude on the altimeter's queue, the others on the main thread.
 class TSPositionerServiceDelegate {
  public:
   virtual ~TSPositionerServiceDelegate() = default;
@@ -35,6 +35,11 @@ class TSPositionerServiceDelegate {
   // use, 2 denied, 3 always allowed, 4 restricted.
   virtual void positionerServiceDidChangeAuthorizationStatus(TSPositionerService&, int /*status*/) {
   }
+
+  virtual bool respondsToDidUpdateRelativeAltitude() const { return false; }
+  // Metres above or below where the altimeter started; on the altimeter's queue.
+  virtual void positionerServiceDidUpdateRelativeAltitude(TSPositionerService&,
+                                                          double /*relativeAltitude*/) {}
 
   virtual bool respondsToDidRetrieveElevation() const { return false; }
   // Metres above sea level.

@@ -7,15 +7,18 @@
 
 #include <climits>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "TSMapsFramework/TSMaps/Service/TSAltimeter.h"
 #include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
 #include "platform/application/Application.h"
 #include "platform/location/LocationDevice.h"
 #include "platform/runloop/MainLoop.h"
+#include "platform/sensors/Altimeter.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
@@ -332,6 +335,42 @@ TEST_F(PositionerServiceTest, OnlyHeadingsWithAnAccuracyReachTheDelegate) {
       << "the manager's last, even one the service ignored";
   positioner->cancelLocationUpdate();
   EXPECT_EQ(positioner->currentHeading(), platform::Heading{});
+}
+
+// Readings wait on the altimeter's own queue and reach the positioner's delegate there, in the
+// order the barometer gave them; once cancelled, none does.
+TEST_F(PositionerServiceTest, AltimeterReadingsReachTheDelegateInOrderOnTheAltimeterQueue) {
+  const auto positioner = TSPositionerService::sharedInstance();
+  const auto listening = std::make_shared<RecordingPositionerDelegate>();
+  positioner->setDelegate(listening);
+  TSAltimeter& altimeter = TSAltimeter::sharedInstance();
+  ASSERT_NE(altimeter.altimeter(), nullptr);
+  ASSERT_NE(altimeter.altimeterQueue(), nullptr);
+  EXPECT_EQ(altimeter.altimeterQueue()->maxConcurrent(), 1u);
+  altimeter.startAltitudeUpdate();
+
+  std::promise<void> release;
+  altimeter.altimeterQueue()->add([gate = release.get_future().share()] { gate.wait(); });
+  const std::vector<double> given{0.0, 2.5, -1.25, 7.0};
+  for (const double reading : given) {
+    ASSERT_TRUE(platform::Altimeter::deliverReading(reading));
+  }
+  EXPECT_EQ(altimeter.altimeterQueue()->count(), 1 + given.size());
+  release.set_value();
+  altimeter.altimeterQueue()->waitUntilAllFinished();
+  {
+    std::lock_guard lock(listening->mutex);
+    EXPECT_EQ(listening->altitudes, given);
+    for (const std::thread::id thread : listening->altitudeThreads) {
+      EXPECT_NE(thread, std::this_thread::get_id()) << "on the altimeter queue";
+    }
+  }
+
+  altimeter.cancelAltitudeUpdate();
+  EXPECT_TRUE(platform::Altimeter::deliverReading(9));
+  altimeter.altimeterQueue()->waitUntilAllFinished();
+  std::lock_guard lock(listening->mutex);
+  EXPECT_EQ(listening->altitudes, given);
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ class RecordingPositionerDelegate : public TSPositionerServiceDelegate {
     std::lock_guard lock(mutex);
     statuses.push_back(status);
   }
+  bool respondsToDidUpdateRelativeAltitude() const override { return responds_; }
+  void positionerServiceDidUpdateRelativeAltitude(TSPositionerService&,
+                                                  double relativeAltitude) override {
+    std::lock_guard lock(mutex);
+    altitudes.push_back(relativeAltitude);
+    altitudeThreads.push_back(std::this_thread::get_id());
+  }
   bool respondsToDidRetrieveElevation() const override { return responds_; }
   void positionerServiceDidRetrieveElevationAtCoordinate(
       TSPositionerService&, float elevation, const platform::Location& coordinate) override {
@@ -67,6 +74,8 @@ class RecordingPositionerDelegate : public TSPositionerServiceDelegate {
   std::vector<int> levels;
   std::vector<std::thread::id> accuracyThreads;
   std::vector<int> statuses;
+  std::vector<double> altitudes;
+  std::vector<std::thread::id> altitudeThreads;
   std::vector<Elevation> elevations;
 
  private:
