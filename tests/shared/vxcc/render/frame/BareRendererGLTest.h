@@ -14,8 +14,10 @@
 // Whole frames of a renderer without map data, square and small, drawn on a GL thread of the
 // test's own: for what the renderer draws over the map by itself.
 class BareRendererGLTest : public ::testing::Test {
- protected:
+ public:
   static constexpr int kSide = 64;
+
+ protected:
 
   // A test's own matcher (or none) is handed over before the renderer is made.
   void startRenderer(MatcherDebugSource* matcher) {
