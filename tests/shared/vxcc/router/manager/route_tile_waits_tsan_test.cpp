@@ -248,6 +248,13 @@ void onAreaReported(const int*) {
   areaReports.changed.notify_all();
 }
 
+// Each area the manager reports is kept, in order, for `reportedArea`.
+void recordAreasOf(RouteManager& manager) {
+  reportingManager = &manager;
+  VXCallbackRegistry::instance().set(kDriveHullCompleteSlot,
+                                     static_cast<VXDriveHullCompleteCallback>(onAreaReported));
+}
+
 std::shared_ptr<CDriveHull> reportedArea(std::size_t index) {
   std::unique_lock guard(areaReports.mutex);
   areaReports.changed.wait_for(guard, 60s, [&] { return areaReports.areas.size() > index; });
@@ -299,9 +306,7 @@ std::unordered_set<int32_t> tilesAwayFromTheStart(const SRouteManagerInput& area
 TEST_F(RouteTileWaits, AnAreaMissingTwoRoadTilesHasThemDownloadedAndIsComputedAgainOnce) {
   RouterLogFolder log;
   GridService& grid = gridService();
-  reportingManager = manager_.get();
-  VXCallbackRegistry::instance().set(kDriveHullCompleteSlot,
-                                     static_cast<VXDriveHullCompleteCallback>(onAreaReported));
+  recordAreasOf(*manager_);
   const SRouteManagerInput input = gridArea();
   const std::unordered_set<int32_t> away = tilesAwayFromTheStart(input);
   ASSERT_EQ(away.size(), 2u);
@@ -357,9 +362,7 @@ TEST_F(RouteTileWaits, AnAreaMissingTwoRoadTilesHasThemDownloadedAndIsComputedAg
 TEST_F(RouteTileWaits, AnAreaMissingATileTheDeviceCannotReadIsComputedAgainOnlyOnce) {
   RouterLogFolder log;
   GridService& grid = gridService();
-  reportingManager = manager_.get();
-  VXCallbackRegistry::instance().set(kDriveHullCompleteSlot,
-                                     static_cast<VXDriveHullCompleteCallback>(onAreaReported));
+  recordAreasOf(*manager_);
   const SRouteManagerInput input = gridArea();
   const std::unordered_set<int32_t> away = tilesAwayFromTheStart(input);
   ASSERT_FALSE(away.empty());
