@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ bool removeRecursive(const std::string& path);
 
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
+// A file to read that comes from outside: opened only when it is a regular file, and
+// without waiting (a FIFO without a writer would block the open). Null otherwise; the
+// caller closes it.
+std::FILE* openRegularFileForReading(const std::string& path);
 // Size of a regular file, -1 for anything else.
 int64_t fileSize(const std::string& path);
 

@@ -1,31 +1,6 @@
 #include "shared/vxcc/base/log/BaseLogger.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-// A file to read back is outside input: only a regular file is read, and the open never
-// waits (on a FIFO without writer, say).
-FILE* openRegularForReading(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) {
-    return nullptr;
-  }
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
-    return nullptr;
-  }
-  FILE* file = fdopen(descriptor, "r");
-  if (file == nullptr) {
-    ::close(descriptor);
-  }
-  return file;
-}
-
-}  // namespace
+#include "shared/vxcc/base/files/FileUtils.h"
 
 BaseLogger::~BaseLogger() {
   if (file_ != nullptr) {
@@ -40,7 +15,7 @@ bool BaseLogger::open() {
   const char* openMode = nullptr;
   switch (mode_) {
     case Read:
-      file_ = openRegularForReading(path_);
+      file_ = openRegularFileForReading(path_);
       return file_ != nullptr;
     case Write:
       openMode = "w";

@@ -2,10 +2,6 @@
 // outside the place lock, kept and released under it. One rule holds on every path: a
 // texture goes only when no place shows it and only when the layer made it.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +9,7 @@
 #include <utility>
 
 #include "shared/vxcc/base/callbacks/VXRedrawFlags.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/overlays/places/CustomPoiLayer.h"
 #include "shared/vxcc/style/gl/PngReader.h"
 
@@ -22,26 +19,9 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// Opened without blocking, since a pipe would wait for a writer, and kept only when it is a
-// regular file: a folder or a device opens as well.
+// A folder, a device or a pipe in the host's path is no icon.
 std::unique_ptr<std::FILE, FileCloser> openRegularFile(const std::string& path) {
-  if (path.empty()) {
-    return nullptr;
-  }
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) {
-    return nullptr;
-  }
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
-    return nullptr;
-  }
-  std::FILE* file = ::fdopen(descriptor, "rb");
-  if (file == nullptr) {
-    ::close(descriptor);
-  }
-  return std::unique_ptr<std::FILE, FileCloser>(file);
+  return std::unique_ptr<std::FILE, FileCloser>(openRegularFileForReading(path));
 }
 
 }  // namespace
