@@ -1,6 +1,13 @@
 #include "shared/vxcc/advice/TsAdvisor.h"
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
+
+#include "shared/vxcc/advice/TsAdvice.h"
+#include "shared/vxcc/data/formats/CountryCodeTable.h"
+#include "shared/vxcc/data/formats/SegmentForMatching.h"
+#include "shared/vxcc/router/route/RouteSegment.h"
 
 bool TsAdvisor::setConfigurationPath(const std::string& folder) {
   return loadConfiguration(folder);
@@ -51,6 +58,64 @@ void TsAdvisor::setMeasurementUnit(int32_t unit) {
   if (configuration != nullptr) {
     configuration->setMeasurementUnit(unit);
   }
+}
+
+void TsAdvisor::updateAdviceOnRoute(int32_t /*x*/, int32_t /*y*/) {}
+
+int32_t TsAdvisor::updateAdviceAtLocation(int32_t /*x*/, int32_t /*y*/) {
+  return 0;
+}
+
+void TsAdvisor::checkSpeedOnRoute(double /*speed*/, const std::shared_ptr<RouteItem>& /*item*/,
+                                  int32_t /*replacingLimit*/) {}
+
+void TsAdvisor::checkSpeedInFreeDrive(double /*speed*/, const SegmentForMatching& /*segment*/,
+                                      int32_t /*replacingLimit*/) {}
+
+void TsAdvisor::saySpeedLimit(int32_t /*kind*/, int32_t /*value*/) {}
+
+std::string TsAdvisor::formatDistanceForDisplay(int32_t /*metres*/) const {
+  return {};
+}
+
+void TsAdvisor::generateAdviceForRoute(CRoute* /*route*/, bool /*notify*/) {}
+
+void TsAdvisor::resetAdvice() {
+  std::lock_guard guard(mutex);
+  currentAdvice.reset();
+  nextAdvice.reset();
+  std::vector<std::shared_ptr<TsAdvice>>().swap(adviceList);
+}
+
+float TsAdvisor::getSpeedLimitKmh(const RouteItem* item) const {
+  if (item == nullptr) {
+    return 0.0f;
+  }
+  return limitKmh(item->getSpeedLimit(),
+                  std::string_view(item->countryCode,
+                                   strnlen(item->countryCode, sizeof(item->countryCode))));
+}
+
+float TsAdvisor::getSegmentSpeedLimitKmh(const SegmentForMatching& segment) const {
+  return limitKmh(segment.speedLimitCode, CountryCodeTable::codeOf(segment.countryCode));
+}
+
+void TsAdvisor::clearNavigationFlag() {
+  lastSpeedWarningTime = 0;
+}
+
+void TsAdvisor::onRouteAcknowledged() {
+  adviceEnabled = true;
+  destinationReached = false;
+}
+
+float TsAdvisor::limitKmh(uint32_t storedLimit, std::string_view countryCode) const {
+  // Limits are stored in the unit of the country's road signs.
+  constexpr float kKmPerMile = 1.6093f;
+  const auto limit = static_cast<float>(storedLimit & 0xFFu);
+  const bool miles =
+      std::find(mileCountries.begin(), mileCountries.end(), countryCode) != mileCountries.end();
+  return miles ? limit * kKmPerMile : limit;
 }
 
 TsAdvisorConfiguration& TsAdvisor::ensureConfiguration() {

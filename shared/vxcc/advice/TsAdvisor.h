@@ -6,10 +6,16 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "shared/vxcc/advice/TsAdvisorConfiguration.h"
 
+class CRoute;
+class RouteItem;
 class RouteManager;
+class SegmentForMatching;
+class TsAdvice;
 
 // The engine's navigation advisor and the settings the flat interface gives it. The
 // settings are applied on the interface thread without the advisor's mutex; advancing
@@ -35,6 +41,33 @@ class TsAdvisor {
   void setLanguage(const std::string& language);
   void setMeasurementUnit(int32_t unit);
 
+  // Advice along a followed route. The advice generator that fills currentAdvice,
+  // nextAdvice and adviceList does not exist yet: these are called where the matcher and
+  // the flat interface need them and give no advice, no warning and no text.
+  void updateAdviceOnRoute(int32_t x, int32_t y);
+  // The advance result: 1 when the advice is new or must be repeated, else 0.
+  int32_t updateAdviceAtLocation(int32_t x, int32_t y);
+  // Speeds in metres per second; a replacing limit of 0 keeps the road's own.
+  void checkSpeedOnRoute(double speed, const std::shared_ptr<RouteItem>& item,
+                         int32_t replacingLimit);
+  void checkSpeedInFreeDrive(double speed, const SegmentForMatching& segment,
+                             int32_t replacingLimit);
+  void saySpeedLimit(int32_t kind, int32_t value);
+  // The distance as display text in the measurement unit.
+  std::string formatDistanceForDisplay(int32_t metres) const;
+  void generateAdviceForRoute(CRoute* route, bool notify);
+  // Drops the current and next advice and the advice list.
+  void resetAdvice();
+
+  // The road's speed limit in km/h: its stored limit, in miles per hour for the
+  // mileCountries. 0 without an item and for a road without a known limit.
+  float getSpeedLimitKmh(const RouteItem* item) const;
+  float getSegmentSpeedLimitKmh(const SegmentForMatching& segment) const;
+  // Navigation ended: the next speed warning may be spoken at once.
+  void clearNavigationFlag();
+  // A new route is followed: advice is given again and its destination is not reached.
+  void onRouteAcknowledged();
+
   std::string configPath;
   bool configLoaded = false;
   // Set by the routing thread for each route computed with its own folder; the crossing
@@ -42,7 +75,23 @@ class TsAdvisor {
   std::atomic<bool> simplifiedDestination{false};
   bool textToSpeech = false;
   std::shared_ptr<TsAdvisorConfiguration> configuration;
-  bool adviceEnabled = false;
+  // Written by the settings, by advancing along a route and when a route is acknowledged,
+  // each on its own thread.
+  std::atomic<bool> adviceEnabled{false};
+  // Set when the final advice becomes current; route following reads it.
+  std::atomic<bool> destinationReached{false};
+  // Under mutex.
+  std::shared_ptr<TsAdvice> currentAdvice;
+  std::shared_ptr<TsAdvice> nextAdvice;
+  std::vector<std::shared_ptr<TsAdvice>> adviceList;
+  // Metres per second above the limit before a speed warning; -1 switches warnings off
+  // there. Set by the flat interface while the matcher thread checks speeds.
+  std::atomic<double> speedToleranceInCity{0.0};
+  std::atomic<double> speedToleranceOutsideCity{0.0};
+  // Wall-clock seconds of the last spoken speed warning; 0 for none yet.
+  std::atomic<int32_t> lastSpeedWarningTime{0};
+  // Countries whose stored speed limits are miles per hour.
+  const std::vector<std::string> mileCountries{"US", "GB", "IM"};
   int32_t measurementUnit = kMetres;
   bool adviceListComplete = false;
   RouteManager* routeManager = nullptr;
@@ -53,6 +102,7 @@ class TsAdvisor {
 
  private:
   TsAdvisorConfiguration& ensureConfiguration();
+  float limitKmh(uint32_t storedLimit, std::string_view countryCode) const;
 };
 
 // The one advisor every engine thread shares, created on first use.

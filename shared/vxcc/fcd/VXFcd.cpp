@@ -4,6 +4,7 @@
 
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/base/log/VXApiLog.h"
 
 namespace {
 
@@ -79,6 +80,25 @@ void VXFcd_SetDeviceOrientation(int orientation) {
   if (fcd.collector != nullptr) {
     fcd.collector->setDeviceOrientation(orientation);
   }
+}
+
+void VXFcd_StartTrip(int navigationMode, int /*routeMode*/, std::string* /*tripId*/) {
+  vxApiLog("VXFcd_StartTrip %d", navigationMode);
+}
+
+int VXFcd_StopTrip() {
+  vxApiLog("VXFcd_StopTrip");
+  return VXFcd_IsInitialized() ? 1 : 0;
+}
+
+int VXFcd_AddPosition(const VxFcd::Location* /*location*/) {
+  vxApiLog("VXFcd_AddPosition");
+  return VXFcd_IsInitialized() ? 1 : 0;
+}
+
+int VXFcd_AddBarometerData(const VxFcd::BarometerData* /*data*/) {
+  vxApiLog("VXFcd_AddBarometerData");
+  return VXFcd_IsInitialized() ? 1 : 0;
 }
 
 void VXFcd_Finalize() {

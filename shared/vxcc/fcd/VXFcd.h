@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "shared/vxcc/fcd/FcdCollector.h"
+#include "shared/vxcc/fcd/VxFcdSamples.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
 // The floating-car-data module: one parameter record and at most one collector.
@@ -14,6 +17,14 @@ bool VXFcd_IsInitialized();
 void UpdateFcdUrl();
 void VXFcd_SetOnline(int online);
 void VXFcd_SetDeviceOrientation(int orientation);
+// A trip of the navigation mode (1 car, 2 bicycle, 4 pedestrian) following a route of the
+// route mode (-1 without one); tripId, when given, receives the new trip's id.
+void VXFcd_StartTrip(int navigationMode, int routeMode, std::string* tripId);
+// 1 when a collector exists, else 0.
+int VXFcd_StopTrip();
+// Samples for the collector: 1 when a collector exists, else 0.
+int VXFcd_AddPosition(const VxFcd::Location* location);
+int VXFcd_AddBarometerData(const VxFcd::BarometerData* data);
 // Shuts the collector down and joins its thread; the collector itself remains.
 void VXFcd_Finalize();
 // Switching floating-car data off: destroys the collector, which a later
