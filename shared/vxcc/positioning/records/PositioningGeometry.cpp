@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/vxcc/base/projection/Mercator.h"
+
 namespace {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kSphereRadiusMetres = 6372564.0;
 constexpr double kBearingRadiusMetres = 6367444.0;
+// The coarse factor of the bearing and the advance. Its inverse 57.2957795 is not exact (the
+// product is 1 - 1.4e-9), so an advance converts back by dividing by this same factor: a
+// position held still (distance 0) would otherwise creep south-west step by step.
+constexpr double kCoarseRadians = 0.0174532925;
+constexpr double kNorthSouthRadiusMetres = 6356752.0;
+constexpr double kEquatorRadiusMetres = 6378137.0;
 
 struct UnitVector {
   double x;
@@ -37,10 +45,9 @@ double positionDistanceMetres(const GpsPosition& from, const GpsPosition& to) {
 }
 
 double movementBearing(const GpsPosition& from, const GpsPosition& to) {
-  constexpr double kRadians = 0.0174532925;
-  const double north = (to.latitude - from.latitude) * kRadians * kBearingRadiusMetres;
-  const double east = (to.longitude - from.longitude) * kRadians *
-                      std::cos(from.latitude * kRadians) * kBearingRadiusMetres;
+  const double north = (to.latitude - from.latitude) * kCoarseRadians * kBearingRadiusMetres;
+  const double east = (to.longitude - from.longitude) * kCoarseRadians *
+                      std::cos(from.latitude * kCoarseRadians) * kBearingRadiusMetres;
   const double r = std::sqrt(north * north + east * east);
   if (r == 0.0) {
     return 0.0;
@@ -61,6 +68,27 @@ double movementBearing(const GpsPosition& from, const GpsPosition& to) {
 double headingDifference(double a, double b) {
   const double difference = std::fabs(intoCircle(a) - intoCircle(b));
   return difference > 180.0 ? 360.0 - difference : difference;
+}
+
+void placeAt(GpsPosition& position, double latitude, double longitude) {
+  position.latitude = latitude;
+  position.longitude = longitude;
+  const vec2<double> mercator = gpsToMercator(longitude, latitude);
+  position.x = static_cast<int32_t>(mercator.x);
+  position.y = static_cast<int32_t>(mercator.y);
+}
+
+GpsPosition advancedPosition(const GpsPosition& from, double distanceMetres,
+                             double bearingDegrees) {
+  const double h = bearingDegrees * kCoarseRadians;
+  const double latitude = from.latitude * kCoarseRadians;
+  const double longitude = from.longitude * kCoarseRadians;
+  GpsPosition moved = from;
+  placeAt(moved, (latitude + distanceMetres * std::cos(h) / kNorthSouthRadiusMetres) / kCoarseRadians,
+          (longitude + distanceMetres * std::sin(h) /
+                           (std::cos(latitude) * kEquatorRadiusMetres)) /
+              kCoarseRadians);
+  return moved;
 }
 
 bool isEmptyPosition(const GpsPosition& position) {

@@ -16,6 +16,16 @@ double movementBearing(const GpsPosition& from, const GpsPosition& to);
 // so -1 (no heading) counts as 359.
 double headingDifference(double a, double b);
 
+// The position moved to the given degrees, its Mercator place following them (latitude
+// clamped to +-89.999 degrees); every other field is kept.
+void placeAt(GpsPosition& position, double latitude, double longitude);
+
+// The position advanced by a distance in metres on a bearing in degrees, on the straight
+// bearing rather than along any road; the Mercator place follows. A distance of 0 leaves the
+// place exactly as it was.
+GpsPosition advancedPosition(const GpsPosition& from, double distanceMetres,
+                             double bearingDegrees);
+
 // A position with no place: both coordinates within 0.000001 of 0. Sources that have
 // nothing new answer it, so a fix exactly at (0, 0) is no position either.
 bool isEmptyPosition(const GpsPosition& position);

@@ -1,17 +1,12 @@
 #include "shared/vxcc/positioning/sources/RoutePositioner.h"
 
 #include <chrono>
-#include <cmath>
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
 
 namespace {
-
-constexpr double kRadians = 0.0174532925;
-constexpr double kNorthSouthRadius = 6356752.0;
-constexpr double kEquatorRadius = 6378137.0;
 
 int64_t microsecondsNow() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -25,15 +20,6 @@ GpsPosition pointAt(const std::vector<int32_t>& points, size_t index) {
   position.longitude = degrees.x;
   position.latitude = degrees.y;
   return position;
-}
-
-// The position moved to new degrees, with its Mercator place following them.
-void moveTo(GpsPosition& position, double latitude, double longitude) {
-  position.latitude = latitude;
-  position.longitude = longitude;
-  const vec2<double> mercator = gpsToMercator(longitude, latitude);
-  position.x = static_cast<int32_t>(mercator.x);
-  position.y = static_cast<int32_t>(mercator.y);
 }
 
 }  // namespace
@@ -84,7 +70,7 @@ void RoutePositioner::enterSegment() {
   remaining = positionDistanceMetres(from, to);
   heading = movementBearing(from, to);
   GpsPosition start;
-  moveTo(start, from.latitude, from.longitude);
+  placeAt(start, from.latitude, from.longitude);
   start.course = heading;
   start.speed = speed;
   start.accuracy = 0.0;
@@ -93,16 +79,7 @@ void RoutePositioner::enterSegment() {
 }
 
 void RoutePositioner::advance(double distance) {
-  const double h = heading * kRadians;
-  const double latitude = lastEmitted.latitude;
-  const double longitude = lastEmitted.longitude;
-  // Back to degrees by the same factor, so that a distance of 0 leaves the place exactly
-  // as it was and a car held at speed 0 does not creep.
-  GpsPosition moved = lastEmitted;
-  moveTo(moved, (latitude * kRadians + distance * std::cos(h) / kNorthSouthRadius) / kRadians,
-         (longitude * kRadians +
-          distance * std::sin(h) / (std::cos(latitude * kRadians) * kEquatorRadius)) /
-             kRadians);
+  const GpsPosition moved = advancedPosition(lastEmitted, distance, heading);
   lastEmitted = moved;
   setLatest(moved);
   logPosition(moved);
