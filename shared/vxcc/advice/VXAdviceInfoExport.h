@@ -8,6 +8,8 @@
 #include "shared/vxcc/advice/AdviceInfo.h"
 #include "shared/vxcc/advice/VXCrossingDescriptor.h"
 
+class TsAdvice;
+
 // One advice as it crosses the flat interface: the maneuver's fields under the names
 // of AdviceInfo, with every text held by value, then what the advice derived from it.
 // An absent text of the advice is an empty text here.
@@ -50,6 +52,11 @@ struct VXAdviceInfoExport {
   // The advice's non-empty audio tokens, in playing order.
   std::vector<std::string> audioTokens;
 };
+
+// Copies the advice's maneuver fields into the export; a text the advice lacks leaves the
+// export's text as it is. The picture file, the crossing, the two texts and the tokens of
+// the advice are left to the caller.
+void copyAdviceToExport(VXAdviceInfoExport& target, const TsAdvice& advice);
 
 // Reads an exported advice back into a maneuver description: every number and flag is
 // copied, and each text is replaced only when the export carries one, so a text the
