@@ -2,29 +2,9 @@
 
 #include <cmath>
 
-namespace {
+#include "shared/vxcc/base/projection/PolylinePiece.h"
 
-// Distance from P to the piece A-B: to the nearer end when P projects outside it.
-float pieceDistance(MercatorPosition p, MercatorPosition a, MercatorPosition b) {
-  const auto abX = static_cast<float>(int64_t{b.x} - a.x);
-  const auto abY = static_cast<float>(int64_t{b.y} - a.y);
-  const auto apX = static_cast<float>(int64_t{p.x} - a.x);
-  const auto apY = static_cast<float>(int64_t{p.y} - a.y);
-  const float lengthSquared = abX * abX + abY * abY;
-  if (lengthSquared == 0.0f) {
-    return std::sqrt(apX * apX + apY * apY);
-  }
-  const float t = (apX * abX + apY * abY) / lengthSquared;
-  if (t <= 0.0f) {
-    return std::sqrt(apX * apX + apY * apY);
-  }
-  if (t >= 1.0f) {
-    const auto bpX = static_cast<float>(int64_t{p.x} - b.x);
-    const auto bpY = static_cast<float>(int64_t{p.y} - b.y);
-    return std::sqrt(bpX * bpX + bpY * bpY);
-  }
-  return std::fabs(apX * abY - apY * abX) / std::sqrt(lengthSquared);
-}
+namespace {
 
 // The smaller angle between two bearings, 0 to 180 degrees.
 double angleDifference(double a, double b) {

@@ -1,0 +1,48 @@
+#include "shared/vxcc/base/projection/PolylinePiece.h"
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+float pieceDistance(MercatorPosition p, MercatorPosition a, MercatorPosition b) {
+  const auto abX = static_cast<float>(int64_t{b.x} - a.x);
+  const auto abY = static_cast<float>(int64_t{b.y} - a.y);
+  const auto apX = static_cast<float>(int64_t{p.x} - a.x);
+  const auto apY = static_cast<float>(int64_t{p.y} - a.y);
+  const float lengthSquared = abX * abX + abY * abY;
+  if (lengthSquared == 0.0f) {
+    return std::sqrt(apX * apX + apY * apY);
+  }
+  const float t = (apX * abX + apY * abY) / lengthSquared;
+  if (t <= 0.0f) {
+    return std::sqrt(apX * apX + apY * apY);
+  }
+  if (t >= 1.0f) {
+    const auto bpX = static_cast<float>(int64_t{p.x} - b.x);
+    const auto bpY = static_cast<float>(int64_t{p.y} - b.y);
+    return std::sqrt(bpX * bpX + bpY * bpY);
+  }
+  return std::fabs(apX * abY - apY * abX) / std::sqrt(lengthSquared);
+}
+
+bool nearestPiece(MercatorPosition p, const std::vector<MercatorPosition>& points,
+                  std::size_t& piece, float& distance) {
+  bool found = false;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    const float d = pieceDistance(p, points[i], points[i + 1]);
+    if (!found || d < distance) {
+      found = true;
+      piece = i;
+      distance = d;
+    }
+  }
+  return found;
+}
+
+double pieceBearing(MercatorPosition a, MercatorPosition b) {
+  const double bearing =
+      std::atan2(static_cast<double>(a.y) - b.y, static_cast<double>(b.x) - a.x) * 180.0 /
+          -std::numbers::pi +
+      90.0;
+  return bearing - std::floor(bearing / 360.0) * 360.0;
+}

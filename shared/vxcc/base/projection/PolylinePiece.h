@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "shared/vxcc/base/projection/Mercator.h"
+
+// Measures of a position against the pieces (consecutive point pairs) of a polyline in
+// world units, as matching compares them: in float from the integer differences.
+
+// Distance from P to the piece A-B: to the foot of the perpendicular when it falls within
+// the piece, else to the nearer end.
+float pieceDistance(MercatorPosition p, MercatorPosition a, MercatorPosition b);
+
+// The first piece of least distance to P (the index of its first point) with that distance;
+// false, nothing written, for fewer than two points.
+bool nearestPiece(MercatorPosition p, const std::vector<MercatorPosition>& points,
+                  std::size_t& piece, float& distance);
+
+// Compass bearing in degrees [0, 360) of the piece from A to B, from the world-unit
+// differences (y grows southward).
+double pieceBearing(MercatorPosition a, MercatorPosition b);
