@@ -400,6 +400,24 @@ bool RouteManager::tryReadCurrentRoute(std::shared_ptr<CRoute>& route) {
   return true;
 }
 
+std::shared_ptr<CRoute> RouteManager::tryReadFollowableRoute() {
+  std::unique_lock guard(mutex_, std::try_to_lock);
+  if (!guard.owns_lock() || shuttingDown_ || computing_ || !isUsable(currentRoute_) ||
+      !(currentRoute_->completed || currentRoute_->earlySignalled)) {
+    return nullptr;
+  }
+  return currentRoute_;
+}
+
+void RouteManager::setFollowedItem(const std::shared_ptr<CRoute>& route,
+                                   const std::shared_ptr<RouteItem>& item) {
+  std::lock_guard guard(mutex_);
+  const std::shared_ptr<CRoute>& target = route ? route : currentRoute_;
+  if (target) {
+    target->currentItem = target->items.empty() ? nullptr : item;
+  }
+}
+
 bool RouteManager::isShuttingDown() {
   std::lock_guard guard(mutex_);
   return shuttingDown_;

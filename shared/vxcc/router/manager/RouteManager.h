@@ -119,6 +119,14 @@ class RouteManager : public CRouteClient {
   // The current route handle without waiting: false (route left as it was) while the
   // manager is busy or shutting down.
   bool tryReadCurrentRoute(std::shared_ptr<CRoute>& route);
+  // The current route when route following may take it, without waiting: null while the
+  // manager is busy, computing or shutting down, or when the route is not usable or not
+  // ready (complete, or signalled early).
+  std::shared_ptr<CRoute> tryReadFollowableRoute();
+  // The item route following matched the traveller to becomes the route's current item
+  // (none on a route without items); a null route stands for the current route. Waits for
+  // the manager's mutex, which the routing thread releases while it computes.
+  void setFollowedItem(const std::shared_ptr<CRoute>& route, const std::shared_ptr<RouteItem>& item);
 
   // What tests and the flat interface read of the manager's state, under its mutex.
   bool isShuttingDown();

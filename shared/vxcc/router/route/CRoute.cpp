@@ -161,6 +161,7 @@ void CRoute::reset(int32_t mode) {
   currentItem.reset();
   viaInfo.clear();
   viaCount = 0;
+  nextViaIndex = 0;
   unreachedVias.clear();
   unreachedViaCount = 0;
   advisorJson = Json::Value();

@@ -133,6 +133,8 @@ class CRoute : public CRouterOutput {
   // One entry per via point the route passes, in visiting order.
   std::vector<ViaPointEntry> viaInfo;
   int32_t viaCount = 0;
+  // The via point of viaInfo route following waits for next; advanced by it alone.
+  int32_t nextViaIndex = 0;
   // The via points the route does not pass.
   std::vector<ViaPointEntry> unreachedVias;
   uint32_t unreachedViaCount = 0;
