@@ -10,6 +10,7 @@
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/projection/PolylinePiece.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "shared/vxcc/router/manager/IRouteReceiver.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int32_t kPedestrianProfile = 2;
+// The requesting component of the road tiles the traffic test reads.
+constexpr uint8_t kTrafficTileComponent = 2;
 // Mercator units a position may lie nearer the piece towards a segment's missing end than
 // the item's first piece and still count as on the item.
 constexpr float kMissingEndTolerance = 20.0f;
@@ -86,9 +89,22 @@ bool pieceOnItem(const RouteItem& item, const GpsPosition& position,
 
 }  // namespace
 
-RouteFollower::RouteFollower(VisualAdviceCache& adviceFiles, RouteManager* routeManager)
+RouteFollower::RouteFollower(VisualAdviceCache& adviceFiles, RouteManager* routeManager,
+                             MapAccess* mapAccess)
     : adviceFiles_(adviceFiles), routeManager_(routeManager) {
   matchedSegment_.pointIndex = 0;
+  if (mapAccess != nullptr) {
+    tileBoxLookup_ = [mapAccess](uint32_t tileId, TileBox& tileBox) {
+      // Never waits: a tile not on the device is asked for and counts as not at hand.
+      const std::shared_ptr<RoadTile> tile =
+          mapAccess->getRoadTile(0, tileId, kTrafficTileComponent, 0);
+      if (!tile) {
+        return false;
+      }
+      tileBox = tile->box;
+      return true;
+    };
+  }
 }
 
 std::shared_ptr<CRoute> RouteFollower::routeCopy() const {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "shared/vxcc/base/geometry/BBox2.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
+#include "shared/vxcc/data/formats/TileBox.h"
 #include "shared/vxcc/positioning/following/VXRouteState.h"
 #include "shared/vxcc/positioning/following/VisualAdviceFiles.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
@@ -18,6 +18,7 @@
 
 class CRoute;
 class IRouteReceiver;
+class MapAccess;
 class RouteItem;
 class RouteManager;
 class VisualAdviceRenderer;
@@ -35,10 +36,11 @@ class VisualAdviceRenderer;
 class RouteFollower {
  public:
   // The box of a road tile the traffic manager names: false when the tile is not at hand.
-  using TileBoxLookup =
-      std::function<bool(uint32_t tileId, BBox2<MercatorPosition>& tileBox)>;
+  using TileBoxLookup = std::function<bool(uint32_t tileId, TileBox& tileBox)>;
 
-  RouteFollower(VisualAdviceCache& adviceFiles, RouteManager* routeManager);
+  // Without map access no road tile is at hand for the traffic test until a lookup is set.
+  RouteFollower(VisualAdviceCache& adviceFiles, RouteManager* routeManager,
+                MapAccess* mapAccess = nullptr);
   RouteFollower(const RouteFollower&) = delete;
   RouteFollower& operator=(const RouteFollower&) = delete;
 
@@ -144,7 +146,7 @@ class RouteFollower {
   // A reroute with traffic asked for by the host; under matcherLock.
   void rerouteWithTraffic(IRouteReceiver* requester, const GpsPosition& rawPosition,
                           const SegmentForMatching& matchedSegment);
-  // Where the boxes of road tiles come from; the matcher gives map access's tiles.
+  // Where the boxes of road tiles come from instead of map access.
   void setTileBoxLookup(TileBoxLookup lookup) { tileBoxLookup_ = std::move(lookup); }
 
   // Fields
