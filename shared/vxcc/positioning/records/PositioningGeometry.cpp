@@ -82,13 +82,24 @@ GpsPosition advancedPosition(const GpsPosition& from, double distanceMetres,
                              double bearingDegrees) {
   const double h = bearingDegrees * kCoarseRadians;
   const double latitude = from.latitude * kCoarseRadians;
-  const double longitude = from.longitude * kCoarseRadians;
+  // Only the move is converted back to degrees, so that a distance of 0 leaves the place
+  // exactly as it was.
+  const double north = distanceMetres * std::cos(h) / kNorthSouthRadiusMetres / kCoarseRadians;
+  const double east = distanceMetres * std::sin(h) /
+                      (std::cos(latitude) * kEquatorRadiusMetres) / kCoarseRadians;
   GpsPosition moved = from;
-  placeAt(moved, (latitude + distanceMetres * std::cos(h) / kNorthSouthRadiusMetres) / kCoarseRadians,
-          (longitude + distanceMetres * std::sin(h) /
-                           (std::cos(latitude) * kEquatorRadiusMetres)) /
-              kCoarseRadians);
+  placeAt(moved, from.latitude + north, from.longitude + east);
   return moved;
+}
+
+double advanceBearing(const GpsPosition& from, const GpsPosition& to) {
+  const double north = (to.latitude - from.latitude) * kNorthSouthRadiusMetres;
+  const double east = (to.longitude - from.longitude) *
+                      std::cos(from.latitude * kCoarseRadians) * kEquatorRadiusMetres;
+  if (north == 0.0 && east == 0.0) {
+    return 0.0;
+  }
+  return intoCircle(std::atan2(east, north) / kCoarseRadians);
 }
 
 bool isEmptyPosition(const GpsPosition& position) {

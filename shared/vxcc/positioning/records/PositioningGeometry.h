@@ -26,6 +26,11 @@ void placeAt(GpsPosition& position, double latitude, double longitude);
 GpsPosition advancedPosition(const GpsPosition& from, double distanceMetres,
                              double bearingDegrees);
 
+// The unrounded bearing in degrees [0, 360) on which advancedPosition moves from one position
+// straight towards another; 0 when they coincide. A whole-degree bearing strays from a long
+// line by up to a degree.
+double advanceBearing(const GpsPosition& from, const GpsPosition& to);
+
 // A position with no place: both coordinates within 0.000001 of 0. Sources that have
 // nothing new answer it, so a fix exactly at (0, 0) is no position either.
 bool isEmptyPosition(const GpsPosition& position);

@@ -151,7 +151,9 @@ void TunnelPositioner::step() {
   placeAt(end, subsegmentEnd.y, subsegmentEnd.x);
   bool onSamePiece = false;
   if (subsegmentLength > positionDistanceMetres(start, latest) + stepDistance) {
-    const GpsPosition next = advancedPosition(latest, stepDistance, subsegmentBearing);
+    // On the piece's own unrounded bearing: its whole degrees would stray from a long piece
+    // by metres.
+    const GpsPosition next = advancedPosition(latest, stepDistance, advanceBearing(start, end));
     if (positionDistanceMetres(latest, end) >= positionDistanceMetres(latest, next)) {
       engineLog(EngineLogModule::MapMatcher,
                 "Setting new position on the same subsegment: heading %f, seg %d, pt %d",
@@ -177,7 +179,8 @@ void TunnelPositioner::step() {
     if (furtherPiece) {
       initSubsegment();
       placeAt(start, subsegmentStart.y, subsegmentStart.x);
-      latest = advancedPosition(start, stepDistance, subsegmentBearing);
+      placeAt(end, subsegmentEnd.y, subsegmentEnd.x);
+      latest = advancedPosition(start, stepDistance, advanceBearing(start, end));
       course = subsegmentBearing;
     } else {
       latest = end;

@@ -240,6 +240,10 @@ class RouteManager : public CRouteClient {
   // route, and the all-routes-completed callback.
   void publishComputation(const std::shared_ptr<CRoute>& route, const SRouteManagerInput& input,
                           bool trafficCheckPassed, bool alongTrack);
+  // A finished route built elsewhere (tests and tools with routes of a known shape) becomes the
+  // last computation's only route and is published as above; a computation the routing
+  // thread holds meanwhile still publishes its own route when it ends.
+  void publishRoute(const std::shared_ptr<CRoute>& route, const SRouteManagerInput& input);
 
   // The reachable area exposed to clients; null after a cancel.
   std::shared_ptr<CDriveHull> exposedDriveHull();

@@ -445,6 +445,19 @@ void RouteManager::publishComputation(const std::shared_ptr<CRoute>& route,
   }
 }
 
+void RouteManager::publishRoute(const std::shared_ptr<CRoute>& route,
+                                const SRouteManagerInput& input) {
+  {
+    std::lock_guard guard(mutex_);
+    if (shuttingDown_) {
+      return;
+    }
+    computedRoute_ = route;
+    routes_.assign(1, route);
+  }
+  publishComputation(route, input, false, false);
+}
+
 void RouteManager::loadRouteFromCache(std::unique_lock<std::mutex>& lock) {
   computing_ = true;
   computedRoute_.reset();

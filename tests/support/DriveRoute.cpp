@@ -1,0 +1,232 @@
+#include "tests/support/DriveRoute.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <utility>
+
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/data/formats/CountryCodeTable.h"
+#include "shared/vxcc/data/formats/SegmentForMatching.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/route/RouteUniqueId.h"
+#include "tools/maptiles/CompiledMapTiles.h"
+
+namespace {
+
+// The tree levels of the road tiles the matcher buffers, as drivegen reads them.
+constexpr int32_t kRoadLevels = 5;
+
+int32_t wholeSeconds(double metres, double speed) {
+  return static_cast<int32_t>(metres / speed);
+}
+
+}  // namespace
+
+std::string compiledMapsFolder() {
+  const char* data = std::getenv("YPK_DATA_DIR");
+  return std::string(data != nullptr ? data : "") + "/maps";
+}
+
+std::string drivePrefix(const std::string& name) {
+  const char* data = std::getenv("YPK_DATA_DIR");
+  return std::string(data != nullptr ? data : "") + "/drives/" + name;
+}
+
+bool findPathSegments(const CompiledMapTiles& tiles, const std::vector<DrivePathSegment>& path,
+                      std::vector<SegmentForMatching>& segments, std::string& error) {
+  using SegmentKey = std::pair<int32_t, int32_t>;
+  std::map<SegmentKey, SegmentForMatching> found;
+  for (const DrivePathSegment& step : path) {
+    found[{step.tileId, step.segmentIndex}] = SegmentForMatching();
+  }
+  std::vector<CompiledMapTiles::Tile<RoadTile>> roads;
+  if (!tiles.roads(CompiledMapTiles::kWorld, kRoadLevels, roads, error)) {
+    return false;
+  }
+  for (const CompiledMapTiles::Tile<RoadTile>& tile : roads) {
+    std::vector<SegmentForMatching> collected;
+    // Every segment of the tile lies within an unbounded radius of its corner.
+    tile.decoded->collectSegmentsForMatching(tiles.attributes(), static_cast<int32_t>(tile.id),
+                                             tile.decoded->box.x0, tile.decoded->box.y0,
+                                             std::numeric_limits<float>::infinity(), collected);
+    for (SegmentForMatching& segment : collected) {
+      const auto wanted = found.find({segment.tileId, segment.segmentIndex});
+      if (wanted != found.end()) {
+        wanted->second = std::move(segment);
+      }
+    }
+  }
+  segments.clear();
+  for (const DrivePathSegment& step : path) {
+    const SegmentForMatching& segment = found.at({step.tileId, step.segmentIndex});
+    if (segment.tileId == -1) {
+      error = "segment " + std::to_string(step.segmentIndex) + " of road tile " +
+              std::to_string(step.tileId) + " is not in the road tiles";
+      return false;
+    }
+    segments.push_back(segment);
+  }
+  return true;
+}
+
+bool readDrivePath(const std::string& file, std::vector<DrivePathSegment>& path,
+                   std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = "cannot read " + file;
+    return false;
+  }
+  path.clear();
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::istringstream fields(line);
+    DrivePathSegment segment;
+    int direction = -1;
+    std::string rest;
+    if (!(fields >> segment.tileId >> segment.segmentIndex >> direction >>
+          segment.lengthMetres) ||
+        (fields >> rest) || (direction != 0 && direction != 1) || segment.tileId < 0 ||
+        segment.segmentIndex < 0 || !std::isfinite(segment.lengthMetres) ||
+        segment.lengthMetres < 0.0) {
+      error = file + ":" + std::to_string(number) + ": not a path line";
+      return false;
+    }
+    segment.forward = direction == 1;
+    path.push_back(segment);
+  }
+  return true;
+}
+
+std::shared_ptr<CRoute> makeDriveRoute(const CompiledMapTiles& tiles,
+                                       const std::vector<DrivePathSegment>& path,
+                                       const DriveRouteOptions& options, std::string& error) {
+  if (path.empty()) {
+    error = "the path is empty";
+    return nullptr;
+  }
+  if (!std::isfinite(options.speed) || options.speed <= 0.0) {
+    error = "the speed is not above 0";
+    return nullptr;
+  }
+  for (const DriveRouteVia& via : options.vias) {
+    if (via.afterItem >= path.size()) {
+      error = "a via point lies past the route's items";
+      return nullptr;
+    }
+  }
+  std::vector<SegmentForMatching> segments;
+  if (!findPathSegments(tiles, path, segments, error)) {
+    return nullptr;
+  }
+
+  auto route = std::make_shared<CRoute>(generateRouteUniqueId(), options.folderRoot);
+  double routeLength = 0.0;
+  for (const SegmentForMatching& segment : segments) {
+    routeLength += segment.lengthMetres;
+  }
+  const double speed = options.speed;
+
+  std::vector<double> lengthAtEnd;
+  double driven = 0.0;
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    const DrivePathSegment& step = path[k];
+    const SegmentForMatching& segment = segments[k];
+    auto item = std::make_shared<RouteItem>(step.tileId, step.segmentIndex << 1 | (step.forward ? 1 : 0));
+    item->index = static_cast<uint32_t>(k);
+    item->points = segment.points;
+    if (!step.forward) {
+      item->points.assign(segment.points.rbegin(), segment.points.rend());
+    }
+    item->distanceToDestination = static_cast<int32_t>(routeLength - driven);
+    item->timeToDestination = wholeSeconds(routeLength - driven, speed);
+    const std::string_view country = CountryCodeTable::codeOf(segment.countryCode);
+    for (std::size_t c = 0; c < 2 && c < country.size(); ++c) {
+      item->countryCode[c] = country[c];
+    }
+    item->attributeFlag5 = segment.inTunnel ? 1 : 0;
+    item->nameTextId = segment.nameTextId;
+
+    // The points after the first continue from the previous item's last point.
+    const std::size_t first = route->mercatorPoints.empty() ? 0 : 1;
+    for (std::size_t p = first; p < item->points.size(); ++p) {
+      route->mercatorPoints.push_back(item->points[p].x);
+      route->mercatorPoints.push_back(item->points[p].y);
+      route->mercBBox.add(item->points[p]);
+    }
+    driven += segment.lengthMetres;
+    lengthAtEnd.push_back(driven);
+
+    RouteElement element;
+    element.segDir = item->segDir;
+    element.tileId = step.tileId;
+    element.nameTextId = segment.nameTextId;
+    element.distance = static_cast<int32_t>(driven);
+    element.pointIndex = static_cast<int32_t>(route->mercatorPoints.size()) - 1;
+    route->elements.push_back(element);
+    route->items.push_back(std::move(item));
+  }
+
+  SRouteSolverInput input;
+  input.routeProfile.reset();
+  const MercatorPosition start = route->items.front()->points.front();
+  const MercatorPosition destination = route->items.back()->points.back();
+  input.startMercator = {start.x, start.y};
+  input.destinationMercator = {destination.x, destination.y};
+  input.startGeo = inputGeoOf(input.startMercator);
+  input.destinationGeo = inputGeoOf(input.destinationMercator);
+  for (const DriveRouteVia& via : options.vias) {
+    const RouteItem& item = *route->items[via.afterItem];
+    const MercatorPosition place = item.points.back();
+    ViaPointEntry entry;
+    entry.identifier = via.identifier;
+    entry.mercatorX = place.x;
+    entry.mercatorY = place.y;
+    const std::array<float, 2> geo = inputGeoOf({place.x, place.y});
+    entry.longitude = geo[0];
+    entry.latitude = geo[1];
+    entry.callerLongitude = geo[0];
+    entry.callerLatitude = geo[1];
+    entry.viaState = 1;
+    entry.segDir = route->elements[via.afterItem].globalSegmentId();
+    entry.distanceToVia = static_cast<int32_t>(lengthAtEnd[via.afterItem]);
+    entry.timeToVia = wholeSeconds(lengthAtEnd[via.afterItem], speed);
+    input.viaPoints.push_back(entry);
+    route->viaInfo.push_back(entry);
+  }
+  input.viaPointCounter = static_cast<int32_t>(input.viaPoints.size());
+  route->viaCount = static_cast<int32_t>(route->viaInfo.size());
+  route->setInput(input);
+
+  route->contentFlags = CRoute::kElementsContent | CRoute::kMercatorPointsContent |
+                        CRoute::kItemsContent;
+  route->routeLength = static_cast<float>(routeLength);
+  route->duration = static_cast<float>(routeLength / speed);
+  route->durationNoTraffic = route->duration;
+  route->source = CRouterOutput::kSourceOnboard;
+  route->setStatus(eSUCCESS);
+  route->finalize();
+  return route;
+}
+
+std::shared_ptr<CRoute> makeDriveRoute(const std::string& prefix, const DriveRouteOptions& options,
+                                       std::string& error) {
+  std::vector<DrivePathSegment> path;
+  if (!readDrivePath(prefix + ".path", path, error)) {
+    return nullptr;
+  }
+  CompiledMapTiles tiles;
+  if (!tiles.open(compiledMapsFolder(), error)) {
+    return nullptr;
+  }
+  return makeDriveRoute(tiles, path, options, error);
+}
+
+void publishDriveRoute(RouteManager& manager, const std::shared_ptr<CRoute>& route) {
+  SRouteManagerInput input;
+  static_cast<SRouteSolverInput&>(input) = route->input;
+  manager.publishRoute(route, input);
+}
