@@ -5,8 +5,8 @@
 // Function types of the callback slots; the setter and every invoker of a slot use
 // the same type. Slot 27's type lives with the registry, which the HTTP client fills.
 
-// Slots 0, 1, 2, 4, 5: all routes computed, the engine needs to go online, search results
-// ready, a rerouting has started, map version check done.
+// Slots 0, 1, 2, 4, 5, 6: all routes computed, the engine needs to go online, search
+// results ready, a rerouting has started, map version check done, traffic info refreshed.
 using VXNotifyCallback = void (*)();
 // Slot 7: 1 while the view keeps changing, 0 once it has been still for over 3 s.
 using VXRequestRenderCallback = void (*)(int viewChanging);
@@ -41,6 +41,7 @@ inline constexpr std::size_t kNeedOnlineConnectionSlot = 1;
 inline constexpr std::size_t kSearchSlot = 2;
 inline constexpr std::size_t kReroutingSlot = 4;
 inline constexpr std::size_t kUpdateMapVersionSlot = 5;
+inline constexpr std::size_t kTrafficInfoRefreshedSlot = 6;
 inline constexpr std::size_t kRequestRenderSlot = 7;
 inline constexpr std::size_t kParseStyleCompleteSlot = 8;
 // Engine-internal: no interface setter reaches it.

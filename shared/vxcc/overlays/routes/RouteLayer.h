@@ -48,6 +48,9 @@ class RouteLayer {
   // Whether the computed routes may be drawn; off until allowed. Changing it asks for a frame.
   void setRouteRenderingAllowed(bool allowed);
   bool routeRenderingAllowed() const { return renderingAllowed_.load(std::memory_order_relaxed); }
+  // Whether navigation draws the route split at the position, the part ahead apart.
+  void setSplitRoute(bool split) { splitRoute_.store(split, std::memory_order_relaxed); }
+  bool splitRoute() const { return splitRoute_.load(std::memory_order_relaxed); }
   // Drops every route but the current one (all of them when `keepCurrent` is false).
   void clearRoutes(bool keepCurrent);
   // Every route is built again by the next update.
@@ -76,4 +79,5 @@ class RouteLayer {
   std::atomic<bool> navigationStyle_{false};
   std::atomic<bool> navigationDrawing_{false};
   std::atomic<bool> renderingAllowed_{false};
+  std::atomic<bool> splitRoute_{false};
 };
