@@ -50,6 +50,7 @@ void TunnelPositioner::offerCandidate(const SegmentForMatching& candidate, bool 
   if (!tunnelHandlingOn || !isDrivable(candidate)) {
     return;
   }
+  std::lock_guard guard(candidateMutex);
   if (routeMode) {
     if (candidate.distance < bestRouteDistance) {
       engineLog(EngineLogModule::MapMatcher, "Saving route tunnel\n");
@@ -64,6 +65,7 @@ void TunnelPositioner::offerCandidate(const SegmentForMatching& candidate, bool 
 }
 
 void TunnelPositioner::setLastGoodPosition(const GpsPosition& fix) {
+  std::lock_guard guard(candidateMutex);
   if (isDrivable(bestFreeCandidate) &&
       candidatePassed(bestFreeCandidate, fix, kFreeCandidateReach)) {
     engineLog(EngineLogModule::MapMatcher, "distance to free tunnel was %f\n",
@@ -81,7 +83,10 @@ void TunnelPositioner::setLastGoodPosition(const GpsPosition& fix) {
 }
 
 bool TunnelPositioner::enterTunnel(double speedPerStep, bool routeMode) {
-  currentSegment = routeMode ? bestRouteCandidate : bestFreeCandidate;
+  {
+    std::lock_guard guard(candidateMutex);
+    currentSegment = routeMode ? bestRouteCandidate : bestFreeCandidate;
+  }
   if (!tunnelHandlingOn || !isDrivable(currentSegment)) {
     return false;
   }
@@ -222,15 +227,19 @@ bool TunnelPositioner::exitTunnel() {
 
 void TunnelPositioner::getTunnelSegment(SegmentForMatching& out, bool routeMode) {
   engineLog(EngineLogModule::MapMatcher, "Get tunnel in %s mode", routeMode ? "ROUTE" : "NON-ROUTE");
+  std::lock_guard guard(candidateMutex);
   out = routeMode ? bestRouteCandidate : bestFreeCandidate;
 }
 
 void TunnelPositioner::reset() {
   engineLog(EngineLogModule::MapMatcher, "Resetting tunnel positioner");
-  bestFreeDistance = kNoCandidateDistance;
-  bestRouteDistance = kNoCandidateDistance;
-  bestFreeCandidate = SegmentForMatching();
-  bestRouteCandidate = SegmentForMatching();
+  {
+    std::lock_guard guard(candidateMutex);
+    bestFreeDistance = kNoCandidateDistance;
+    bestRouteDistance = kNoCandidateDistance;
+    bestFreeCandidate = SegmentForMatching();
+    bestRouteCandidate = SegmentForMatching();
+  }
   subsegmentStart = {0.0, 0.0};
   subsegmentEnd = {0.0, 0.0};
   subsegmentBearing = 0.0;

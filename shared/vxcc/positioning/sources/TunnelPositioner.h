@@ -19,7 +19,8 @@ using VXTunnelStateCallback = void (*)(int state);
 // decides the tunnel was entered, each matcher step moves the position a fixed distance
 // along the chosen segment's polyline until the polyline ends or good fixes return.
 // Everything runs on the matcher thread; `latest` is taken under `positionLock` like any
-// source's, and `trail` is copied for debug drawing under `trailMutex`.
+// source's, and the debug drawing copies `trail` under `trailMutex` and the candidates under
+// `candidateMutex` from the GL thread.
 struct TunnelPositioner : Positioner {
   // Keeps the candidate as the best of its kind (route or free drive) when it lies nearer
   // than the stored one; only while tunnel handling is on.
@@ -37,7 +38,8 @@ struct TunnelPositioner : Positioner {
   void step();
   // Back to waiting for a tunnel; reports the tunnel left when one was driven. Always true.
   bool exitTunnel();
-  // The stored route candidate (route mode) or free-drive candidate, copied into `out`.
+  // The stored route candidate (route mode) or free-drive candidate, copied into `out`; from
+  // any thread.
   void getTunnelSegment(SegmentForMatching& out, bool routeMode);
   // Forgets both candidates and the geometry of the piece being driven.
   void reset();
@@ -55,6 +57,9 @@ struct TunnelPositioner : Positioner {
   double stepDistance = 0.0;
   // The tunnel being driven; `pointIndex` is the first point of the piece being driven.
   SegmentForMatching currentSegment;
+  // Guards the two candidates and their distances; taken inside the segment matcher's mutex
+  // and inside `positionLock`.
+  std::mutex candidateMutex;
   SegmentForMatching bestFreeCandidate;
   SegmentForMatching bestRouteCandidate;
   // Candidates may be offered and a tunnel entered; off while dead reckoning runs.
