@@ -25,8 +25,9 @@ float truncateToFraction(double value, double parts) {
   return static_cast<float>(whole / parts);
 }
 
-// The route mode of the route navigation follows; -1 without one it may follow.
-int followedRouteMode() {
+}  // namespace
+
+int fcdFollowedRouteMode() {
   RouteManager* manager = presentRouteManager();
   if (manager == nullptr) {
     return -1;
@@ -40,20 +41,17 @@ int followedRouteMode() {
   return info.routeMode;
 }
 
-}  // namespace
-
 void FCD_Navigate(int mode) {
   vxApiLog("FCD_Navigate %d", mode);
   if (mode == 0) {
     VXFcd_StopTrip();
     return;
   }
-  VXFcd_StartTrip(mode, followedRouteMode(), nullptr);
+  VXFcd_StartTrip(mode, fcdFollowedRouteMode(), nullptr);
 }
 
-void FCD_AddPosition(double longitude, double latitude, double course, double speed,
-                     double horizontalAccuracy, double verticalAccuracy, double altitude) {
-  vxApiLog("FCD_AddPosition");
+VxFcd::Location fcdLocation(double longitude, double latitude, double course, double speed,
+                            double horizontalAccuracy, double verticalAccuracy, double altitude) {
   VxFcd::Location location;
   location.latitude = static_cast<float>(latitude);
   location.longitude = static_cast<float>(longitude);
@@ -62,12 +60,25 @@ void FCD_AddPosition(double longitude, double latitude, double course, double sp
   location.altitude = truncateToFraction(altitude, 10.0);
   location.course = static_cast<float>(course);
   location.speed = truncateToFraction(speed, 100.0);
+  return location;
+}
+
+VxFcd::BarometerData fcdBarometerData(double relativeAltitude) {
+  VxFcd::BarometerData data;
+  data.altitude = truncateToFraction(relativeAltitude, 10.0);
+  return data;
+}
+
+void FCD_AddPosition(double longitude, double latitude, double course, double speed,
+                     double horizontalAccuracy, double verticalAccuracy, double altitude) {
+  vxApiLog("FCD_AddPosition");
+  const VxFcd::Location location = fcdLocation(longitude, latitude, course, speed,
+                                               horizontalAccuracy, verticalAccuracy, altitude);
   VXFcd_AddPosition(&location);
 }
 
 void FCD_AddBarometerData(double relativeAltitude) {
   vxApiLog("FCD_AddBarometerData");
-  VxFcd::BarometerData data;
-  data.altitude = truncateToFraction(relativeAltitude, 10.0);
+  const VxFcd::BarometerData data = fcdBarometerData(relativeAltitude);
   VXFcd_AddBarometerData(&data);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/vxcc/fcd/VxFcdSamples.h"
+
 // The floating-car-data rows that the positioning functions forward to. They need no
 // started engine: the floating-car-data module decides whether a collector takes them.
 
@@ -11,3 +13,12 @@ void FCD_Navigate(int mode);
 void FCD_AddPosition(double longitude, double latitude, double course, double speed,
                      double horizontalAccuracy, double verticalAccuracy, double altitude);
 void FCD_AddBarometerData(double relativeAltitude);
+
+// The samples FCD_AddPosition and FCD_AddBarometerData hand on: altitudes truncated toward
+// zero to tenths, the speed to hundredths, accuracies to whole metres.
+VxFcd::Location fcdLocation(double longitude, double latitude, double course, double speed,
+                            double horizontalAccuracy, double verticalAccuracy, double altitude);
+VxFcd::BarometerData fcdBarometerData(double relativeAltitude);
+// The route mode FCD_Navigate starts a trip with: that of the route navigation may follow,
+// -1 without one.
+int fcdFollowedRouteMode();

@@ -2,10 +2,14 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "shared/vxcc/advice/AdviceInfo.h"
 #include "shared/vxcc/advice/TsAdvice.h"
+#include "shared/vxcc/advice/TsVisualAdvice.h"
 #include "shared/vxcc/advice/VXAdviceInfoExport.h"
+#include "shared/vxcc/advice/VXCrossingDescriptor.h"
 
 namespace {
 
@@ -196,6 +200,86 @@ TEST(AdviceRecordsTest, AdviceSharesTheDescriptionTextsAndStartsWithoutSentence)
   EXPECT_EQ(advice.audioAdvice, nullptr);
   EXPECT_EQ(advice.visualAdvice, nullptr);
   EXPECT_EQ(advice.secondVisualAdvice, nullptr);
+}
+
+// The maneuver fields of an export, the ones an advice's description fills.
+auto maneuverFields(const VXAdviceInfoExport& e) {
+  return std::tie(e.type, e.timeToDestination, e.distanceToDestination, e.distanceToManeuver,
+                  e.timeToManeuver, e.farDistance, e.middleDistance, e.nearDistance,
+                  e.maneuverIndex, e.streetName, e.nextStreetName, e.maneuverRoadType,
+                  e.nextRoadType, e.maneuverRoadClass, e.nextRoadClass, e.nextReference, e.auxText,
+                  e.announced, e.isUrban, e.direction, e.roundaboutExit, e.combineMode, e.onRight,
+                  e.maneuverPoint, e.isLast, e.sentenceFlag, e.lastStage, e.orientation,
+                  e.exitNumber);
+}
+
+TEST(AdviceRecordsTest, CopyToExportTakesTheManeuverAndLeavesPictureTextsAndTokens) {
+  AdviceInfo description;
+  copyAdviceFromExport(description, filledExport());
+  const TsAdvice advice(description, nullptr);
+  VXAdviceInfoExport target;
+  target.visualAdviceFile = "/routes/7/list/1.png";
+  target.crossingDescriptor.routeAngle = 45.0f;
+  target.audioText = "Turn left";
+  target.displayText = "Left";
+  target.audioTokens = {"turn", "left"};
+  copyAdviceToExport(target, advice);
+  const VXAdviceInfoExport expected = filledExport();
+  EXPECT_TRUE(maneuverFields(target) == maneuverFields(expected));
+  EXPECT_EQ(target.visualAdviceFile, "/routes/7/list/1.png");
+  EXPECT_EQ(target.crossingDescriptor.routeAngle, 45.0f);
+  EXPECT_EQ(target.audioText, "Turn left");
+  EXPECT_EQ(target.displayText, "Left");
+  EXPECT_EQ(target.audioTokens, (std::vector<std::string>{"turn", "left"}));
+
+  // A text the advice lacks leaves the export's own.
+  VXAdviceInfoExport kept = filledExport();
+  copyAdviceToExport(kept, TsAdvice(AdviceInfo(), nullptr));
+  EXPECT_EQ(kept.type, 5);
+  EXPECT_EQ(kept.streetName, "Rue Grimaldi");
+  EXPECT_EQ(kept.exitNumber, "12a");
+  EXPECT_EQ(kept.onRight, 0);
+}
+
+TEST(AdviceRecordsTest, CrossingPictureOfAnAdvisedCrossing) {
+  struct Case {
+    const char* name;
+    int32_t adviceType;
+    int32_t routeAngle;
+    bool rightHandTraffic;
+    VXCrossingDescriptor::CrossingType crossingType;
+    bool turnToRight;
+    bool directionUK;
+  };
+  const Case cases[] = {
+      {"U-turn to the right", 4, 170, true, VXCrossingDescriptor::kUTurn, true, false},
+      {"U-turn to the left", 4, -170, true, VXCrossingDescriptor::kUTurn, false, false},
+      {"U-turn of angle 0", 4, 0, true, VXCrossingDescriptor::kUTurn, false, false},
+      {"roundabout, right-hand traffic", 10, 30, true, VXCrossingDescriptor::kRoundabout, false,
+       false},
+      {"roundabout, left-hand traffic", 10, 30, false, VXCrossingDescriptor::kRoundabout, false,
+       true},
+      {"crossing ignores the traffic side", 13, 30, false, VXCrossingDescriptor::kCrossing,
+       false, false},
+      {"no maneuver", 5, -90, true, VXCrossingDescriptor::kCrossing, false, false},
+  };
+  for (const Case& c : cases) {
+    TsVisualAdvice visual;
+    visual.adviceType = c.adviceType;
+    visual.routeAngle = c.routeAngle;
+    visual.rightHandTraffic = c.rightHandTraffic;
+    visual.allowedAngles = {-90, 0, 179};
+    visual.forbiddenAngles = {45};
+    const VXCrossingDescriptor crossing = crossingDescriptorOf(visual);
+    EXPECT_EQ(crossing.crossingType, c.crossingType) << c.name;
+    EXPECT_EQ(crossing.turnToRight, c.turnToRight) << c.name;
+    EXPECT_EQ(crossing.directionUK, c.directionUK) << c.name;
+    // Turn angles, positive to the right, become directions counter-clockwise from +x with
+    // the approach from 270.
+    EXPECT_EQ(crossing.routeAngle, static_cast<float>(90 - c.routeAngle)) << c.name;
+    EXPECT_EQ(crossing.allowedRoutesAngles, (std::vector<float>{180.0f, 90.0f, -89.0f})) << c.name;
+    EXPECT_EQ(crossing.forbiddenRoutesAngles, (std::vector<float>{45.0f})) << c.name;
+  }
 }
 
 }  // namespace
