@@ -1,12 +1,12 @@
 #include "TSMapsFramework/TSMaps/Service/TSAltimeter.h"
 
 #include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
+#include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
 
 namespace {
 
-// The engine's barometer row comes with the matcher's barometer step; until then a reading
-// goes to the delegate only.
 void reportRelativeAltitude(double relativeAltitude) {
+  VX_ReportBarometerData(relativeAltitude);
   const std::shared_ptr<TSPositionerService> service = TSPositionerService::sharedInstance();
   const std::shared_ptr<TSPositionerServiceDelegate> receiver = service->delegate();
   if (receiver != nullptr && receiver->respondsToDidUpdateRelativeAltitude()) {

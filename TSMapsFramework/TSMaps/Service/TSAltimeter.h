@@ -20,7 +20,8 @@ class TSAltimeter {
   platform::OperationQueue* altimeterQueue() const { return altimeterQueue_.get(); }
 
   // While relative altitude is available, each reading goes, on the altimeter queue, to the
-  // shared positioner service's delegate when it answers the altitude report.
+  // engine and then to the shared positioner service's delegate when it answers the altitude
+  // report.
   void startAltitudeUpdate();
   void cancelAltitudeUpdate();
 

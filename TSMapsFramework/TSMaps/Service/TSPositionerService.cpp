@@ -1,5 +1,7 @@
 #include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
 
+#include <cstdio>
+
 #include "TSMapsFramework/TSMaps/Common/log/TSLogger.h"
 #include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
 #include "platform/application/Application.h"
@@ -9,7 +11,9 @@
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/engine/VXMemoryInterface.h"
 #include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
+#include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
+#include "shared/vxcc/interface/navigation/VXSimulationInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 
 namespace {
@@ -112,6 +116,7 @@ TSPositionerService::TSPositionerService() = default;
 
 TSPositionerService::~TSPositionerService() {
   observers_.clear();
+  positionsLogFilePath_.clear();
   cancelLocationUpdate();
 }
 
@@ -283,16 +288,58 @@ std::optional<double> TSPositionerService::engineHeading(const platform::Heading
   return heading.trueHeading > 0 ? heading.trueHeading : heading.magneticHeading;
 }
 
-// The engine's heading row comes with the matcher's heading step; until then a valid heading
-// goes to the delegate only.
 void TSPositionerService::reportNewHeading(const platform::Heading& heading) {
-  if (!engineHeading(heading).has_value()) {
+  const std::optional<double> engine = engineHeading(heading);
+  if (!engine.has_value()) {
     return;
   }
+  VX_ReportNewHeading(*engine);
   const std::shared_ptr<TSPositionerServiceDelegate> receiver = delegate();
   if (receiver != nullptr && receiver->respondsToUpdatedCurrentHeading()) {
     receiver->positionerServiceUpdatedCurrentHeading(*this, heading);
   }
+}
+
+void TSPositionerService::reportGPSLocation(const platform::Location& location) {
+  if (positionerMode_ != kPositionerModePositionSimulation) {
+    std::fputs(
+        "Warning: reportGPSLocation has no effect if positionerMode is not set to "
+        "TSPositionerModePositionSimulation.\n",
+        stderr);
+    return;
+  }
+  lastSimulatedCoordinate_ = location;
+  reportNewLocation(location);
+  VX_ReportNewHeading(location.course);
+}
+
+bool TSPositionerService::startPositionReplayFromLog(const std::string& path) {
+  positionsLogFilePath_ = path;
+  return true;
+}
+
+bool TSPositionerService::stopPositionReplay() {
+  const bool stopped = VX_StopPositionReplay();
+  VX_SelectPositioner(0);
+  return stopped;
+}
+
+bool TSPositionerService::setPositionReplayRate(double rate) {
+  return VX_SetReplayRate(rate);
+}
+
+bool TSPositionerService::increaseRouteSimulationSpeed(int step) {
+  return VX_IncreaseRouteSimulationSpeed(step);
+}
+
+// The current speed is the matcher's filtered one (m/s) while the step is metres per matcher
+// step: the comparison mixes the two units, as the kit always has.
+bool TSPositionerService::decreaseRouteSimulationSpeed(double step) {
+  if (VX_GetCurrentSpeed() - step <= 0) {
+    VX_SetRouteSimulationSpeed(0);
+    return false;
+  }
+  return VX_DecreaseRouteSimulationSpeed(saturatingTruncate(step));
 }
 
 platform::Heading TSPositionerService::currentHeading() const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Service/TSPositionerServiceDelegate.h"
@@ -91,8 +92,12 @@ class TSPositionerService : public std::enable_shared_from_this<TSPositionerServ
   // delegate hears of it.
   void reportLocationFailure(int code);
   // A heading of the location manager: one with a negative accuracy is ignored; any other
-  // reaches the delegate.
+  // reaches the engine (see engineHeading), then the delegate.
   void reportNewHeading(const platform::Heading& heading);
+  // A fix the application injects: in simulation mode (1) it is kept as the current
+  // coordinate and reported as a fix, with its course as the compass heading; in any other
+  // mode the console is warned and nothing else happens.
+  void reportGPSLocation(const platform::Location& location);
   // The direction the engine is given for a heading: the true heading when above 0, else the
   // magnetic one (a device that does not know its declination reports a true heading of 0);
   // none for a heading with a negative accuracy.
@@ -119,6 +124,18 @@ class TSPositionerService : public std::enable_shared_from_this<TSPositionerServ
   // arrival (or failure) on the main queue.
   void notifyGpsAccuracyChangedWithLevel(int level);
   void notifyElevationValueForTile(int tileId, bool success);
+
+  // Replay and route simulation. The path of the position log a replayed navigation plays
+  // (stored here; the routing service starts the replay itself). Stopping a replay goes back
+  // to the device's fixes and answers whether a replay was stopped.
+  const std::string& positionsLogFilePath() const { return positionsLogFilePath_; }
+  bool startPositionReplayFromLog(const std::string& path);
+  bool stopPositionReplay();
+  bool setPositionReplayRate(double rate);
+  // Metres per matcher step. Decreasing by the current speed or more sets the speed to 0 and
+  // answers false.
+  bool increaseRouteSimulationSpeed(int step);
+  bool decreaseRouteSimulationSpeed(double step);
 
   // The location manager while location updates run, else null.
   const platform::LocationManager* locationManager() const { return locationManager_.get(); }
@@ -161,6 +178,7 @@ class TSPositionerService : public std::enable_shared_from_this<TSPositionerServ
   // None (0) until creation reports the status-bar orientation.
   int reportedInterfaceOrientation_ = 0;
   platform::Location lastSimulatedCoordinate_;
+  std::string positionsLogFilePath_;
   std::map<int, std::vector<platform::Location>> elevationRequests_;
   LocationEvents locationEvents_{*this};
   std::unique_ptr<platform::LocationManager> locationManager_;

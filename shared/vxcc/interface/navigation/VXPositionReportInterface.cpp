@@ -2,6 +2,7 @@
 
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/engine/VXLiveObjects.h"
+#include "shared/vxcc/interface/navigation/VXFcdInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
 
@@ -9,6 +10,8 @@ bool VX_ReportNewPosition(double longitude, double latitude, double course, doub
                           double horizontalAccuracy, double verticalAccuracy, double altitude) {
   vxApiLog("VX_ReportNewPosition %g %g %g %g %g %g %g", longitude, latitude, course, speed,
            horizontalAccuracy, verticalAccuracy, altitude);
+  FCD_AddPosition(longitude, latitude, course, speed, horizontalAccuracy, verticalAccuracy,
+                  altitude);
   MapMatcher* matcher = presentMatcher();
   // A place off the globe has no Mercator point: converting it would be undefined.
   if (matcher == nullptr || !isOnGlobe(latitude, longitude)) {
@@ -17,6 +20,18 @@ bool VX_ReportNewPosition(double longitude, double latitude, double course, doub
   return matcher->realPositioner().reportPosition(latitude, longitude, finiteOrNone(course),
                                                   finiteOrNone(speed),
                                                   finiteOrNone(horizontalAccuracy));
+}
+
+bool VX_ReportNewHeading(double heading) {
+  vxApiLog("VX_ReportNewHeading %g", heading);
+  MapMatcher* matcher = presentMatcher();
+  return matcher != nullptr && matcher->reportNewHeading(heading);
+}
+
+bool VX_ReportBarometerData(double relativeAltitude) {
+  vxApiLog("VX_ReportBarometerData %g", relativeAltitude);
+  FCD_AddBarometerData(relativeAltitude);
+  return true;
 }
 
 void VX_ReportLocationUnknown() {

@@ -359,6 +359,15 @@ int32_t RouteManager::getStatusOfLastRouteComputation() const {
   return routeStatusToInterfaceStatus(solver_.lastStatus.load());
 }
 
+bool RouteManager::trySetAutoUniqueId(bool on) {
+  std::unique_lock guard(mutex_, std::try_to_lock);
+  if (!guard.owns_lock() || shuttingDown_) {
+    return false;
+  }
+  pendingInput_.autoUniqueId = on;
+  return true;
+}
+
 bool RouteManager::requestFreeMemory(int wait) {
   engineLog(EngineLogModule::Router, "Free memory request");
   std::unique_lock guard(mutex_, std::defer_lock);

@@ -76,6 +76,10 @@ class RouteManager : public CRouteClient {
   void informAboutInternetStatus(bool available);
   // Who hears about rerouted routes and traffic updates; set once, before any route work.
   void setMatcher(IRouteReceiver* matcher);
+  // Whether each new computation numbers itself (the previous unique id plus 1) instead of
+  // taking the posted id; the matcher clears it while the view follows the position. Only
+  // when the mutex is free at once: false, nothing changed, otherwise.
+  bool trySetAutoUniqueId(bool on);
   // Takes the box of a shown route, the box a route fit of the view shows. The manager never
   // touches the view: the engine installs a sink that hands the box to the renderer. It runs
   // on the routing thread and the host's, under the manager's mutex, so it must not call back

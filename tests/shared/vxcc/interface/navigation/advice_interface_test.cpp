@@ -195,14 +195,14 @@ TEST_F(AdviceInterfaceTest, ColoursComeFromTheTableTheCallerOrTheStyle) {
   EXPECT_EQ(cornerFor("DE", 5), pixelOf(fifth));
   {
     std::lock_guard guard(matcher->matcherLock());
-    matcher->currentAdviceFiles[straightCrossing()] = "current.png";
-    matcher->nextAdviceFiles[straightCrossing()] = "next.png";
+    matcher->adviceFiles.currentFiles[straightCrossing()] = "current.png";
+    matcher->adviceFiles.nextFiles[straightCrossing()] = "next.png";
   }
   EXPECT_TRUE(VX_SetVisualAdvisorColors({}));
   EXPECT_EQ(cornerFor("DE", 5), kWhite);
   std::lock_guard guard(matcher->matcherLock());
-  EXPECT_TRUE(matcher->currentAdviceFiles.empty());
-  EXPECT_TRUE(matcher->nextAdviceFiles.empty());
+  EXPECT_TRUE(matcher->adviceFiles.currentFiles.empty());
+  EXPECT_TRUE(matcher->adviceFiles.nextFiles.empty());
 }
 
 TEST_F(AdviceInterfaceTest, PathsThatCannotHoldAPictureAnswerFalse) {
