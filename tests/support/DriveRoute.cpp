@@ -1,5 +1,6 @@
 #include "tests/support/DriveRoute.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -24,16 +25,19 @@ int32_t wholeSeconds(double metres, double speed) {
   return static_cast<int32_t>(metres / speed);
 }
 
+std::string dataFolder() {
+  const char* data = std::getenv("YPK_DATA_DIR");
+  return data != nullptr ? data : "";
+}
+
 }  // namespace
 
 std::string compiledMapsFolder() {
-  const char* data = std::getenv("YPK_DATA_DIR");
-  return std::string(data != nullptr ? data : "") + "/maps";
+  return dataFolder() + "/maps";
 }
 
 std::string drivePrefix(const std::string& name) {
-  const char* data = std::getenv("YPK_DATA_DIR");
-  return std::string(data != nullptr ? data : "") + "/drives/" + name;
+  return dataFolder() + "/drives/" + name;
 }
 
 bool findPathSegments(const CompiledMapTiles& tiles, const std::vector<DrivePathSegment>& path,
@@ -87,8 +91,7 @@ bool readDrivePath(const std::string& file, std::vector<DrivePathSegment>& path,
     DrivePathSegment segment;
     int direction = -1;
     std::string rest;
-    if (!(fields >> segment.tileId >> segment.segmentIndex >> direction >>
-          segment.lengthMetres) ||
+    if (!(fields >> segment.tileId >> segment.segmentIndex >> direction >> segment.lengthMetres) ||
         (fields >> rest) || (direction != 0 && direction != 1) || segment.tileId < 0 ||
         segment.segmentIndex < 0 || !std::isfinite(segment.lengthMetres) ||
         segment.lengthMetres < 0.0) {
@@ -135,7 +138,8 @@ std::shared_ptr<CRoute> makeDriveRoute(const CompiledMapTiles& tiles,
   for (std::size_t k = 0; k < path.size(); ++k) {
     const DrivePathSegment& step = path[k];
     const SegmentForMatching& segment = segments[k];
-    auto item = std::make_shared<RouteItem>(step.tileId, step.segmentIndex << 1 | (step.forward ? 1 : 0));
+    auto item =
+        std::make_shared<RouteItem>(step.tileId, step.segmentIndex << 1 | (step.forward ? 1 : 0));
     item->index = static_cast<uint32_t>(k);
     item->points = segment.points;
     if (!step.forward) {
@@ -201,8 +205,8 @@ std::shared_ptr<CRoute> makeDriveRoute(const CompiledMapTiles& tiles,
   route->viaCount = static_cast<int32_t>(route->viaInfo.size());
   route->setInput(input);
 
-  route->contentFlags = CRoute::kElementsContent | CRoute::kMercatorPointsContent |
-                        CRoute::kItemsContent;
+  route->contentFlags =
+      CRoute::kElementsContent | CRoute::kMercatorPointsContent | CRoute::kItemsContent;
   route->routeLength = static_cast<float>(routeLength);
   route->duration = static_cast<float>(routeLength / speed);
   route->durationNoTraffic = route->duration;

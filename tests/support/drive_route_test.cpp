@@ -81,8 +81,9 @@ TEST(DriveRouteTest, ItemsFollowThePathInTravelOrderAndTheTotalsAreTheDrivenOnes
     for (std::size_t p = 0; p < joined.size(); ++p) {
       EXPECT_EQ(route->mercatorPoints[2 * p], joined[p].x);
       EXPECT_EQ(route->mercatorPoints[2 * p + 1], joined[p].y);
-      EXPECT_TRUE(route->mercBBox.minimum.x <= joined[p].x && joined[p].x <= route->mercBBox.maximum.x &&
-                  route->mercBBox.minimum.y <= joined[p].y && joined[p].y <= route->mercBBox.maximum.y);
+      EXPECT_TRUE(
+          route->mercBBox.minimum.x <= joined[p].x && joined[p].x <= route->mercBBox.maximum.x &&
+          route->mercBBox.minimum.y <= joined[p].y && joined[p].y <= route->mercBBox.maximum.y);
     }
     EXPECT_EQ(route->elements.back().pointIndex,
               static_cast<int32_t>(route->mercatorPoints.size()) - 1);

@@ -85,8 +85,8 @@ GpsPosition advancedPosition(const GpsPosition& from, double distanceMetres,
   // Only the move is converted back to degrees, so that a distance of 0 leaves the place
   // exactly as it was.
   const double north = distanceMetres * std::cos(h) / kNorthSouthRadiusMetres / kCoarseRadians;
-  const double east = distanceMetres * std::sin(h) /
-                      (std::cos(latitude) * kEquatorRadiusMetres) / kCoarseRadians;
+  const double east =
+      distanceMetres * std::sin(h) / (std::cos(latitude) * kEquatorRadiusMetres) / kCoarseRadians;
   GpsPosition moved = from;
   placeAt(moved, from.latitude + north, from.longitude + east);
   return moved;
@@ -94,8 +94,8 @@ GpsPosition advancedPosition(const GpsPosition& from, double distanceMetres,
 
 double advanceBearing(const GpsPosition& from, const GpsPosition& to) {
   const double north = (to.latitude - from.latitude) * kNorthSouthRadiusMetres;
-  const double east = (to.longitude - from.longitude) *
-                      std::cos(from.latitude * kCoarseRadians) * kEquatorRadiusMetres;
+  const double east = (to.longitude - from.longitude) * std::cos(from.latitude * kCoarseRadians) *
+                      kEquatorRadiusMetres;
   if (north == 0.0 && east == 0.0) {
     return 0.0;
   }

@@ -226,7 +226,8 @@ bool TunnelPositioner::exitTunnel() {
 }
 
 void TunnelPositioner::getTunnelSegment(SegmentForMatching& out, bool routeMode) {
-  engineLog(EngineLogModule::MapMatcher, "Get tunnel in %s mode", routeMode ? "ROUTE" : "NON-ROUTE");
+  engineLog(EngineLogModule::MapMatcher, "Get tunnel in %s mode",
+            routeMode ? "ROUTE" : "NON-ROUTE");
   std::lock_guard guard(candidateMutex);
   out = routeMode ? bestRouteCandidate : bestFreeCandidate;
 }

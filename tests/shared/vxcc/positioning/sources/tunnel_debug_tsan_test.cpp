@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "shared/vxcc/positioning/sources/TunnelPositioner.h"
 
 namespace {
@@ -30,10 +31,13 @@ TEST(TunnelDebugTsanTest, CandidatesAndTrailAreCopiedWholeWhileTheMatcherDrives)
       EXPECT_LE(tunnel.copyTrail().size(), 50u);
     }
   });
+  // Heading for the candidates, which lie ahead.
   GpsPosition fix;
+  placeAt(fix, 43.73, 7.42);
   fix.course = 0.0;
   fix.speed = 12.0;
   fix.accuracy = 8.0;
+  int tunnelsDriven = 0;
   for (int round = 0; round < 200; ++round) {
     SegmentForMatching candidate;
     candidate.tileId = 1;
@@ -47,6 +51,7 @@ TEST(TunnelDebugTsanTest, CandidatesAndTrailAreCopiedWholeWhileTheMatcherDrives)
     tunnel.offerCandidate(candidate, round % 2 == 0);
     tunnel.setLastGoodPosition(fix);
     if (round % 3 == 0 && tunnel.enterTunnel(3.6, round % 2 == 0)) {
+      ++tunnelsDriven;
       for (int step = 0; step < 60; ++step) {
         tunnel.step();
         takeSourcePosition(tunnel);
@@ -59,6 +64,7 @@ TEST(TunnelDebugTsanTest, CandidatesAndTrailAreCopiedWholeWhileTheMatcherDrives)
   }
   driving.store(false);
   drawing.join();
+  EXPECT_GT(tunnelsDriven, 0);
 }
 
 }  // namespace

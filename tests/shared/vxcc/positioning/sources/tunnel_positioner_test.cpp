@@ -70,7 +70,8 @@ struct TunnelStateRecorder {
     VXCallbackRegistry::instance().set(kTunnelStateSlot, &recordTunnelState);
   }
   ~TunnelStateRecorder() {
-    VXCallbackRegistry::instance().set(kTunnelStateSlot, static_cast<VXTunnelStateCallback>(nullptr));
+    VXCallbackRegistry::instance().set(kTunnelStateSlot,
+                                       static_cast<VXTunnelStateCallback>(nullptr));
   }
 };
 
@@ -84,7 +85,10 @@ TEST(TunnelPositionerTest, AStepAdvancesTheSpeedButNeverLessThanFiveMetres) {
   const struct {
     double speed;
     double advance;
-  } cases[] = {{2.0, 5.0}, {3.6, 5.0}, {8.0, 8.0}, {std::numeric_limits<double>::quiet_NaN(), 5.0},
+  } cases[] = {{2.0, 5.0},
+               {3.6, 5.0},
+               {8.0, 8.0},
+               {std::numeric_limits<double>::quiet_NaN(), 5.0},
                {std::numeric_limits<double>::infinity(), 5.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.speed);
