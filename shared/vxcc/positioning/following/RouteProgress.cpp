@@ -4,6 +4,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
@@ -180,17 +181,22 @@ void RouteFollower::fillRouteState(const MatchedPosition& position, VXRouteState
   }
   state.distanceToDestination = distanceToDestination;
   state.currentSpeed = position.speed;
-  state.currentSpeedLimit = (speedLimitOverrideKmh != 0
-                                 ? static_cast<double>(speedLimitOverrideKmh)
-                                 : static_cast<double>(advisor.getSpeedLimitKmh(item.get()))) /
-                            3.6;
+  const std::string_view country(item->countryCode,
+                                 strnlen(item->countryCode, sizeof item->countryCode));
+  state.currentSpeedLimit =
+      (speedLimitOverrideKmh != 0
+           ? static_cast<double>(speedLimitOverrideKmh)
+           : static_cast<double>(advisor.getSpeedLimitKmh(item->getSpeedLimit(), country))) /
+      3.6;
   const auto adviceDistanceMetres = static_cast<uint32_t>(adviceDistance.load());
   const auto toAdvice = static_cast<uint32_t>(current->info.distanceToManeuver);
   state.signpostProgress =
       adviceDistanceMetres > 0 && toAdvice <= adviceDistanceMetres
           ? static_cast<double>(adviceDistanceMetres - toAdvice) / adviceDistanceMetres
           : 0.0;
-  state.countryCode.assign(item->countryCode, strnlen(item->countryCode, sizeof item->countryCode));
+  state.signpostVisible = toAdvice <= static_cast<uint32_t>(current->signpostDistance);
+  state.adviceSignpost = current->signpost;
+  state.countryCode.assign(country);
   state.currentAdvice = VXAdviceInfoExport{};
   copyAdviceToExport(state.currentAdvice, *current);
   if (next) {

@@ -60,7 +60,10 @@ class RouteFollowingTest : public ::testing::Test {
     info.distanceToManeuver = metres;
     info.maneuverIndex = itemIndex;
     info.timeToDestination = 30;
-    return std::make_shared<TsAdvice>(info, nullptr);
+    auto advice = std::make_shared<TsAdvice>(info, nullptr);
+    advice->signpostDistance = 300;
+    advice->signpost = true;
+    return advice;
   }
 
   SegmentForMatching segmentOf(const CRoute& route, std::size_t item) {
@@ -251,6 +254,8 @@ TEST_F(RouteFollowingTest, TheRouteStateShowsSignpostProgressDistanceAndTheViaPo
   EXPECT_TRUE(follower.advanceRan);
   EXPECT_EQ(follower.currentItemIndex, 1);
   EXPECT_DOUBLE_EQ(state.signpostProgress, 0.6);
+  EXPECT_TRUE(state.signpostVisible);
+  EXPECT_TRUE(state.adviceSignpost);
   EXPECT_EQ(state.countryCode, "MC");
   // Half of item 1 and the four items after it.
   EXPECT_NEAR(state.distanceToDestination, 4.5 * 48.3, 2.0);
