@@ -41,18 +41,16 @@ TEST(MapMatcherTest, WorkerRunsUntilShutdownAndSettingsStick) {
 TEST(MapMatcherTest, ClearMemoryForgetsTheMatchingBuffer) {
   MapMatcher matcher(nullptr, nullptr, VxRouterInitParameters{}, true);
   SegmentMatcher& segments = matcher.segmentMatcher();
+  segments.replaceCandidates(std::vector<SegmentForMatching>(2), {1.0, 2.0, 3.0, 4.0});
   {
     std::lock_guard guard(matcher.matcherLock());
     segments.bufferCentre = GpsPosition(43.7, 7.4, 90.0, 10.0, 5.0);
-    segments.candidates.resize(2);
-    segments.nodeMap[7] = {{4101, 0}, {4102, 1}};
     segments.matchedSegment.segmentIndex = 5;
   }
   std::thread host([&matcher] { matcher.clearMemory(); });
   host.join();
   std::lock_guard guard(matcher.matcherLock());
-  EXPECT_TRUE(segments.candidates.empty());
-  EXPECT_TRUE(segments.nodeMap.empty());
+  EXPECT_EQ(segments.candidateCount(), 0u);
   EXPECT_EQ(segments.bufferCentre.x, 1 << 24);
   EXPECT_EQ(segments.bufferCentre.latitude, 0.0);
   // The last match stays: the next matching still starts from it.

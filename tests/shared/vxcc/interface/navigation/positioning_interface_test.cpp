@@ -17,13 +17,17 @@
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/engine/VXMemoryInterface.h"
+#include "shared/vxcc/interface/navigation/VXNavigationCallbacks.h"
 #include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
 #include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
 #include "shared/vxcc/interface/navigation/VXRouteInterface.h"
+#include "shared/vxcc/interface/navigation/VXSimulationInterface.h"
 #include "shared/vxcc/interface/navigation/VXTracksInterface.h"
 #include "shared/vxcc/interface/navigation/VXTrafficInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 
@@ -41,6 +45,17 @@ std::optional<bool> none(const std::function<void()>& call) {
 }
 
 const int kFollowMode2 = 2;
+const int kNavigationMode1 = 1;
+
+void onViaPoint(int) {}
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 std::vector<Row> rows() {
   return {
@@ -65,6 +80,22 @@ std::vector<Row> rows() {
       {"VX_SetTrafficIncidentsZoomThreshold 1 MinZoom = 12",
        [] { return none([] { VX_SetTrafficIncidentsZoomThreshold(1, 12); }); }},
       {"VX_ClearTracks", [] { return none(VX_ClearTracks); }},
+      {"VX_SelectPositioner 1", [] { return VX_SelectPositioner(1); }},
+      {"VX_Navigate 1", [] { return VX_Navigate(kNavigationMode1); }},
+      {"VX_SetGpsTuningParameters 3 2 20 5", [] { return VX_SetGpsTuningParameters(3, 2, 20, 5); }},
+      {"VX_DebugPositions 1 0", [] { return VX_DebugPositions(1, 0); }},
+      {"VX_RerouteWithTraffic", [] { return none(VX_RerouteWithTraffic); }},
+      {"VX_ReportNewHeading 90", [] { return VX_ReportNewHeading(90); }},
+      {"VX_StartPositionReplay /nowhere.log", [] { return VX_StartPositionReplay("/nowhere.log"); }},
+      {"VX_StopPositionReplay", [] { return VX_StopPositionReplay(); }},
+      {"VX_SetReplayRate 2", [] { return VX_SetReplayRate(2); }},
+      {"VX_StartRouteSimulation", [] { return VX_StartRouteSimulation(); }},
+      {"VX_StopRouteSimulation", [] { return VX_StopRouteSimulation(); }},
+      {"VX_IncreaseRouteSimulationSpeed 3", [] { return VX_IncreaseRouteSimulationSpeed(3); }},
+      {"VX_DecreaseRouteSimulationSpeed 3", [] { return VX_DecreaseRouteSimulationSpeed(3); }},
+      {"VX_SetRouteSimulationSpeed 7", [] { return VX_SetRouteSimulationSpeed(7); }},
+      {"VX_SetViaPointAreaEnteredCallback 0x",
+       [] { return none([] { VX_SetViaPointAreaEnteredCallback(&onViaPoint, 3); }); }},
   };
 }
 
@@ -109,8 +140,13 @@ TEST_F(PositioningInterfaceTest, BeforeTheEngineEachRowLogsAndAnswersFailure) {
     }
   }
   const std::string log = apiLog();
+  std::size_t at = 0;
   for (const Row& row : rows()) {
-    EXPECT_NE(log.find("\t" + row.line + "\n"), std::string::npos) << row.line;
+    // A pointer prints as its address: only its start is known.
+    const bool pointer = row.line.ends_with("0x");
+    const std::size_t found = log.find("\t" + row.line + (pointer ? "" : "\n"), at);
+    EXPECT_NE(found, std::string::npos) << row.line << " in order";
+    at = found == std::string::npos ? at : found;
   }
   EXPECT_EQ(VXEngineState::instance().matcher, nullptr);
   EXPECT_EQ(VXEngineState::instance().renderer, nullptr);
@@ -196,36 +232,186 @@ TEST_F(PositioningInterfaceTest, HeadingModesTurnTheViewToAPlacedMarkerHeading) 
   EXPECT_FLOAT_EQ(VXEngineState::instance().viewState->angle, 120.0f);
 }
 
-TEST_F(PositioningInterfaceTest, TheDeviceOrientationTurnsTheCompassHeading) {
+// The orientation turns the heading where it is shown, once: the compass heading stays as
+// measured, and the shown position is notified again with the turned heading.
+TEST_F(PositioningInterfaceTest, TheDeviceOrientationTurnsTheShownHeadingOnce) {
   startQuiet();
+  {
+    std::lock_guard guard(matcher().matcherLock());
+    static_cast<GpsPosition&>(matcher().matchedPosition) = GpsPosition(43.73, 7.42, 10, 0, 5);
+  }
   struct Case {
     double compass;
     int orientation;
-    double reported;
+    double shown;
   };
   for (const Case c :
-       {Case{100, 3, 280}, Case{0, 4, 270}, Case{300, 2, 30}, Case{270, 2, 360}, Case{100, 1, 100},
-        Case{100, 0, 100}, Case{100, -7, 100}, Case{-1, 3, -1}, Case{-1, 2, -1}}) {
+       {Case{100, 3, 280}, Case{100, 3, 280}, Case{0, 4, 270}, Case{300, 2, 30}, Case{270, 2, 360},
+        Case{100, 1, 100}, Case{100, 0, 100}, Case{100, 99, 100}, Case{100, -7, 100}}) {
     setCompassHeading(c.compass);
     EXPECT_TRUE(VX_ReportNewDeviceOrientation(c.orientation));
-    EXPECT_DOUBLE_EQ(compassHeading(), c.reported) << c.compass << " " << c.orientation;
+    EXPECT_DOUBLE_EQ(compassHeading(), c.compass) << "kept as measured";
+    // The marker takes a full turn as 0.
+    EXPECT_FLOAT_EQ(renderer().getCCPHeading(), static_cast<float>(std::fmod(c.shown, 360.0)))
+        << c.compass << " " << c.orientation;
     std::lock_guard guard(matcher().fixFilter().mutex());
     EXPECT_EQ(matcher().fixFilter().deviceOrientation, c.orientation);
   }
+  // Without a compass heading the shown heading is none.
+  setCompassHeading(-1);
+  EXPECT_TRUE(VX_ReportNewDeviceOrientation(3));
+  EXPECT_EQ(matcher().getCurrentPosition(true).course, -1.0);
+}
+
+TEST_F(PositioningInterfaceTest, HeadingsOutsideATurnAreRefusedAtTheRow) {
+  startQuiet();
+  ASSERT_TRUE(VX_ReportNewHeading(100));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double heading : {nan, inf, -inf, -1.0, 1e30}) {
+    EXPECT_FALSE(VX_ReportNewHeading(heading)) << heading;
+    EXPECT_DOUBLE_EQ(compassHeading(), 100.0) << heading;
+  }
+}
+
+TEST_F(PositioningInterfaceTest, NavigateSetsTheRouteManagersFollowingAndStartsTripsOnChange) {
+  startQuiet();
+  RouteManager& routes = *VXEngineState::instance().routeManager;
+  const auto flags = [&routes] {
+    return routes.runningFlags() & (ManagerFlags::kNavigation | ManagerFlags::kModifiesRoute);
+  };
+  ASSERT_EQ(flags(), 0u);
+  EXPECT_TRUE(VX_Navigate(1));
+  EXPECT_EQ(flags(), ManagerFlags::kNavigation | ManagerFlags::kModifiesRoute);
+  EXPECT_TRUE(matcher().matchedMode());
+  EXPECT_EQ(matcher().followerMode(), 3);
+  EXPECT_EQ(renderer().getNavigationMode(), 1);
+  EXPECT_TRUE(VX_Navigate(1));
+  const int stop = 0;
+  EXPECT_TRUE(VX_Navigate(stop));
+  EXPECT_EQ(flags(), ManagerFlags::kModifiesRoute) << "0x4 stays";
+  EXPECT_FALSE(matcher().matchedMode());
+  const std::string log = apiLog();
+  EXPECT_EQ(countOf(log, "\tFCD_Navigate 1\n"), 1u) << "only on a change";
+  EXPECT_EQ(countOf(log, "\tFCD_Navigate 0\n"), 1u);
+  EXPECT_LT(log.find("\tVX_Navigate 0\n"), log.find("\tFCD_Navigate 0\n"));
+}
+
+TEST_F(PositioningInterfaceTest, RealGpsNavigationAnswersTheRawPosition) {
+  startQuiet();
+  {
+    std::lock_guard guard(matcher().matcherLock());
+    matcher().rawPosition = GpsPosition(43.73, 7.42, 90, 3, 5);
+    static_cast<GpsPosition&>(matcher().matchedPosition) = GpsPosition(43.74, 7.43, 80, 3, 5);
+  }
+  double position[3] = {};
+  const int realGps = 4;
+  ASSERT_TRUE(VX_Navigate(realGps));
+  ASSERT_TRUE(VX_GetCurrentPosition(1, position));
+  EXPECT_EQ(position[0], 43.73);
+  EXPECT_EQ(position[1], 7.42);
+  EXPECT_EQ(position[2], 90);
+  const int replay = 1;
+  ASSERT_TRUE(VX_Navigate(replay));
+  ASSERT_TRUE(VX_GetCurrentPosition(1, position));
+  EXPECT_EQ(position[0], 43.74);
+}
+
+TEST_F(PositioningInterfaceTest, ViaPointRadiiAreAtLeastTenMetres) {
+  VX_SetViaPointAreaEnteredCallback(&onViaPoint, 50);
+  startQuiet();
+  EXPECT_TRUE(VXCallbackRegistry::instance().isSet(kViaPointAreaEnteredSlot))
+      << "set before the engine, kept after it";
+  for (const auto& [radius, stored] : {std::pair{3, 10}, {50, 50}, {-5, 10}, {10, 10}}) {
+    VX_SetViaPointAreaEnteredCallback(&onViaPoint, radius);
+    VX_SetViaPointAreaExitedCallback(&onViaPoint, radius);
+    EXPECT_EQ(matcher().routeFollower().areaEnteredRadius.load(), stored) << radius;
+    EXPECT_EQ(matcher().routeFollower().areaExitedRadius.load(), stored) << radius;
+  }
+  VX_SetViaPointAreaEnteredCallback(nullptr, 3);
+  EXPECT_FALSE(VXCallbackRegistry::instance().isSet(kViaPointAreaEnteredSlot));
+}
+
+TEST_F(PositioningInterfaceTest, ReplayRatesAndSimulationSpeedsStayUsable) {
+  startQuiet();
+  EXPECT_FALSE(VX_SetReplayRate(2)) << "the replay is not selected";
+  ASSERT_TRUE(VX_SelectPositioner(1));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  ASSERT_TRUE(VX_SetReplayRate(2));
+  for (const double refused : {nan, inf, -inf}) {
+    EXPECT_FALSE(VX_SetReplayRate(refused)) << refused;
+    EXPECT_EQ(matcher().replayPositioner().currentRate(), 2.0) << refused;
+  }
+  for (const auto& [rate, stored] : {std::pair{0.1, 0.25}, {-3.0, 0.25}, {1e300, 1e300}}) {
+    EXPECT_TRUE(VX_SetReplayRate(rate));
+    EXPECT_EQ(matcher().replayPositioner().currentRate(), stored) << rate;
+  }
+  EXPECT_FALSE(VX_StartPositionReplay(nullptr));
+  EXPECT_FALSE(VX_StopPositionReplay()) << "no replay runs";
+
+  EXPECT_FALSE(VX_SetRouteSimulationSpeed(7)) << "the simulation is not selected";
+  ASSERT_TRUE(VX_SelectPositioner(2));
+  const int least = std::numeric_limits<int>::min();
+  const int most = std::numeric_limits<int>::max();
+  const struct {
+    std::function<bool()> change;
+    double speed;
+  } steps[] = {
+      {[&] { return VX_SetRouteSimulationSpeed(least); }, 0.0},
+      {[&] { return VX_SetRouteSimulationSpeed(most); }, most},
+      {[&] { return VX_IncreaseRouteSimulationSpeed(most); }, 2.0 * most},
+      {[&] { return VX_DecreaseRouteSimulationSpeed(least); }, 2.0 * most - least},
+      {[&] { return VX_DecreaseRouteSimulationSpeed(most); }, 1.0 * most - least},
+      {[&] { return VX_SetRouteSimulationSpeed(30); }, 30.0},
+      {[&] { return VX_DecreaseRouteSimulationSpeed(30); }, 0.0},
+      {[&] { return VX_DecreaseRouteSimulationSpeed(10); }, 0.0},
+      {[&] { return VX_IncreaseRouteSimulationSpeed(least); }, 0.0},
+  };
+  for (const auto& step : steps) {
+    EXPECT_TRUE(step.change());
+    EXPECT_EQ(matcher().routePositioner().currentSpeed(), step.speed);
+  }
+  EXPECT_FALSE(VX_StartRouteSimulation()) << "no route to drive";
+  EXPECT_FALSE(VX_StopRouteSimulation());
+}
+
+TEST_F(PositioningInterfaceTest, TuningRefusesABaseThatIsNoNumber) {
+  startQuiet();
+  const double base = matcher().routeFollower().lagBase();
+  for (const double refused : {std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity()}) {
+    EXPECT_TRUE(VX_SetGpsTuningParameters(3, 2, refused, 5));
+    EXPECT_EQ(matcher().routeFollower().lagBase(), base) << refused;
+  }
+  EXPECT_TRUE(VX_SetGpsTuningParameters(3, 2, 20, 5));
+  EXPECT_EQ(matcher().routeFollower().lagBase(), 20.0);
+}
+
+// Fixes and barometer readings reach floating-car data whether or not the matcher is up.
+TEST_F(PositioningInterfaceTest, FixesAndBarometerReadingsGoToFloatingCarDataFirst) {
+  EXPECT_FALSE(VX_ReportNewPosition(7.42, 43.73, 90, 3, 5, 4, 12));
+  EXPECT_TRUE(VX_ReportBarometerData(12.5));
+  const std::string log = apiLog();
+  const std::size_t fix = log.find("\tVX_ReportNewPosition 7.42 43.73 90 3 5 4 12\n");
+  ASSERT_NE(fix, std::string::npos);
+  EXPECT_NE(log.find("\tFCD_AddPosition\n", fix), std::string::npos);
+  const std::size_t reading = log.find("\tVX_ReportBarometerData 12.5\n", fix);
+  ASSERT_NE(reading, std::string::npos);
+  EXPECT_NE(log.find("\tFCD_AddBarometerData\n", reading), std::string::npos);
 }
 
 TEST_F(PositioningInterfaceTest, ClearMemoryEmptiesTheMatchersBuffer) {
   startQuiet();
+  SegmentMatcher& segments = matcher().segmentMatcher();
+  segments.replaceCandidates(std::vector<SegmentForMatching>(3), {1.0, 2.0, 3.0, 4.0});
   {
-    SegmentMatcher& segments = matcher().segmentMatcher();
     std::lock_guard guard(segments.mutex());
-    segments.candidates.resize(3);
     segments.bufferCentre.latitude = 43.7;
   }
   VX_ClearMemory();
-  SegmentMatcher& segments = matcher().segmentMatcher();
+  EXPECT_EQ(segments.candidateCount(), 0u);
   std::lock_guard guard(segments.mutex());
-  EXPECT_TRUE(segments.candidates.empty());
   EXPECT_EQ(segments.bufferCentre.latitude, GpsPosition{}.latitude);
 }
 
