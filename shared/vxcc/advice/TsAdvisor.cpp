@@ -1,13 +1,11 @@
 #include "shared/vxcc/advice/TsAdvisor.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
-#include "shared/vxcc/router/route/RouteSegment.h"
 
 bool TsAdvisor::setConfigurationPath(const std::string& folder) {
   return loadConfiguration(folder);
@@ -87,17 +85,16 @@ void TsAdvisor::resetAdvice() {
   std::vector<std::shared_ptr<TsAdvice>>().swap(adviceList);
 }
 
-float TsAdvisor::getSpeedLimitKmh(const RouteItem* item) const {
-  if (item == nullptr) {
-    return 0.0f;
-  }
-  return limitKmh(item->getSpeedLimit(),
-                  std::string_view(item->countryCode,
-                                   strnlen(item->countryCode, sizeof(item->countryCode))));
+float TsAdvisor::getSpeedLimitKmh(uint32_t storedLimit, std::string_view countryCode) const {
+  constexpr float kKmPerMile = 1.6093f;
+  const auto limit = static_cast<float>(storedLimit & 0xFFu);
+  const bool miles =
+      std::find(mileCountries.begin(), mileCountries.end(), countryCode) != mileCountries.end();
+  return miles ? limit * kKmPerMile : limit;
 }
 
 float TsAdvisor::getSegmentSpeedLimitKmh(const SegmentForMatching& segment) const {
-  return limitKmh(segment.speedLimitCode, CountryCodeTable::codeOf(segment.countryCode));
+  return getSpeedLimitKmh(segment.speedLimitCode, CountryCodeTable::codeOf(segment.countryCode));
 }
 
 void TsAdvisor::clearNavigationFlag() {
@@ -107,15 +104,6 @@ void TsAdvisor::clearNavigationFlag() {
 void TsAdvisor::onRouteAcknowledged() {
   adviceEnabled = true;
   destinationReached = false;
-}
-
-float TsAdvisor::limitKmh(uint32_t storedLimit, std::string_view countryCode) const {
-  // Limits are stored in the unit of the country's road signs.
-  constexpr float kKmPerMile = 1.6093f;
-  const auto limit = static_cast<float>(storedLimit & 0xFFu);
-  const bool miles =
-      std::find(mileCountries.begin(), mileCountries.end(), countryCode) != mileCountries.end();
-  return miles ? limit * kKmPerMile : limit;
 }
 
 TsAdvisorConfiguration& TsAdvisor::ensureConfiguration() {

@@ -59,9 +59,11 @@ class TsAdvisor {
   // Drops the current and next advice and the advice list.
   void resetAdvice();
 
-  // The road's speed limit in km/h: its stored limit, in miles per hour for the
-  // mileCountries. 0 without an item and for a road without a known limit.
-  float getSpeedLimitKmh(const RouteItem* item) const;
+  // A road's speed limit in km/h from its stored limit byte (the low 8 bits; 0 for none)
+  // and its country's two-letter code: the mileCountries store miles per hour. A route
+  // item passes its speed limit and country code.
+  float getSpeedLimitKmh(uint32_t storedLimit, std::string_view countryCode) const;
+  // The same for a matched segment, whose country is a number of the country code table.
   float getSegmentSpeedLimitKmh(const SegmentForMatching& segment) const;
   // Navigation ended: the next speed warning may be spoken at once.
   void clearNavigationFlag();
@@ -102,7 +104,6 @@ class TsAdvisor {
 
  private:
   TsAdvisorConfiguration& ensureConfiguration();
-  float limitKmh(uint32_t storedLimit, std::string_view countryCode) const;
 };
 
 // The one advisor every engine thread shares, created on first use.

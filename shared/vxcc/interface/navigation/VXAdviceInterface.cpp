@@ -1,8 +1,22 @@
 #include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "shared/vxcc/advice/TsAdvice.h"
+#include "shared/vxcc/advice/TsAdvisor.h"
+#include "shared/vxcc/advice/TsAudioAdvice.h"
+#include "shared/vxcc/advice/TsVisualAdvice.h"
+#include "shared/vxcc/base/callbacks/VXCallbackSetters.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
+#include "shared/vxcc/interface/engine/VXLiveObjects.h"
+#include "shared/vxcc/interface/navigation/VXRouteContext.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/positioning/following/VisualAdviceFiles.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/state/VXEngineState.h"
 
 namespace {
@@ -35,4 +49,108 @@ bool VX_SetVisualAdvisorColors(const std::vector<VXAdvisorColor>& colours) {
     matcher->clearVisualAdviceFiles();
   }
   return renderer->visualAdvice().setColors(colours);
+}
+
+void VX_SetSpeedLimitOutsideCity(double threshold) {
+  vxApiLog("VX_SetSpeedLimitOutsideCity %g", threshold);
+  currentAdvisor()->speedToleranceOutsideCity = threshold;
+}
+
+void VX_SetSpeedLimitInCity(double threshold) {
+  vxApiLog("VX_SetSpeedLimitInCity %g", threshold);
+  currentAdvisor()->speedToleranceInCity = threshold;
+}
+
+void VX_SaySpeedLimitWarning() {
+  vxApiLog("VX_SaySpeedLimitWarning");
+  // Announcement kind 2 speaks the current speed limit.
+  constexpr int32_t kSpeedLimitAnnouncement = 2;
+  MapMatcher* matcher = presentMatcher();
+  if (matcher == nullptr) {
+    return;
+  }
+  const int16_t limit = matcher->currentSpeedLimit();
+  if (limit >= 1) {
+    currentAdvisor()->saySpeedLimit(kSpeedLimitAnnouncement, limit);
+  }
+}
+
+void VX_FormatDistanceForDisplay(int distance, std::string& text) {
+  vxApiLog("VX_FormatDistanceForDisplay %d", distance);
+  text = currentAdvisor()->formatDistanceForDisplay(distance);
+}
+
+void VX_SetMeasurementUnit(int unit) {
+  vxApiLog("VX_SetMeasurementUnit %d", unit);
+  if (const std::shared_ptr<TsAdvisor>& advisor = VXEngineState::instance().advisor) {
+    advisor->setMeasurementUnit(unit);
+  }
+}
+
+void VX_SetSignalNewAdviceCallback(VXSignalNewAdviceCallback callback) {
+  setInterfaceCallback("VX_SetSignalNewAdviceCallback", kSignalNewAdviceSlot, callback);
+}
+
+void VX_GetAdviceList(int routeId, std::vector<VXAdviceInfoExport>* advice) {
+  vxApiLog("VX_GetAdviceList");
+  if (advice == nullptr) {
+    return;
+  }
+  advice->clear();
+  RouteManager* manager = presentRouteManager();
+  std::shared_ptr<CRoute> route;
+  if (manager == nullptr || manager->findRoute(routeId, route) != RouteManager::kAnswerDone ||
+      route == nullptr) {
+    return;
+  }
+  const std::shared_ptr<TsAdvisor> advisor = currentAdvisor();
+  advisor->generateAdviceForRoute(route.get(), false);
+  std::vector<std::shared_ptr<TsAdvice>> adviceList;
+  {
+    std::lock_guard guard(advisor->mutex);
+    adviceList = advisor->adviceList;
+  }
+  std::string folder;
+  {
+    std::shared_lock reading(route->lock);
+    folder = route->tempFolder;
+  }
+  MapRenderer* renderer = liveRenderer();
+  int32_t pictureNumber = 1;
+  for (const std::shared_ptr<TsAdvice>& each : adviceList) {
+    VXAdviceInfoExport exported;
+    copyAdviceToExport(exported, *each);
+    if (each->visualAdvice != nullptr) {
+      exported.visualAdviceFile = writeAdviceListImage(
+          folder, renderer != nullptr ? &renderer->visualAdvice() : nullptr,
+          pictureNumber, crossingDescriptorOf(*each->visualAdvice));
+      ++pictureNumber;
+    }
+    exported.audioText = each->audioText;
+    exported.displayText = each->displayText;
+    if (each->audioAdvice != nullptr) {
+      for (const std::string& token : each->audioAdvice->tokens) {
+        if (!token.empty()) {
+          exported.audioTokens.push_back(token);
+        }
+      }
+    }
+    advice->push_back(std::move(exported));
+  }
+  advisor->resetAdvice();
+}
+
+void VX_SetSplitRoute(int on) {
+  vxApiLog("VX_SetSplitRoute %d", on);
+  if (MapRenderer* renderer = liveRenderer()) {
+    renderer->routeLayer().setSplitRoute(on != 0);
+  }
+}
+
+void VX_SetTrafficUpdateCallback(VXTrafficUpdateCallback callback) {
+  setInterfaceCallback("VX_SetTrafficUpdateCallback", kTrafficUpdateSlot, callback);
+}
+
+void VX_SetTrafficInfoRefreshedCallback(VXNotifyCallback callback) {
+  setInterfaceCallback("VX_SetTrafficInfoRefreshedCallback", kTrafficInfoRefreshedSlot, callback);
 }

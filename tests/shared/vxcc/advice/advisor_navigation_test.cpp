@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
-#include "shared/vxcc/router/route/RouteSegment.h"
 
 namespace {
 
@@ -33,13 +31,11 @@ const LimitCase kLimits[] = {
 TEST(AdvisorNavigationTest, RouteItemLimitIsItsSpeedByteInKmh) {
   TsAdvisor advisor;
   for (const LimitCase& limit : kLimits) {
-    RouteItem item(7, 2);
-    item.setSpeedLimit(limit.storedLimit);
-    std::strncpy(item.countryCode, limit.country, sizeof(item.countryCode) - 1);
-    EXPECT_FLOAT_EQ(advisor.getSpeedLimitKmh(&item), limit.kmh)
+    EXPECT_FLOAT_EQ(advisor.getSpeedLimitKmh(limit.storedLimit, limit.country), limit.kmh)
         << limit.storedLimit << " " << limit.country;
   }
-  EXPECT_EQ(advisor.getSpeedLimitKmh(nullptr), 0.0f) << "no item";
+  EXPECT_FLOAT_EQ(advisor.getSpeedLimitKmh(0x132, "DE"), 50.0f) << "only the low byte counts";
+  EXPECT_FLOAT_EQ(advisor.getSpeedLimitKmh(30, "gb"), 30.0f) << "codes are upper case";
 }
 
 TEST(AdvisorNavigationTest, MatchedSegmentLimitTakesTheCountryOfItsNumber) {
