@@ -181,11 +181,11 @@ void RouteFollower::acknowledgeRoute(int32_t navigationMode, bool& routeChanged,
 }
 
 void RouteFollower::takeRoute(std::shared_ptr<CRoute> route) {
-  const vec2<double> destination = mercatorToGPS(route->destinationX, route->destinationY);
-  engineLog(EngineLogModule::MapMatcher, "Changing route object: destination = %f %f",
-            destination.y, destination.x);
   {
     std::shared_lock read(route->lock);
+    const vec2<double> destination = mercatorToGPS(route->destinationX, route->destinationY);
+    engineLog(EngineLogModule::MapMatcher, "Changing route object: destination = %f %f",
+              destination.y, destination.x);
     pedestrianRoute = route->input.routeProfile.profile == kPedestrianProfile;
     trafficRouteDuration.store(route->duration);
   }

@@ -330,8 +330,10 @@ void RouteFollower::correctGpsLag(MatchedPosition& position, double speed) {
         end = target;
         break;
       }
+      // The piece just walked led from the item's last point, which is the next item's
+      // first, to the next item's second point: the walk goes on from there.
       ++itemIndex;
-      pointIndex = 0;
+      pointIndex = 1;
     }
     from = placeOf(route.items[itemIndex]->points[pointIndex]);
     to = nextRoutePoint(route, itemIndex, pointIndex);

@@ -168,12 +168,19 @@ TEST_F(RouteFollowingTest, TheLagMovesThePositionAheadAlongTheRoute) {
   const auto route = hand_route::straight(10, 6);
   const struct {
     int32_t kind;
+    double base;
     double speed;
     double metres;
-  } cases[] = {{1, 20.0, 32.5}, {1, 10.0, 22.5}, {0, 10.0, 42.0 * 10.0 / 18.0}, {0, 20.0, 63.0}};
+    std::size_t item;
+  } cases[] = {{1, 0.0, 20.0, 32.5, 0},
+               {1, 0.0, 10.0, 22.5, 0},
+               {0, 0.0, 10.0, 42.0 * 10.0 / 18.0, 0},
+               {0, 0.0, 20.0, 63.0, 0},
+               // Across two items' ends, each piece counted once.
+               {3, 120.0, 10.0, 120.0, 1}};
   for (const auto& c : cases) {
     follower.takeRoute(route);
-    follower.setGpsTuningParameters(c.kind, 0, 0.0, 0);
+    follower.setGpsTuningParameters(c.kind, 0, c.base, 0);
     MatchedPosition position = hand_route::onRoute(*route, kStartLongitude + 0.2 * kItemDegrees, 0);
     follower.setMatchedRouteItem(route->items[0], SegmentForMatching());
     const GpsPosition before = position;
@@ -182,7 +189,7 @@ TEST_F(RouteFollowingTest, TheLagMovesThePositionAheadAlongTheRoute) {
     EXPECT_GT(position.longitude, before.longitude);
     EXPECT_NEAR(position.course, 90.0, 1.0);
     // The piece into the next item still belongs to the item whose last point it leaves.
-    EXPECT_EQ(position.routeItem, route->items[0]);
+    EXPECT_EQ(position.routeItem, route->items[c.item]);
   }
   // A course across the route is a side street: nothing moves.
   MatchedPosition across = hand_route::onRoute(*route, kStartLongitude + 0.2 * kItemDegrees, 0, 180.0);

@@ -218,6 +218,8 @@ TEST(RouteFollowingManagerTest, OtherThreadsReadTheRouteWhileTheMatcherThreadRep
   const auto routes = std::vector{hand_route::straight(505, 2), hand_route::straight(506, 2)};
   for (int round = 0; round < 2000; ++round) {
     follower.takeRoute(routes[round % 2]);
+    // A pending reroute makes the acknowledgement consume the routing thread's signal.
+    follower.reroutePending = true;
     bool changed = false;
     bool rerouted = false;
     bool freeDrive = false;

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shared/vxcc/advice/TsAdvice.h"
+#include "shared/vxcc/advice/TsAdvisor.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/projection/PolylinePiece.h"
+#include "shared/vxcc/positioning/following/RouteFollower.h"
+#include "shared/vxcc/positioning/records/PositionLogger.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/support/DriveRoute.h"
+
+namespace {
+
+// The drive's speed and the construction tuning's lag at it: 12.5 m + 1 s of travel.
+constexpr double kSpeed = 12.0;
+constexpr double kLagMetres = 12.5 + kSpeed;
+constexpr int32_t kViaId = 7;
+
+std::vector<std::pair<std::size_t, int>>& calls() {
+  static std::vector<std::pair<std::size_t, int>> recorded;
+  return recorded;
+}
+void destinationReached() { calls().emplace_back(kDestinationReachedSlot, 0); }
+void viaReached(int id) { calls().emplace_back(kViaPointReachedSlot, id); }
+void viaEntered(int id) { calls().emplace_back(kViaPointAreaEnteredSlot, id); }
+void viaExited(int id) { calls().emplace_back(kViaPointAreaExitedSlot, id); }
+
+std::vector<GpsPosition> readLog(const std::string& path) {
+  PositionLogger log(path, BaseLogger::Read);
+  std::vector<GpsPosition> positions;
+  EXPECT_TRUE(log.open()) << path;
+  GpsPosition position;
+  while (log.readPosition(position)) {
+    positions.push_back(position);
+  }
+  return positions;
+}
+
+MercatorPosition worldOf(const GpsPosition& position) {
+  const vec2<double> world = gpsToMercator(position.longitude, position.latitude);
+  return {static_cast<int32_t>(world.x), static_cast<int32_t>(world.y)};
+}
+
+// The item nearest the point among the few from `first` on, and the distance to it.
+std::pair<std::size_t, float> nearestItem(const CRoute& route, MercatorPosition point,
+                                          std::size_t first) {
+  std::pair<std::size_t, float> best{first, std::numeric_limits<float>::max()};
+  for (std::size_t i = first; i < route.items.size() && i < first + 6; ++i) {
+    std::size_t piece = 0;
+    float distance = 0.0f;
+    if (nearestPiece(point, route.items[i]->points, piece, distance) && distance < best.second) {
+      best = {i, distance};
+    }
+  }
+  return best;
+}
+
+// Metres left to the destination from the point's foot on the item.
+double remainingMetres(const RouteItem& item, MercatorPosition point) {
+  return item.distanceToDestination -
+         distanceFromPolylineStart(point, item.points.data(), item.points.size());
+}
+
+class HarbourRouteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    calls().clear();
+    auto& registry = VXCallbackRegistry::instance();
+    registry.set(kDestinationReachedSlot, &destinationReached);
+    registry.set(kViaPointReachedSlot, &viaReached);
+    registry.set(kViaPointAreaEnteredSlot, &viaEntered);
+    registry.set(kViaPointAreaExitedSlot, &viaExited);
+  }
+  void TearDown() override {
+    VXCallbackRegistry::instance().clearAll();
+    TsAdvisor& advisor = *currentAdvisor();
+    std::lock_guard guard(advisor.mutex);
+    advisor.currentAdvice = nullptr;
+  }
+
+  ScratchFolder scratch;
+};
+
+// The harbour drive's true positions followed along the route of its own path with a via point
+// at its middle and an advice 200 m ahead.
+TEST_F(HarbourRouteTest, TheDriveFollowsItsRouteThroughTheViaPointToTheDestination) {
+  std::string error;
+  std::vector<DrivePathSegment> path;
+  ASSERT_TRUE(readDrivePath(drivePrefix("harbour") + ".path", path, error)) << error;
+  DriveRouteOptions options;
+  options.speed = kSpeed;
+  options.folderRoot = scratch.path();
+  options.vias = {{path.size() / 2, kViaId}};
+  const std::shared_ptr<CRoute> route = makeDriveRoute(drivePrefix("harbour"), options, error);
+  ASSERT_NE(route, nullptr) << error;
+  const std::vector<GpsPosition> truth = readLog(drivePrefix("harbour") + ".truth.log");
+  ASSERT_GT(truth.size(), 100u);
+
+  VisualAdviceCache cache;
+  RouteFollower follower(cache, nullptr);
+  follower.takeRoute(route);
+  const int32_t lastItem = static_cast<int32_t>(route->items.size()) - 1;
+  {
+    AdviceInfo info;
+    info.distanceToManeuver = 200;
+    info.maneuverIndex = lastItem;
+    TsAdvisor& advisor = *currentAdvisor();
+    std::lock_guard guard(advisor.mutex);
+    advisor.currentAdvice = std::make_shared<TsAdvice>(info, nullptr);
+  }
+
+  std::size_t itemIndex = 0;
+  int32_t lastCurrentItem = 0;
+  double lastDistance = std::numeric_limits<double>::max();
+  double lastRemaining = 0.0;
+  int lagChecked = 0;
+  int lagMoved = 0;
+  for (const GpsPosition& fix : truth) {
+    const MercatorPosition world = worldOf(fix);
+    const auto [index, distance] = nearestItem(*route, world, itemIndex);
+    itemIndex = index;
+    const RouteItem& item = *route->items[itemIndex];
+    std::size_t piece = 0;
+    float pieceDistanceUnits = 0.0f;
+    ASSERT_TRUE(nearestPiece(world, item.points, piece, pieceDistanceUnits));
+    MatchedPosition matched;
+    static_cast<GpsPosition&>(matched) = fix;
+    matched.x = world.x;
+    matched.y = world.y;
+    matched.course = pieceBearing(item.points[piece], item.points[piece + 1]);
+    matched.speed = kSpeed;
+    matched.advanced = true;
+    matched.routeItem = route->items[itemIndex];
+    follower.setMatchedRouteItem(matched.routeItem, SegmentForMatching());
+
+    // The lag walk, away from the advice's item at the route's end.
+    const double remaining = remainingMetres(item, world);
+    lastRemaining = remaining;
+    if (itemIndex + 2 < route->items.size() && remaining > 3 * kLagMetres) {
+      MatchedPosition ahead = matched;
+      follower.correctGpsLag(ahead, kSpeed);
+      ++lagChecked;
+      if (ahead.x != matched.x || ahead.y != matched.y) {
+        ++lagMoved;
+        const MercatorPosition aheadWorld{ahead.x, ahead.y};
+        const auto [aheadIndex, offRoute] = nearestItem(*route, aheadWorld, itemIndex);
+        EXPECT_LT(offRoute, 3.0f) << "on the route";
+        EXPECT_NEAR(remaining - remainingMetres(*route->items[aheadIndex], aheadWorld), kLagMetres,
+                    6.0)
+            << "item " << itemIndex;
+      }
+    }
+
+    ASSERT_TRUE(follower.advance(matched, follower.routeState(), true, 0));
+    const VXRouteState& state = follower.routeState();
+    EXPECT_GE(follower.currentItemIndex, lastCurrentItem);
+    lastCurrentItem = follower.currentItemIndex;
+    EXPECT_LE(state.distanceToDestination, lastDistance + 15.0);
+    lastDistance = state.distanceToDestination;
+    EXPECT_DOUBLE_EQ(state.signpostProgress, 0.6);
+  }
+  // The drive ends within its last segment: the route state knows how far the rest is.
+  EXPECT_NEAR(lastDistance, lastRemaining, 15.0);
+  EXPECT_EQ(lastCurrentItem, lastItem);
+  // Turns sharper than the lag walk follows are few along the drive.
+  EXPECT_GT(lagMoved, lagChecked * 8 / 10);
+  EXPECT_EQ(calls(), (std::vector<std::pair<std::size_t, int>>{{kViaPointAreaEnteredSlot, kViaId},
+                                                                {kViaPointReachedSlot, kViaId},
+                                                                {kViaPointAreaExitedSlot, kViaId}}));
+
+  calls().clear();
+  currentAdvisor()->destinationReached = true;
+  bool changed = false;
+  bool rerouted = false;
+  bool freeDrive = false;
+  follower.acknowledgeRoute(1, changed, rerouted, freeDrive);
+  EXPECT_TRUE(freeDrive);
+  follower.acknowledgeRoute(1, changed, rerouted, freeDrive);
+  EXPECT_FALSE(freeDrive);
+  EXPECT_EQ(calls(), (std::vector<std::pair<std::size_t, int>>{{kDestinationReachedSlot, 0}}));
+  EXPECT_EQ(follower.route(), nullptr);
+}
+
+}  // namespace
