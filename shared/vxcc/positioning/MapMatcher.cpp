@@ -64,6 +64,9 @@ MapMatcher::~MapMatcher() {
 void MapMatcher::shutdown() {
   shuttingDown_.store(true);
   worker_.stop();
+  if (AnimationThread* record = animationThread()) {
+    record->stop();
+  }
 }
 
 void MapMatcher::setInitParameter(int32_t adviceDistance) {
@@ -90,6 +93,10 @@ bool MapMatcher::selectPositioner(int32_t type) {
   {
     std::lock_guard filterGuard(fixFilter_.mutex());
     fixFilter_.recentPositions.clear();
+  }
+  {
+    std::lock_guard historyGuard(segmentMatcher_.historyMutex);
+    segmentMatcher_.matchHistory.clear();
   }
   sourceType_ = type;
   return true;

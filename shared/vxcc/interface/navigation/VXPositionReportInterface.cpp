@@ -1,10 +1,26 @@
 #include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
 
+#include <cmath>
+
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/engine/VXLiveObjects.h"
 #include "shared/vxcc/interface/navigation/VXFcdInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
+
+namespace {
+
+// A course as the matcher reads it: -1 (none) for one that is no number, else within [0, 360).
+double courseInTurn(double course) {
+  course = finiteOrNone(course);
+  if (course == -1.0) {
+    return course;
+  }
+  const double turned = std::fmod(course, 360.0);
+  return turned < 0.0 ? turned + 360.0 : turned;
+}
+
+}  // namespace
 
 bool VX_ReportNewPosition(double longitude, double latitude, double course, double speed,
                           double horizontalAccuracy, double verticalAccuracy, double altitude) {
@@ -17,7 +33,7 @@ bool VX_ReportNewPosition(double longitude, double latitude, double course, doub
   if (matcher == nullptr || !isOnGlobe(latitude, longitude)) {
     return false;
   }
-  return matcher->realPositioner().reportPosition(latitude, longitude, finiteOrNone(course),
+  return matcher->realPositioner().reportPosition(latitude, longitude, courseInTurn(course),
                                                   finiteOrNone(speed),
                                                   finiteOrNone(horizontalAccuracy));
 }

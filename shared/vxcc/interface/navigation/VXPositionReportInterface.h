@@ -7,7 +7,9 @@
 // A fix: degrees, degrees, degrees clockwise from north, metres per second, then horizontal
 // and vertical accuracy and altitude in metres; negative values where the device has none.
 // The real source keeps it; answers whether the real source is the selected one. A place
-// off the globe (not finite, or beyond ±90, ±180) is refused: false.
+// off the globe (not finite, or beyond ±90, ±180) is refused: false. A course, speed or
+// accuracy that is not finite reads as -1 (none); any other course but -1 is brought into
+// [0, 360).
 bool VX_ReportNewPosition(double longitude, double latitude, double course, double speed,
                           double horizontalAccuracy, double verticalAccuracy, double altitude);
 // A compass heading in degrees, 0 to 360; any other value (not finite, -1 for none) is

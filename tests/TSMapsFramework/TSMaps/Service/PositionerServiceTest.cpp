@@ -327,6 +327,12 @@ TEST_F(PositionerServiceTest, OnlyHeadingsWithAnAccuracyReachTheDelegate) {
   }
   pump();
   EXPECT_EQ(listening->headings, reported);
+  const std::string engineLines = apiLog();
+  EXPECT_LT(engineLines.find("\tVX_ReportNewHeading 42\n"),
+            engineLines.find("\tVX_ReportNewHeading 44.5\n"));
+  EXPECT_LT(engineLines.find("\tVX_ReportNewHeading 44.5\n"),
+            engineLines.find("\tVX_ReportNewHeading 0\n"));
+  EXPECT_EQ(countOf(engineLines, "\tVX_ReportNewHeading"), 3u) << "none without an accuracy";
   EXPECT_EQ(positioner->currentHeading(), cases[3].heading) << "the manager's last";
   ASSERT_TRUE(platform::LocationDevice::deliverHeading(cases[2].heading));
   pump();
@@ -358,6 +364,13 @@ TEST_F(PositionerServiceTest, AltimeterReadingsReachTheDelegateInOrderOnTheAltim
   EXPECT_EQ(altimeter.altimeterQueue()->count(), 1 + given.size());
   release.set_value();
   altimeter.altimeterQueue()->waitUntilAllFinished();
+  const std::string engine = apiLog();
+  std::size_t at = 0;
+  for (const char* line : {"\tVX_ReportBarometerData 0\n", "\tVX_ReportBarometerData 2.5\n",
+                           "\tVX_ReportBarometerData -1.25\n", "\tVX_ReportBarometerData 7\n"}) {
+    at = engine.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line << " in order";
+  }
   {
     std::lock_guard lock(listening->mutex);
     EXPECT_EQ(listening->altitudes, given);
@@ -371,6 +384,58 @@ TEST_F(PositionerServiceTest, AltimeterReadingsReachTheDelegateInOrderOnTheAltim
   altimeter.altimeterQueue()->waitUntilAllFinished();
   std::lock_guard lock(listening->mutex);
   EXPECT_EQ(listening->altitudes, given);
+}
+
+// An injected fix counts only in simulation mode: it becomes the current coordinate and goes
+// to the engine as a fix, with its course as the compass heading.
+TEST_F(PositionerServiceTest, InjectedFixesCountOnlyInSimulationMode) {
+  const auto positioner = TSPositionerService::sharedInstance();
+  platform::Location fix;
+  fix.latitude = 43.7384;
+  fix.longitude = 7.4246;
+  fix.course = 135;
+  fix.speed = 4;
+  fix.horizontalAccuracy = 5;
+  testing::internal::CaptureStderr();
+  positioner->reportGPSLocation(fix);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "Warning: reportGPSLocation has no effect if positionerMode is not set to "
+                "TSPositionerModePositionSimulation."),
+            std::string::npos);
+  EXPECT_EQ(countOf(apiLog(), "\tVX_ReportNewPosition"), 0u);
+  EXPECT_EQ(positioner->currentCoordinate().latitude, 0.0);
+
+  positioner->setPositionerMode(TSPositionerService::kPositionerModePositionSimulation);
+  positioner->reportGPSLocation(fix);
+  const std::string engine = apiLog();
+  const std::size_t position = engine.find("\tVX_ReportNewPosition 7.4246 43.7384 135 4 5");
+  ASSERT_NE(position, std::string::npos);
+  EXPECT_LT(position, engine.find("\tVX_ReportNewHeading 135\n"));
+  EXPECT_EQ(positioner->currentCoordinate().latitude, 43.7384);
+  EXPECT_EQ(positioner->currentCoordinate().longitude, 7.4246);
+}
+
+TEST_F(PositionerServiceTest, ReplayAndSimulationControlsReachTheEngine) {
+  const auto positioner = TSPositionerService::sharedInstance();
+  EXPECT_TRUE(positioner->startPositionReplayFromLog("/logs/drive.log"));
+  EXPECT_EQ(positioner->positionsLogFilePath(), "/logs/drive.log");
+  EXPECT_FALSE(positioner->stopPositionReplay()) << "no replay runs";
+  std::string engine = apiLog();
+  EXPECT_LT(engine.find("\tVX_StopPositionReplay\n"), engine.find("\tVX_SelectPositioner 0\n"));
+  EXPECT_NE(engine.find("\tVX_SelectPositioner 0\n"), std::string::npos);
+
+  positioner->setPositionReplayRate(2.5);
+  positioner->increaseRouteSimulationSpeed(3);
+  // Without a matcher the current speed is 0: decreasing by it (or more) stops the car.
+  EXPECT_FALSE(positioner->decreaseRouteSimulationSpeed(0.0));
+  EXPECT_FALSE(positioner->decreaseRouteSimulationSpeed(1e300));
+  engine = apiLog();
+  for (const char* line :
+       {"\tVX_SetReplayRate 2.5\n", "\tVX_IncreaseRouteSimulationSpeed 3\n"}) {
+    EXPECT_NE(engine.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(countOf(engine, "\tVX_SetRouteSimulationSpeed 0\n"), 2u);
+  EXPECT_EQ(countOf(engine, "\tVX_DecreaseRouteSimulationSpeed"), 0u);
 }
 
 }  // namespace

@@ -430,8 +430,8 @@ TEST_F(PositioningInterfaceTest, AnAccuracyCallbackSetBeforeTheEngineIsCalledAft
   EXPECT_FALSE(VXCallbackRegistry::instance().isSet(kGpsAccuracyChangedSlot));
 }
 
-// A course, speed or accuracy that is no number reads as none at the row, and the fix is
-// shown with it; a place off the globe is refused.
+// A course, speed or accuracy that is no number reads as none at the row, a course is brought
+// within a turn, and the fix is shown with them; a place off the globe is refused.
 TEST_F(PositioningInterfaceTest, ReportedValuesThatAreNoNumbersReadAsNone) {
   startQuiet();
   ASSERT_TRUE(VX_SetMatchedMode(0));
@@ -444,6 +444,9 @@ TEST_F(PositioningInterfaceTest, ReportedValuesThatAreNoNumbersReadAsNone) {
   const Case cases[] = {
       {nan, 3, 10, -1, 3, 10},      {90, inf, 10, 90, -1, 10}, {90, 3, -inf, 90, 3, -1},
       {-inf, nan, inf, -1, -1, -1}, {90, 3, 10, 90, 3, 10},
+      // A course is brought into [0, 360); -1 stays none.
+      {720, 3, 10, 0, 3, 10},       {-720, 3, 10, 0, 3, 10},   {-90, 3, 10, 270, 3, 10},
+      {-1, 3, 10, -1, 3, 10},       {1e300, 1e300, 1e300, std::fmod(1e300, 360.0), 1e300, 1e300},
   };
   double latitude = 43.73;
   for (const Case& c : cases) {
