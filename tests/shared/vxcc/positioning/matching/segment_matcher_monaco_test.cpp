@@ -1,0 +1,203 @@
+// The segment matcher alone over a copy of the compiled Monaco roads: the harbour drive's
+// noisy fixes matched step by step along the drive's path, and a road tile that is missing
+// at first and arrives later.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/data/access/MapAccess.h"
+#include "shared/vxcc/data/versions/MapVersionRegistry.h"
+#include "shared/vxcc/positioning/following/RouteFollower.h"
+#include "shared/vxcc/positioning/matching/SegmentMatcher.h"
+#include "shared/vxcc/positioning/records/PositionLogger.h"
+#include "shared/vxcc/positioning/sources/TunnelPositioner.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/data/MonacoMapCopy.h"
+
+namespace {
+
+std::string drivePrefix(const std::string& name) {
+  const char* data = std::getenv("YPK_DATA_DIR");
+  return std::string(data != nullptr ? data : "") + "/drives/" + name;
+}
+
+std::vector<GpsPosition> readFixes(const std::string& path) {
+  PositionLogger log(path, BaseLogger::Read);
+  std::vector<GpsPosition> fixes;
+  EXPECT_TRUE(log.open()) << path;
+  GpsPosition fix;
+  while (log.readPosition(fix)) {
+    fixes.push_back(fix);
+  }
+  return fixes;
+}
+
+// One directional segment of a drive's path.
+struct PathEntry {
+  int32_t tileId = 0;
+  int32_t segmentIndex = 0;
+  bool forward = true;
+  double length = 0.0;
+};
+
+std::vector<PathEntry> readPath(const std::string& path) {
+  std::vector<PathEntry> entries;
+  std::istringstream lines(readWholeFile(path));
+  PathEntry entry;
+  int forward = 0;
+  while (lines >> entry.tileId >> entry.segmentIndex >> forward >> entry.length) {
+    entry.forward = forward == 1;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::size_t countOf(const std::string& text, const std::string& line) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+class SegmentMatcherMonacoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
+    access = std::make_unique<MapAccess>(monaco.parameters, 0, registry);
+    ASSERT_EQ(access->currentVersion(), MonacoMapCopy::kVersion);
+    matcher = std::make_unique<SegmentMatcher>(access.get(), follower, tunnel);
+    EngineLog& log = EngineLog::instance();
+    log.setOutputBits(EngineLog::kAppendToFile);
+    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher), true);
+    ASSERT_TRUE(log.setLogFolder(logs.path(), 0));
+  }
+  void TearDown() override {
+    EngineLog::instance().setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher),
+                                           false);
+  }
+  std::size_t bufferings() const {
+    return countOf(readWholeFile(logs / "MapMatcher.appLog"), "Buffering initiated");
+  }
+
+  MonacoMapCopy monaco;
+  MapVersionRegistry registry;
+  std::unique_ptr<MapAccess> access;
+  VisualAdviceCache adviceFiles;
+  RouteFollower follower{adviceFiles, nullptr};
+  TunnelPositioner tunnel;
+  std::unique_ptr<SegmentMatcher> matcher;
+  ScratchFolder logs;
+};
+
+TEST_F(SegmentMatcherMonacoTest, TheHarbourDriveIsMatchedAlongItsPath) {
+  const std::vector<GpsPosition> fixes = readFixes(drivePrefix("harbour") + ".log");
+  const std::vector<PathEntry> path = readPath(drivePrefix("harbour") + ".path");
+  ASSERT_GT(fixes.size(), 100u);
+  ASSERT_GE(path.size(), 2u);
+  std::map<std::pair<int32_t, int32_t>, std::size_t> pathIndex;
+  double pathLength = 0.0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    pathIndex.emplace(std::make_pair(path[i].tileId, path[i].segmentIndex), i);
+    pathLength += path[i].length;
+  }
+
+  constexpr std::size_t kSettling = 5;
+  MatchedPosition last;
+  std::size_t onPath = 0;
+  std::size_t wrongWay = 0;
+  std::size_t backwards = 0;
+  std::size_t reached = 0;
+  for (std::size_t i = 0; i < fixes.size(); ++i) {
+    const GpsPosition& fix = fixes[i];
+    ASSERT_EQ(matcher->bufferSegments(fix), 1) << "fix " << i;
+    if (matcher->matchSegment(nullptr, last, fix) != 1) {
+      continue;
+    }
+    MatchedPosition placed;
+    ASSERT_TRUE(matcher->computePositioning(fix, 1, placed));
+    last = placed;
+    if (i < kSettling) {
+      continue;
+    }
+    const auto found = pathIndex.find({placed.tileId, placed.segmentIndex});
+    if (found == pathIndex.end()) {
+      continue;
+    }
+    ++onPath;
+    wrongWay += path[found->second].forward != (placed.forward == 1) ? 1 : 0;
+    backwards += found->second < reached ? 1 : 0;
+    reached = std::max(reached, found->second);
+  }
+  // Free drive filters no road by mode, so a footway beside the street takes a fix now and
+  // then; and at a fork taken by a one-way street the noise may pick the other branch,
+  // from which certain matching cannot cross back (it walks on from the one-way's end
+  // only) until the fixes lie 50 units away: the harbour drive loses its last segments
+  // so. The rest follows the path, in its order and direction.
+  const std::size_t judged = fixes.size() - kSettling;
+  EXPECT_GE(onPath, judged * 80 / 100) << "of " << judged;
+  EXPECT_LE(wrongWay, judged / 100);
+  EXPECT_LE(backwards, judged / 100);
+  EXPECT_GE(reached, path.size() * 85 / 100);
+  // The tiles are queried once per 350 m at most, and once at the start.
+  EXPECT_LE(bufferings(), static_cast<std::size_t>(pathLength / 350.0) + 2);
+}
+
+TEST_F(SegmentMatcherMonacoTest, ARoadTileMissingAtFirstIsTakenOnceItArrives) {
+  const std::vector<GpsPosition> fixes = readFixes(drivePrefix("harbour") + ".log");
+  ASSERT_GT(fixes.size(), 20u);
+  ASSERT_EQ(matcher->bufferSegments(fixes[0]), 1);
+  std::vector<SegmentForMatching> whole;
+  matcher->copyCandidates(whole);
+  ASSERT_FALSE(whole.empty());
+  // The tile of the segment under the first fix goes missing.
+  ASSERT_EQ(matcher->matchSegment(nullptr, MatchedPosition(), fixes[0]), 1);
+  const int32_t missingTile = matcher->matchedSegment.tileId;
+  const std::filesystem::path tileFile =
+      monaco.cacheFolder() + std::to_string(missingTile) + ".rng";
+  ASSERT_TRUE(std::filesystem::exists(tileFile)) << tileFile;
+  const std::filesystem::path aside = logs / "aside.rng";
+  std::filesystem::rename(tileFile, aside);
+
+  SegmentMatcher fresh(access.get(), follower, tunnel);
+  access->clearRoadTileMap();
+  const std::size_t before = bufferings();
+  EXPECT_EQ(fresh.bufferSegments(fixes[0]), 0);
+  std::vector<SegmentForMatching> partial;
+  fresh.copyCandidates(partial);
+  EXPECT_LT(partial.size(), whole.size());
+  for (const SegmentForMatching& candidate : partial) {
+    EXPECT_NE(candidate.tileId, missingTile);
+  }
+  // Matching over what arrived reads only what arrived.
+  fresh.matchSegment(nullptr, MatchedPosition(), fixes[0]);
+  // Still missing, a few metres on: asked for again.
+  EXPECT_EQ(fresh.bufferSegments(fixes[1]), 0);
+  EXPECT_EQ(bufferings(), before + 2);
+
+  // The tile arrives: the next fix within 350 m takes it.
+  std::filesystem::rename(aside, tileFile);
+  EXPECT_EQ(fresh.bufferSegments(fixes[2]), 1);
+  EXPECT_EQ(bufferings(), before + 3);
+  std::vector<SegmentForMatching> complete;
+  fresh.copyCandidates(complete);
+  EXPECT_TRUE(std::any_of(complete.begin(), complete.end(), [&](const SegmentForMatching& c) {
+    return c.tileId == missingTile;
+  }));
+  // Complete now: the next fix only refreshes.
+  EXPECT_EQ(fresh.bufferSegments(fixes[3]), 1);
+  EXPECT_EQ(bufferings(), before + 3);
+  EXPECT_EQ(fresh.matchSegment(nullptr, MatchedPosition(), fixes[3]), 1);
+}
+
+}  // namespace
