@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -275,6 +276,70 @@ TEST(MapMatcherModesTest, TheMatcherAttachesToTrafficOnceAndLeavesWithItsEnd) {
   EXPECT_EQ(countingSource()->count(), 0u) << "the destroyed matcher is no observer";
   setRoutingTrafficSourceGetter(nullptr);
   countingSource().reset();
+}
+
+// During a replay the host sets modes, headings and the orientation, a frame reads the
+// position and the debug copies under a mutex standing for the renderer's, the routing thread
+// signals routes and asks for traffic reroutes, and the traffic thread delivers updates.
+TEST(MapMatcherModesTest, HostFrameRoutingAndTrafficThreadsMeetTheReplay) {
+  const std::string path = writeLog("threads_replay.log", 1000);
+  RouteManager routes(nullptr, "", "en", "", VxRouterInitParameters{});
+  {
+    MapMatcher matcher(nullptr, &routes, VxRouterInitParameters{}, false);
+    VXViewState view;
+    ASSERT_TRUE(matcher.selectPositioner(MapMatcher::kReplaySource));
+    ASSERT_TRUE(matcher.startPositionReplay(path));
+    std::atomic<bool> stop{false};
+    std::mutex rendererMutex;
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+      for (int i = 0; !stop.load(); ++i) {
+        matcher.setCcpFollowing(i % 2 == 0);
+        matcher.setMatchedMode(i % 3 == 0);
+        matcher.setFollowerMode(i % 4);
+        matcher.reportNewHeading((i * 37) % 360);
+        matcher.setDeviceOrientation(1 + i % 4);
+        matcher.setNavigationMode(i % 5 == 0 ? 0 : 1, &view);
+        matcher.setGpsTuningParameters(i % 4, 1, 12.5, 3);
+      }
+    });
+    threads.emplace_back([&] {
+      while (!stop.load()) {
+        std::lock_guard frame(rendererMutex);
+        matcher.getCurrentPosition(true);
+        matcher.getCurrentSpeed();
+        matcher.getGpsAccuracy();
+        matcher.getRoadCategory();
+        matcher.getDistanceToAdvice();
+        MatcherDebugSnapshot snapshot;
+        matcher.copyDebugSnapshot(snapshot);
+        MercatorPosition point;
+        matcher.getNearestRoutePointIndex(point, nullptr);
+      }
+    });
+    threads.emplace_back([&] {
+      while (!stop.load()) {
+        matcher.onRouteSignaled();
+        matcher.rerouteWithTraffic();
+        matcher.onRouteTrafficUpdate(1000.0f, 700.0f);
+      }
+    });
+    threads.emplace_back([&] {
+      while (!stop.load()) {
+        matcher.trafficUpdateCore({1, 2, 3});
+      }
+    });
+    EXPECT_TRUE(eventually([&] {
+      std::lock_guard guard(matcher.matcherLock());
+      return matcher.goodFixCount >= 800;
+    }));
+    stop.store(true);
+    for (std::thread& thread : threads) {
+      thread.join();
+    }
+    matcher.shutdown();
+  }
+  routes.shutdown();
 }
 
 }  // namespace
