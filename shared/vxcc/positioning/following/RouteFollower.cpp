@@ -159,7 +159,7 @@ void RouteFollower::acknowledgeRoute(int32_t navigationMode, bool& routeChanged,
     }
   }
   if (offered && (rerouted || (route_ ? route_->uniqueId != offered->uniqueId
-                                        : offered->uniqueId != lastLeftRouteId_))) {
+                                      : offered->uniqueId != lastLeftRouteId_))) {
     takeRoute(offered);
     routeChanged = true;
   }

@@ -169,8 +169,8 @@ void RouteFollower::fillRouteState(const MatchedPosition& position, VXRouteState
   if (!current || !route_ || !item) {
     return;
   }
-  const int32_t itemRest = distanceToPolylineEnd({position.x, position.y}, item->points.data(),
-                                                 item->points.size());
+  const int32_t itemRest =
+      distanceToPolylineEnd({position.x, position.y}, item->points.data(), item->points.size());
   double distanceToDestination = itemRest;
   {
     std::shared_lock read(route_->lock);
@@ -203,7 +203,8 @@ void RouteFollower::fillRouteState(const MatchedPosition& position, VXRouteState
     state.nextAdvice = VXAdviceInfoExport{};
     copyAdviceToExport(state.nextAdvice, *next);
   }
-  engineLog(EngineLogModule::MapMatcher, "Signpost visible: %d, curr adv: %d -> %d, next adv: %d -> %d",
+  engineLog(EngineLogModule::MapMatcher,
+            "Signpost visible: %d, curr adv: %d -> %d, next adv: %d -> %d",
             state.signpostVisible ? 1 : 0, state.currentAdvice.maneuverRoadType,
             state.currentAdvice.nextRoadType, state.nextAdvice.maneuverRoadType,
             state.nextAdvice.nextRoadType);
@@ -245,8 +246,8 @@ void RouteFollower::fillViaPointInfos(VXRouteState& state, int32_t itemRest) {
     return;
   }
   // The rest of the item at its speed limit, or at 50 km/h without one.
-  const double itemSeconds = state.currentSpeedLimit > 0.0 ? itemRest / state.currentSpeedLimit
-                                                           : itemRest * 3.6 / 50.0;
+  const double itemSeconds =
+      state.currentSpeedLimit > 0.0 ? itemRest / state.currentSpeedLimit : itemRest * 3.6 / 50.0;
   const double timeDriven =
       route_->duration - (state.currentAdvice.timeToDestination + itemSeconds);
   const double distanceDriven = route_->routeLength - state.distanceToDestination;
@@ -299,14 +300,15 @@ void RouteFollower::correctGpsLag(MatchedPosition& position, double speed) {
   const RouteItem& matched = *matchedRouteItem_;
   std::size_t piece = 0;
   float pieceDistanceUnits = 0.0f;
-  const int32_t start = nearestPiece({position.x, position.y}, matched.points, piece,
-                                     pieceDistanceUnits)
-                            ? static_cast<int32_t>(piece)
-                            : -1;
+  const int32_t start =
+      nearestPiece({position.x, position.y}, matched.points, piece, pieceDistanceUnits)
+          ? static_cast<int32_t>(piece)
+          : -1;
   engineLog(EngineLogModule::MapMatcher, "Item index %d, routepointid %d",
             static_cast<int32_t>(std::min<uint32_t>(matched.index, INT32_MAX)), start);
   auto itemIndex = static_cast<int32_t>(std::min<uint32_t>(matched.index, INT32_MAX));
-  if (itemIndex >= static_cast<int32_t>(route.items.size()) || route.items[itemIndex].get() != &matched) {
+  if (itemIndex >= static_cast<int32_t>(route.items.size()) ||
+      route.items[itemIndex].get() != &matched) {
     return;
   }
   GpsPosition from = placeAt(position.longitude, position.latitude);
@@ -360,10 +362,12 @@ void RouteFollower::correctGpsLag(MatchedPosition& position, double speed) {
     latitude = end->latitude;
   } else {
     const double rest = lag - walked;
-    longitude = (from.longitude * kRadians + rest * std::sin(bearing * kRadians) /
-                                                 (std::cos(from.latitude * kRadians) * kEquatorRadius)) *
-                kDegrees;
-    latitude = (from.latitude * kRadians + rest * std::cos(bearing * kRadians) / kPolarRadius) * kDegrees;
+    longitude =
+        (from.longitude * kRadians + rest * std::sin(bearing * kRadians) /
+                                         (std::cos(from.latitude * kRadians) * kEquatorRadius)) *
+        kDegrees;
+    latitude =
+        (from.latitude * kRadians + rest * std::cos(bearing * kRadians) / kPolarRadius) * kDegrees;
   }
   engineLog(EngineLogModule::MapMatcher, "Advanced position from (%f, %f) to ", position.latitude,
             position.longitude);

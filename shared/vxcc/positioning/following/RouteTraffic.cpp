@@ -28,10 +28,10 @@ enum TrafficUpdateType : int32_t {
 
 }  // namespace
 
-void RouteFollower::trafficUpdate(const std::vector<uint32_t>& tileIds, int32_t navigationMode,
-                                  bool attached, const GpsPosition& rawPosition,
-                                  const std::function<void(SegmentForMatching&)>& copyMatchedSegment,
-                                  IRouteReceiver* requester) {
+void RouteFollower::trafficUpdate(
+    const std::vector<uint32_t>& tileIds, int32_t navigationMode, bool attached,
+    const GpsPosition& rawPosition,
+    const std::function<void(SegmentForMatching&)>& copyMatchedSegment, IRouteReceiver* requester) {
   trafficUpdateDeferred = true;
   if (navigationMode == 0) {
     return;

@@ -120,7 +120,7 @@ std::string writeAdviceListImage(const std::string& routeFolder, VisualAdviceRen
   }
   const std::string path = routeFolder + "/list/" + std::to_string(number) + ".png";
   return renderer->renderCrossingToPng(key, path, nullptr, nullptr, 0, nullptr, 0) ? path
-                                                                                    : std::string();
+                                                                                   : std::string();
 }
 
 void RouteFollower::updateRouteState(VisualAdviceRenderer* renderer, bool offRoad,
@@ -149,9 +149,9 @@ void RouteFollower::updateRouteState(VisualAdviceRenderer* renderer, bool offRoa
   if (offRoad) {
     const VXCrossingDescriptor arrow = offRoadArrow(offRoadHeading);
     state.currentAdvice.distanceToManeuver = offRoadDistance;
-    adviceFiles_.currentFile = getVisualAdviceFile(adviceFiles_, folder, renderer, arrow, true,
-                                                   state.countryCode,
-                                                   state.currentAdvice.maneuverRoadType);
+    adviceFiles_.currentFile =
+        getVisualAdviceFile(adviceFiles_, folder, renderer, arrow, true, state.countryCode,
+                            state.currentAdvice.maneuverRoadType);
     if (advice && advice->visualAdvice) {
       adviceFiles_.nextFile = crossingFile(advice->visualAdvice, state.nextAdvice);
     }

@@ -28,10 +28,18 @@ std::vector<std::pair<std::size_t, int>>& calls() {
   static std::vector<std::pair<std::size_t, int>> recorded;
   return recorded;
 }
-void destinationReached() { calls().emplace_back(kDestinationReachedSlot, 0); }
-void viaReached(int id) { calls().emplace_back(kViaPointReachedSlot, id); }
-void viaEntered(int id) { calls().emplace_back(kViaPointAreaEnteredSlot, id); }
-void viaExited(int id) { calls().emplace_back(kViaPointAreaExitedSlot, id); }
+void destinationReached() {
+  calls().emplace_back(kDestinationReachedSlot, 0);
+}
+void viaReached(int id) {
+  calls().emplace_back(kViaPointReachedSlot, id);
+}
+void viaEntered(int id) {
+  calls().emplace_back(kViaPointAreaEnteredSlot, id);
+}
+void viaExited(int id) {
+  calls().emplace_back(kViaPointAreaExitedSlot, id);
+}
 
 std::vector<GpsPosition> readLog(const std::string& path) {
   PositionLogger log(path, BaseLogger::Read);
@@ -173,8 +181,8 @@ TEST_F(HarbourRouteTest, TheDriveFollowsItsRouteThroughTheViaPointToTheDestinati
   // Turns sharper than the lag walk follows are few along the drive.
   EXPECT_GT(lagMoved, lagChecked * 8 / 10);
   EXPECT_EQ(calls(), (std::vector<std::pair<std::size_t, int>>{{kViaPointAreaEnteredSlot, kViaId},
-                                                                {kViaPointReachedSlot, kViaId},
-                                                                {kViaPointAreaExitedSlot, kViaId}}));
+                                                               {kViaPointReachedSlot, kViaId},
+                                                               {kViaPointAreaExitedSlot, kViaId}}));
 
   calls().clear();
   currentAdvisor()->destinationReached = true;

@@ -25,10 +25,18 @@ std::vector<std::pair<std::size_t, int>>& calls() {
   static std::vector<std::pair<std::size_t, int>> recorded;
   return recorded;
 }
-void destinationReached() { calls().emplace_back(kDestinationReachedSlot, 0); }
-void viaReached(int id) { calls().emplace_back(kViaPointReachedSlot, id); }
-void viaEntered(int id) { calls().emplace_back(kViaPointAreaEnteredSlot, id); }
-void viaExited(int id) { calls().emplace_back(kViaPointAreaExitedSlot, id); }
+void destinationReached() {
+  calls().emplace_back(kDestinationReachedSlot, 0);
+}
+void viaReached(int id) {
+  calls().emplace_back(kViaPointReachedSlot, id);
+}
+void viaEntered(int id) {
+  calls().emplace_back(kViaPointAreaEnteredSlot, id);
+}
+void viaExited(int id) {
+  calls().emplace_back(kViaPointAreaExitedSlot, id);
+}
 
 class RouteFollowingTest : public ::testing::Test {
  protected:
@@ -185,14 +193,16 @@ TEST_F(RouteFollowingTest, TheLagMovesThePositionAheadAlongTheRoute) {
     follower.setMatchedRouteItem(route->items[0], SegmentForMatching());
     const GpsPosition before = position;
     follower.correctGpsLag(position, c.speed);
-    EXPECT_NEAR(positionDistanceMetres(before, position), c.metres, 0.5) << c.kind << " " << c.speed;
+    EXPECT_NEAR(positionDistanceMetres(before, position), c.metres, 0.5)
+        << c.kind << " " << c.speed;
     EXPECT_GT(position.longitude, before.longitude);
     EXPECT_NEAR(position.course, 90.0, 1.0);
     // The piece into the next item still belongs to the item whose last point it leaves.
     EXPECT_EQ(position.routeItem, route->items[c.item]);
   }
   // A course across the route is a side street: nothing moves.
-  MatchedPosition across = hand_route::onRoute(*route, kStartLongitude + 0.2 * kItemDegrees, 0, 180.0);
+  MatchedPosition across =
+      hand_route::onRoute(*route, kStartLongitude + 0.2 * kItemDegrees, 0, 180.0);
   const MatchedPosition unchanged = across;
   follower.correctGpsLag(across, 20.0);
   EXPECT_EQ(across.x, unchanged.x);
@@ -235,13 +245,14 @@ TEST_F(RouteFollowingTest, AViaPointIsEnteredReachedAndLeftOnceEach) {
   follower.takeRoute(route);
   for (double at = 0.5; at < 5.9; at += 0.1) {
     const std::size_t item = static_cast<std::size_t>(at);
-    MatchedPosition position = hand_route::onRoute(*route, kStartLongitude + at * kItemDegrees, item);
+    MatchedPosition position =
+        hand_route::onRoute(*route, kStartLongitude + at * kItemDegrees, item);
     follower.currentItemIndex = static_cast<int32_t>(item);
     follower.checkViaPoints(position);
   }
   EXPECT_EQ(calls(), (std::vector<std::pair<std::size_t, int>>{{kViaPointAreaEnteredSlot, 42},
-                                                                {kViaPointReachedSlot, 42},
-                                                                {kViaPointAreaExitedSlot, 42}}));
+                                                               {kViaPointReachedSlot, 42},
+                                                               {kViaPointAreaExitedSlot, 42}}));
   EXPECT_EQ(route->nextViaIndex, 1);
 }
 
@@ -330,7 +341,11 @@ TEST_F(RouteFollowingTest, MalformedRoutesKeepFollowingInBounds) {
       {"items without points", withItems(3, [](RouteItem& item) { item.points.clear(); }), 0},
       {"items of one point", withItems(3, [](RouteItem& item) { item.points.resize(1); }), 1},
       {"equal points",
-       withItems(3, [](RouteItem& item) { item.points = {item.points[0], item.points[0]}; }), 0},
+       withItems(3,
+                 [](RouteItem& item) {
+                   item.points = {item.points[0], item.points[0]};
+                 }),
+       0},
       {"off-road legs -1", withItems(3, [](RouteItem& item) { item.segDir = -1; }), 0},
       {"off-road legs -2", withItems(3, [](RouteItem& item) { item.segDir = -2; }), 0},
       {"10^5 items", hand_route::straight(25, 100000), 99999},

@@ -57,7 +57,9 @@ std::vector<VXTrafficUpdateData>& trafficReports() {
   static std::vector<VXTrafficUpdateData> reports;
   return reports;
 }
-void recordTraffic(const VXTrafficUpdateData* update) { trafficReports().push_back(*update); }
+void recordTraffic(const VXTrafficUpdateData* update) {
+  trafficReports().push_back(*update);
+}
 
 TEST(RouteFollowingManagerTest, TheLeftRouteIsReroutedOnceAndTheNewRouteTakenAsRerouted) {
   auto manager = newManager();
@@ -180,7 +182,9 @@ TEST(RouteFollowingManagerTest, NewDurationsAreReportedByType) {
     float newRoute;
     bool reported;
     int32_t type;
-  } cases[] = {{1000.0f, 700.0f, true, 2}, {1015.0f, 900.0f, true, 0}, {1005.0f, 990.0f, false, 0},
+  } cases[] = {{1000.0f, 700.0f, true, 2},
+               {1015.0f, 900.0f, true, 0},
+               {1005.0f, 990.0f, false, 0},
                {1200.0f, 900.0f, true, 1}};
   for (const auto& c : cases) {
     trafficReports().clear();

@@ -92,7 +92,8 @@ TEST_F(VisualAdviceFilesTest, TheAdviceListDrawsIntoItsOwnSubfolder) {
   VXCrossingDescriptor key;
   key.routeAngle = 30.0f;
   // Route following's first picture and the list's first share no file.
-  const std::string followed = getVisualAdviceFile(cache, scratch.path(), &renderer, key, false, "MC", 0);
+  const std::string followed =
+      getVisualAdviceFile(cache, scratch.path(), &renderer, key, false, "MC", 0);
   const std::string listed = writeAdviceListImage(scratch.path(), &renderer, 1, key);
   EXPECT_EQ(followed, scratch / "0.png");
   EXPECT_EQ(listed, scratch / "list/1.png");
