@@ -14,9 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "shared/vxcc/advice/TsAdvice.h"
+#include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/positioning/records/PositionLogger.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/route/RouteSegment.h"
 #include "shared/vxcc/traffic/RoutingTrafficSource.h"
 #include "shared/vxcc/view/VXViewState.h"
@@ -131,6 +134,35 @@ TEST(MapMatcherModesTest, RoadCategoryFollowsTheMatchedRoadLevel) {
     EXPECT_EQ(matcher.getRoadCategory(), category) << static_cast<int>(level);
   }
   EXPECT_EQ(matcher.getDistanceToAdvice(), 10000) << "no route";
+}
+
+// The auto-zoom asks from its own thread: 10000 without a followed route or a current advice.
+TEST(MapMatcherModesTest, TheAdviceDistanceIsTheCurrentAdvicesOnAFollowedRoute) {
+  MapMatcher matcher(nullptr, nullptr, VxRouterInitParameters{}, true);
+  const std::shared_ptr<TsAdvisor> advisor = currentAdvisor();
+  AdviceInfo info;
+  info.distanceToManeuver = 200;
+  const auto advice = std::make_shared<TsAdvice>(info, nullptr);
+  {
+    std::lock_guard guard(advisor->mutex);
+    advisor->currentAdvice = advice;
+  }
+  EXPECT_EQ(matcher.getDistanceToAdvice(), 10000) << "no route";
+  {
+    std::lock_guard guard(matcher.matcherLock());
+    matcher.routeFollower().takeRoute(std::make_shared<CRoute>(0, ""));
+  }
+  {
+    std::lock_guard guard(advisor->mutex);
+    advisor->currentAdvice = advice;
+  }
+  EXPECT_EQ(std::async(std::launch::async, [&] { return matcher.getDistanceToAdvice(); }).get(),
+            200);
+  {
+    std::lock_guard guard(advisor->mutex);
+    advisor->currentAdvice.reset();
+  }
+  EXPECT_EQ(matcher.getDistanceToAdvice(), 10000) << "no current advice";
 }
 
 TEST(MapMatcherModesTest, NearestRoutePointStartsTheNearestPieceOfTheMatchedElement) {
