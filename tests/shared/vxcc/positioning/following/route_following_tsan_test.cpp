@@ -201,6 +201,59 @@ TEST(RouteFollowingManagerTest, NewDurationsAreReportedByType) {
   VXCallbackRegistry::instance().clearAll();
 }
 
+// Hands the manager's signals of rerouted routes to the follower, as the matcher does.
+class SignalForwarder : public IRouteReceiver {
+ public:
+  explicit SignalForwarder(RouteFollower& follower) : follower_(follower) {}
+  void onRouteSignaled() override { follower_.onRouteSignaled(); }
+  void onRouteTrafficUpdate(float, float) override {}
+
+ private:
+  RouteFollower& follower_;
+};
+
+// Routes are published and signalled on one thread while the matcher thread acknowledges them
+// with a reroute pending: every route taken is one the manager offered whole.
+TEST(RouteFollowingManagerTest, PublishedRoutesAreTakenWhileTheyAreSignalled) {
+  auto manager = newManager();
+  VisualAdviceCache cache;
+  RouteFollower follower(cache, manager.get());
+  SignalForwarder forwarder(follower);
+  std::vector<std::shared_ptr<CRoute>> routes;
+  for (int32_t id = 600; id < 800; ++id) {
+    routes.push_back(hand_route::straight(id, 3));
+  }
+  // Reroutes stay pending: only the published routes are signalled.
+  holdRoutingThread(*manager);
+  std::atomic<bool> published{false};
+  std::thread routing([&] {
+    for (const auto& route : routes) {
+      // The requester hears of the next finished route once.
+      manager->requestRerouting(7.42f, 43.73f, SegmentForMatching(), route, 0, &forwarder);
+      manager->publishRoute(route, SRouteManagerInput());
+    }
+    published = true;
+  });
+  int taken = 0;
+  int32_t lastId = 0;
+  while (!published || taken == 0) {
+    follower.reroutePending = true;
+    bool changed = false;
+    bool rerouted = false;
+    bool freeDrive = false;
+    follower.acknowledgeRoute(1, changed, rerouted, freeDrive);
+    if (changed) {
+      ++taken;
+      ASSERT_NE(follower.route(), nullptr);
+      EXPECT_GE(follower.route()->uniqueId, lastId);
+      lastId = follower.route()->uniqueId;
+    }
+  }
+  routing.join();
+  manager->shutdown();
+  EXPECT_GT(taken, 0);
+}
+
 // The routing thread signals and the traffic thread reads the route handle while the matcher
 // thread acknowledges, takes and drops routes.
 TEST(RouteFollowingManagerTest, OtherThreadsReadTheRouteWhileTheMatcherThreadReplacesIt) {
