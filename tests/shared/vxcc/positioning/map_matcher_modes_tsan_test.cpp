@@ -23,6 +23,7 @@
 #include "shared/vxcc/router/route/RouteSegment.h"
 #include "shared/vxcc/traffic/RoutingTrafficSource.h"
 #include "shared/vxcc/view/VXViewState.h"
+#include "tests/shared/vxcc/positioning/following/HandRoute.h"
 #include "tests/support/Eventually.h"
 
 namespace {
@@ -96,6 +97,29 @@ TEST(MapMatcherModesTest, SimulatedPositionsCarryTheirSpeedPerSecond) {
   ASSERT_TRUE(simulation.start());
   ASSERT_TRUE(eventually([&] { return rawOf(matcher).latitude > 43.7301; }));
   EXPECT_NEAR(rawOf(matcher).speed, 5.0 * 1000.0 / 300.0, 1e-9);
+}
+
+// The simulation starts at the start of the route manager's usable route, which becomes the raw
+// position of a fresh navigation.
+TEST(MapMatcherModesTest, ASimulationStartsAtTheStartOfTheUsableRoute) {
+  std::unique_ptr<RouteManager> routes(RouteManager::createInstance(
+      nullptr, "http://routes.example/", "en", "", VxRouterInitParameters{}));
+  {
+    MapMatcher matcher(nullptr, routes.get(), VxRouterInitParameters{}, true);
+    ASSERT_TRUE(matcher.selectPositioner(MapMatcher::kSimulationSource));
+    EXPECT_FALSE(matcher.startRouteSimulation()) << "no route yet";
+    routes->publishRoute(hand_route::straight(601, 4), SRouteManagerInput());
+    ASSERT_TRUE(eventually([&] { return matcher.startRouteSimulation(); }));
+    EXPECT_TRUE(matcher.forceReprocess());
+    const GpsPosition raw = rawOf(matcher);
+    EXPECT_NEAR(raw.longitude, hand_route::kStartLongitude, 2e-5) << "to a world unit";
+    EXPECT_NEAR(raw.latitude, hand_route::kLatitude, 2e-5);
+    EXPECT_EQ(raw.course, 90.0) << "eastwards";
+    ASSERT_TRUE(matcher.selectPositioner(MapMatcher::kRealSource));
+    EXPECT_FALSE(matcher.startRouteSimulation()) << "the simulation is not selected";
+    matcher.shutdown();
+  }
+  routes->shutdown();
 }
 
 TEST(MapMatcherModesTest, NavigationModesSwitchMatchingFollowingAndSmoothing) {
