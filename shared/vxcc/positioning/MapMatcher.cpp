@@ -3,7 +3,6 @@
 
 #include "shared/vxcc/positioning/MapMatcher.h"
 
-#include <cmath>
 
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
@@ -18,9 +17,6 @@
 
 namespace {
 
-constexpr int32_t kNoNavigation = 0;
-constexpr int32_t kRealGpsNavigation = 4;
-constexpr int32_t kStartingNavigation = 4;
 constexpr int kZoomChannel = 2;
 // Metres to the advice while there is none.
 constexpr int32_t kNoAdviceDistance = 10000;

@@ -53,6 +53,11 @@ class MapMatcher : public TrafficObserver,
  public:
   static constexpr std::chrono::milliseconds kPositionerPeriod{300};
   enum SourceType : int32_t { kRealSource = 0, kReplaySource = 1, kSimulationSource = 2 };
+  // Navigation modes without navigation and with the device's fixes, and the update mode of
+  // the first update of a navigation.
+  static constexpr int32_t kNoNavigation = 0;
+  static constexpr int32_t kRealGpsNavigation = 4;
+  static constexpr int32_t kStartingNavigation = 4;
 
   // Builds the matcher, starts its worker and registers it with the route manager. Without
   // `realTime` the worker runs its steps back to back and replays take one entry per step.

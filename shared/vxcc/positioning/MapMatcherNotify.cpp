@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t kRealGpsNavigation = 4;
-constexpr int32_t kStartingNavigation = 4;
 constexpr int kRotationChannel = 4;
 
 bool followsPositionHeading(int32_t followerMode) {

@@ -1,14 +1,11 @@
 // The worker's step: the selected source's newest position, taken and tested.
 
-#include <cmath>
-
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
 
 namespace {
 
-constexpr int32_t kRealGpsNavigation = 4;
 // A fix at most this inaccurate (metres), with a course and a speed, is good.
 constexpr double kGoodAccuracy = 3 * 30.0;
 // The simulation moves metres per 300-ms step; the matcher reads metres per second.

@@ -8,13 +8,6 @@
 #include "shared/vxcc/positioning/records/VXMatchedPositionCallback.h"
 #include "shared/vxcc/render/MapRenderer.h"
 
-namespace {
-
-constexpr int32_t kRealGpsNavigation = 4;
-constexpr int32_t kStartingNavigation = 4;
-
-}  // namespace
-
 bool MapMatcher::updateLocation(const GpsPosition& position, int32_t mode) {
   engineLog(EngineLogModule::MapMatcher, "Updating location in %d  mode to (%f, %f) -> %f", mode,
             position.latitude, position.longitude, position.course);
