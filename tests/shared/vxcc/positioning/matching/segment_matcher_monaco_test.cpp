@@ -20,6 +20,7 @@
 #include "shared/vxcc/positioning/following/RouteFollower.h"
 #include "shared/vxcc/positioning/matching/SegmentMatcher.h"
 #include "shared/vxcc/positioning/records/PositionLogger.h"
+#include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "shared/vxcc/positioning/sources/TunnelPositioner.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
@@ -155,49 +156,86 @@ TEST_F(SegmentMatcherMonacoTest, TheHarbourDriveIsMatchedAlongItsPath) {
 
 TEST_F(SegmentMatcherMonacoTest, ARoadTileMissingAtFirstIsTakenOnceItArrives) {
   const std::vector<GpsPosition> fixes = readFixes(drivePrefix("harbour") + ".log");
-  ASSERT_GT(fixes.size(), 20u);
-  ASSERT_EQ(matcher->bufferSegments(fixes[0]), 1);
+  // Buffers of 250 m, so that those of the start and of a fix 800 m away share no road.
+  const auto narrow = [](SegmentMatcher& segments) {
+    segments.bufferRadius = 200;
+    segments.bufferMargin = 50;
+  };
+  std::size_t far = 0;
+  while (far + 4 < fixes.size() && positionDistanceMetres(fixes[0], fixes[far]) < 800.0) {
+    ++far;
+  }
+  ASSERT_GE(positionDistanceMetres(fixes[0], fixes[far]), 800.0);
+  // The tile of the segment under that fix, and every candidate around it.
   std::vector<SegmentForMatching> whole;
-  matcher->copyCandidates(whole);
-  ASSERT_FALSE(whole.empty());
-  // The tile of the segment under the first fix goes missing.
+  int32_t missingTile = -1;
+  {
+    SegmentMatcher probe(access.get(), follower, tunnel);
+    narrow(probe);
+    ASSERT_EQ(probe.bufferSegments(fixes[far]), 1);
+    ASSERT_EQ(probe.matchSegment(nullptr, MatchedPosition(), fixes[far]), 1);
+    missingTile = probe.matchedSegment.tileId;
+    probe.copyCandidates(whole);
+  }
+  // Matched with certainty at the start.
+  narrow(*matcher);
+  ASSERT_EQ(matcher->bufferSegments(fixes[0]), 1);
   ASSERT_EQ(matcher->matchSegment(nullptr, MatchedPosition(), fixes[0]), 1);
-  const int32_t missingTile = matcher->matchedSegment.tileId;
+  ASSERT_TRUE(matcher->matchingCertain);
+
+  // That tile goes missing before the car gets there.
   const std::filesystem::path tileFile =
       monaco.cacheFolder() + std::to_string(missingTile) + ".rng";
   ASSERT_TRUE(std::filesystem::exists(tileFile)) << tileFile;
   const std::filesystem::path aside = logs / "aside.rng";
   std::filesystem::rename(tileFile, aside);
-
-  SegmentMatcher fresh(access.get(), follower, tunnel);
   access->clearRoadTileMap();
   const std::size_t before = bufferings();
-  EXPECT_EQ(fresh.bufferSegments(fixes[0]), 0);
+  EXPECT_EQ(matcher->bufferSegments(fixes[far]), 0);
   std::vector<SegmentForMatching> partial;
-  fresh.copyCandidates(partial);
+  matcher->copyCandidates(partial);
   EXPECT_LT(partial.size(), whole.size());
   for (const SegmentForMatching& candidate : partial) {
     EXPECT_NE(candidate.tileId, missingTile);
   }
-  // Matching over what arrived reads only what arrived.
-  fresh.matchSegment(nullptr, MatchedPosition(), fixes[0]);
+  // The node index is that of the candidates that arrived (the start's roads lie 800 m
+  // back): two of them that meet at a node reach each other through it.
+  const SegmentForMatching* from = nullptr;
+  SegmentForMatching next;
+  for (const SegmentForMatching& a : partial) {
+    for (const SegmentForMatching& b : partial) {
+      if (from == nullptr && b.nodeA == a.nodeB && b.nodeA != b.nodeB &&
+          SegmentMatcher::segmentId(a) != SegmentMatcher::segmentId(b)) {
+        from = &a;
+        next = b;
+      }
+    }
+  }
+  ASSERT_NE(from, nullptr);
+  next.forward = true;
+  EXPECT_TRUE(matcher->isSegmentReachable(next, SegmentMatcher::segmentId(*from), from->nodeB));
+  // Still certain (no jump from the position itself): matching walks that index.
+  MatchedPosition here;
+  static_cast<GpsPosition&>(here) = fixes[far];
+  matcher->matchSegment(nullptr, here, fixes[far]);
   // Still missing, a few metres on: asked for again.
-  EXPECT_EQ(fresh.bufferSegments(fixes[1]), 0);
+  EXPECT_EQ(matcher->bufferSegments(fixes[far + 1]), 0);
   EXPECT_EQ(bufferings(), before + 2);
 
   // The tile arrives: the next fix within 350 m takes it.
   std::filesystem::rename(aside, tileFile);
-  EXPECT_EQ(fresh.bufferSegments(fixes[2]), 1);
+  EXPECT_EQ(matcher->bufferSegments(fixes[far + 2]), 1);
   EXPECT_EQ(bufferings(), before + 3);
   std::vector<SegmentForMatching> complete;
-  fresh.copyCandidates(complete);
+  matcher->copyCandidates(complete);
   EXPECT_TRUE(std::any_of(complete.begin(), complete.end(), [&](const SegmentForMatching& c) {
     return c.tileId == missingTile;
   }));
   // Complete now: the next fix only refreshes.
-  EXPECT_EQ(fresh.bufferSegments(fixes[3]), 1);
+  EXPECT_EQ(matcher->bufferSegments(fixes[far + 3]), 1);
   EXPECT_EQ(bufferings(), before + 3);
-  EXPECT_EQ(fresh.matchSegment(nullptr, MatchedPosition(), fixes[3]), 1);
+  static_cast<GpsPosition&>(here) = fixes[far + 3];
+  EXPECT_EQ(matcher->matchSegment(nullptr, here, fixes[far + 3]), 1);
 }
 
 }  // namespace
