@@ -138,8 +138,8 @@ void BM_BufferSegmentsRebuffering(benchmark::State& state) {
     benchmark::DoNotOptimize(monaco.matcher->bufferSegments(here ? kHarbour : kAbove));
     candidates += monaco.matcher->candidateCount();
   }
-  state.counters["candidates"] =
-      static_cast<double>(candidates) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  state.counters["candidates"] = static_cast<double>(candidates) /
+                                 static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_BufferSegmentsRebuffering)->Unit(benchmark::kMillisecond);
 

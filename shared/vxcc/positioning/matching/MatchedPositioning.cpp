@@ -2,8 +2,8 @@
 #include <shared_mutex>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/positioning/following/RouteFollower.h"
 #include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/positioning/following/RouteFollower.h"
 #include "shared/vxcc/positioning/matching/CandidateGeometry.h"
 #include "shared/vxcc/positioning/matching/SegmentMatcher.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
@@ -32,8 +32,7 @@ bool routeStartBearing(const CRoute& route, GpsPosition scratch, double& bearing
 
 }  // namespace
 
-bool SegmentMatcher::computePositioning(const GpsPosition& raw, int mode,
-                                        MatchedPosition& result) {
+bool SegmentMatcher::computePositioning(const GpsPosition& raw, int mode, MatchedPosition& result) {
   std::lock_guard lock(mutex_);
   engineLog(EngineLogModule::MapMatcher, "Computing positioning");
   if (mode == kTunnelMode) {

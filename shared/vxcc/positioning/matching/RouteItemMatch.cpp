@@ -70,8 +70,8 @@ bool nearestPieceBearing(const RouteItem& item, MercatorPosition point, GpsPosit
 int SegmentMatcher::matchRouteItem(const MatchedPosition& last, const GpsPosition& position,
                                    double speed, bool relaxed) {
   engineLog(EngineLogModule::MapMatcher,
-            "Obtaining the matching route item close to %f, %f with heading %f",
-            position.latitude, position.longitude, position.course);
+            "Obtaining the matching route item close to %f, %f with heading %f", position.latitude,
+            position.longitude, position.course);
   std::lock_guard lock(mutex_);
   const std::shared_ptr<CRoute>& route = follower_.route();
   const std::shared_ptr<RouteItem> leg = route ? offRoadLegAfter(*route, last) : nullptr;

@@ -29,9 +29,8 @@ void SegmentMatcher::clearBuffer() {
 void SegmentMatcher::replaceCandidates(std::vector<SegmentForMatching> list,
                                        const BufferArea& area) {
   // A candidate without a piece can match nothing, and every later step reads its piece.
-  std::erase_if(list, [](const SegmentForMatching& candidate) {
-    return candidate.points.size() < 2;
-  });
+  std::erase_if(list,
+                [](const SegmentForMatching& candidate) { return candidate.points.size() < 2; });
   NodeMap nodes;
   nodes.max_load_factor(1.0f);
   for (std::size_t i = 0; i < list.size(); ++i) {

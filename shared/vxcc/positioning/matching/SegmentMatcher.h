@@ -70,6 +70,7 @@ class SegmentMatcher {
   // Copies the first candidate of that tile and segment index into the target; false when
   // there is none. Matcher thread only (it alone changes the candidates).
   bool findCandidate(int32_t segmentIndex, int32_t tileId, SegmentForMatching& target) const;
+  // Matcher thread only.
   std::size_t candidateCount() const { return candidates_.size(); }
 
   // --- Free-drive matching (SegmentMatch.cpp) ---

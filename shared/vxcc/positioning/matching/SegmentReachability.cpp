@@ -73,10 +73,10 @@ bool SegmentMatcher::isSegmentReachable(const SegmentForMatching& target, int32_
         if (!follower_.pedestrianRoute && neighbour.nodeB == entry.node && neighbour.oneWay) {
           continue;
         }
-        const WalkEntry step{
-            next.first, neighbour.nodeA == entry.node ? neighbour.nodeB : neighbour.nodeA,
-            saturatingTruncate(static_cast<double>(entry.before) + entry.length),
-            saturatingTruncate(neighbour.lengthMetres)};
+        const WalkEntry step{next.first,
+                             neighbour.nodeA == entry.node ? neighbour.nodeB : neighbour.nodeA,
+                             saturatingTruncate(static_cast<double>(entry.before) + entry.length),
+                             saturatingTruncate(neighbour.lengthMetres)};
         if (!feedsDeepest) {
           nextLevel.push_back(step);
         } else if (!deepest && (step.segmentId == targetId || !nodeMap_.contains(step.node))) {

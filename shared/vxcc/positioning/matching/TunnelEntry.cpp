@@ -36,7 +36,8 @@ void SegmentMatcher::handleTunnelEntry(const GpsPosition& position) {
     }
     const std::shared_ptr<RouteItem> next = itemAfter(*route, *matchedItem);
     SegmentForMatching tunnel;
-    if (next && next->attributeFlag5 != 0 && findCandidate(next->segDir >> 1, next->tileId, tunnel)) {
+    if (next && next->attributeFlag5 != 0 &&
+        findCandidate(next->segDir >> 1, next->tileId, tunnel)) {
       tunnel_.offerCandidate(tunnel, true);
       tunnel_.setLastGoodPosition(position);
       engineLog(EngineLogModule::MapMatcher, "Entering tunnel; Last GPS position speed is %f",
@@ -62,7 +63,8 @@ void SegmentMatcher::handleTunnelEntry(const GpsPosition& position) {
         continue;
       }
       engineLog(EngineLogModule::MapMatcher, "testing new tunnel segment");
-      if (candidate.points.front() == end || (candidate.points.back() == end && !candidate.oneWay)) {
+      if (candidate.points.front() == end ||
+          (candidate.points.back() == end && !candidate.oneWay)) {
         found = &candidate;
         break;
       }

@@ -33,8 +33,8 @@ inline GpsPosition fixAt(MercatorPosition point, double course, double speed = 1
 }
 
 // A two-way car road of tile kTile from node A to node B with its pieces' bearings.
-inline SegmentForMatching road(int32_t index, std::vector<MercatorPosition> points,
-                               uint64_t nodeA, uint64_t nodeB, double lengthMetres = 20.0) {
+inline SegmentForMatching road(int32_t index, std::vector<MercatorPosition> points, uint64_t nodeA,
+                               uint64_t nodeB, double lengthMetres = 20.0) {
   SegmentForMatching segment;
   segment.tileId = kTile;
   segment.segmentIndex = index;

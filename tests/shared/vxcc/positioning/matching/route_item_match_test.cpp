@@ -59,7 +59,8 @@ std::shared_ptr<CRoute> routeOf(const std::vector<std::shared_ptr<RouteItem>>& i
 
 TEST(RouteItemMatchTest, ThePositionMatchesTheItemOfItsSegment) {
   MatcherParts parts;
-  const std::vector<SegmentForMatching> roads = {eastward(0, 0, 0, 1, 2), eastward(1, 100, 0, 2, 3)};
+  const std::vector<SegmentForMatching> roads = {eastward(0, 0, 0, 1, 2),
+                                                 eastward(1, 100, 0, 2, 3)};
   const auto route = routeOf({itemOn(roads[0], 0), itemOn(roads[1], 1)});
   parts.follower.takeRoute(route);
   const GpsPosition fix = fixAt(offset(150, 5), 90.0);
@@ -99,8 +100,7 @@ TEST(RouteItemMatchTest, AFreeRoadBeyondTheCorridorEndsTheRouteMatch) {
     parts.follower.takeRoute(routeOf({itemOn(onRoute, 0)}));
     const GpsPosition fix = fixAt(offset(50, 0), 90.0);
     parts.load({onRoute, free}, fix);
-    EXPECT_EQ(parts.matcher.matchRouteItem(lastAt(fix), fix, 10.0, c.relaxed), c.matched)
-        << c.what;
+    EXPECT_EQ(parts.matcher.matchRouteItem(lastAt(fix), fix, 10.0, c.relaxed), c.matched) << c.what;
     EXPECT_EQ(parts.follower.routeMissCount(), 1 - c.matched) << c.what;
     if (c.matched == 1) {
       EXPECT_EQ(parts.matcher.matchedSegment.segmentIndex, 0) << c.what;

@@ -228,9 +228,8 @@ TEST_F(SegmentMatcherMonacoTest, ARoadTileMissingAtFirstIsTakenOnceItArrives) {
   EXPECT_EQ(bufferings(), before + 3);
   std::vector<SegmentForMatching> complete;
   matcher->copyCandidates(complete);
-  EXPECT_TRUE(std::any_of(complete.begin(), complete.end(), [&](const SegmentForMatching& c) {
-    return c.tileId == missingTile;
-  }));
+  EXPECT_TRUE(std::any_of(complete.begin(), complete.end(),
+                          [&](const SegmentForMatching& c) { return c.tileId == missingTile; }));
   // Complete now: the next fix only refreshes.
   EXPECT_EQ(matcher->bufferSegments(fixes[far + 3]), 1);
   EXPECT_EQ(bufferings(), before + 3);

@@ -250,8 +250,7 @@ TEST_F(SegmentMatchTest, ReachabilityWalksAtMostTwoSegmentsFromTheRightEnd) {
   };
   for (const Case& c : cases) {
     double distance = -1.0;
-    EXPECT_EQ(parts.matcher.isSegmentReachable(c.target, first, c.fromNode, &distance),
-              c.reachable)
+    EXPECT_EQ(parts.matcher.isSegmentReachable(c.target, first, c.fromNode, &distance), c.reachable)
         << c.what;
     EXPECT_EQ(distance, c.distance) << c.what;
   }
@@ -280,8 +279,8 @@ TEST_F(SegmentMatchTest, TheNodeIndexAlwaysDescribesTheCandidates) {
   SegmentForMatching third = eastward(2, 200, 0, 3, 4);
   third.forward = true;
   double distance = -1.0;
-  EXPECT_FALSE(parts.matcher.isSegmentReachable(third, SegmentMatcher::segmentId(third) - 2, 2,
-                                                &distance));
+  EXPECT_FALSE(
+      parts.matcher.isSegmentReachable(third, SegmentMatcher::segmentId(third) - 2, 2, &distance));
   EXPECT_EQ(distance, 0.0);
   EXPECT_EQ(parts.matcher.matchSegment(nullptr, lastAt(fix), fix), 1);
 }
