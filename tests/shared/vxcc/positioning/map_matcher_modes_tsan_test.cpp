@@ -321,9 +321,15 @@ TEST(MapMatcherModesTest, TheMatcherAttachesToTrafficOnceAndLeavesWithItsEnd) {
     matcher.attachToTrafficManager();
     EXPECT_TRUE(matcher.attachedToTraffic());
     EXPECT_EQ(countingSource()->count(), 1u);
-    // A traffic thread's update while attached, outside navigation: held for later.
+    // A traffic thread's update while attached, outside navigation: held for the start of
+    // navigation.
     std::thread traffic([&matcher] { matcher.trafficUpdateCore({7}); });
     traffic.join();
+    EXPECT_TRUE(matcher.routeFollower().trafficUpdateDeferred.load());
+    VXViewState view;
+    matcher.setNavigationMode(1, &view);
+    EXPECT_FALSE(matcher.routeFollower().trafficUpdateDeferred.load())
+        << "replayed when navigation starts";
     matcher.detachFromTrafficManager();
     EXPECT_FALSE(matcher.attachedToTraffic());
     EXPECT_EQ(countingSource()->count(), 0u);
