@@ -4,13 +4,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/advice/VXCrossingDescriptor.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/threads/PeriodicThread.h"
 #include "shared/vxcc/positioning/IPoiTracker.h"
