@@ -96,6 +96,22 @@ std::vector<Row> rows() {
       {"VX_SetRouteSimulationSpeed 7", [] { return VX_SetRouteSimulationSpeed(7); }},
       {"VX_SetViaPointAreaEnteredCallback 0x",
        [] { return none([] { VX_SetViaPointAreaEnteredCallback(&onViaPoint, 3); }); }},
+      {"VX_SetViaPointAreaExitedCallback 0x",
+       [] { return none([] { VX_SetViaPointAreaExitedCallback(&onViaPoint, 3); }); }},
+      {"VX_SetViaPointReachedCallback 0x",
+       [] { return none([] { VX_SetViaPointReachedCallback(&onViaPoint); }); }},
+      {"VX_SetDestinationReachedCallback 0x",
+       [] { return none([] { VX_SetDestinationReachedCallback(+[] {}); }); }},
+      {"VX_SetFreedriveStateUpdated 0x",
+       [] { return none([] { VX_SetFreedriveStateUpdated(+[](const VXFreedriveState&) {}); }); }},
+      {"VX_SetRouteStateUpdated 0x",
+       [] { return none([] { VX_SetRouteStateUpdated(+[](const VXRouteState&) {}); }); }},
+      {"VX_SetSpeedExceededCallback 0x", [] {
+         return none([] {
+           VX_SetSpeedExceededCallback(
+               +[](int, const std::vector<std::string>&, const std::string&) {});
+         });
+       }},
   };
 }
 
