@@ -18,6 +18,7 @@
 #include "shared/vxcc/positioning/matching/SegmentMatcher.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "shared/vxcc/positioning/records/MatchedPosition.h"
+#include "shared/vxcc/positioning/records/VXFreedriveState.h"
 #include "shared/vxcc/positioning/smoothing/AnimationThread.h"
 #include "shared/vxcc/positioning/smoothing/AutoZoom.h"
 #include "shared/vxcc/positioning/sources/RealPositioner.h"
@@ -38,12 +39,10 @@ class RoutingTrafficSource;
 // every 300 ms (back to back when not real time); every state change happens under
 // matcherLock.
 //
-// What a step does with a position today: it feeds the fix filter, takes the fix as the raw
-// and the shown (unmatched) position, reports it to the matched-position callback and hands
-// it to the position smoother, or straight to the renderer's marker. The route follower,
-// the tunnel positioner and the segment matcher are in place, but the step does not match,
-// follow or dead-reckon yet: matched mode is stored and the update still shows the fix as
-// given.
+// A step filters the selected source's fix, matches it to the followed route or to the
+// nearest road, carries it through tunnels by dead reckoning, reports the route state or
+// the free-drive state, and hands the shown position to the position smoother, or straight
+// to the renderer's marker.
 class MapMatcher : public TrafficObserver,
                    public IRouteReceiver,
                    public AutoZoomRoadSource,
@@ -236,10 +235,52 @@ class MapMatcher : public TrafficObserver,
 
  private:
   void positionerStep();
-  // Takes the position as the raw and the shown one and hands it on; false when it is empty
-  // or the matcher shuts down. Update modes: 0 real GPS, 1 replay, 2 simulation, 3 tunnel,
-  // 4 the first update of a navigation.
+  int32_t updateMode();
+  // A step without a new position: the speed report, the route's acknowledgement (a new
+  // route makes the next step process the last position again) and the standing marker's
+  // turn to the matched course. Under matcherLock.
+  void standStill();
+  // Counts a step without a good fix towards entering the tunnel candidate ahead, and
+  // enters it at the tenth.
+  void testTunnelAhead();
+  // Takes the position as the raw one, filters and matches it, follows the route, reports
+  // the route or free-drive state and shows the result; then lets the place tracker test
+  // the matched position. False when the position is empty, the matcher shuts down, or the
+  // update ends early (a repeated fix, no match near a road, no place on the matched road, a
+  // position behind the last one, a tunnel no longer driven). Update modes: 0 real GPS,
+  // 1 replay, 2 simulation, 3 tunnel, 4 the first update of a navigation.
   bool updateLocation(const GpsPosition& position, int32_t mode);
+  enum class UpdateOutcome { kEnded, kFollowedRaw, kShown };
+  // The matching half of the update (from the route's acknowledgement to the route or
+  // free-drive report). Under matcherLock.
+  UpdateOutcome matchAndFollow(bool& trackerHeld);
+  // Matching to the followed route, or to the nearest road when there is no route, the
+  // route is sought or left, or no item matched. Under matcherLock.
+  bool matchPosition(MatchedPosition& matched, const GpsPosition& raw, double speed,
+                     bool strict);
+  // Keeps a copy in the segment matcher's history of matched positions (at most 50: beyond
+  // that the oldest 25 go).
+  void rememberMatchedPosition(const MatchedPosition& matched);
+  // The clockwise turn (degrees, 0 within 10 of the course) from the course to the off-road
+  // leg the matched position lies on, and the metres to the leg. Under matcherLock.
+  void getOffroadHeading(double& heading, int32_t& distance);
+  // The heading towards the matched leg and the metres to it; within 15 m the matched
+  // position is snapped onto the leg and takes its direction. Under matcherLock.
+  void headingToMatchedLeg(double& heading, int32_t& distance);
+  // The free-drive state of the matched segment to its callback. Under matcherLock.
+  void reportFreeDrive();
+  // The followed route changed: its advice pictures and route state are forgotten. Under
+  // matcherLock.
+  void forgetRouteAdvice();
+  // Drives the simulation from the start of the followed route; its first position becomes
+  // the raw one, processed afresh at the next step. Under matcherLock.
+  bool restartSimulation();
+  double filteredSpeed();
+  // The marker's accuracy radius: an accuracy beyond float range saturates.
+  static float accuracyRadius(double metres);
+  // The place tracker's test of the matched position, under poiLock. False when the matcher
+  // shuts down.
+  bool testPlacesAhead(bool held);
   // The matched position to the matched-position callback (slot 14).
   void publishMatchedPosition();
   // The position to the position smoother, or straight to the renderer's marker. Under
@@ -295,6 +336,7 @@ class MapMatcher : public TrafficObserver,
   std::mutex rawCopyMutex_;
   GpsPosition rawCopy_;  // under rawCopyMutex_
   std::atomic<int16_t> currentSpeedLimit_{0};
+  VXFreedriveState freeDriveState_;  // under matcherLock_
   // Under matcherLock_.
   int32_t updateMode_ = 0;
   bool positionNotified_ = false;

@@ -81,7 +81,7 @@ void MapMatcher::notifyNewPosition(const GpsPosition& position) {
     }
   } else if (renderer_ != nullptr) {
     renderer_->setCCPPositionGPS(shown.longitude, shown.latitude,
-                                 static_cast<float>(shown.accuracy), followCcp_.load() ? 1 : 0);
+                                 accuracyRadius(shown.accuracy), followCcp_.load() ? 1 : 0);
     renderer_->setCCPHeading(static_cast<float>(shown.course),
                              followsPositionHeading(followerMode) ? 1 : 0);
     VXRedrawFlags::instance().raise();

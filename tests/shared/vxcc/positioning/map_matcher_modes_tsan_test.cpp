@@ -66,8 +66,9 @@ TEST(MapMatcherModesTest, SelectingASourceActivatesItAlone) {
   EXPECT_TRUE(matcher.replayPositioner().active.load()) << "a refused type changes nothing";
 }
 
-// Not in real time a replay gives one entry per step, back to back: every entry after the
-// first (taken by the start) is a good fix for a normal update, the last one the raw position.
+// Not in real time a replay gives one entry per step, back to back. The start takes the first
+// entry and asks for reprocessing, so the first step's entry is processed afresh; every later
+// one is a good fix for a normal update, the last one the raw position.
 TEST(MapMatcherModesTest, AnUntimedReplayRunsEveryEntryThroughTheStep) {
   const std::string path = writeLog("untimed_replay.log", 6);
   MapMatcher matcher(nullptr, nullptr, VxRouterInitParameters{}, false);
@@ -78,8 +79,9 @@ TEST(MapMatcherModesTest, AnUntimedReplayRunsEveryEntryThroughTheStep) {
   EXPECT_NEAR(rawOf(matcher).latitude, 43.73, 1e-6) << "the first entry";
   ASSERT_TRUE(eventually([&] {
     std::lock_guard guard(matcher.matcherLock());
-    return matcher.goodFixCount == 5;
+    return matcher.goodFixCount == 4;
   }));
+  EXPECT_FALSE(matcher.forceReprocess());
   std::lock_guard guard(matcher.matcherLock());
   EXPECT_NEAR(matcher.rawPosition.latitude, 43.7305, 1e-6);
   EXPECT_NEAR(matcher.lastGoodFix.latitude, 43.7305, 1e-6);
