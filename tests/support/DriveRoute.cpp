@@ -1,5 +1,6 @@
 #include "tests/support/DriveRoute.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,55 @@ constexpr int32_t kRoadLevels = 5;
 
 int32_t wholeSeconds(double metres, double speed) {
   return static_cast<int32_t>(metres / speed);
+}
+
+double polylineMetres(const std::vector<MercatorPosition>& points) {
+  double metres = 0.0;
+  for (std::size_t k = 1; k < points.size(); ++k) {
+    metres += geoDistanceMeters(points[k - 1], points[k]);
+  }
+  return metres;
+}
+
+// The foot of P on the polyline's nearest piece, and that piece's end vertex.
+std::pair<MercatorPosition, std::size_t> footOnPolyline(const std::vector<MercatorPosition>& points,
+                                                        MercatorPosition p) {
+  const std::size_t end = std::max<std::size_t>(
+      nearestPolylineSegment(p, points.data(), points.size()), 1);
+  const MercatorPosition a = points[end - 1];
+  const MercatorPosition b = points[end];
+  const double dx = static_cast<double>(b.x) - a.x;
+  const double dy = static_cast<double>(b.y) - a.y;
+  const double squared = dx * dx + dy * dy;
+  const double t =
+      squared == 0.0
+          ? 0.0
+          : std::clamp(((static_cast<double>(p.x) - a.x) * dx + (static_cast<double>(p.y) - a.y) * dy) /
+                           squared,
+                       0.0, 1.0);
+  return {{static_cast<int32_t>(std::lround(a.x + t * dx)),
+           static_cast<int32_t>(std::lround(a.y + t * dy))},
+          end};
+}
+
+// Drops the points before P's foot, which becomes the first point.
+void cutFront(std::vector<MercatorPosition>& points, MercatorPosition p) {
+  const auto [foot, end] = footOnPolyline(points, p);
+  points.erase(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(end) - 1);
+  points.front() = foot;
+  if (points.size() > 2 && points[1] == foot) {
+    points.erase(points.begin());
+  }
+}
+
+// Drops the points after P's foot, which becomes the last point.
+void cutBack(std::vector<MercatorPosition>& points, MercatorPosition p) {
+  const auto [foot, end] = footOnPolyline(points, p);
+  points.resize(end + 1);
+  points.back() = foot;
+  if (points.size() > 2 && points[end - 1] == foot) {
+    points.pop_back();
+  }
 }
 
 std::string dataFolder() {
@@ -126,10 +176,31 @@ std::shared_ptr<CRoute> makeDriveRoute(const CompiledMapTiles& tiles,
     return nullptr;
   }
 
+  // Each item's points in travel order and its length, the ends cut where the drive starts
+  // and ends; a cut keeps the part of the tile's length that the kept points measure.
+  std::vector<std::vector<MercatorPosition>> itemPoints;
+  std::vector<double> itemLength;
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    std::vector<MercatorPosition> points = segments[k].points;
+    if (!path[k].forward) {
+      std::reverse(points.begin(), points.end());
+    }
+    const double whole = polylineMetres(points);
+    if (k == 0 && options.start) {
+      cutFront(points, *options.start);
+    }
+    if (k + 1 == path.size() && options.end) {
+      cutBack(points, *options.end);
+    }
+    itemLength.push_back(whole > 0.0 ? segments[k].lengthMetres * polylineMetres(points) / whole
+                                     : segments[k].lengthMetres);
+    itemPoints.push_back(std::move(points));
+  }
+
   auto route = std::make_shared<CRoute>(generateRouteUniqueId(), options.folderRoot);
   double routeLength = 0.0;
-  for (const SegmentForMatching& segment : segments) {
-    routeLength += segment.lengthMetres;
+  for (const double length : itemLength) {
+    routeLength += length;
   }
   const double speed = options.speed;
 
@@ -141,10 +212,7 @@ std::shared_ptr<CRoute> makeDriveRoute(const CompiledMapTiles& tiles,
     auto item =
         std::make_shared<RouteItem>(step.tileId, step.segmentIndex << 1 | (step.forward ? 1 : 0));
     item->index = static_cast<uint32_t>(k);
-    item->points = segment.points;
-    if (!step.forward) {
-      item->points.assign(segment.points.rbegin(), segment.points.rend());
-    }
+    item->points = std::move(itemPoints[k]);
     item->distanceToDestination = static_cast<int32_t>(routeLength - driven);
     item->timeToDestination = wholeSeconds(routeLength - driven, speed);
     const std::string_view country = CountryCodeTable::codeOf(segment.countryCode);
@@ -161,7 +229,7 @@ std::shared_ptr<CRoute> makeDriveRoute(const CompiledMapTiles& tiles,
       route->mercatorPoints.push_back(item->points[p].y);
       route->mercBBox.add(item->points[p]);
     }
-    driven += segment.lengthMetres;
+    driven += itemLength[k];
     lengthAtEnd.push_back(driven);
 
     RouteElement element;
@@ -216,17 +284,59 @@ std::shared_ptr<CRoute> makeDriveRoute(const CompiledMapTiles& tiles,
   return route;
 }
 
+bool readDriveEnds(const std::string& file, MercatorPosition& first, MercatorPosition& last,
+                   std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = "cannot read " + file;
+    return false;
+  }
+  bool any = false;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    // "latitude longitude, course, ..." as the position log writes it.
+    std::istringstream fields(line);
+    double latitude = 0.0;
+    double longitude = 0.0;
+    if (!(fields >> latitude >> longitude) || !std::isfinite(latitude) ||
+        !std::isfinite(longitude)) {
+      error = file + ":" + std::to_string(number) + ": not a position line";
+      return false;
+    }
+    const vec2<double> world = gpsToMercator(longitude, latitude);
+    last = {static_cast<int32_t>(world.x), static_cast<int32_t>(world.y)};
+    if (!any) {
+      first = last;
+      any = true;
+    }
+  }
+  if (!any) {
+    error = file + " holds no position";
+  }
+  return any;
+}
+
 std::shared_ptr<CRoute> makeDriveRoute(const std::string& prefix, const DriveRouteOptions& options,
                                        std::string& error) {
   std::vector<DrivePathSegment> path;
   if (!readDrivePath(prefix + ".path", path, error)) {
     return nullptr;
   }
+  DriveRouteOptions cut = options;
+  if (!cut.start || !cut.end) {
+    MercatorPosition first;
+    MercatorPosition last;
+    if (!readDriveEnds(prefix + ".truth.log", first, last, error)) {
+      return nullptr;
+    }
+    cut.start = cut.start.value_or(first);
+    cut.end = cut.end.value_or(last);
+  }
   CompiledMapTiles tiles;
   if (!tiles.open(compiledMapsFolder(), error)) {
     return nullptr;
   }
-  return makeDriveRoute(tiles, path, options, error);
+  return makeDriveRoute(tiles, path, cut, error);
 }
 
 void publishDriveRoute(RouteManager& manager, const std::shared_ptr<CRoute>& route) {

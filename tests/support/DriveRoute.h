@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
 #include "shared/vxcc/router/manager/SRouteManagerInput.h"
 #include "shared/vxcc/router/route/CRoute.h"
@@ -37,6 +39,10 @@ struct DriveRouteOptions {
   // The route's folder is made under this root (none when empty).
   std::string folderRoot;
   std::vector<DriveRouteVia> vias;
+  // Where the drive starts and ends: the first item is cut at the start's foot on it and the
+  // last at the end's, which becomes the destination. The path's ends when unset.
+  std::optional<MercatorPosition> start;
+  std::optional<MercatorPosition> end;
 };
 
 // YPK_DATA_DIR's compiled maps and the prefix of one of its drives ("harbour", "detour",
@@ -49,6 +55,11 @@ std::string drivePrefix(const std::string& name);
 bool readDrivePath(const std::string& file, std::vector<DrivePathSegment>& path,
                    std::string& error);
 
+// The first and last positions of a position log (PREFIX.truth.log) in world units. False
+// with `error` set when it cannot be read or holds no position.
+bool readDriveEnds(const std::string& file, MercatorPosition& first, MercatorPosition& last,
+                   std::string& error);
+
 // The road tiles' segments of the path, one per path line, as the road tile's candidate
 // builder describes them (points from node A, tunnel bit, country). False with `error` set
 // when a road tile cannot be read or a segment is not in the road tiles.
@@ -56,14 +67,16 @@ bool findPathSegments(const CompiledMapTiles& tiles, const std::vector<DrivePath
                       std::vector<SegmentForMatching>& segments, std::string& error);
 
 // The route along the path over the map's road tiles: one item per path segment with the
-// segment's points in travel order, its country and tunnel bit, and what remains of the route
-// after its start at the drive's speed; the elements, points, box and totals; status 0,
+// segment's points in travel order (the first and last cut at the options' start and end),
+// its country and tunnel bit, and what remains of the route after its start at the drive's
+// speed; the elements, points, box and totals; status 0,
 // computed on the device, complete, car fastest. Null with `error` set when the path is empty,
 // a segment is not in the road tiles or a via point lies past the items.
 std::shared_ptr<CRoute> makeDriveRoute(const CompiledMapTiles& tiles,
                                        const std::vector<DrivePathSegment>& path,
                                        const DriveRouteOptions& options, std::string& error);
-// The same from a drive's prefix over the compiled maps.
+// The same from a drive's prefix over the compiled maps, starting and ending where the drive's
+// true positions (PREFIX.truth.log) do unless the options say otherwise.
 std::shared_ptr<CRoute> makeDriveRoute(const std::string& prefix, const DriveRouteOptions& options,
                                        std::string& error);
 

@@ -39,7 +39,8 @@ TEST(DriveRouteTest, ItemsFollowThePathInTravelOrderAndTheTotalsAreTheDrivenOnes
     ASSERT_FALSE(path.empty());
     std::vector<SegmentForMatching> segments;
     ASSERT_TRUE(findPathSegments(tiles, path, segments, error)) << error;
-    const std::shared_ptr<CRoute> route = makeDriveRoute(drivePrefix(drive), {}, error);
+    // The whole path, uncut.
+    const std::shared_ptr<CRoute> route = makeDriveRoute(tiles, path, {}, error);
     ASSERT_NE(route, nullptr) << error;
 
     ASSERT_EQ(route->items.size(), path.size());
@@ -116,13 +117,75 @@ TEST(DriveRouteTest, OnlyTheTunnelDriveHasTunnelItems) {
   EXPECT_EQ(tunnel->items.back()->attributeFlag5, 0);
 }
 
+TEST(DriveRouteTest, TheRouteStartsAndEndsWhereTheDriveDoes) {
+  CompiledMapTiles tiles;
+  std::string error;
+  ASSERT_TRUE(tiles.open(compiledMapsFolder(), error)) << error;
+  for (const char* drive : {"harbour", "detour", "tunnel"}) {
+    SCOPED_TRACE(drive);
+    const std::vector<DrivePathSegment> path = pathOf(drive);
+    const std::shared_ptr<CRoute> whole = makeDriveRoute(tiles, path, {}, error);
+    const std::shared_ptr<CRoute> route = makeDriveRoute(drivePrefix(drive), {}, error);
+    ASSERT_NE(whole, nullptr) << error;
+    ASSERT_NE(route, nullptr) << error;
+    MercatorPosition first;
+    MercatorPosition last;
+    ASSERT_TRUE(readDriveEnds(drivePrefix(drive) + ".truth.log", first, last, error)) << error;
+
+    ASSERT_EQ(route->items.size(), whole->items.size());
+    const RouteItem& front = *route->items.front();
+    const RouteItem& back = *route->items.back();
+    ASSERT_GE(front.points.size(), 2u);
+    ASSERT_GE(back.points.size(), 2u);
+    // The drive's true positions lie on their road: the cut ends are their feet.
+    EXPECT_LT(geoDistanceMeters(front.points.front(), first), 3.0);
+    EXPECT_LT(geoDistanceMeters(back.points.back(), last), 3.0);
+    EXPECT_EQ(front.points.back(), whole->items.front()->points.back());
+    EXPECT_EQ(back.points.front(), whole->items.back()->points.front());
+    EXPECT_EQ(route->destinationX, back.points.back().x);
+    EXPECT_EQ(route->destinationY, back.points.back().y);
+    EXPECT_EQ(route->input.startMercator[0], front.points.front().x);
+    EXPECT_EQ(route->input.startMercator[1], front.points.front().y);
+
+    // The totals are the cut items': what the route lost lies before the start and past the end.
+    double cutMetres = 0.0;
+    for (const auto& item : route->items) {
+      cutMetres += polylineMetres(item->points);
+    }
+    EXPECT_NEAR(route->routeLength, cutMetres, route->routeLength * 0.002 + 1.0);
+    const double lost = polylineMetres(whole->items.front()->points) - polylineMetres(front.points) +
+                        polylineMetres(whole->items.back()->points) - polylineMetres(back.points);
+    EXPECT_NEAR(whole->routeLength - route->routeLength, lost, 2.0);
+    EXPECT_NEAR(back.distanceToDestination, polylineMetres(back.points), 1.5);
+    EXPECT_NEAR(front.distanceToDestination, route->routeLength, 1.0);
+    EXPECT_NEAR(route->elements.back().distance, route->routeLength, 1.0);
+    EXPECT_NEAR(route->duration, route->routeLength / 12.0, 0.1);
+    EXPECT_EQ(route->elements.back().pointIndex,
+              static_cast<int32_t>(route->mercatorPoints.size()) - 1);
+    EXPECT_EQ(route->mercatorPoints[0], front.points.front().x);
+    EXPECT_EQ(route->mercatorPoints.back(), back.points.back().y);
+  }
+
+  // A log without positions is refused.
+  ScratchFolder scratch;
+  writeWholeFile(scratch / "empty.truth.log", "");
+  MercatorPosition first;
+  MercatorPosition last;
+  EXPECT_FALSE(readDriveEnds(scratch / "empty.truth.log", first, last, error));
+  writeWholeFile(scratch / "bad.truth.log", "43.7 7.4, 0\nnorth east\n");
+  EXPECT_FALSE(readDriveEnds(scratch / "bad.truth.log", first, last, error));
+  EXPECT_NE(error.find(":2:"), std::string::npos) << error;
+}
+
 TEST(DriveRouteTest, AViaPointSitsAtTheEndOfItsItemWithTimeAndDistanceFromTheStart) {
   const std::vector<DrivePathSegment> path = pathOf("harbour");
   const std::size_t middle = path.size() / 2;
   DriveRouteOptions options;
   options.vias = {{middle, 7}};
   std::string error;
-  const std::shared_ptr<CRoute> route = makeDriveRoute(drivePrefix("harbour"), options, error);
+  CompiledMapTiles tiles;
+  ASSERT_TRUE(tiles.open(compiledMapsFolder(), error)) << error;
+  const std::shared_ptr<CRoute> route = makeDriveRoute(tiles, path, options, error);
   ASSERT_NE(route, nullptr) << error;
   ASSERT_EQ(route->viaInfo.size(), 1u);
   EXPECT_EQ(route->viaCount, 1);

@@ -175,7 +175,8 @@ TEST_F(HarbourRouteTest, TheDriveFollowsItsRouteThroughTheViaPointToTheDestinati
     lastDistance = state.distanceToDestination;
     EXPECT_DOUBLE_EQ(state.signpostProgress, 0.6);
   }
-  // The drive ends within its last segment: the route state knows how far the rest is.
+  // The route ends where the drive does.
+  EXPECT_LT(lastDistance, 50.0);
   EXPECT_NEAR(lastDistance, lastRemaining, 15.0);
   EXPECT_EQ(lastCurrentItem, lastItem);
   // Turns sharper than the lag walk follows are few along the drive.
