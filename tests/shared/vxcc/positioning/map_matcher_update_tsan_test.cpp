@@ -1,0 +1,246 @@
+// The location update with the worker running: device fixes beside hand-drawn roads are
+// matched onto them, reported as free-drive state, followed along a route and reported as
+// route state, and a route left for a side road is given up for a reroute.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "shared/vxcc/advice/TsAdvisor.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/positioning/following/VXRouteState.h"
+#include "shared/vxcc/positioning/records/VXFreedriveState.h"
+#include "shared/vxcc/positioning/records/PositioningGeometry.h"
+#include "shared/vxcc/positioning/records/VXMatchedPositionCallback.h"
+#include "shared/vxcc/router/route/CRoute.h"
+#include "shared/vxcc/router/route/RouteSegment.h"
+#include "tests/shared/vxcc/positioning/following/HandRoute.h"
+#include "tests/support/Eventually.h"
+
+namespace {
+
+struct Reports {
+  std::mutex mutex;
+  std::vector<VXMatchedPositionRecord> matched;
+  std::vector<VXFreedriveState> freeDrive;
+  std::vector<VXRouteState> routeStates;
+};
+
+Reports& reports() {
+  static Reports instance;
+  return instance;
+}
+
+void onMatched(const VXMatchedPositionRecord& position) {
+  std::lock_guard guard(reports().mutex);
+  reports().matched.push_back(position);
+}
+
+void onFreeDrive(const VXFreedriveState& state) {
+  std::lock_guard guard(reports().mutex);
+  reports().freeDrive.push_back(state);
+}
+
+void onRouteState(const VXRouteState& state) {
+  std::lock_guard guard(reports().mutex);
+  reports().routeStates.push_back(state);
+}
+
+// This many metres north of the road the fixes lie (about 5.5 m).
+constexpr double kNorthOffset = 0.00005;
+constexpr int16_t kMonaco = 137;
+constexpr uint8_t kSpeedByte = 50;
+constexpr int16_t kRoadType = 3;
+constexpr std::size_t kItems = 8;
+// The side road leaves the parallel northwards at the end of item kJunctionItem.
+constexpr std::size_t kJunctionItem = 3;
+constexpr int32_t kSideRoad = 50;
+
+// The road of route item i of hand_route::straight, a two-way car road of tile 100.
+SegmentForMatching roadOfItem(std::size_t i) {
+  SegmentForMatching road;
+  road.tileId = hand_route::kTile;
+  road.segmentIndex = static_cast<int32_t>(i);
+  road.nodeA = i + 1;
+  road.nodeB = i + 2;
+  road.points = {
+      hand_route::mercatorAt(hand_route::kStartLongitude + hand_route::kItemDegrees * i),
+      hand_route::mercatorAt(hand_route::kStartLongitude + hand_route::kItemDegrees * (i + 1))};
+  road.pieceHeadings = {90.0, -1.0};
+  road.lengthMetres = 48.3;
+  road.roadLevel = 1;
+  road.roadType = kRoadType;
+  road.speedLimitCode = kSpeedByte;
+  road.countryCode = kMonaco;
+  return road;
+}
+
+// A road going north from the junction node.
+SegmentForMatching sideRoad() {
+  SegmentForMatching road = roadOfItem(0);
+  road.segmentIndex = kSideRoad;
+  road.nodeA = kJunctionItem + 2;
+  road.nodeB = 1000;
+  const double longitude =
+      hand_route::kStartLongitude + hand_route::kItemDegrees * (kJunctionItem + 1);
+  road.points = {hand_route::mercatorAt(longitude),
+                 hand_route::mercatorAt(longitude, hand_route::kLatitude + 0.002)};
+  road.pieceHeadings = {0.0, -1.0};
+  road.lengthMetres = 222.0;
+  return road;
+}
+
+class MatcherUpdateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    {
+      std::lock_guard guard(reports().mutex);
+      reports().matched.clear();
+      reports().freeDrive.clear();
+      reports().routeStates.clear();
+    }
+    VXCallbackRegistry& registry = VXCallbackRegistry::instance();
+    registry.set(kMatchedPositionSlot, &onMatched);
+    registry.set(kFreedriveStateSlot, &onFreeDrive);
+    registry.set(kRouteStateSlot, &onRouteState);
+    ASSERT_TRUE(matcher.selectPositioner(MapMatcher::kRealSource));
+    std::vector<SegmentForMatching> roads;
+    for (std::size_t i = 0; i < kItems; ++i) {
+      roads.push_back(roadOfItem(i));
+    }
+    roads.push_back(sideRoad());
+    // As a buffering around the drive would leave them (there is no map data).
+    std::lock_guard guard(matcher.matcherLock());
+    matcher.segmentMatcher().replaceCandidates(std::move(roads), {});
+    GpsPosition centre;
+    placeAt(centre, hand_route::kLatitude, hand_route::kStartLongitude + 0.002);
+    matcher.segmentMatcher().bufferCentre = centre;
+  }
+  void TearDown() override {
+    matcher.shutdown();
+    VXCallbackRegistry::instance().clearAll();
+  }
+
+  std::size_t matchedCount() {
+    std::lock_guard guard(reports().mutex);
+    return reports().matched.size();
+  }
+  // Reports a fix and waits until the update published its matched position.
+  bool drive(double latitude, double longitude, double course) {
+    const std::size_t before = matchedCount();
+    matcher.realPositioner().reportPosition(latitude, longitude, course, 10.0, 5.0);
+    return eventually([&] { return matchedCount() > before; });
+  }
+  // A navigation starts afresh with the first fix, and forgets the filter's fixes for it: the
+  // next fix then fills the filter in the step and the update finds it the same position.
+  bool startNavigation() {
+    matcher.setNavigationMode(MapMatcher::kRealGpsNavigation);
+    if (!driveEast(0)) {
+      return false;
+    }
+    matcher.realPositioner().reportPosition(hand_route::kLatitude + kNorthOffset,
+                                            hand_route::kStartLongitude + 0.0002 + 0.00015, 90.0,
+                                            10.0, 5.0);
+    return eventually([&] {
+      std::lock_guard guard(matcher.fixFilter().mutex());
+      return !matcher.fixFilter().recentPositions.empty();
+    });
+  }
+  bool driveEast(std::size_t fix) {
+    return drive(hand_route::kLatitude + kNorthOffset,
+                 hand_route::kStartLongitude + 0.0002 + 0.00015 * fix, 90.0);
+  }
+
+  MapMatcher matcher{nullptr, nullptr, VxRouterInitParameters{}, false};
+};
+
+TEST_F(MatcherUpdateTest, FixesBesideARoadAreMatchedOntoItAndReportedAsFreeDrive) {
+  ASSERT_TRUE(startNavigation());
+  for (std::size_t fix = 2; fix < 6; ++fix) {
+    ASSERT_TRUE(driveEast(fix)) << fix;
+  }
+  std::lock_guard guard(reports().mutex);
+  for (const VXMatchedPositionRecord& position : reports().matched) {
+    EXPECT_NEAR(position.latitude, hand_route::kLatitude, 0.000005) << "on the road, not 5 m off";
+  }
+  // One state per update, and more while the speed clock lowers the speed between fixes.
+  ASSERT_GE(reports().freeDrive.size(), reports().matched.size());
+  const float limit = currentAdvisor()->getSegmentSpeedLimitKmh(roadOfItem(0));
+  ASSERT_GT(limit, 0.0f);
+  for (const VXFreedriveState& state : reports().freeDrive) {
+    EXPECT_EQ(state.countryCode, "MC");
+    EXPECT_EQ(state.streetType, kRoadType);
+    EXPECT_DOUBLE_EQ(state.speedLimit, limit / 3.6);
+    EXPECT_TRUE(state.streetName.empty()) << "no map data to read names from";
+  }
+  EXPECT_TRUE(reports().routeStates.empty());
+  EXPECT_EQ(matcher.currentSpeedLimit(), kSpeedByte);
+}
+
+TEST_F(MatcherUpdateTest, WithoutMatchingTheFixIsShownAsGiven) {
+  matcher.setNavigationMode(MapMatcher::kRealGpsNavigation);
+  matcher.setMatchedMode(false);
+  ASSERT_TRUE(driveEast(0));
+  std::lock_guard guard(reports().mutex);
+  EXPECT_DOUBLE_EQ(reports().matched.back().latitude, hand_route::kLatitude + kNorthOffset);
+  EXPECT_TRUE(reports().freeDrive.empty()) << "free drive is reported only while matching";
+}
+
+TEST_F(MatcherUpdateTest, AFollowedRouteIsReportedAsRouteStateUntilItIsLeft) {
+  ASSERT_TRUE(startNavigation());
+  const std::shared_ptr<CRoute> route = hand_route::straight(1, kItems);
+  {
+    // The fresh navigation's first update forgot any route; follow this one from now.
+    std::lock_guard guard(matcher.matcherLock());
+    matcher.routeFollower().takeRoute(route);
+  }
+  std::size_t freeStates = 0;
+  {
+    std::lock_guard guard(reports().mutex);
+    freeStates = reports().freeDrive.size();
+  }
+  // Up to the junction at the end of item 3 (about 193 m from the start).
+  for (std::size_t fix = 2; fix < 10; ++fix) {
+    ASSERT_TRUE(driveEast(fix)) << fix;
+  }
+  int32_t lastIndex = -1;
+  {
+    std::lock_guard guard(matcher.matcherLock());
+    EXPECT_EQ(matcher.matchedPosition.routeItem, route->items[2]) << "about 112 m from the start";
+    EXPECT_FALSE(matcher.routeFollower().reroutePending);
+    lastIndex = matcher.routeFollower().currentItemIndex;
+  }
+  {
+    std::lock_guard guard(reports().mutex);
+    EXPECT_EQ(reports().freeDrive.size(), freeStates) << "no free drive while following";
+    EXPECT_GE(reports().routeStates.size(), 8u) << "one route state per update";
+  }
+  EXPECT_GE(lastIndex, 2);
+
+  // North up the side road: the third miss leaves the route and asks for another.
+  const double junction =
+      hand_route::kStartLongitude + hand_route::kItemDegrees * (kJunctionItem + 1) + 0.00004;
+  for (int32_t fix = 1; fix <= 2; ++fix) {
+    // A miss near the route shows no position.
+    matcher.realPositioner().reportPosition(hand_route::kLatitude + 0.0002 * fix, junction, 0.0,
+                                            10.0, 5.0);
+    ASSERT_TRUE(eventually([&] {
+      std::lock_guard guard(matcher.matcherLock());
+      return matcher.routeFollower().routeMissCount() == fix;
+    })) << fix;
+    std::lock_guard guard(matcher.matcherLock());
+    EXPECT_FALSE(matcher.routeFollower().reroutePending) << fix;
+  }
+  ASSERT_TRUE(drive(hand_route::kLatitude + 0.0006, junction, 0.0));
+  std::lock_guard guard(matcher.matcherLock());
+  EXPECT_TRUE(matcher.routeFollower().reroutePending);
+  EXPECT_EQ(matcher.routeFollower().lastLeftRouteId(), route->uniqueId);
+  EXPECT_EQ(matcher.matchedPosition.segmentIndex, kSideRoad) << "matched to the side road";
+}
+
+}  // namespace
