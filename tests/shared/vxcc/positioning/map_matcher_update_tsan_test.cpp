@@ -61,23 +61,8 @@ constexpr std::size_t kItems = 8;
 constexpr std::size_t kJunctionItem = 3;
 constexpr int32_t kSideRoad = 50;
 
-// The road of route item i of hand_route::straight, a two-way car road of tile 100.
 SegmentForMatching roadOfItem(std::size_t i) {
-  SegmentForMatching road;
-  road.tileId = hand_route::kTile;
-  road.segmentIndex = static_cast<int32_t>(i);
-  road.nodeA = i + 1;
-  road.nodeB = i + 2;
-  road.points = {
-      hand_route::mercatorAt(hand_route::kStartLongitude + hand_route::kItemDegrees * i),
-      hand_route::mercatorAt(hand_route::kStartLongitude + hand_route::kItemDegrees * (i + 1))};
-  road.pieceHeadings = {90.0, -1.0};
-  road.lengthMetres = 48.3;
-  road.roadLevel = 1;
-  road.roadType = kRoadType;
-  road.speedLimitCode = kSpeedByte;
-  road.countryCode = kMonaco;
-  return road;
+  return hand_route::roadOfItem(i, kRoadType, kSpeedByte, kMonaco);
 }
 
 // A road going north from the junction node.

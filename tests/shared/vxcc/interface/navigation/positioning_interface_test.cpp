@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -24,12 +25,16 @@
 #include "shared/vxcc/interface/navigation/VXSimulationInterface.h"
 #include "shared/vxcc/interface/navigation/VXTracksInterface.h"
 #include "shared/vxcc/interface/navigation/VXTrafficInterface.h"
+#include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
+#include "tests/shared/vxcc/positioning/following/HandRoute.h"
+#include "tests/support/Eventually.h"
 
 namespace {
 
@@ -444,6 +449,61 @@ TEST_F(PositioningInterfaceTest, AnAccuracyCallbackSetBeforeTheEngineIsCalledAft
   EXPECT_EQ(gAccuracyLevel, 1);
   VX_SetGpsAccuracyChangedCallback(nullptr);
   EXPECT_FALSE(VXCallbackRegistry::instance().isSet(kGpsAccuracyChangedSlot));
+}
+
+struct NavigationReports {
+  std::atomic<int> destinationReached{0};
+  std::atomic<int> freeDriveStates{0};
+  std::atomic<int> routeStates{0};
+};
+
+NavigationReports gNavigationReports;
+
+// Drives fixes beside the hand-drawn roads of the route the matcher follows, loaded into its
+// buffer as buffering around them would leave them.
+TEST_F(PositioningInterfaceTest, NavigationCallbacksSetBeforeTheEngineAreCalledAfterIt) {
+  VX_SetDestinationReachedCallback(+[] { ++gNavigationReports.destinationReached; });
+  VX_SetFreedriveStateUpdated(+[](const VXFreedriveState&) { ++gNavigationReports.freeDriveStates; });
+  VX_SetRouteStateUpdated(+[](const VXRouteState&) { ++gNavigationReports.routeStates; });
+  startQuiet();
+  std::vector<SegmentForMatching> roads;
+  for (std::size_t i = 0; i < 4; ++i) {
+    roads.push_back(hand_route::roadOfItem(i, 3, 50, 137));
+  }
+  {
+    std::lock_guard guard(matcher().matcherLock());
+    matcher().segmentMatcher().replaceCandidates(std::move(roads), {});
+    placeAt(matcher().segmentMatcher().bufferCentre, hand_route::kLatitude,
+            hand_route::kStartLongitude);
+  }
+  ASSERT_TRUE(VX_SelectPositioner(0));
+  ASSERT_TRUE(VX_Navigate(4));
+  std::size_t fix = 0;
+  // Each fix a little further east, 5 m north of the road; the fix after the navigation's
+  // first fills the fix filter and is taken as the same position.
+  const auto report = [&fix] {
+    ++fix;
+    return VX_ReportNewPosition(hand_route::kStartLongitude + 0.00015 * fix,
+                                hand_route::kLatitude + 0.00005, 90.0, 10.0, 5.0, 0.0, 0.0);
+  };
+  ASSERT_TRUE(report());
+  ASSERT_TRUE(eventually([] { return gNavigationReports.freeDriveStates.load() > 0; }));
+  {
+    std::lock_guard guard(matcher().matcherLock());
+    matcher().routeFollower().takeRoute(hand_route::straight(1, 4));
+  }
+  const auto followed = [&] {
+    return eventually([] { return gNavigationReports.routeStates.load() > 0; },
+                      std::chrono::milliseconds(500));
+  };
+  while (!followed()) {
+    ASSERT_LT(fix, 5u) << "a fix along the route is reported as route state";
+    ASSERT_TRUE(report());
+  }
+  currentAdvisor()->destinationReached = true;
+  ASSERT_TRUE(report());
+  EXPECT_TRUE(eventually([] { return gNavigationReports.destinationReached.load() == 1; }));
+  currentAdvisor()->destinationReached = false;
 }
 
 // A course, speed or accuracy that is no number reads as none at the row, a course is brought

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/data/formats/SegmentForMatching.h"
 #include "shared/vxcc/positioning/records/MatchedPosition.h"
 #include "shared/vxcc/router/route/CRoute.h"
 
@@ -54,6 +55,26 @@ inline std::shared_ptr<CRoute> straight(int32_t id, std::size_t itemCount,
   route->destinationX = end.x;
   route->destinationY = end.y;
   return route;
+}
+
+// The road of route item i of `straight`, a two-way car road (tile 100, index i) from node
+// i + 1 to node i + 2, as the matcher's buffer holds it.
+inline SegmentForMatching roadOfItem(std::size_t i, int16_t roadType, uint8_t speedByte,
+                                     int16_t country) {
+  SegmentForMatching road;
+  road.tileId = kTile;
+  road.segmentIndex = static_cast<int32_t>(i);
+  road.nodeA = i + 1;
+  road.nodeB = i + 2;
+  road.points = {mercatorAt(kStartLongitude + kItemDegrees * i),
+                 mercatorAt(kStartLongitude + kItemDegrees * (i + 1))};
+  road.pieceHeadings = {90.0, -1.0};
+  road.lengthMetres = 48.3;
+  road.roadLevel = 1;
+  road.roadType = roadType;
+  road.speedLimitCode = speedByte;
+  road.countryCode = country;
+  return road;
 }
 
 // A position on the parallel heading east at 10 m/s, matched to item `item` of the route.
