@@ -316,6 +316,9 @@ void RouteManager::computeRoutes(std::unique_lock<std::mutex>& lock, RoutingThre
   runningFlags_ |= ManagerFlags::kNotExposedYet;
   const uint32_t modifications = runningFlags_ & ManagerFlags::kModifyingActions;
   applyRoutePenalties(work, mapAccess_);
+  // The computation goes into a handle of its own: a route published meanwhile replaces
+  // computedRoute_, never the route computed here.
+  std::shared_ptr<CRoute> computed = computedRoute_;
   lock.unlock();
   holdAtComputationLatch();
 
@@ -353,32 +356,32 @@ void RouteManager::computeRoutes(std::unique_lock<std::mutex>& lock, RoutingThre
 
   logCalculationInfo(work);
   if (kind == CommandKind::kTrackRoute) {
-    computeRouteOnTrack(work, computedRoute_, routes_);
+    computeRouteOnTrack(work, computed, routes_);
   } else {
     switch (work.connectionMode) {
       case 1:
-        finishOnboardComputation(work, computedRoute_, routes_, false);
+        finishOnboardComputation(work, computed, routes_, false);
         break;
       case 0:
-        computeOnline(work, computedRoute_, routes_);
+        computeOnline(work, computed, routes_);
         break;
       case 2:
-        computeHybrid(work, computedRoute_, routes_);
+        computeHybrid(work, computed, routes_);
         break;
       default:
         engineLogError(EngineLogModule::Router,
                        "Routing system (on/off board) has invalid value; defaulting to hybrid");
-        computeHybrid(work, computedRoute_, routes_);
+        computeHybrid(work, computed, routes_);
         break;
     }
     engineLog(EngineLogModule::Router,
               "Computation ended, route status= %s , length=%f  meters, time=%f seconds",
-              computedRoute_->status == eSUCCESS ? "ok" : "error",
-              static_cast<double>(computedRoute_->routeLength),
-              static_cast<double>(computedRoute_->duration));
+              computed->status == eSUCCESS ? "ok" : "error",
+              static_cast<double>(computed->routeLength),
+              static_cast<double>(computed->duration));
   }
 
-  const std::shared_ptr<CRoute> route = computedRoute_;
+  const std::shared_ptr<CRoute> route = computed;
   publishComputation(route, work, state.trafficCheckPassed, kind == CommandKind::kTrackRoute);
 
   setTrafficObserverActive(routingMap, trafficSwitch);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shared/vxcc/base/files/FileUtils.h"
@@ -191,6 +192,38 @@ TEST(RouteSignallingTest, AnUnknownCachedRouteReportsItsFailureAndLeavesALiveFol
   ASSERT_TRUE(reports.waitFor(4, kPatience));
   manager->shutdown();
   EXPECT_TRUE(std::filesystem::exists(liveFolder));
+}
+
+// A route published while the routing thread computes a reroute becomes the current route and
+// is signalled; the computation goes on in a route of its own and leaves the published one
+// whole.
+TEST(RouteSignallingTest, ARoutePublishedDuringAComputationIsNotTheOneComputed) {
+  auto manager = newManager();
+  const auto reference = handRoute(4801, eSUCCESS, 900.0f, 90.0f);
+  manager->publishRoute(reference, SRouteManagerInput());
+  manager->armComputationLatch();
+  manager->requestRerouting(7.42f, 43.73f, SegmentForMatching(), reference, 0, nullptr);
+  ASSERT_TRUE(manager->waitAtComputationLatch(milliseconds(5000)));
+
+  auto& reports = route_reports::listen();
+  const auto published = handRoute(4802, eSUCCESS, 1200.0f, 120.0f);
+  manager->publishRoute(published, SRouteManagerInput());
+  EXPECT_EQ(manager->drawnCurrentRoute(), published);
+  ASSERT_FALSE(reports.snapshot().empty());
+  EXPECT_EQ(reports.snapshot().front(), (Report{kApiCodeSuccess, 4802, 1200, 120, 1}));
+
+  manager->releaseComputationLatch();
+  // Without maps the reroute fails.
+  for (int wait = 0; wait < 500 && manager->routeState() != RouteManager::kRouteStateFailed;
+       ++wait) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_EQ(manager->routeState(), RouteManager::kRouteStateFailed);
+  EXPECT_EQ(published->uniqueId, 4802);
+  EXPECT_EQ(published->status, eSUCCESS);
+  EXPECT_EQ(published->routeLength, 1200.0f);
+  EXPECT_EQ(published->source, CRouterOutput::kSourceOnboard);
+  manager->shutdown();
 }
 
 }  // namespace
