@@ -1,10 +1,11 @@
-// The matcher's step over the harbour drive: a whole untimed replay in free drive (each
-// location update timed between consecutive matched positions, back to back), and one step
-// of the replay source reading its log ahead.
+// The matcher's step over the harbour drive: a whole untimed replay in free drive and
+// following the drive's own route (each location update timed between consecutive matched
+// positions, back to back), and one step of the replay source reading its log ahead.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -17,9 +18,12 @@
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/positioning/following/VXRouteState.h"
 #include "shared/vxcc/positioning/records/VXMatchedPositionCallback.h"
 #include "shared/vxcc/positioning/sources/ReplayPositioner.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/support/DriveRoute.h"
 
 namespace {
 
@@ -36,6 +40,12 @@ std::vector<Clock::time_point> stamps;
 void onMatched(const VXMatchedPositionRecord&) {
   std::lock_guard guard(stampsMutex);
   stamps.push_back(Clock::now());
+}
+
+// Route states reported: the route is followed.
+std::atomic<int> routeStates{0};
+void onRouteState(const VXRouteState&) {
+  ++routeStates;
 }
 
 std::size_t stampCount() {
@@ -57,10 +67,12 @@ double percentile(std::vector<double> values, double fraction) {
   return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()))];
 }
 
-// Replays the harbour drive through a fresh matcher per iteration; counters: milliseconds per
-// fix of the whole replay, and the 50th and 99th percentile in microseconds of the time
-// between consecutive matched positions (one location update each, the steps back to back).
-void BM_HarbourReplayFreeDrive(benchmark::State& state) {
+// Replays the harbour drive through a fresh matcher per iteration, in free drive (0) or
+// following the drive's route in navigation mode 1 (1); counters: milliseconds per fix of the
+// whole replay, and the 50th and 99th percentile in microseconds of the time between
+// consecutive matched positions (one location update each, the steps back to back).
+void BM_HarbourReplay(benchmark::State& state) {
+  const bool following = state.range(0) == 1;
   MonacoMapCopy monaco;
   if (!monaco.available()) {
     state.SkipWithError("compiled Monaco data missing");
@@ -69,12 +81,29 @@ void BM_HarbourReplayFreeDrive(benchmark::State& state) {
   MapVersionRegistry versions;
   MapAccess access(monaco.parameters, 0, versions);
   VXCallbackRegistry::instance().set(kMatchedPositionSlot, &onMatched);
+  VXCallbackRegistry::instance().set(kRouteStateSlot, &onRouteState);
+  routeStates = 0;
+  std::unique_ptr<RouteManager> routes;
+  std::shared_ptr<CRoute> route;
+  if (following) {
+    std::string error;
+    route = makeDriveRoute(drivePrefix("harbour"), DriveRouteOptions{}, error);
+    if (route == nullptr) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    routes.reset(RouteManager::createInstance(nullptr, "http://routes.example/", "en", "",
+                                              VxRouterInitParameters{}));
+  }
   std::vector<double> steps;
   double replayMs = 0.0;
   std::size_t fixes = 0;
   for (auto _ : state) {
-    MapMatcher matcher(&access, nullptr, VxRouterInitParameters{}, false);
-    matcher.setNavigationMode(MapMatcher::kNoNavigation);
+    MapMatcher matcher(&access, routes.get(), VxRouterInitParameters{}, false);
+    if (following) {
+      publishDriveRoute(*routes, route);
+    }
+    matcher.setNavigationMode(following ? 1 : MapMatcher::kNoNavigation);
     matcher.setMatchedMode(true);
     matcher.selectPositioner(MapMatcher::kReplaySource);
     {
@@ -111,12 +140,22 @@ void BM_HarbourReplayFreeDrive(benchmark::State& state) {
     }
     matcher.shutdown();
   }
+  if (routes != nullptr) {
+    routes->shutdown();
+  }
   VXCallbackRegistry::instance().clearAll();
   state.counters["ms_per_fix"] = fixes > 0 ? replayMs / static_cast<double>(fixes) : 0.0;
   state.counters["update_us_p50"] = percentile(steps, 0.50);
   state.counters["update_us_p99"] = percentile(steps, 0.99);
+  // Whether route states came (steps after the replay's end report them too).
+  state.counters["route_followed"] = routeStates.load() > 0 ? 1.0 : 0.0;
 }
-BENCHMARK(BM_HarbourReplayFreeDrive)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_HarbourReplay)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 
 // One step of the replay source, the log read ahead into its queue as it goes; the log is
 // started again when it runs out.
