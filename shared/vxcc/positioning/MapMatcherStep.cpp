@@ -120,8 +120,8 @@ void MapMatcher::positionerStep() {
         std::lock_guard guard(matcherLock_);
         badFixCount = 0;
         lastGoodFix = position;
+        tunnelPositioner_.setLastGoodPosition(position);
       }
-      tunnelPositioner_.setLastGoodPosition(position);
       updateLocation(position, mode);
       std::lock_guard guard(matcherLock_);
       ++goodFixCount;
@@ -138,8 +138,13 @@ void MapMatcher::positionerStep() {
   }
   if (!shuttingDown_.load() && tunnelPositioner_.tunnelActive.load()) {
     engineLog(EngineLogModule::MapMatcher, "Updating inside tunnel");
-    tunnelPositioner_.step();
-    const GpsPosition reckoned = takeSourcePosition(tunnelPositioner_);
+    GpsPosition reckoned;
+    {
+      // A navigation stopped on another thread resets the tunnel under matcherLock.
+      std::lock_guard guard(matcherLock_);
+      tunnelPositioner_.step();
+      reckoned = takeSourcePosition(tunnelPositioner_);
+    }
     if (!isEmptyPosition(reckoned)) {
       updateLocation(reckoned, 3);
     } else {
@@ -201,10 +206,10 @@ void MapMatcher::standStill() {
 }
 
 void MapMatcher::testTunnelAhead() {
+  std::lock_guard guard(matcherLock_);
   const bool routeMode = routeFollower_.route() != nullptr;
   SegmentForMatching tunnel;
   tunnelPositioner_.getTunnelSegment(tunnel, routeMode);
-  std::lock_guard guard(matcherLock_);
   double towards = -1.0;
   const bool named = tunnel.tileId != -1 && !tunnel.points.empty();
   if (named && tunnel.pointIndex >= 0 &&

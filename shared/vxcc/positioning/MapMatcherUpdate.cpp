@@ -154,7 +154,7 @@ MapMatcher::UpdateOutcome MapMatcher::matchAndFollow(bool& trackerHeld) {
     if (shuttingDown_.load()) {
       return UpdateOutcome::kEnded;
     }
-    if (sourceType_ == kSimulationSource) {
+    if (updateMode_ == 2) {
       engineLog(EngineLogModule::MapMatcher, "Restarting route simulation");
       restartSimulation();
     }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -153,11 +155,15 @@ TEST_F(MatcherUpdateTest, FixesBesideARoadAreMatchedOntoItAndReportedAsFreeDrive
   for (const VXMatchedPositionRecord& position : reports().matched) {
     EXPECT_NEAR(position.latitude, hand_route::kLatitude, 0.000005) << "on the road, not 5 m off";
   }
-  // One state per update, and more while the speed clock lowers the speed between fixes.
-  ASSERT_GE(reports().freeDrive.size(), reports().matched.size());
+  // One state per update, and more while the speed clock lowers the speed between fixes: those
+  // repeat the last state, empty before the first update.
+  const std::vector<VXFreedriveState>& states = reports().freeDrive;
+  const auto first = std::find_if(states.begin(), states.end(),
+                                  [](const VXFreedriveState& state) { return state.streetType != 0; });
+  ASSERT_GE(states.end() - first, static_cast<std::ptrdiff_t>(reports().matched.size()));
   const float limit = currentAdvisor()->getSegmentSpeedLimitKmh(roadOfItem(0));
   ASSERT_GT(limit, 0.0f);
-  for (const VXFreedriveState& state : reports().freeDrive) {
+  for (const VXFreedriveState& state : std::vector<VXFreedriveState>(first, states.end())) {
     EXPECT_EQ(state.countryCode, "MC");
     EXPECT_EQ(state.streetType, kRoadType);
     EXPECT_DOUBLE_EQ(state.speedLimit, limit / 3.6);
@@ -173,7 +179,9 @@ TEST_F(MatcherUpdateTest, WithoutMatchingTheFixIsShownAsGiven) {
   ASSERT_TRUE(driveEast(0));
   std::lock_guard guard(reports().mutex);
   EXPECT_DOUBLE_EQ(reports().matched.back().latitude, hand_route::kLatitude + kNorthOffset);
-  EXPECT_TRUE(reports().freeDrive.empty()) << "free drive is reported only while matching";
+  for (const VXFreedriveState& state : reports().freeDrive) {
+    EXPECT_EQ(state.streetType, 0) << "no road is known without matching";
+  }
 }
 
 TEST_F(MatcherUpdateTest, AFollowedRouteIsReportedAsRouteStateUntilItIsLeft) {
@@ -226,6 +234,46 @@ TEST_F(MatcherUpdateTest, AFollowedRouteIsReportedAsRouteStateUntilItIsLeft) {
   EXPECT_TRUE(matcher.routeFollower().reroutePending);
   EXPECT_EQ(matcher.routeFollower().lastLeftRouteId(), route->uniqueId);
   EXPECT_EQ(matcher.matchedPosition.segmentIndex, kSideRoad) << "matched to the side road";
+}
+
+// Item 2's road is a tunnel. Near its mouth the steps without a good fix count towards it (back
+// to back, steps without a fix come at once), the tunnel is entered and the position is
+// carried through it by dead reckoning: shown with accuracy 666 on the tunnel's road.
+TEST_F(MatcherUpdateTest, NearATunnelMouthTheStepsEnterItAndDeadReckonThrough) {
+  {
+    std::vector<SegmentForMatching> roads;
+    for (std::size_t i = 0; i < kItems; ++i) {
+      roads.push_back(roadOfItem(i));
+      roads.back().inTunnel = i == 2;
+    }
+    std::lock_guard guard(matcher.matcherLock());
+    matcher.segmentMatcher().replaceCandidates(std::move(roads), {});
+  }
+  ASSERT_TRUE(startNavigation());
+  const auto reckoned = [&] {
+    std::vector<VXMatchedPositionRecord> found;
+    std::lock_guard guard(reports().mutex);
+    for (const VXMatchedPositionRecord& position : reports().matched) {
+      if (position.accuracy == 666.0) {
+        found.push_back(position);
+      }
+    }
+    return found;
+  };
+  // Good fixes up to the tunnel's mouth (item 2 starts about 97 m from the start), until the
+  // position is carried on by dead reckoning.
+  for (std::size_t fix = 2; fix < 8 && reckoned().empty(); ++fix) {
+    ASSERT_TRUE(driveEast(fix)) << fix;
+  }
+  const SegmentForMatching tunnel = roadOfItem(2);
+  const double west = mercatorToGPS(tunnel.points[0].x, tunnel.points[0].y).x;
+  const double east = mercatorToGPS(tunnel.points[1].x, tunnel.points[1].y).x;
+  ASSERT_TRUE(eventually([&] { return reckoned().size() >= 3; }));
+  for (const VXMatchedPositionRecord& position : reckoned()) {
+    EXPECT_NEAR(position.latitude, hand_route::kLatitude, 0.000005);
+    EXPECT_GE(position.longitude, west - 0.000001);
+    EXPECT_LE(position.longitude, east + 0.000001);
+  }
 }
 
 }  // namespace
