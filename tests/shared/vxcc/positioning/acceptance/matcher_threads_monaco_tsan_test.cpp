@@ -2,6 +2,7 @@
 // the routing side and the traffic side call in from threads of their own.
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "shared/vxcc/router/manager/RouteManager.h"
