@@ -151,6 +151,13 @@ TEST_F(MatcherUpdateTest, FixesBesideARoadAreMatchedOntoItAndReportedAsFreeDrive
   for (std::size_t fix = 2; fix < 6; ++fix) {
     ASSERT_TRUE(driveEast(fix)) << fix;
   }
+  // Each update reports its free-drive state after its matched position.
+  const auto filledStates = [] {
+    std::lock_guard guard(reports().mutex);
+    return std::count_if(reports().freeDrive.begin(), reports().freeDrive.end(),
+                         [](const VXFreedriveState& state) { return state.streetType != 0; });
+  };
+  ASSERT_TRUE(eventually([&] { return filledStates() >= 5; }));
   std::lock_guard guard(reports().mutex);
   for (const VXMatchedPositionRecord& position : reports().matched) {
     EXPECT_NEAR(position.latitude, hand_route::kLatitude, 0.000005) << "on the road, not 5 m off";
@@ -208,6 +215,11 @@ TEST_F(MatcherUpdateTest, AFollowedRouteIsReportedAsRouteStateUntilItIsLeft) {
     EXPECT_FALSE(matcher.routeFollower().reroutePending);
     lastIndex = matcher.routeFollower().currentItemIndex;
   }
+  // Each update reports its route state after its matched position.
+  EXPECT_TRUE(eventually([] {
+    std::lock_guard guard(reports().mutex);
+    return reports().routeStates.size() >= 8;
+  }));
   {
     std::lock_guard guard(reports().mutex);
     EXPECT_EQ(reports().freeDrive.size(), freeStates) << "no free drive while following";
@@ -274,6 +286,34 @@ TEST_F(MatcherUpdateTest, NearATunnelMouthTheStepsEnterItAndDeadReckonThrough) {
     EXPECT_GE(position.longitude, west - 0.000001);
     EXPECT_LE(position.longitude, east + 0.000001);
   }
+}
+
+// A route's last item is a leg off the roads, northwards from the end of its road. A fix beside
+// the leg matches it: the matched position lies on the leg, heads along it and carries the leg.
+TEST_F(MatcherUpdateTest, AFixBesideAnOffRoadLegIsPlacedOnTheLeg) {
+  ASSERT_TRUE(startNavigation());
+  const std::shared_ptr<CRoute> route = hand_route::straight(1, 1);
+  const double legLongitude = hand_route::kStartLongitude + hand_route::kItemDegrees;
+  auto leg = std::make_shared<RouteItem>(hand_route::kTile, -1);
+  leg->index = 1;
+  leg->points = {hand_route::mercatorAt(legLongitude),
+                 hand_route::mercatorAt(legLongitude, hand_route::kLatitude + 0.003)};
+  route->items.push_back(leg);
+  {
+    std::lock_guard guard(matcher.matcherLock());
+    matcher.routeFollower().takeRoute(route);
+  }
+  ASSERT_TRUE(driveEast(2));
+  // About 145 m up the leg (too far from the road for any road match) and 2 m east of it,
+  // heading north.
+  ASSERT_TRUE(drive(hand_route::kLatitude + 0.0013, legLongitude + 0.00002, 0.0));
+  std::lock_guard guard(matcher.matcherLock());
+  EXPECT_EQ(matcher.matchedPosition.routeItem, leg);
+  EXPECT_TRUE(matcher.routeFollower().onLeg) << "within 15 m: placed on the leg";
+  EXPECT_NEAR(matcher.matchedPosition.longitude, legLongitude, 0.000001);
+  // Along the leg within a world unit of the fix.
+  EXPECT_NEAR(matcher.matchedPosition.latitude, hand_route::kLatitude + 0.0013, 0.00001);
+  EXPECT_NEAR(matcher.matchedPosition.course, 0.0, 0.5);
 }
 
 }  // namespace
