@@ -12,6 +12,7 @@
 #include "app/demo/CrossingPicturesDemo.h"
 #include "app/demo/DemoFrames.h"
 #include "app/demo/DemoMapVersion.h"
+#include "app/demo/DriveDemo.h"
 #include "app/demo/GuideSpotsDemo.h"
 #include "app/demo/HeatMapDemo.h"
 #include "app/demo/LinesAndTextDemo.h"
@@ -244,6 +245,13 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   // The host's shapes.
   if (status == 0 && !writeShapesView(gl, target.value(), kWidth, kHeight,
                                       output / "map-monaco-shapes-z16.png", out, err)) {
+    status = 1;
+  }
+  // Drives replayed and matched, from the drives beside the maps (DATA/drives).
+  if (status == 0 &&
+      !writeDriveDemo(gl, target.value(), kWidth, kHeight, versionFolder,
+                      versionFolder.parent_path().parent_path().parent_path() / "drives", output,
+                      out, err)) {
     status = 1;
   }
   for (const OffportImage& image : kOffportImages) {

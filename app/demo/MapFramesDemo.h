@@ -12,8 +12,9 @@
 // "map-monaco-z17-oneways-3d.png" (one-way arrows on Monaco's densest one-way streets) and
 // "lines-and-text.png" (LinesAndTextDemo.h), "map-monaco-z17-3d-sky.png" (SkyDemo.h), the three
 // pictures of names on the map (MapLabelsDemo.h), the two pictures of the guide's spots
-// (GuideSpotsDemo.h, from the guide in DATA/guide beside DATA/maps/v1/<version>), then has
-// the engine itself write two pictures of boxes around the harbour drawn off screen,
+// (GuideSpotsDemo.h, from the guide in DATA/guide beside DATA/maps/v1/<version>), the two
+// pictures of replayed drives (DriveDemo.h, from the drives in DATA/drives), then has the
+// engine itself write two pictures of boxes around the harbour drawn off screen,
 // "offport-monaco-harbour.png" (1024 x 768) and "offport-monaco-strip.png" (1200 x 300), and
 // three crossing pictures of visual advice (CrossingPicturesDemo.h). The
 // engine runs on a scratch copy of the map

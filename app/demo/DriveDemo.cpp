@@ -1,0 +1,401 @@
+#include "app/demo/DriveDemo.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <iomanip>
+#include <mutex>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/demo/DemoFrames.h"
+#include "platform/gl/GLThread.h"
+#include "platform/gl/OffscreenFramebuffer.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/projection/PolylinePiece.h"
+#include "shared/vxcc/interface/navigation/VXNavigationCallbacks.h"
+#include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
+#include "shared/vxcc/interface/navigation/VXSimulationInterface.h"
+#include "shared/vxcc/interface/overlays/VXObjectInterface.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
+#include "shared/vxcc/interface/view/VXCoordinateInterface.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
+#include "shared/vxcc/positioning/records/PositionLogger.h"
+#include "shared/vxcc/positioning/records/VXFreedriveState.h"
+#include "shared/vxcc/positioning/records/VXMatchedPositionCallback.h"
+#include "shared/vxcc/positioning/sources/TunnelPositioner.h"
+#include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/state/VXEngineState.h"
+#include "tests/support/DriveRoute.h"
+#include "tools/maptiles/CompiledMapTiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kReplaySource = 1;
+constexpr double kReplayRate = 8.0;
+// The matcher takes a position per 300-ms step: the replay is over once the matched position
+// stayed where it was for this long.
+constexpr auto kQuietEnd = std::chrono::milliseconds(1500);
+// Beyond the drive's own time at the replay rate.
+constexpr auto kReplayGrace = std::chrono::seconds(3);
+constexpr auto kPoll = std::chrono::milliseconds(100);
+constexpr int kRawLineIdentifier = 1;
+constexpr int kMatchedLineIdentifier = 2;
+constexpr int kRawLineWidth = 1;
+constexpr int kMatchedLineWidth = 2;
+constexpr std::size_t kShownPositions = 10;
+
+const float kRawLineColour[4] = {0.9f, 0.1f, 0.1f, 1.0f};
+const float kMatchedLineColour[4] = {0.1f, 0.3f, 0.95f, 1.0f};
+
+struct DriveView {
+  const char* name;
+  const char* file;
+  float zoom;
+};
+
+constexpr DriveView kDrives[] = {
+    {"harbour", "map-monaco-drive.png", 15.0f},
+    {"tunnel", "map-monaco-drive-tunnel.png", 16.0f},
+};
+
+// What the engine reports during a replay.
+struct DriveReport {
+  std::vector<VXMatchedPositionRecord> matched;
+  std::vector<std::string> streets;
+  std::string country;
+  std::chrono::steady_clock::time_point start;
+  std::chrono::steady_clock::time_point lastMatched;
+  // Seconds into the drive (the replay's at its rate) and the matched positions so far, when
+  // the tunnel was entered and when it was left.
+  std::optional<std::pair<double, std::size_t>> tunnelEntered;
+  std::optional<std::pair<double, std::size_t>> tunnelLeft;
+};
+
+// The report as the matcher thread writes it, under a mutex of its own: the callbacks run
+// under the matcher's lock, so nothing else is done while holding it.
+struct DriveRecord : DriveReport {
+  std::mutex mutex;
+
+  void restart() {
+    std::lock_guard guard(mutex);
+    static_cast<DriveReport&>(*this) = DriveReport();
+    start = std::chrono::steady_clock::now();
+    lastMatched = start;
+  }
+
+  DriveReport copy() {
+    std::lock_guard guard(mutex);
+    return *this;
+  }
+};
+
+DriveRecord& record() {
+  static DriveRecord instance;
+  return instance;
+}
+
+void onMatchedPosition(const VXMatchedPositionRecord& position) {
+  DriveRecord& drive = record();
+  std::lock_guard guard(drive.mutex);
+  // Steps without a new fix report the same position again.
+  if (!drive.matched.empty() && drive.matched.back().latitude == position.latitude &&
+      drive.matched.back().longitude == position.longitude) {
+    return;
+  }
+  drive.matched.push_back(position);
+  drive.lastMatched = std::chrono::steady_clock::now();
+}
+
+void onFreedriveState(const VXFreedriveState& state) {
+  DriveRecord& drive = record();
+  std::lock_guard guard(drive.mutex);
+  if (!state.streetName.empty() &&
+      (drive.streets.empty() || drive.streets.back() != state.streetName)) {
+    drive.streets.push_back(state.streetName);
+  }
+  if (!state.countryCode.empty()) {
+    drive.country = state.countryCode;
+  }
+}
+
+void onTunnelState(int state) {
+  DriveRecord& drive = record();
+  std::lock_guard guard(drive.mutex);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - drive.start).count();
+  (state == 1 ? drive.tunnelEntered : drive.tunnelLeft) =
+      std::make_pair(seconds * kReplayRate, drive.matched.size());
+}
+
+bool readFixes(const fs::path& log, std::vector<GpsPosition>& fixes, std::ostream& err) {
+  PositionLogger reader(log.string(), BaseLogger::Read);
+  if (!reader.open()) {
+    err << "yonderpicks: cannot read the drive " << log.string() << '\n';
+    return false;
+  }
+  GpsPosition fix;
+  while (reader.readPosition(fix)) {
+    fixes.push_back(fix);
+  }
+  if (fixes.empty()) {
+    err << "yonderpicks: the drive " << log.string() << " holds no fix\n";
+    return false;
+  }
+  return true;
+}
+
+// The drive's path as the road tiles' segments.
+bool readPath(const CompiledMapTiles& tiles, const fs::path& file,
+              std::vector<SegmentForMatching>& segments, std::ostream& err) {
+  std::vector<DrivePathSegment> path;
+  std::string error;
+  if (!readDrivePath(file.string(), path, error) ||
+      !findPathSegments(tiles, path, segments, error)) {
+    err << "yonderpicks: " << error << '\n';
+    return false;
+  }
+  return true;
+}
+
+// Metres from the position to the nearest piece of the path.
+double distanceToPath(double latitude, double longitude,
+                      const std::vector<SegmentForMatching>& path) {
+  const vec2<double> world = gpsToMercator(longitude, latitude);
+  const MercatorPosition position{static_cast<int>(std::lround(world.x)),
+                                  static_cast<int>(std::lround(world.y))};
+  float nearest = std::numeric_limits<float>::infinity();
+  for (const SegmentForMatching& segment : path) {
+    std::size_t piece = 0;
+    float distance = 0.0f;
+    if (nearestPiece(position, segment.points, piece, distance)) {
+      nearest = std::min(nearest, distance);
+    }
+  }
+  return static_cast<double>(nearest) *
+         static_cast<double>(VX_MercatorToMeters(static_cast<float>(latitude)));
+}
+
+// The nearest-rank percentile of the distances.
+double percentile(std::vector<double> distances, double rank) {
+  if (distances.empty()) {
+    return std::nan("");
+  }
+  std::sort(distances.begin(), distances.end());
+  const auto index = static_cast<std::size_t>(
+      std::ceil(rank / 100.0 * static_cast<double>(distances.size())));
+  return distances[std::clamp<std::size_t>(index, 1, distances.size()) - 1];
+}
+
+void printPercentiles(const char* what, const std::vector<double>& distances,
+                      std::ostringstream& out) {
+  out << "  " << what << " to the path: p50 " << percentile(distances, 50) << " m, p95 "
+      << percentile(distances, 95) << " m\n";
+}
+
+// Replays the log and waits for its end: the drive's time at the replay rate, then until the
+// matched positions stop coming.
+bool replay(const fs::path& log, const std::vector<GpsPosition>& fixes, std::ostream& err) {
+  record().restart();
+  if (!VX_SelectPositioner(kReplaySource) || !VX_StartPositionReplay(log.c_str()) ||
+      !VX_SetReplayRate(kReplayRate) || !VX_SetMatchedMode(1) || !VX_DebugPositions(1, 1)) {
+    err << "yonderpicks: the engine did not replay " << log.string() << '\n';
+    return false;
+  }
+  const auto driven = std::chrono::duration<double>(
+      static_cast<double>(fixes.back().time - fixes.front().time) / 1e6 / kReplayRate);
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline =
+      start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(driven) +
+      kReplayGrace;
+  std::this_thread::sleep_for(driven);
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    {
+      std::lock_guard guard(record().mutex);
+      if (now - record().lastMatched >= kQuietEnd) {
+        break;
+      }
+    }
+    if (now >= deadline) {
+      break;
+    }
+    std::this_thread::sleep_for(kPoll);
+  }
+  VX_StopPositionReplay();
+  return true;
+}
+
+// The view's centre on the middle of the points' box.
+void centreOn(const std::vector<VXCoordinate>& points, float zoom) {
+  const auto [south, north] = std::minmax_element(
+      points.begin(), points.end(),
+      [](const VXCoordinate& a, const VXCoordinate& b) { return a.latitude < b.latitude; });
+  const auto [west, east] = std::minmax_element(
+      points.begin(), points.end(),
+      [](const VXCoordinate& a, const VXCoordinate& b) { return a.longitude < b.longitude; });
+  const vec2<double> low = gpsToMercator(west->longitude, south->latitude);
+  const vec2<double> high = gpsToMercator(east->longitude, north->latitude);
+  const vec2<double> centre = mercatorToGPS((low.x + high.x) / 2, (low.y + high.y) / 2);
+  VX_SetView3D(0);
+  VX_SetAngle(0.0f, 0, 0);
+  VX_SetViewPosition(centre.x, centre.y, 0, 0);
+  VX_SetZoom(zoom, 0, 0);
+}
+
+std::vector<VXCoordinate> coordinates(const std::vector<GpsPosition>& fixes) {
+  std::vector<VXCoordinate> points;
+  points.reserve(fixes.size());
+  for (const GpsPosition& fix : fixes) {
+    points.push_back({fix.latitude, fix.longitude});
+  }
+  return points;
+}
+
+std::vector<VXCoordinate> coordinates(const std::vector<VXMatchedPositionRecord>& positions) {
+  std::vector<VXCoordinate> points;
+  points.reserve(positions.size());
+  for (const VXMatchedPositionRecord& position : positions) {
+    points.push_back({position.latitude, position.longitude});
+  }
+  return points;
+}
+
+void printDrive(const DriveView& drive, std::size_t fixes, const DriveReport& recorded,
+                double seconds, std::ostringstream& out) {
+  out << "Drive " << drive.name << ": " << fixes << " fixes, " << recorded.matched.size()
+      << " matched positions, replayed at rate " << kReplayRate << " in " << std::setprecision(1)
+      << std::fixed << seconds << " s\n";
+  out << "  streets:";
+  const char* separator = " ";
+  for (const std::string& street : recorded.streets) {
+    out << separator << street;
+    separator = ", ";
+  }
+  out << (recorded.streets.empty() ? " none\n" : "\n");
+  out << "  country: " << (recorded.country.empty() ? "unknown" : recorded.country) << '\n';
+  for (const auto& [what, moment] : {std::make_pair("entered", recorded.tunnelEntered),
+                                     std::make_pair("left", recorded.tunnelLeft)}) {
+    if (moment) {
+      out << "  tunnel " << what << " " << moment->first << " s into the drive, after "
+          << moment->second << " matched positions\n";
+    }
+  }
+}
+
+bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, int width,
+                int height, const CompiledMapTiles& tiles, const DriveView& drive,
+                const fs::path& drives, const fs::path& output, std::ostream& out,
+                std::ostream& err) {
+  const fs::path prefix = drives / drive.name;
+  std::vector<GpsPosition> fixes;
+  std::vector<SegmentForMatching> path;
+  if (!readFixes(fs::path(prefix).concat(".log"), fixes, err) ||
+      !readPath(tiles, fs::path(prefix).concat(".path"), path, err)) {
+    return false;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (!replay(fs::path(prefix).concat(".log"), fixes, err)) {
+    return false;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const DriveReport recorded = record().copy();
+  std::ostringstream report;
+  printDrive(drive, fixes.size(), recorded, seconds, report);
+  std::vector<double> raw;
+  for (const GpsPosition& fix : fixes) {
+    raw.push_back(distanceToPath(fix.latitude, fix.longitude, path));
+  }
+  std::vector<double> matched;
+  for (const VXMatchedPositionRecord& position : recorded.matched) {
+    matched.push_back(distanceToPath(position.latitude, position.longitude, path));
+  }
+  printPercentiles("raw fixes", raw, report);
+  printPercentiles("matched positions", matched, report);
+  out << report.str();
+
+  const std::vector<VXCoordinate> rawLine = coordinates(fixes);
+  const std::vector<VXCoordinate> matchedLine = coordinates(recorded.matched);
+  // A drive through a tunnel is shown where the positions were reckoned through it.
+  if (recorded.tunnelEntered && recorded.tunnelEntered->second < matchedLine.size()) {
+    const std::size_t left =
+        recorded.tunnelLeft ? std::max(recorded.tunnelLeft->second, recorded.tunnelEntered->second + 1)
+                            : matchedLine.size();
+    centreOn({matchedLine.begin() + static_cast<std::ptrdiff_t>(recorded.tunnelEntered->second),
+              matchedLine.begin() + static_cast<std::ptrdiff_t>(std::min(left, matchedLine.size()))},
+             drive.zoom);
+  } else {
+    centreOn(rawLine, drive.zoom);
+  }
+  VX_AddObjectPolyline(kRawLineIdentifier, rawLine, kRawLineColour, kRawLineWidth, nullptr, 0, 0,
+                       0, 0);
+  VX_AddObjectPolyline(kMatchedLineIdentifier, matchedLine, kMatchedLineColour, kMatchedLineWidth,
+                       nullptr, 0, 0, 0, 0);
+  const DemoFrames frames = renderUntilComplete(gl, target, width, height);
+  auto picture = gl.run([&target] { return target.readPixels(); }).value();
+  VX_RemoveAllObjects();
+  const fs::path file = output / drive.file;
+  if (!writeDemoPicture(picture, file, err)) {
+    return false;
+  }
+  out << "Map " << drive.file << ": " << frames.frames
+      << (frames.frames == 1 ? " frame" : " frames") << (frames.complete ? "" : " (incomplete)")
+      << ", written to " << file.string() << '\n';
+  // Pixels of the picture, from the view's screen points.
+  const double scale = VXEngineState::instance().renderer->frameView().screenScale;
+  const std::size_t count = recorded.matched.size();
+  report.str("");
+  for (std::size_t shown = 0; shown < std::min(count, kShownPositions); ++shown) {
+    const VXMatchedPositionRecord& position =
+        recorded.matched[shown * count / std::min(count, kShownPositions)];
+    double x = 0.0;
+    double y = 0.0;
+    VX_GPSToScreen(position.longitude, position.latitude, &x, &y);
+    report << "  matched position " << std::setprecision(6) << position.latitude << ' '
+        << position.longitude << " at pixel " << std::setprecision(0) << std::floor(x * scale)
+        << ' ' << std::floor(y * scale) << '\n';
+  }
+  out << report.str();
+  return true;
+}
+
+}  // namespace
+
+bool writeDriveDemo(platform::GLThread& gl, platform::OffscreenFramebuffer& target, int width,
+                    int height, const fs::path& versionFolder, const fs::path& drives,
+                    const fs::path& output, std::ostream& out, std::ostream& err) {
+  CompiledMapTiles tiles;
+  std::string error;
+  if (!tiles.open(versionFolder.string(), error)) {
+    err << "yonderpicks: " << error << '\n';
+    return false;
+  }
+  VXCallbackRegistry::instance().set(kMatchedPositionSlot, &onMatchedPosition);
+  VX_SetFreedriveStateUpdated(&onFreedriveState);
+  VXCallbackRegistry::instance().set(kTunnelStateSlot, &onTunnelState);
+  bool written = true;
+  for (const DriveView& drive : kDrives) {
+    if (!writeDrive(gl, target, width, height, tiles, drive, drives, output, out, err)) {
+      written = false;
+      break;
+    }
+  }
+  VXCallbackRegistry::instance().set(kMatchedPositionSlot,
+                                     static_cast<VXMatchedPositionCallback>(nullptr));
+  VX_SetFreedriveStateUpdated(nullptr);
+  VXCallbackRegistry::instance().set(kTunnelStateSlot, static_cast<VXTunnelStateCallback>(nullptr));
+  VX_DebugPositions(0, 0);
+  VX_SetMatchedMode(0);
+  VX_SelectPositioner(0);
+  return written;
+}
