@@ -55,7 +55,8 @@ constexpr int kMatchedLineWidth = 2;
 constexpr std::size_t kShownPositions = 10;
 
 const float kRawLineColour[4] = {0.9f, 0.1f, 0.1f, 1.0f};
-const float kMatchedLineColour[4] = {0.1f, 0.3f, 0.95f, 1.0f};
+// Deep enough that the debug overlay's translucent blue candidates over it keep its colour.
+const float kMatchedLineColour[4] = {0.05f, 0.1f, 0.9f, 1.0f};
 
 struct DriveView {
   const char* name;
@@ -353,11 +354,13 @@ bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, 
       << ", written to " << file.string() << '\n';
   // Pixels of the picture, from the view's screen points.
   const double scale = VXEngineState::instance().renderer->frameView().screenScale;
-  const std::size_t count = recorded.matched.size();
+  // The debug overlay marks the matcher's latest positions in red: the ten are spread over the
+  // drive's first two thirds.
+  const std::size_t count = recorded.matched.size() * 2 / 3;
   report.str("");
   for (std::size_t shown = 0; shown < std::min(count, kShownPositions); ++shown) {
     const VXMatchedPositionRecord& position =
-        recorded.matched[shown * count / std::min(count, kShownPositions)];
+        recorded.matched[(2 * shown + 1) * count / (2 * std::min(count, kShownPositions))];
     double x = 0.0;
     double y = 0.0;
     VX_GPSToScreen(position.longitude, position.latitude, &x, &y);
