@@ -13,6 +13,7 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
+#include "shared/vxcc/positioning/records/PositionLogger.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/route/RouteUniqueId.h"
 #include "tools/maptiles/CompiledMapTiles.h"
@@ -282,6 +283,21 @@ std::shared_ptr<CRoute> makeDriveRoute(const CompiledMapTiles& tiles,
   route->setStatus(eSUCCESS);
   route->finalize();
   return route;
+}
+
+bool readDriveLog(const std::string& file, std::vector<GpsPosition>& positions,
+                  std::string& error) {
+  PositionLogger log(file, BaseLogger::Read);
+  if (!log.open()) {
+    error = "cannot read " + file;
+    return false;
+  }
+  positions.clear();
+  GpsPosition position;
+  while (log.readPosition(position)) {
+    positions.push_back(position);
+  }
+  return true;
 }
 
 bool readDriveEnds(const std::string& file, MercatorPosition& first, MercatorPosition& last,

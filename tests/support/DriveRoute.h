@@ -9,6 +9,7 @@
 
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "shared/vxcc/router/manager/SRouteManagerInput.h"
 #include "shared/vxcc/router/route/CRoute.h"
 
@@ -54,6 +55,11 @@ std::string drivePrefix(const std::string& name);
 // "tile segment direction length".
 bool readDrivePath(const std::string& file, std::vector<DrivePathSegment>& path,
                    std::string& error);
+
+// Every position of a position log (PREFIX.log, PREFIX.truth.log) in the order written. False
+// with `error` set when it cannot be opened.
+bool readDriveLog(const std::string& file, std::vector<GpsPosition>& positions,
+                  std::string& error);
 
 // The first and last positions of a position log (PREFIX.truth.log) in world units. False
 // with `error` set when it cannot be read or holds no position.

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "shared/vxcc/positioning/records/PositionLogger.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/support/DriveRoute.h"
 #include "tools/maptiles/CompiledMapTiles.h"
 
 namespace {
@@ -59,44 +59,6 @@ DrivegenRun runDrivegen(const ScratchFolder& scratch, const std::string& argumen
   return run;
 }
 
-std::string drivePrefix(const Drive& drive) {
-  return dataFolder() + "/drives/" + drive.name;
-}
-
-std::vector<GpsPosition> readLog(const std::string& path) {
-  PositionLogger log(path, BaseLogger::Read);
-  std::vector<GpsPosition> positions;
-  EXPECT_TRUE(log.open()) << path;
-  GpsPosition position;
-  while (log.readPosition(position)) {
-    positions.push_back(position);
-  }
-  return positions;
-}
-
-struct PathEntry {
-  int32_t tileId = 0;
-  int32_t segmentIndex = 0;
-  bool forward = true;
-  double length = 0.0;
-
-  bool sameAs(const PathEntry& other) const {
-    return tileId == other.tileId && segmentIndex == other.segmentIndex && forward == other.forward;
-  }
-};
-
-std::vector<PathEntry> readPath(const std::string& path) {
-  std::vector<PathEntry> entries;
-  std::istringstream lines(readWholeFile(path));
-  PathEntry entry;
-  int forward = 0;
-  while (lines >> entry.tileId >> entry.segmentIndex >> forward >> entry.length) {
-    entry.forward = forward == 1;
-    entries.push_back(entry);
-  }
-  return entries;
-}
-
 // Every segment of the compiled Monaco roads as the matcher's candidate builder describes
 // it, by tile id and segment index.
 class MonacoRoads {
@@ -121,7 +83,7 @@ class MonacoRoads {
     }
   }
 
-  const SegmentForMatching* find(const PathEntry& entry) const {
+  const SegmentForMatching* find(const DrivePathSegment& entry) const {
     const auto found = segments_.find({entry.tileId, entry.segmentIndex});
     return found != segments_.end() ? &found->second : nullptr;
   }
@@ -162,7 +124,7 @@ TEST_F(MonacoDrives, SecondRunWritesTheSameBytes) {
                                  " " + drive.arguments);
     ASSERT_EQ(run.status, 0) << drive.name << ": " << run.err;
     for (const char* output : kOutputs) {
-      const std::string built = readWholeFile(drivePrefix(drive) + output);
+      const std::string built = readWholeFile(drivePrefix(drive.name) + output);
       EXPECT_FALSE(built.empty()) << drive.name << output;
       EXPECT_TRUE(built == readWholeFile(scratch / (drive.name + std::string(output))))
           << drive.name << output;
@@ -184,7 +146,9 @@ TEST_F(MonacoDrives, SecondRunWritesTheSameBytes) {
 TEST_F(MonacoDrives, PathsAreConnectedCarRoadsDrivenTheirWay) {
   const MonacoRoads roads;
   for (const Drive& drive : kDrives) {
-    const std::vector<PathEntry> path = readPath(drivePrefix(drive) + ".path");
+    std::vector<DrivePathSegment> path;
+    std::string error;
+    ASSERT_TRUE(readDrivePath(drivePrefix(drive.name) + ".path", path, error)) << error;
     ASSERT_GE(path.size(), 2u) << drive.name;
     uint64_t previousExit = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
@@ -204,16 +168,22 @@ TEST_F(MonacoDrives, PathsAreConnectedCarRoadsDrivenTheirWay) {
 // The detour drives the harbour drive's path to a junction about halfway along it, then
 // leaves it.
 TEST_F(MonacoDrives, DetourLeavesTheHarbourPathAboutHalfway) {
-  const std::vector<PathEntry> harbour = readPath(drivePrefix(kDrives[0]) + ".path");
-  const std::vector<PathEntry> detour = readPath(drivePrefix(kDrives[1]) + ".path");
+  std::vector<DrivePathSegment> harbour;
+  std::vector<DrivePathSegment> detour;
+  std::string error;
+  ASSERT_TRUE(readDrivePath(drivePrefix(kDrives[0].name) + ".path", harbour, error)) << error;
+  ASSERT_TRUE(readDrivePath(drivePrefix(kDrives[1].name) + ".path", detour, error)) << error;
   double harbourLength = 0.0;
-  for (const PathEntry& entry : harbour) {
-    harbourLength += entry.length;
+  for (const DrivePathSegment& entry : harbour) {
+    harbourLength += entry.lengthMetres;
   }
+  const auto sameSegment = [](const DrivePathSegment& a, const DrivePathSegment& b) {
+    return a.tileId == b.tileId && a.segmentIndex == b.segmentIndex && a.forward == b.forward;
+  };
   double shared = 0.0;
-  for (std::size_t i = 0; i < harbour.size() && i < detour.size() && harbour[i].sameAs(detour[i]);
-       ++i) {
-    shared += harbour[i].length;
+  for (std::size_t i = 0;
+       i < harbour.size() && i < detour.size() && sameSegment(harbour[i], detour[i]); ++i) {
+    shared += harbour[i].lengthMetres;
   }
   EXPECT_GT(shared, 0.35 * harbourLength);
   EXPECT_LT(shared, 0.65 * harbourLength);
@@ -222,8 +192,11 @@ TEST_F(MonacoDrives, DetourLeavesTheHarbourPathAboutHalfway) {
 // Every fix that is not held lies within 5σ of its true position, at the same time.
 TEST_F(MonacoDrives, FixesLieWithinFiveSigmaOfTheTruth) {
   for (const Drive& drive : kDrives) {
-    const std::vector<GpsPosition> fixes = readLog(drivePrefix(drive) + ".log");
-    const std::vector<GpsPosition> truth = readLog(drivePrefix(drive) + ".truth.log");
+    std::vector<GpsPosition> fixes;
+    std::vector<GpsPosition> truth;
+    std::string error;
+    ASSERT_TRUE(readDriveLog(drivePrefix(drive.name) + ".log", fixes, error)) << error;
+    ASSERT_TRUE(readDriveLog(drivePrefix(drive.name) + ".truth.log", truth, error)) << error;
     ASSERT_GT(fixes.size(), 100u) << drive.name;
     ASSERT_EQ(fixes.size(), truth.size()) << drive.name;
     for (std::size_t i = 0; i < fixes.size(); ++i) {
@@ -245,13 +218,18 @@ TEST_F(MonacoDrives, FixesLieWithinFiveSigmaOfTheTruth) {
 TEST_F(MonacoDrives, TunnelDriveHoldsItsFixesInTheTunnel) {
   const MonacoRoads roads;
   const Drive& drive = kDrives[2];
+  std::vector<DrivePathSegment> entries;
+  std::vector<GpsPosition> fixes;
+  std::vector<GpsPosition> truth;
+  std::string error;
+  ASSERT_TRUE(readDrivePath(drivePrefix(drive.name) + ".path", entries, error)) << error;
+  ASSERT_TRUE(readDriveLog(drivePrefix(drive.name) + ".log", fixes, error)) << error;
+  ASSERT_TRUE(readDriveLog(drivePrefix(drive.name) + ".truth.log", truth, error)) << error;
   std::vector<const SegmentForMatching*> path;
-  for (const PathEntry& entry : readPath(drivePrefix(drive) + ".path")) {
+  for (const DrivePathSegment& entry : entries) {
     path.push_back(roads.find(entry));
     ASSERT_NE(path.back(), nullptr);
   }
-  const std::vector<GpsPosition> fixes = readLog(drivePrefix(drive) + ".log");
-  const std::vector<GpsPosition> truth = readLog(drivePrefix(drive) + ".truth.log");
   ASSERT_EQ(fixes.size(), truth.size());
   constexpr double kOnSegmentMetres = 0.5;
   int held = 0;

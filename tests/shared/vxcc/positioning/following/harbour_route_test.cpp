@@ -13,7 +13,7 @@
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/projection/PolylinePiece.h"
 #include "shared/vxcc/positioning/following/RouteFollower.h"
-#include "shared/vxcc/positioning/records/PositionLogger.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/support/DriveRoute.h"
 
@@ -39,17 +39,6 @@ void viaEntered(int id) {
 }
 void viaExited(int id) {
   calls().emplace_back(kViaPointAreaExitedSlot, id);
-}
-
-std::vector<GpsPosition> readLog(const std::string& path) {
-  PositionLogger log(path, BaseLogger::Read);
-  std::vector<GpsPosition> positions;
-  EXPECT_TRUE(log.open()) << path;
-  GpsPosition position;
-  while (log.readPosition(position)) {
-    positions.push_back(position);
-  }
-  return positions;
 }
 
 MercatorPosition worldOf(const GpsPosition& position) {
@@ -109,7 +98,8 @@ TEST_F(HarbourRouteTest, TheDriveFollowsItsRouteThroughTheViaPointToTheDestinati
   options.vias = {{path.size() / 2, kViaId}};
   const std::shared_ptr<CRoute> route = makeDriveRoute(drivePrefix("harbour"), options, error);
   ASSERT_NE(route, nullptr) << error;
-  const std::vector<GpsPosition> truth = readLog(drivePrefix("harbour") + ".truth.log");
+  std::vector<GpsPosition> truth;
+  ASSERT_TRUE(readDriveLog(drivePrefix("harbour") + ".truth.log", truth, error)) << error;
   ASSERT_GT(truth.size(), 100u);
 
   VisualAdviceCache cache;

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,49 +17,14 @@
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/positioning/following/RouteFollower.h"
 #include "shared/vxcc/positioning/matching/SegmentMatcher.h"
-#include "shared/vxcc/positioning/records/PositionLogger.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "shared/vxcc/positioning/sources/TunnelPositioner.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/support/DriveRoute.h"
 
 namespace {
-
-std::string drivePrefix(const std::string& name) {
-  const char* data = std::getenv("YPK_DATA_DIR");
-  return std::string(data != nullptr ? data : "") + "/drives/" + name;
-}
-
-std::vector<GpsPosition> readFixes(const std::string& path) {
-  PositionLogger log(path, BaseLogger::Read);
-  std::vector<GpsPosition> fixes;
-  EXPECT_TRUE(log.open()) << path;
-  GpsPosition fix;
-  while (log.readPosition(fix)) {
-    fixes.push_back(fix);
-  }
-  return fixes;
-}
-
-// One directional segment of a drive's path.
-struct PathEntry {
-  int32_t tileId = 0;
-  int32_t segmentIndex = 0;
-  bool forward = true;
-  double length = 0.0;
-};
-
-std::vector<PathEntry> readPath(const std::string& path) {
-  std::vector<PathEntry> entries;
-  std::istringstream lines(readWholeFile(path));
-  PathEntry entry;
-  int forward = 0;
-  while (lines >> entry.tileId >> entry.segmentIndex >> forward >> entry.length) {
-    entry.forward = forward == 1;
-    entries.push_back(entry);
-  }
-  return entries;
-}
 
 std::size_t countOf(const std::string& text, const std::string& line) {
   std::size_t count = 0;
@@ -102,15 +65,18 @@ class SegmentMatcherMonacoTest : public ::testing::Test {
 };
 
 TEST_F(SegmentMatcherMonacoTest, TheHarbourDriveIsMatchedAlongItsPath) {
-  const std::vector<GpsPosition> fixes = readFixes(drivePrefix("harbour") + ".log");
-  const std::vector<PathEntry> path = readPath(drivePrefix("harbour") + ".path");
+  std::vector<GpsPosition> fixes;
+  std::vector<DrivePathSegment> path;
+  std::string error;
+  ASSERT_TRUE(readDriveLog(drivePrefix("harbour") + ".log", fixes, error)) << error;
+  ASSERT_TRUE(readDrivePath(drivePrefix("harbour") + ".path", path, error)) << error;
   ASSERT_GT(fixes.size(), 100u);
   ASSERT_GE(path.size(), 2u);
   std::map<std::pair<int32_t, int32_t>, std::size_t> pathIndex;
   double pathLength = 0.0;
   for (std::size_t i = 0; i < path.size(); ++i) {
     pathIndex.emplace(std::make_pair(path[i].tileId, path[i].segmentIndex), i);
-    pathLength += path[i].length;
+    pathLength += path[i].lengthMetres;
   }
 
   constexpr std::size_t kSettling = 5;
@@ -155,7 +121,9 @@ TEST_F(SegmentMatcherMonacoTest, TheHarbourDriveIsMatchedAlongItsPath) {
 }
 
 TEST_F(SegmentMatcherMonacoTest, ARoadTileMissingAtFirstIsTakenOnceItArrives) {
-  const std::vector<GpsPosition> fixes = readFixes(drivePrefix("harbour") + ".log");
+  std::vector<GpsPosition> fixes;
+  std::string error;
+  ASSERT_TRUE(readDriveLog(drivePrefix("harbour") + ".log", fixes, error)) << error;
   // Buffers of 250 m, so that those of the start and of a fix 800 m away share no road.
   const auto narrow = [](SegmentMatcher& segments) {
     segments.bufferRadius = 200;

@@ -7,7 +7,7 @@
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/positioning/records/PositionLogger.h"
+#include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "shared/vxcc/positioning/sources/TunnelPositioner.h"
 #include "tests/support/DriveRoute.h"
@@ -23,17 +23,6 @@ constexpr int kFixesToLeave = 10;
 std::vector<int> tunnelStates;
 void recordTunnelState(int state) {
   tunnelStates.push_back(state);
-}
-
-std::vector<GpsPosition> readLog(const std::string& path) {
-  PositionLogger log(path, BaseLogger::Read);
-  std::vector<GpsPosition> positions;
-  EXPECT_TRUE(log.open()) << path;
-  GpsPosition position;
-  while (log.readPosition(position)) {
-    positions.push_back(position);
-  }
-  return positions;
 }
 
 // Metres from a position to a polyline of world points, measured on the unrounded Mercator
@@ -78,7 +67,8 @@ TEST(TunnelDriveTest, TheMonacoTunnelIsDeadReckonedAlongItsRoadAndLeftAfterTenGo
   const SegmentForMatching& tunnelRoad = *tunnelAt;
   const bool travelForward = path[static_cast<std::size_t>(tunnelAt - segments.begin())].forward;
 
-  const std::vector<GpsPosition> fixes = readLog(drivePrefix("tunnel") + ".log");
+  std::vector<GpsPosition> fixes;
+  ASSERT_TRUE(readDriveLog(drivePrefix("tunnel") + ".log", fixes, error)) << error;
   ASSERT_FALSE(fixes.empty());
 
   tunnelStates.clear();
