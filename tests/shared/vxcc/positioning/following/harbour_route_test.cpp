@@ -15,6 +15,7 @@
 #include "shared/vxcc/positioning/following/RouteFollower.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/positioning/following/FollowingCalls.h"
 #include "tests/support/DriveRoute.h"
 
 namespace {
@@ -24,22 +25,7 @@ constexpr double kSpeed = 12.0;
 constexpr double kLagMetres = 12.5 + kSpeed;
 constexpr int32_t kViaId = 7;
 
-std::vector<std::pair<std::size_t, int>>& calls() {
-  static std::vector<std::pair<std::size_t, int>> recorded;
-  return recorded;
-}
-void destinationReached() {
-  calls().emplace_back(kDestinationReachedSlot, 0);
-}
-void viaReached(int id) {
-  calls().emplace_back(kViaPointReachedSlot, id);
-}
-void viaEntered(int id) {
-  calls().emplace_back(kViaPointAreaEnteredSlot, id);
-}
-void viaExited(int id) {
-  calls().emplace_back(kViaPointAreaExitedSlot, id);
-}
+using following_calls::calls;
 
 MercatorPosition worldOf(const GpsPosition& position) {
   const vec2<double> world = gpsToMercator(position.longitude, position.latitude);
@@ -69,12 +55,7 @@ double remainingMetres(const RouteItem& item, MercatorPosition point) {
 class HarbourRouteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    calls().clear();
-    auto& registry = VXCallbackRegistry::instance();
-    registry.set(kDestinationReachedSlot, &destinationReached);
-    registry.set(kViaPointReachedSlot, &viaReached);
-    registry.set(kViaPointAreaEnteredSlot, &viaEntered);
-    registry.set(kViaPointAreaExitedSlot, &viaExited);
+    following_calls::record();
   }
   void TearDown() override {
     VXCallbackRegistry::instance().clearAll();

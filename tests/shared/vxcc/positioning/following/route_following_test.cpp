@@ -12,6 +12,7 @@
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/positioning/following/RouteFollower.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
+#include "tests/shared/vxcc/positioning/following/FollowingCalls.h"
 #include "tests/shared/vxcc/positioning/following/HandRoute.h"
 
 namespace {
@@ -20,33 +21,12 @@ using hand_route::kItemDegrees;
 using hand_route::kLatitude;
 using hand_route::kStartLongitude;
 
-// What the route-following callback slots received, in order.
-std::vector<std::pair<std::size_t, int>>& calls() {
-  static std::vector<std::pair<std::size_t, int>> recorded;
-  return recorded;
-}
-void destinationReached() {
-  calls().emplace_back(kDestinationReachedSlot, 0);
-}
-void viaReached(int id) {
-  calls().emplace_back(kViaPointReachedSlot, id);
-}
-void viaEntered(int id) {
-  calls().emplace_back(kViaPointAreaEnteredSlot, id);
-}
-void viaExited(int id) {
-  calls().emplace_back(kViaPointAreaExitedSlot, id);
-}
+using following_calls::calls;
 
 class RouteFollowingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    calls().clear();
-    auto& registry = VXCallbackRegistry::instance();
-    registry.set(kDestinationReachedSlot, &destinationReached);
-    registry.set(kViaPointReachedSlot, &viaReached);
-    registry.set(kViaPointAreaEnteredSlot, &viaEntered);
-    registry.set(kViaPointAreaExitedSlot, &viaExited);
+    following_calls::record();
     setCurrentAdvice(nullptr);
     currentAdvisor()->destinationReached = false;
   }
