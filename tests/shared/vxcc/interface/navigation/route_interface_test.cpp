@@ -156,8 +156,11 @@ TEST_F(RouteInterfaceTest, ARequestedRouteIsReportedReadBackKeptAndLoaded) {
   writeWholeFile((liveFolder / "kept").string(), "x");
   before = reports->snapshot().size();
   VX_LoadCachedRoute(unknown);
-  ASSERT_TRUE(reports->waitFor(before + 1, kRouteTimeout));
+  // The failure is followed by the end of all reports, like any finished computation; the
+  // next request must not count that late end as its own.
+  ASSERT_TRUE(reports->waitFor(before + 2, kRouteTimeout));
   EXPECT_EQ(reports->snapshot()[before], (Report{683, unknown, 0, 0, 1}));
+  EXPECT_EQ(reports->snapshot()[before + 1], route_reports::kAllCompleted);
   EXPECT_TRUE(std::filesystem::exists(liveFolder / "kept"));
 
   // The road ahead of the loaded route, blocked for the whole metres given.
