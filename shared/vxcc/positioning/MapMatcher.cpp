@@ -99,10 +99,12 @@ bool MapMatcher::selectPositioner(int32_t type) {
 }
 
 bool MapMatcher::startPositionReplay(const std::string& path) {
+  // Held before the source starts, so that the worker cannot step it and take the first
+  // entry before the start does.
+  std::lock_guard guard(matcherLock_);
   if (!replayPositioner_.start(path, realTime_)) {
     return false;
   }
-  std::lock_guard guard(matcherLock_);
   rawPosition = takeSourcePosition(replayPositioner_);
   keepRawPosition();
   forceReprocess_.store(true);
@@ -113,10 +115,10 @@ bool MapMatcher::startRouteSimulation() {
   std::vector<int32_t> points;
   routeFollower_.getRoutePoints(points);
   routePositioner_.setPoints(points);
+  std::lock_guard guard(matcherLock_);
   if (!routePositioner_.start()) {
     return false;
   }
-  std::lock_guard guard(matcherLock_);
   rawPosition = takeSourcePosition(routePositioner_);
   keepRawPosition();
   forceReprocess_.store(true);
