@@ -272,9 +272,6 @@ class MapMatcher : public TrafficObserver,
   // The followed route changed: its advice pictures and route state are forgotten. Under
   // matcherLock.
   void forgetRouteAdvice();
-  // Drives the simulation from the start of the followed route; its first position becomes
-  // the raw one, processed afresh at the next step. Under matcherLock.
-  bool restartSimulation();
   double filteredSpeed();
   // The marker's accuracy radius: an accuracy beyond float range saturates.
   static float accuracyRadius(double metres);

@@ -156,7 +156,7 @@ MapMatcher::UpdateOutcome MapMatcher::matchAndFollow(bool& trackerHeld) {
     }
     if (updateMode_ == 2) {
       engineLog(EngineLogModule::MapMatcher, "Restarting route simulation");
-      restartSimulation();
+      startRouteSimulation();
     }
   }
 
@@ -475,20 +475,6 @@ void MapMatcher::getOffroadHeading(double& heading, int32_t& distance) {
 void MapMatcher::forgetRouteAdvice() {
   routeFollower_.resetRouteState();
   adviceFiles.restart();
-}
-
-bool MapMatcher::restartSimulation() {
-  std::vector<int32_t> points;
-  routeFollower_.getRoutePoints(points);
-  routePositioner_.setPoints(points);
-  if (!routePositioner_.start()) {
-    return false;
-  }
-  rawPosition = takeSourcePosition(routePositioner_);
-  keepRawPosition();
-  forceReprocess_.store(true);
-  updateMode_ = kStartingNavigation;
-  return true;
 }
 
 double MapMatcher::filteredSpeed() {
