@@ -19,7 +19,7 @@
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/base/projection/PolylinePiece.h"
+#include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/interface/navigation/VXNavigationCallbacks.h"
 #include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
 #include "shared/vxcc/interface/navigation/VXSimulationInterface.h"

@@ -7,7 +7,7 @@
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/base/projection/PolylinePiece.h"
+#include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "shared/vxcc/render/MapRenderer.h"

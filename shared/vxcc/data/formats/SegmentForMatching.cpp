@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shared/vxcc/base/projection/PolylinePiece.h"
+#include "shared/vxcc/base/projection/PolylineDistance.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
-#include "shared/vxcc/base/projection/PolylinePiece.h"
+#include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/positioning/following/RouteFollower.h"
 #include "shared/vxcc/positioning/matching/CandidateGeometry.h"
 #include "shared/vxcc/positioning/matching/SegmentMatcher.h"

@@ -11,7 +11,7 @@
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
-#include "shared/vxcc/base/projection/PolylinePiece.h"
+#include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/positioning/following/RouteFollower.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/base/projection/PolylinePiece.h"
+#include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
 #include "shared/vxcc/positioning/following/RouteFollower.h"
 #include "shared/vxcc/positioning/matching/SegmentMatcher.h"

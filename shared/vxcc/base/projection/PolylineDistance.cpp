@@ -1,4 +1,4 @@
-#include "shared/vxcc/base/projection/PolylinePiece.h"
+#include "shared/vxcc/base/projection/PolylineDistance.h"
 
 #include <cmath>
 #include <cstdint>
