@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shared/vxcc/advice/AdviceInfo.h"
+#include "shared/vxcc/advice/pictures/VXCrossingDescriptor.h"
 
 class CRoute;
 
@@ -26,3 +27,8 @@ class TsVisualAdvice {
   // Not owned.
   CRoute* route = nullptr;
 };
+
+// The picture of an advised crossing: a U-turn advice turns right for a positive route
+// angle, a roundabout circles clockwise under left-hand traffic, any other advice is a
+// crossing; each turn angle a becomes the direction 90 - a.
+VXCrossingDescriptor crossingDescriptorOf(const TsVisualAdvice& visualAdvice);

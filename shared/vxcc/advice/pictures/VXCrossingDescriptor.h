@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-class TsVisualAdvice;
-
 // A junction to draw as a visual advice image, as it crosses the flat interface.
 // Angles are in degrees, 0 along +x and counter-clockwise; the approach comes from 270.
 struct VXCrossingDescriptor {
@@ -36,8 +34,3 @@ struct CrossingStreetLess {
     return crossingStreetLess(a, b);
   }
 };
-
-// The picture of an advised crossing: a U-turn advice turns right for a positive route
-// angle, a roundabout circles clockwise under left-hand traffic, any other advice is a
-// crossing; each turn angle a becomes the direction 90 - a.
-VXCrossingDescriptor crossingDescriptorOf(const TsVisualAdvice& visualAdvice);

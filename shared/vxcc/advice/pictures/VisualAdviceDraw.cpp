@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shared/vxcc/advice/VisualAdviceGeometry.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceGeometry.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shared/vxcc/advice/VisualAdviceGeometry.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceGeometry.h"
 
 #include <algorithm>
 #include <cmath>

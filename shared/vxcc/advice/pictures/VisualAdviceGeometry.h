@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/advice/VXCrossingDescriptor.h"
-#include "shared/vxcc/advice/VisualAdviceStyle.h"
+#include "shared/vxcc/advice/pictures/VXCrossingDescriptor.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceStyle.h"
 #include "shared/vxcc/base/projection/Vec2.h"
 
 // The flat shapes of a crossing picture: the approach, the street to take with its arrow

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <new>
 
-#include "shared/vxcc/advice/VisualAdviceGeometry.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceGeometry.h"
 #include "shared/vxcc/base/geometry/ScanlineSweep.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 

@@ -1,4 +1,4 @@
-#include "shared/vxcc/advice/VisualAdviceStyle.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceStyle.h"
 
 #include <cmath>
 #include <limits>

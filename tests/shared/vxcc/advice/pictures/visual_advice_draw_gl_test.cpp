@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "shared/vxcc/advice/VisualAdviceGeometry.h"
-#include "shared/vxcc/advice/VisualAdviceStyle.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceGeometry.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceStyle.h"
 #include "shared/vxcc/style/gl/ShaderLibrary.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
 #include "tests/shared/vxcc/style/gl/ShaderProgramsGLTest.h"

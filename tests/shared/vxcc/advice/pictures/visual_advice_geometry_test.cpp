@@ -9,9 +9,9 @@
 #include <numbers>
 #include <vector>
 
-#include "shared/vxcc/advice/VXCrossingDescriptor.h"
-#include "shared/vxcc/advice/VisualAdviceGeometry.h"
-#include "shared/vxcc/advice/VisualAdviceStyle.h"
+#include "shared/vxcc/advice/pictures/VXCrossingDescriptor.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceGeometry.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceStyle.h"
 #include "shared/vxcc/style/NavigationSettings.h"
 
 namespace {
