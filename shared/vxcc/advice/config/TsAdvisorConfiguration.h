@@ -8,7 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "shared/vxcc/advice/config/AdviceSyntaxRules.h"
+#include "shared/vxcc/advice/config/AdviceWords.h"
+#include "shared/vxcc/advice/config/AngleIntervals.h"
 #include "shared/vxcc/advice/config/PluralRule.h"
 
 // Announcement distances of one advice type on one road category, metres, each triple
@@ -64,6 +68,17 @@ class TsAdvisorConfiguration {
   std::optional<std::string_view> referenceStreetWord(std::string_view country,
                                                       std::string_view prefix) const;
 
+  // The direction of a turn angle (an AdviceDirection, kDirectionNone when no interval
+  // holds it) and the special intervals, over angleIntervals.
+  int32_t directionForAngle(int32_t angle) const {
+    return ::directionForAngle(angleIntervals_, angle);
+  }
+  bool isTStreetAngle(int32_t angle) const { return ::isTStreetAngle(angleIntervals_, angle); }
+  bool isBifurcationAngle(int32_t angle) const {
+    return ::isBifurcationAngle(angleIntervals_, angle);
+  }
+  bool isIgnoredAngle(int32_t angle) const { return ::isIgnoredAngle(angleIntervals_, angle); }
+
   int32_t measurementUnit() const { return measurementUnit_; }
   bool imperial() const { return imperial_; }
   const std::string& configFolder() const { return configFolder_; }
@@ -75,7 +90,9 @@ class TsAdvisorConfiguration {
     return advicePlaces_;
   }
   const ReferenceStreetNames& referenceStreetNames() const { return referenceStreetNames_; }
+  const std::vector<AngleInterval>& angleIntervals() const { return angleIntervals_; }
   const PluralRules& plurals() const { return plurals_; }
+  const AdviceSyntaxRules& syntaxRules() const { return syntaxRules_; }
   // Least seconds between two spoken speed warnings.
   int16_t timeBetweenSpeedLimitWarnings() const { return timeBetweenSpeedLimitWarnings_; }
   // Suffixes of a sound-file token inside its sentence and at its end.
@@ -89,14 +106,14 @@ class TsAdvisorConfiguration {
   int32_t shortSegmentLength() const { return shortSegmentLength_; }
 
  private:
-  bool loadGeneralConfig(const std::string& folder, const char* name);
-  bool loadGeneralTable(const std::string& folder, const char* name);
+  bool loadGeneralConfig(const std::string& folder, std::string_view name);
+  bool loadGeneralTable(const std::string& folder, std::string_view name);
   bool loadCommonFiles();
   bool loadAngleIntervals();
   void loadReferenceStreetNames();
   // The common file in the folder (configFolder when empty), else in the resources folder;
   // "" when neither holds it.
-  std::string commonFilePath(const std::string& folder, const char* name) const;
+  std::string commonFilePath(const std::string& folder, std::string_view name) const;
 
   bool imperial_ = false;
   int32_t measurementUnit_ = kMetric;
@@ -105,13 +122,15 @@ class TsAdvisorConfiguration {
   std::string resourcesFolder_;
   Dictionary dictionary_;
   Dictionary numberPatterns_;
-  // Keyed by the advice type word, '_' and the road category letter, in lower case.
+  std::vector<AngleInterval> angleIntervals_;
+  // Keyed by the advice type word, '_' and the road category letter.
   std::map<std::string, AdvicePlaceDistances, std::less<>> advicePlaces_;
   ReferenceStreetNames referenceStreetNames_;
   PluralRules plurals_;
+  AdviceSyntaxRules syntaxRules_;
   int16_t timeBetweenSpeedLimitWarnings_ = 0;
   std::string notClosedSufix_;
-  std::string closedSufix_ = "_geschlossen";
+  std::string closedSufix_{kDefaultClosedSuffix};
   int32_t maxDistance_ = std::numeric_limits<int32_t>::max();
   bool shortSegmentCheck_ = false;
   int32_t shortSegmentLength_ = 0;
