@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "shared/vxcc/advice/config/AdvicePlaceholders.h"
 #include "shared/vxcc/advice/config/AdviceType.h"
 #include "shared/vxcc/advice/config/TsAdvisorConfiguration.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
@@ -134,6 +135,9 @@ TEST(AdvisorConfiguration, LoadsIntoACopyLeaveTheOriginal) {
   EXPECT_EQ(speech.closedSufix(), "_spoken");
   EXPECT_EQ(speech.plurals().at("hour").size(), 2u);
   EXPECT_EQ(speech.plurals().at("unit_km").size(), 2u);
+  std::string street = "Rue Grimaldi";
+  EXPECT_TRUE(speech.syntaxRules().apply(placeholderCode("$name"), street));
+  EXPECT_EQ(street, "in der Rue Grimaldi");
   ASSERT_NE(speech.getNumberPattern("51d"), nullptr);
   EXPECT_EQ(speech.measurementUnit(), 3);
   EXPECT_EQ(speech.resourcesFolder(), kFixture);

@@ -1,5 +1,5 @@
 // Feeds the same bytes, from memory, to each reader of the advice configuration: key and
-// value lines, comma-separated rows and word forms. Nothing may crash, and what a reader
+// value lines, comma-separated rows, word forms and word rules. Nothing may crash, and what a reader
 // keeps must stay within what the bytes hold.
 
 #include <cstddef>
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/vxcc/advice/config/AdvicePlaceholders.h"
+#include "shared/vxcc/advice/config/AdviceSyntaxRules.h"
 #include "shared/vxcc/advice/config/CsvReader.h"
 #include "shared/vxcc/advice/config/KeyValueFile.h"
 #include "shared/vxcc/advice/config/PluralRule.h"
@@ -60,5 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+
+  AdviceSyntaxRules syntax;
+  syntax.loadText(text);
+  std::string word(text.substr(0, 64));
+  syntax.apply(placeholderCode("$name"), word);
   return 0;
 }
