@@ -1,5 +1,6 @@
 #include "shared/vxcc/advice/config/CsvReader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "shared/vxcc/advice/config/ConfigurationText.h"

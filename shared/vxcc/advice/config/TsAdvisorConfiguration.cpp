@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <limits>
 
 #include "shared/vxcc/advice/config/AdviceType.h"
 #include "shared/vxcc/advice/config/CsvReader.h"
@@ -75,7 +77,8 @@ bool TsAdvisorConfiguration::loadGeneralConfig(const std::string& folder, std::s
   dictionary_ = readEntries(filePath(folder, name));
   if (const std::string* seconds = getValue(kTimeBetweenSpeedLimitWarningsKey)) {
     timeBetweenSpeedLimitWarnings_ = static_cast<int16_t>(
-        std::clamp<int32_t>(parseLeadingInteger(*seconds), INT16_MIN, INT16_MAX));
+        std::clamp<int32_t>(parseLeadingInteger(*seconds), std::numeric_limits<int16_t>::min(),
+                            std::numeric_limits<int16_t>::max()));
   }
   if (const std::string* metres = getValue(kMaxDistanceKey)) {
     maxDistance_ = parseLeadingInteger(*metres);
