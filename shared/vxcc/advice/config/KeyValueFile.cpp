@@ -37,7 +37,8 @@ void KeyValueFile::readText(std::string_view text) {
     const std::size_t keyEnd = runEnd(text, at, kKeyEnds);
     if (keyEnd > at) {
       const std::string_view key = cut(text.substr(at, keyEnd - at));
-      const std::size_t valueStart = std::min(text.find_first_not_of(kSeparators, keyEnd), text.size());
+      const std::size_t valueStart =
+          std::min(text.find_first_not_of(kSeparators, keyEnd), text.size());
       const std::size_t valueEnd = runEnd(text, valueStart, kValueEnds);
       entries_.insert_or_assign(std::string(key),
                                 std::string(cut(text.substr(valueStart, valueEnd - valueStart))));

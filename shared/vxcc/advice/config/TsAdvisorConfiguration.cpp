@@ -143,7 +143,8 @@ bool TsAdvisorConfiguration::loadAdvicePlaces(const std::string& folder) {
   const KeyValueFile::Entries pairs = readEntries(commonFilePath(folder, kAdvicePlacesFile));
   advicePlaces_.clear();
   for (const auto& [key, value] : pairs) {
-    const std::vector<std::string> tokens = splitTokens(value, " |", kDropEmptyTokens | kTrimTokens);
+    const std::vector<std::string> tokens =
+        splitTokens(value, " |", kDropEmptyTokens | kTrimTokens);
     AdvicePlaceDistances distances;
     for (std::size_t i = 0; i < std::min<std::size_t>(tokens.size(), 6); ++i) {
       (i < 3 ? distances.outside[i] : distances.urban[i - 3]) = parseLeadingInteger(tokens[i]);
@@ -188,8 +189,9 @@ const std::string* TsAdvisorConfiguration::getNumberPattern(std::string_view key
   return found == numberPatterns_.end() ? nullptr : &found->second;
 }
 
-std::optional<std::array<int32_t, 3>> TsAdvisorConfiguration::getAdvicePlaces(
-    int32_t adviceType, int32_t roadCategory, bool urban) const {
+std::optional<std::array<int32_t, 3>> TsAdvisorConfiguration::getAdvicePlaces(int32_t adviceType,
+                                                                              int32_t roadCategory,
+                                                                              bool urban) const {
   const std::string_view typeWord = adviceTypeName(adviceType);
   if (typeWord.empty() || roadCategory < 0 ||
       roadCategory >= static_cast<int32_t>(kRoadCategoryLetters.size())) {

@@ -1,6 +1,6 @@
 // Feeds the same bytes, from memory, to each reader of the advice configuration: key and
-// value lines, comma-separated rows, word forms and word rules. Nothing may crash, and what a reader
-// keeps must stay within what the bytes hold.
+// value lines, comma-separated rows, word forms and word rules. Nothing may crash, and what a
+// reader keeps must stay within what the bytes hold.
 
 #include <cstddef>
 #include <cstdint>

@@ -40,8 +40,8 @@ TEST(AdviceKeyValueFile, LinesGiveTheirKeysAndValues) {
       {"a = one # note\nb == two\tthree\nc\n", {{"a", "one "}, {"b", "two"}, {"c", ""}}},
       {"a = 1\r\nb\r\n\r\nc = 3", {{"a", "1"}, {"b", ""}, {"c", "3"}}},
       {"", {}},
-      {std::string("a\0b = c\0d\ne = f\n", 16), {{std::string("a\0b", 3), std::string("c\0d", 3)},
-                                                 {"e", "f"}}},
+      {std::string("a\0b = c\0d\ne = f\n", 16),
+       {{std::string("a\0b", 3), std::string("c\0d", 3)}, {"e", "f"}}},
       {"\xff\xfe = \xc3\x28\n", {{"\xff\xfe", "\xc3\x28"}}},
       // A line of 100,000 characters: its key and value cut at 399, its rest passed over.
       {longKey + " = " + longValue + longKey + "\nnext = 1\n",

@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/vxcc/base/text/DecimalNumber.h"
-
-using namespace std::string_literals;
 
 namespace {
 
@@ -27,7 +26,7 @@ TEST(ParseLeadingInteger, ReadsBlanksSignAndDigits) {
       {"-2147483648", kMin},
       {std::string(30, '9'), kMax},
       {"-" + std::string(30, '9'), kMin},
-      {"7\0" "8"s, 7},
+      {std::string("7") + '\0' + "8", 7},
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(parseLeadingInteger(text), expected) << text;
