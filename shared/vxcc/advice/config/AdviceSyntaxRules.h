@@ -59,13 +59,10 @@ class AdviceSyntaxRules {
   // stand now; any other argument gives its ','-separated items.
   Argument expandArgument(std::string_view argument) const;
 
-  const std::string& vowels() const { return *vowels_; }
-  const std::string& consonants() const { return *consonants_; }
-
  private:
   using SharedText = std::shared_ptr<const std::string>;
 
-  // Reads a class line into `characters`; false unless it holds exactly one '='.
+  // Reads a class line into `characters`; false unless its split at '=' gives two pieces.
   static bool readClass(std::string_view line, SharedText& characters);
 
   // Rules of equal code keep the order they were read in.
