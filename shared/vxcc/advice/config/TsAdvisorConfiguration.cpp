@@ -176,7 +176,7 @@ void TsAdvisorConfiguration::loadReferenceStreetNames() {
 
 void TsAdvisorConfiguration::setMeasurementUnit(int32_t unit) {
   measurementUnit_ = unit;
-  imperial_ = unit == 3 || unit == 4;
+  imperial_ = unit == kMeasurementMilesAndYards || unit == kMeasurementMilesAndFeet;
 }
 
 const std::string* TsAdvisorConfiguration::getValue(std::string_view key) const {

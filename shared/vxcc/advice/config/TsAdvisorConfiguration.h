@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/vxcc/advice/config/AdviceSyntaxRules.h"
+#include "shared/vxcc/advice/config/AdviceUnits.h"
 #include "shared/vxcc/advice/config/AdviceWords.h"
 #include "shared/vxcc/advice/config/AngleIntervals.h"
 #include "shared/vxcc/advice/config/PluralRule.h"
@@ -37,8 +38,6 @@ class TsAdvisorConfiguration {
   // Country code to its road-reference prefixes and the words that stand for them.
   using ReferenceStreetNames = std::map<std::string, Dictionary, std::less<>>;
 
-  static constexpr int32_t kMetric = 2;
-
   // Sound-file mode: the folder becomes configFolder, and its files and the common files
   // are read. True when all of them loaded.
   bool load(const std::string& folder);
@@ -51,7 +50,7 @@ class TsAdvisorConfiguration {
   // Reads the announcement distances again, from the folder or, when it is empty, from
   // configFolder.
   bool loadAdvicePlaces(const std::string& folder);
-  // 2 metric, 3 miles and yards, 4 miles and feet.
+  // A MeasurementUnit; the two with miles make the configuration imperial.
   void setMeasurementUnit(int32_t unit);
   // The folder the common files are read from when the configuration folder lacks them.
   void setResourcesFolder(const std::string& folder) { resourcesFolder_ = folder; }
@@ -116,7 +115,7 @@ class TsAdvisorConfiguration {
   std::string commonFilePath(const std::string& folder, std::string_view name) const;
 
   bool imperial_ = false;
-  int32_t measurementUnit_ = kMetric;
+  int32_t measurementUnit_ = kMeasurementMetric;
   std::string configFolder_;
   std::string textToSpeechFolder_;
   std::string resourcesFolder_;
