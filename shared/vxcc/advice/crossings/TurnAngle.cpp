@@ -12,7 +12,9 @@ constexpr double kDegreesPerRadian = 57.2957763671875;
 // The other road's point that gives its direction, metres from the crossing.
 constexpr int32_t kRoadProbeLength = 60;
 
-float heading(MercatorPosition from, MercatorPosition to) {
+}  // namespace
+
+float headingDegrees(MercatorPosition from, MercatorPosition to) {
   const double dx = static_cast<double>(to.x) - static_cast<double>(from.x);
   const double dy = static_cast<double>(to.y) - static_cast<double>(from.y);
   float degrees = static_cast<float>(std::atan2(dy, dx) * kDegreesPerRadian);
@@ -22,12 +24,10 @@ float heading(MercatorPosition from, MercatorPosition to) {
   return degrees;
 }
 
-}  // namespace
-
 int32_t turnBetween(MercatorPosition a1, MercatorPosition b1, MercatorPosition a2,
                     MercatorPosition b2) {
   // Both headings lie in [0, 360], so the difference converts without overflow.
-  auto turn = static_cast<int32_t>(heading(a2, b2) - heading(a1, b1));
+  auto turn = static_cast<int32_t>(headingDegrees(a2, b2) - headingDegrees(a1, b1));
   if (turn < -179) {
     turn += 360;
   } else if (turn > 180) {

@@ -68,6 +68,9 @@ class TurnAngle {
   TurnContext context;
 };
 
+// The heading from `from` to `to` in degrees, 0 to below 360, clockwise from +x.
+float headingDegrees(MercatorPosition from, MercatorPosition to);
+
 // The whole-degree turn from one heading to another, each the direction from a to b.
 int32_t turnBetween(MercatorPosition a1, MercatorPosition b1, MercatorPosition a2,
                     MercatorPosition b2);
