@@ -119,6 +119,75 @@ TEST(TsCrossingAnalyzerTest, ALinkBetweenTwoPartsOfOneMotorwayIsNoEntrance) {
   }
 }
 
+// On a motorway from the west: staying on it past a fork or a link, and leaving it.
+TEST(TsCrossingAnalyzerTest, MotorwayForksLinksAndExits) {
+  struct Road {
+    MercatorPosition point;
+    int32_t type;
+    bool minor;
+  };
+  struct Case {
+    const char* name;
+    MercatorPosition ahead;
+    int32_t nextType;
+    std::vector<Road> allowed;
+    // The types of the items after the next one.
+    std::vector<int32_t> following;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"fork into another motorway",
+       at(300, 0),
+       9,
+       {{at(300, 110), 9, false}},
+       {9},
+       kAdviceMotorwayCross},
+      {"fork into a minor branch", at(300, 0), 9, {{at(300, 110), 9, true}}, {9}, kAdviceNone},
+      {"bending right past a link on the left",
+       at(300, 110),
+       9,
+       {{at(300, -110), 24, false}},
+       {9},
+       kAdviceMotorwayLink},
+      {"straight on past a link", at(300, 0), 9, {{at(300, 110), 24, false}}, {9}, kAdviceNone},
+      {"off by a slip road to a main road",
+       at(300, 110),
+       10,
+       {{at(300, 0), 10, false}},
+       {10, 13},
+       kAdviceMotorwayExit},
+      {"off by a slip road to another motorway",
+       at(300, 110),
+       10,
+       {{at(300, 0), 10, false}},
+       {24},
+       kAdviceMotorwayLink},
+      {"off where only the motorway goes on",
+       at(300, 110),
+       13,
+       {{at(300, 0), 9, false}},
+       {13},
+       kAdviceMotorwayExit},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RouteFixture fixture;
+    fixture.item({at(-300, 0), at(0, 0)}, 9);
+    RouteItem& next = fixture.item({at(0, 0), c.ahead}, c.nextType);
+    for (const Road& road : c.allowed) {
+      RouteFixture::allowed(next, {road.point}, road.type).setAttributeFlag14(road.minor);
+    }
+    MercatorPosition from = c.ahead;
+    for (const int32_t type : c.following) {
+      const MercatorPosition to{from.x + 300, from.y};
+      fixture.item({from, to}, type);
+      from = to;
+    }
+    fixture.finish();
+    EXPECT_EQ(analyze(fixture, 0), c.expected);
+  }
+}
+
 // On a divided road with right-hand traffic: left across the central reservation, about
 // 30 m, and left again back along the other carriageway.
 TEST(TsCrossingAnalyzerTest, TwoLeftTurnsAcrossADividedRoadAreOneUTurn) {
