@@ -1,5 +1,8 @@
 #include "shared/vxcc/advice/crossings/TsCrossingAnalyzer.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "shared/vxcc/advice/config/AdviceDirection.h"
 #include "shared/vxcc/advice/config/AdviceType.h"
 #include "shared/vxcc/router/route/CRoute.h"
@@ -33,7 +36,9 @@ std::optional<int32_t> TsCrossingAnalyzer::lengthOf(std::size_t i) const {
   if (i + 1 >= route->items.size()) {
     return std::nullopt;
   }
-  return item(i).distanceToDestination - item(i + 1).distanceToDestination;
+  // Totals of a broken route may lie anywhere in the int range.
+  const int64_t length = int64_t{item(i).distanceToDestination} - item(i + 1).distanceToDestination;
+  return static_cast<int32_t>(std::clamp<int64_t>(length, INT32_MIN, INT32_MAX));
 }
 
 TurnAngle TsCrossingAnalyzer::measureAt(std::size_t i, int32_t length) const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -237,6 +238,25 @@ TEST(TsCrossingAnalyzerTest, ANextItemWithoutAFollowerIsJudgedByTheOtherRules) {
   // About 5 degrees to the left, where it could be taken for the street.
   RouteFixture::allowed(last, {at(100, -9), at(1000, -87)});
   EXPECT_EQ(analyze(fixture, 0), kAdviceCrossing);
+}
+
+// Totals of a broken route anywhere in the int range: lengths are taken in 64 bits.
+TEST(TsCrossingAnalyzerTest, DistanceTotalsAtTheEndsOfTheIntRange) {
+  RouteFixture fixture;
+  const int32_t totals[] = {INT32_MIN, INT32_MAX, INT32_MIN, -1, 0};
+  for (std::size_t i = 0; i < std::size(totals); ++i) {
+    const auto x = static_cast<int32_t>(i) * 300;
+    RouteItem& each = fixture.item({at(x, 0), at(x + 300, i % 2 == 0 ? 0 : 40)});
+    each.setName("Avenue Princesse Grace");
+    each.setOneWayRoad(true);
+    RouteFixture::allowed(each, {at(x, 300)});
+  }
+  for (std::size_t i = 0; i < std::size(totals); ++i) {
+    fixture.route->items[i]->distanceToDestination = totals[i];
+  }
+  for (std::size_t i = 0; i + 1 < std::size(totals); ++i) {
+    EXPECT_NO_THROW(analyze(fixture, i)) << i;
+  }
 }
 
 TEST(TsCrossingAnalyzerTest, NoRouteAndIndicesOutsideTheRoute) {
