@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
-"""Fails when an arrow runs up between the engine's folders (shared/vxcc/*/).
+"""Fails when an arrow runs up between the engine's folders that declare libraries.
 
 Two kinds of arrow are read: the links of the build (CMake's --graphviz output) and the
-include lines of the engine's sources. It is an error when
+include lines of the engine's sources. Each arrow runs between home folders: the folder
+whose CMakeLists.txt declares a library (shared/vxcc/router/route for vx_router_route);
+a folder that declares several libraries counts once for each.
+It is an error when
   - a library's files include a header of an engine library that the library does not
     link, directly or through others, or
-  - two engine folders reach each other, by links or by includes, directly or round a
-    longer loop: one of the arrows runs up.
+  - two home folders reach each other, by links or by includes, directly or round a
+    longer loop: one of the arrows runs up. Libraries in sub-folders of one engine folder
+    may be linked from a third folder's library on both sides of it, as long as the
+    libraries themselves never reach each other.
 A file belongs to the library whose sources its folder holds (a library may gather
 several folders); a folder that holds no sources belongs to the nearest one above it
-that does.
+that does. An include from or of a file outside every library counts for the engine
+folder right below shared/vxcc/ that holds it.
 
 usage: engine_arrows.py SOURCE_DIR CMAKE_GRAPHVIZ_DOT
 """
@@ -65,20 +71,27 @@ def source_folders(lists, text, body):
 
 def engine_libraries(source):
     """Maps each folder of the engine to the library that owns it, and each library the
-    engine declares to the engine folder it is declared in."""
+    engine declares to its home folder below shared/vxcc/."""
     owners = {}
-    rooms = {}
+    homes = {}
+    declared = {}
     for lists in sorted((source / ENGINE).rglob("CMakeLists.txt")):
         text = lists.read_text()
         home = lists.parent.relative_to(source).as_posix()
         for match in LIBRARY.finditer(text):
             name = match.group(1)
-            rooms[name] = room_of(home)
+            homes[name] = home_of(home)
+            declared.setdefault(home, []).append(name)
             body = call_body(text, text.index("(", match.start()))
             for folder in source_folders(lists, text, body):
                 owners.setdefault(folder.relative_to(source).as_posix(), name)
             owners.setdefault(home, name)
-    return owners, rooms
+    # A folder that declares several libraries holds one node for each.
+    for home, names in declared.items():
+        if len(names) > 1:
+            for name in names:
+                homes[name] = f"{home_of(home)} ({name})"
+    return owners, homes
 
 
 def owner_of(path, owners):
@@ -93,6 +106,11 @@ def owner_of(path, owners):
 def room_of(path):
     """The engine folder right below shared/vxcc/ that a path lies in."""
     return pathlib.PurePosixPath(path).relative_to(ENGINE).parts[0]
+
+
+def home_of(folder):
+    """A library's home folder as the messages name it: its path below shared/vxcc/."""
+    return pathlib.PurePosixPath(folder).relative_to(ENGINE).as_posix()
 
 
 def loops(edges):
@@ -132,18 +150,20 @@ def engine_includes(source):
 
 def check(source, graph):
     """The errors of the engine's arrows, as lines of text; none when all run one way."""
-    owners, library_rooms = engine_libraries(source)
-    _, _, links = link_graph(graph, library_rooms)
+    owners, library_homes = engine_libraries(source)
+    _, _, links = link_graph(graph, library_homes)
     depends = reachable(links)
 
     # Each arrow between two engine folders, with the first thing seen that makes it.
     arrows = {}
     for a, b in sorted(links):
-        arrows.setdefault((library_rooms[a], library_rooms[b]), f"{a} links {b}")
+        arrows.setdefault((library_homes[a], library_homes[b]), f"{a} links {b}")
     stray = {}
     for file, header in engine_includes(source):
-        arrows.setdefault((room_of(file), room_of(header)), f"{file} includes {header}")
         includer, included = owner_of(file, owners), owner_of(header, owners)
+        ends = [library_homes[owner] if owner in library_homes else room_of(path)
+                for owner, path in ((includer, file), (included, header))]
+        arrows.setdefault(tuple(ends), f"{file} includes {header}")
         unlinked = included not in depends.get(includer, ())
         if includer and included and includer != included and unlinked:
             stray.setdefault((includer, included), []).append(f"{file} includes {header}")

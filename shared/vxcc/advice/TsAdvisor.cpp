@@ -24,7 +24,7 @@ bool TsAdvisor::loadConfiguration(const std::string& folder) {
 }
 
 bool TsAdvisor::setTextToSpeechConfigPath(const std::string& folder) {
-  return ensureConfiguration().setTextToSpeechConfigPath(folder);
+  return ensureConfiguration().setTextToSpeechFolder(folder);
 }
 
 bool TsAdvisor::setTextToSpeech(bool on) {
@@ -43,7 +43,7 @@ bool TsAdvisor::setTextToSpeech(bool on) {
 }
 
 bool TsAdvisor::reloadAdvicePlaces(const std::string& path) {
-  return configuration != nullptr && configuration->reloadAdvicePlaces(path);
+  return configuration != nullptr && configuration->loadAdvicePlaces(path);
 }
 
 void TsAdvisor::setLanguage(const std::string& code) {

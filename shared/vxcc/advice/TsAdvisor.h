@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/vxcc/advice/TsAdvisorConfiguration.h"
+#include "shared/vxcc/advice/config/TsAdvisorConfiguration.h"
 
 class CRoute;
 class RouteItem;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/vxcc/advice/AdviceInfo.h"
-#include "shared/vxcc/advice/VXCrossingDescriptor.h"
+#include "shared/vxcc/advice/pictures/VXCrossingDescriptor.h"
 
 class TsAdvice;
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench/shared/vxcc/style/gl/GLBench.h"
-#include "shared/vxcc/advice/VisualAdviceGeometry.h"
-#include "shared/vxcc/advice/VisualAdviceStyle.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceGeometry.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceStyle.h"
 #include "shared/vxcc/render/passes/VisualAdviceRenderer.h"
 #include "shared/vxcc/style/gl/OffscreenFramebuffer.h"
 #include "shared/vxcc/style/gl/PNGFileWriter.h"

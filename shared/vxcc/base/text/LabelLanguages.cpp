@@ -1,7 +1,6 @@
 #include "shared/vxcc/base/text/LabelLanguages.h"
 
 #include <atomic>
-#include <cctype>
 #include <cstddef>
 #include <mutex>
 
@@ -50,19 +49,6 @@ std::string transliteratedFor(std::string_view multiName, int labelLanguage) {
     return Transliterator::transliterate(field);
   }
   return std::string(field);
-}
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 struct LabelCandidates {

@@ -1,5 +1,7 @@
 #include "shared/vxcc/base/text/TextUtils.h"
 
+#include <cctype>
+
 #include "shared/vxcc/base/text/HexNumber.h"
 
 namespace {
@@ -124,4 +126,17 @@ bool findNameField(std::string_view text, int field, std::size_t& offset, std::s
     start = end + 1;
     ++current;
   }
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
 }

@@ -12,6 +12,9 @@
 // `text` without the spaces, tabs, carriage returns and line feeds at either end.
 std::string_view trimmed(std::string_view text);
 
+// Whether the texts are equal when ASCII letters are compared without their case.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
+
 // Appends the trimmed, non-empty pieces of `text` cut at any byte of
 // `delimiters`; an empty delimiter set makes the whole text one piece. `pieces`
 // is not cleared.

@@ -7,7 +7,7 @@
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/advice/TsAudioAdvice.h"
-#include "shared/vxcc/advice/TsVisualAdvice.h"
+#include "shared/vxcc/advice/crossings/TsVisualAdvice.h"
 #include "shared/vxcc/base/callbacks/VXCallbackSetters.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/interface/engine/VXLiveObjects.h"
@@ -121,9 +121,9 @@ void VX_GetAdviceList(int routeId, std::vector<VXAdviceInfoExport>* advice) {
     VXAdviceInfoExport exported;
     copyAdviceToExport(exported, *each);
     if (each->visualAdvice != nullptr) {
-      exported.visualAdviceFile = writeAdviceListImage(
-          folder, renderer != nullptr ? &renderer->visualAdvice() : nullptr,
-          pictureNumber, crossingDescriptorOf(*each->visualAdvice));
+      exported.visualAdviceFile =
+          writeAdviceListImage(folder, renderer != nullptr ? &renderer->visualAdvice() : nullptr,
+                               pictureNumber, crossingDescriptorOf(*each->visualAdvice));
       ++pictureNumber;
     }
     exported.audioText = each->audioText;

@@ -5,8 +5,8 @@
 
 #include "shared/vxcc/advice/VXAdviceCallbacks.h"
 #include "shared/vxcc/advice/VXAdviceInfoExport.h"
-#include "shared/vxcc/advice/VXAdvisorColor.h"
-#include "shared/vxcc/advice/VXCrossingDescriptor.h"
+#include "shared/vxcc/advice/pictures/VXAdvisorColor.h"
+#include "shared/vxcc/advice/pictures/VXCrossingDescriptor.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/positioning/following/VXRouteState.h"
 

@@ -8,7 +8,7 @@
 
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
-#include "shared/vxcc/advice/TsVisualAdvice.h"
+#include "shared/vxcc/advice/crossings/TsVisualAdvice.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/positioning/following/RouteFollower.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "shared/vxcc/advice/VXCrossingDescriptor.h"
+#include "shared/vxcc/advice/pictures/VXCrossingDescriptor.h"
 
 class VisualAdviceRenderer;
 

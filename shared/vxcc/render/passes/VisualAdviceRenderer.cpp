@@ -4,8 +4,8 @@
 
 #include <utility>
 
-#include "shared/vxcc/advice/VisualAdviceGeometry.h"
-#include "shared/vxcc/advice/VisualAdviceStyle.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceGeometry.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceStyle.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"

@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shared/vxcc/advice/VXAdvisorColor.h"
-#include "shared/vxcc/advice/VXCrossingDescriptor.h"
+#include "shared/vxcc/advice/pictures/VXAdvisorColor.h"
+#include "shared/vxcc/advice/pictures/VXCrossingDescriptor.h"
 #include "shared/vxcc/style/StyleCollectionSlot.h"
 
 class MapRenderer;

@@ -1,29 +1,8 @@
 #include "shared/vxcc/router/config/RouterTextFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "shared/vxcc/base/streams/ReadWholeFile.h"
 
 namespace {
-
-// Closes the descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string_view withoutLineEnd(std::string_view piece) {
   if (!piece.empty() && piece.back() == '\n') {
@@ -38,34 +17,15 @@ std::string_view withoutLineEnd(std::string_view piece) {
 }  // namespace
 
 RouterTextFile::OpenResult RouterTextFile::open(const std::string& path) {
-  bytes_.clear();
   position_ = 0;
-  // Non-blocking, so that a FIFO in the file's place cannot stall the open.
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.get() < 0) {
-    return OpenResult::kMissing;
-  }
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return OpenResult::kMissing;
-  }
-  if (status.st_size < 0 || static_cast<unsigned long long>(status.st_size) > kMaxBytes) {
-    return OpenResult::kTooLarge;
-  }
-  bytes_.resize(static_cast<std::size_t>(status.st_size));
-  std::size_t filled = 0;
-  while (filled < bytes_.size()) {
-    const ssize_t got = ::read(file.get(), bytes_.data() + filled, bytes_.size() - filled);
-    if (got < 0 && errno == EINTR) {
-      continue;
-    }
-    if (got <= 0) {
+  switch (readRegularFileCapped(path, kMaxBytes, bytes_)) {
+    case CappedReadResult::kMissing:
+      return OpenResult::kMissing;
+    case CappedReadResult::kTooLarge:
+      return OpenResult::kTooLarge;
+    case CappedReadResult::kRead:
       break;
-    }
-    filled += static_cast<std::size_t>(got);
   }
-  // A file that shrank while it was read ends where the reading ended.
-  bytes_.resize(filled);
   return OpenResult::kOpened;
 }
 

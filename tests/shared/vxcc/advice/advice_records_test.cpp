@@ -7,9 +7,9 @@
 
 #include "shared/vxcc/advice/AdviceInfo.h"
 #include "shared/vxcc/advice/TsAdvice.h"
-#include "shared/vxcc/advice/TsVisualAdvice.h"
 #include "shared/vxcc/advice/VXAdviceInfoExport.h"
-#include "shared/vxcc/advice/VXCrossingDescriptor.h"
+#include "shared/vxcc/advice/crossings/TsVisualAdvice.h"
+#include "shared/vxcc/advice/pictures/VXCrossingDescriptor.h"
 
 namespace {
 
@@ -259,8 +259,8 @@ TEST(AdviceRecordsTest, CrossingPictureOfAnAdvisedCrossing) {
        false},
       {"roundabout, left-hand traffic", 10, 30, false, VXCrossingDescriptor::kRoundabout, false,
        true},
-      {"crossing ignores the traffic side", 13, 30, false, VXCrossingDescriptor::kCrossing,
-       false, false},
+      {"crossing ignores the traffic side", 13, 30, false, VXCrossingDescriptor::kCrossing, false,
+       false},
       {"no maneuver", 5, -90, true, VXCrossingDescriptor::kCrossing, false, false},
   };
   for (const Case& c : cases) {

@@ -33,7 +33,8 @@ TEST(AdvisorSettingsTest, FailedTextToSpeechLoadKeepsTheMode) {
   TsAdvisor advisor;
   EXPECT_FALSE(advisor.setTextToSpeech(true));
   EXPECT_FALSE(advisor.textToSpeech);
-  EXPECT_TRUE(advisor.setTextToSpeechConfigPath("/tts/"));
+  // A folder without the text-to-speech files is refused.
+  EXPECT_FALSE(advisor.setTextToSpeechConfigPath("/tts/"));
   EXPECT_FALSE(TsAdvisor().setTextToSpeechConfigPath(""));
 }
 

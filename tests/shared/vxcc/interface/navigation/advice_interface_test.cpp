@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/image/PNGReader.h"
-#include "shared/vxcc/advice/VisualAdviceGeometry.h"
-#include "shared/vxcc/advice/VisualAdviceStyle.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceGeometry.h"
+#include "shared/vxcc/advice/pictures/VisualAdviceStyle.h"
 #include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/render/MapRenderer.h"

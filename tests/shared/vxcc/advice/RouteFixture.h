@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/router/route/CRoute.h"
+#include "shared/vxcc/router/route/RouteSegment.h"
+
+// Routes for advice tests, built over the route objects the solver fills: items with
+// their polylines, attribute bits set through the setters, road types, totals, texts and
+// the roads that leave each crossing. Points are Mercator units; a unit is about 1.19 m
+// at the equator, where the fixtures lie.
+class RouteFixture {
+ public:
+  // Near the equator, away from the world's edges.
+  static constexpr MercatorPosition kOrigin{1 << 24, 1 << 24};
+
+  explicit RouteFixture(bool rightHandTraffic = true)
+      : route(std::make_shared<CRoute>(0, std::string())), rightHandTraffic_(rightHandTraffic) {}
+
+  // A point `east`, `south` units from the origin.
+  static MercatorPosition at(int32_t east, int32_t south) {
+    return {kOrigin.x + east, kOrigin.y + south};
+  }
+
+  // Appends an item through the points with the fixture's traffic side and road type 13.
+  RouteItem& item(std::vector<MercatorPosition> points, int32_t roadType = 13) {
+    const auto index = static_cast<int32_t>(route->items.size());
+    auto made = std::make_shared<RouteItem>(1, index * 2 + 1);
+    made->points = std::move(points);
+    made->index = static_cast<uint32_t>(index);
+    made->setRightHandTraffic(rightHandTraffic_);
+    made->setOsmType(roadType);
+    route->items.push_back(made);
+    return *made;
+  }
+
+  // An item on the roundabout.
+  RouteItem& roundaboutItem(std::vector<MercatorPosition> points) {
+    RouteItem& made = item(std::move(points));
+    made.setAttributeFlag1(true);
+    return made;
+  }
+
+  // A road leaving where `outgoing` begins, through the points after the crossing, which
+  // the route may take (allowed) or not.
+  static Crossroad& allowed(RouteItem& outgoing, std::vector<MercatorPosition> points,
+                            int32_t roadType = 13) {
+    return addRoad(outgoing.allowedCrossroads, std::move(points), roadType);
+  }
+  static Crossroad& forbidden(RouteItem& outgoing, std::vector<MercatorPosition> points,
+                              int32_t roadType = 13) {
+    return addRoad(outgoing.otherCrossroads, std::move(points), roadType);
+  }
+
+  // Distances and times to the destination from each item's start, at 10 m/s, and the
+  // last item marked as the destination and the end of the leg.
+  CRoute& finish() {
+    int32_t distance = 0;
+    for (auto each = route->items.rbegin(); each != route->items.rend(); ++each) {
+      RouteItem& current = **each;
+      for (std::size_t i = 1; i < current.points.size(); ++i) {
+        distance +=
+            static_cast<int32_t>(mercatorDistanceMeters(current.points[i - 1], current.points[i]));
+      }
+      current.distanceToDestination = distance;
+      current.timeToDestination = distance / 10;
+    }
+    route->finalize();
+    return *route;
+  }
+
+  std::shared_ptr<CRoute> route;
+
+ private:
+  static Crossroad& addRoad(std::vector<std::shared_ptr<Crossroad>>& roads,
+                            std::vector<MercatorPosition> points, int32_t roadType) {
+    auto road = std::make_shared<Crossroad>();
+    road->setOsmType(roadType);
+    if (!points.empty()) {
+      road->firstPoint = points.front();
+    }
+    road->points = std::move(points);
+    roads.push_back(road);
+    return *road;
+  }
+
+  bool rightHandTraffic_;
+};
