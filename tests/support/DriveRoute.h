@@ -88,3 +88,16 @@ std::shared_ptr<CRoute> makeDriveRoute(const std::string& prefix, const DriveRou
 
 // Hands the route to the manager as a finished computation: it becomes the current route.
 void publishDriveRoute(RouteManager& manager, const std::shared_ptr<CRoute>& route);
+
+// A position of a drive in world units.
+MercatorPosition worldOf(const GpsPosition& position);
+
+// Where a point lies along a route: the nearest item among the few from `first` on (a drive
+// walks the route forward), the distance to it in world units and the metres left to the
+// destination from the point's foot on it.
+struct RoutePlace {
+  std::size_t item = 0;
+  float distance = 0.0f;
+  double remainingMetres = 0.0;
+};
+RoutePlace placeOnRoute(const CRoute& route, MercatorPosition point, std::size_t first);
