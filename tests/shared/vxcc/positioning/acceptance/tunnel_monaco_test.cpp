@@ -37,10 +37,11 @@ struct TunnelRecords {
   // Each tunnel state with the time of the fix the step had taken.
   std::vector<std::pair<int, int64_t>> states;
   // At each dead-reckoned report: the debug copy's newest position, the tunnel piece it lies
-  // on and the copy's length.
+  // on, the copy's length and whether it held the newest positions in order.
   std::vector<GpsPosition> reckoned;
   std::vector<int32_t> pieces;
   std::size_t longestTrail = 0;
+  std::size_t copiesOutOfOrder = 0;
 };
 
 TunnelRecords& tunnelRecords() {
@@ -63,10 +64,17 @@ void onMatchedInTunnel(const VXMatchedPositionRecord& position) {
   std::vector<GpsPosition> trail;
   recorded.matcher->copyDebugPoints(trail);
   recorded.longestTrail = std::max(recorded.longestTrail, trail.size());
-  if (!trail.empty()) {
-    recorded.reckoned.push_back(trail.back());
-    recorded.pieces.push_back(recorded.matcher->tunnelPositioner().currentSegment.pointIndex);
+  if (trail.empty()) {
+    return;
   }
+  recorded.reckoned.push_back(trail.back());
+  recorded.pieces.push_back(recorded.matcher->tunnelPositioner().currentSegment.pointIndex);
+  const bool newest = trail.size() <= recorded.reckoned.size() &&
+                      std::equal(trail.begin(), trail.end(), recorded.reckoned.end() - trail.size(),
+                                 [](const GpsPosition& a, const GpsPosition& b) {
+                                   return a.latitude == b.latitude && a.longitude == b.longitude;
+                                 });
+  recorded.copiesOutOfOrder += newest ? 0 : 1;
 }
 
 class TunnelMonacoTest : public MonacoReplayTest {
@@ -135,6 +143,7 @@ TEST_F(TunnelMonacoTest, TheTunnelIsDeadReckonedAlongItsRoadAndLeftOnTheTenthGoo
   // tunnel's road; a new piece starts over from its first point, dropping the rest of the old.
   ASSERT_GT(recorded.reckoned.size(), kTrailLimit);
   EXPECT_EQ(recorded.longestTrail, kTrailLimit);
+  EXPECT_EQ(recorded.copiesOutOfOrder, 0u);
   for (std::size_t k = 0; k < recorded.reckoned.size(); ++k) {
     SCOPED_TRACE(k);
     const GpsPosition& position = recorded.reckoned[k];
