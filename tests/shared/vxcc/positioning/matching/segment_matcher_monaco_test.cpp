@@ -7,21 +7,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/data/versions/MapVersionRegistry.h"
-#include "shared/vxcc/positioning/following/RouteFollower.h"
-#include "shared/vxcc/positioning/matching/SegmentMatcher.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
-#include "shared/vxcc/positioning/sources/TunnelPositioner.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/positioning/matching/MonacoSegmentMatcher.h"
 #include "tests/support/DriveRoute.h"
 
 namespace {
@@ -34,13 +28,11 @@ std::size_t countOf(const std::string& text, const std::string& line) {
   return count;
 }
 
-class SegmentMatcherMonacoTest : public ::testing::Test {
+class SegmentMatcherMonacoTest : public ::testing::Test, protected MonacoSegmentMatcher {
  protected:
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    access = std::make_unique<MapAccess>(monaco.parameters, 0, registry);
     ASSERT_EQ(access->currentVersion(), MonacoMapCopy::kVersion);
-    matcher = std::make_unique<SegmentMatcher>(access.get(), follower, tunnel);
     EngineLog& log = EngineLog::instance();
     log.setOutputBits(EngineLog::kAppendToFile);
     log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher), true);
@@ -54,13 +46,6 @@ class SegmentMatcherMonacoTest : public ::testing::Test {
     return countOf(readWholeFile(logs / "MapMatcher.appLog"), "Buffering initiated");
   }
 
-  MonacoMapCopy monaco;
-  MapVersionRegistry registry;
-  std::unique_ptr<MapAccess> access;
-  VisualAdviceCache adviceFiles;
-  RouteFollower follower{adviceFiles, nullptr};
-  TunnelPositioner tunnel;
-  std::unique_ptr<SegmentMatcher> matcher;
   ScratchFolder logs;
 };
 
