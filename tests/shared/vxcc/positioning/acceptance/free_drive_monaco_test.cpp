@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -115,11 +116,11 @@ class FreeDriveTest : public MonacoReplayTest {
     }
     ASSERT_TRUE(matcher.startPositionReplay(drivePrefix("harbour") + ".log"));
     ASSERT_TRUE(eventually([&] { return replayRanOut(matcher); }, std::chrono::seconds(120)));
-    // The last entry taken is matched within a step or two.
+    // The last entry taken is matched within a step or two: no new position for 0.3 s.
     std::size_t seen = 0;
     ASSERT_TRUE(eventually(
         [&] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
           std::lock_guard guard(records().mutex);
           const bool still = records().matched.size() == seen;
           seen = records().matched.size();
@@ -210,7 +211,10 @@ TEST_F(FreeDriveTest, TheHarbourDriveIsMatchedOntoItsPathAndReportedStreetByStre
     }
   }
   std::vector<std::string> stateStreets;
+  bool limitReported = false;
+  std::vector<double> speeds;
   for (const VXFreedriveState& state : states) {
+    speeds.push_back(state.speed);
     EXPECT_EQ(state.countryCode, "MC");
     if (!state.streetName.empty() &&
         (stateStreets.empty() || stateStreets.back() != state.streetName)) {
@@ -220,11 +224,16 @@ TEST_F(FreeDriveTest, TheHarbourDriveIsMatchedOntoItsPathAndReportedStreetByStre
     if (street != limits.end()) {
       EXPECT_TRUE(street->second.contains(std::round(state.speedLimit * 3.6)))
           << state.streetName << " " << state.speedLimit * 3.6 << " km/h";
+      limitReported = limitReported || state.speedLimit > 0.0;
     }
   }
   EXPECT_EQ(stateStreets, pathStreets);
-  ASSERT_FALSE(states.empty());
-  EXPECT_NEAR(states.back().speed, 12.0, 1.0);
+  // Of the drive's streets only Boulevard Princesse Charlotte carries a limit (50 km/h).
+  EXPECT_TRUE(limitReported);
+  // The drive keeps 12 m/s throughout.
+  ASSERT_FALSE(speeds.empty());
+  EXPECT_NEAR(*std::min_element(speeds.begin(), speeds.end()), 12.0, 1.0);
+  EXPECT_NEAR(*std::max_element(speeds.begin(), speeds.end()), 12.0, 1.0);
 
   double pathLength = 0.0;
   for (const DrivePathSegment& segment : travel) {
