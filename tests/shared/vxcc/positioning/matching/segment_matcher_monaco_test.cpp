@@ -92,15 +92,12 @@ TEST_F(SegmentMatcherMonacoTest, TheHarbourDriveIsMatchedAlongItsPath) {
     reached = std::max(reached, found->second);
   }
   // Free drive filters no road by mode, so a footway beside the street takes a fix now and
-  // then; and at a fork taken by a one-way street the noise may pick the other branch,
-  // from which certain matching cannot cross back (it walks on from the one-way's end
-  // only) until the fixes lie 50 units away: the harbour drive loses its last segments
-  // so. The rest follows the path, in its order and direction.
+  // then. The rest follows the path, in its order and direction, to its last segment.
   const std::size_t judged = fixes.size() - kSettling;
-  EXPECT_GE(onPath, judged * 80 / 100) << "of " << judged;
+  EXPECT_GE(onPath, judged * 95 / 100) << "of " << judged;
   EXPECT_LE(wrongWay, judged / 100);
   EXPECT_LE(backwards, judged / 100);
-  EXPECT_GE(reached, path.size() * 85 / 100);
+  EXPECT_EQ(reached, path.size() - 1);
   // The tiles are queried once per 350 m at most, and once at the start.
   EXPECT_LE(bufferings(), static_cast<std::size_t>(pathLength / 350.0) + 2);
 }
