@@ -14,12 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/projection/MercatorScale.h"
 #include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
-#include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/positioning/acceptance/MonacoReplay.h"
+#include "tests/shared/vxcc/positioning/matching/MatcherLog.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/PolylineMetres.h"
 #include "tools/maptiles/CompiledMapTiles.h"
@@ -95,15 +94,7 @@ class FreeDriveTest : public MonacoReplayTest {
     ASSERT_TRUE(readDrivePath(drivePrefix("harbour") + ".path", travel, error)) << error;
     ASSERT_TRUE(findPathSegments(tiles, travel, path, error)) << error;
     ASSERT_TRUE(readDriveLog(drivePrefix("harbour") + ".log", fixes, error)) << error;
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher), true);
-    ASSERT_TRUE(log.setLogFolder(logs.path(), 0));
-  }
-  void TearDown() override {
-    EngineLog::instance().setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher),
-                                           false);
-    MonacoReplayTest::TearDown();
+    ASSERT_TRUE(log.start());
   }
 
   // The drive replayed to its end; the matched positions and free-drive states it gave.
@@ -132,16 +123,6 @@ class FreeDriveTest : public MonacoReplayTest {
     states = records().freeDrive;
   }
 
-  std::size_t bufferings() const {
-    const std::string text = readWholeFile(logs.path() + "/MapMatcher.appLog");
-    std::size_t count = 0;
-    for (std::size_t at = text.find("Buffering initiated"); at != std::string::npos;
-         at = text.find("Buffering initiated", at + 1)) {
-      ++count;
-    }
-    return count;
-  }
-
   std::string nameOf(int32_t textId) {
     std::string name;
     std::string error;
@@ -155,7 +136,7 @@ class FreeDriveTest : public MonacoReplayTest {
   std::vector<DrivePathSegment> travel;
   std::vector<SegmentForMatching> path;
   std::vector<GpsPosition> fixes;
-  ScratchFolder logs;
+  MatcherLog log;
 };
 
 TEST_F(FreeDriveTest, TheHarbourDriveIsMatchedOntoItsPathAndReportedStreetByStreet) {
@@ -166,10 +147,8 @@ TEST_F(FreeDriveTest, TheHarbourDriveIsMatchedOntoItsPathAndReportedStreetByStre
   std::vector<VXMatchedPositionRecord> matched;
   std::vector<VXFreedriveState> states;
   replay(matcher, matched, states);
-  // The idle worker goes on logging its steps: the log is read once it stopped.
-  EngineLog::instance().setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher),
-                                         false);
-  const std::size_t queries = bufferings();
+  log.stop();
+  const std::size_t queries = log.count("Buffering initiated");
   ASSERT_GT(matched.size(), fixes.size() * 9 / 10);
 
   // Distances to the path, the matched positions' and the raw fixes' after the first five.

@@ -11,42 +11,24 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
-#include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/positioning/matching/MatcherLog.h"
 #include "tests/shared/vxcc/positioning/matching/MonacoSegmentMatcher.h"
 #include "tests/support/DriveRoute.h"
 
 namespace {
-
-std::size_t countOf(const std::string& text, const std::string& line) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 class SegmentMatcherMonacoTest : public ::testing::Test, protected MonacoSegmentMatcher {
  protected:
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
     ASSERT_EQ(access->currentVersion(), MonacoMapCopy::kVersion);
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher), true);
-    ASSERT_TRUE(log.setLogFolder(logs.path(), 0));
+    ASSERT_TRUE(log.start());
   }
-  void TearDown() override {
-    EngineLog::instance().setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher),
-                                           false);
-  }
-  std::size_t bufferings() const {
-    return countOf(readWholeFile(logs / "MapMatcher.appLog"), "Buffering initiated");
-  }
+  std::size_t bufferings() const { return log.count("Buffering initiated"); }
 
-  ScratchFolder logs;
+  MatcherLog log;
 };
 
 TEST_F(SegmentMatcherMonacoTest, TheHarbourDriveIsMatchedAlongItsPath) {
@@ -137,7 +119,7 @@ TEST_F(SegmentMatcherMonacoTest, ARoadTileMissingAtFirstIsTakenOnceItArrives) {
   const std::filesystem::path tileFile =
       monaco.cacheFolder() + std::to_string(missingTile) + ".rng";
   ASSERT_TRUE(std::filesystem::exists(tileFile)) << tileFile;
-  const std::filesystem::path aside = logs / "aside.rng";
+  const std::filesystem::path aside = log.folder() / "aside.rng";
   std::filesystem::rename(tileFile, aside);
   access->clearRoadTileMap();
   const std::size_t before = bufferings();
