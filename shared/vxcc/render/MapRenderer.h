@@ -521,7 +521,7 @@ class MapRenderer {
   void releaseRenderToTexture();
   void drawPositionMarker(const VXViewState& view, bool view3D);
   // What lies over the map tiles: marker state, routes, trail, tracks, filtered areas and the
-  // circles about the marker; then the debug overlay, the two ordered groups, the extra
+  // circles about the marker; then the two ordered groups, the debug overlay, the extra
   // positions and the marker.
   void drawOverlayLayers(const VXViewState& view, bool view3D);
   void drawAccuracyCircles(const VXViewState& view, bool view3D);

@@ -140,10 +140,6 @@ void MapRenderer::drawOrderedLayers(const VXViewState& view, bool view3D) {
   const double x = ccpX_.load(std::memory_order_relaxed);
   const double y = ccpY_.load(std::memory_order_relaxed);
   const bool terrain = frameSetup_.terrainActive;
-  // The matcher's debug drawing lies under the host's objects and the annotations: its wide
-  // translucent candidates and its points would otherwise cover the thin lines a developer
-  // compares them with, and both stay visible this way round.
-  drawMatcherDebug(view, view3D);
   {
     std::lock_guard guard(overlayMutex_);
     for (const int group : drawingOrder_) {
@@ -155,6 +151,7 @@ void MapRenderer::drawOrderedLayers(const VXViewState& view, bool view3D) {
     }
   }
   drawCrossingPicture(view);
+  drawMatcherDebug(view, view3D);
   drawExtraPositions(view, view3D);
   // Animations: while the pulse runs it draws the marker itself.
   if (!terrain && !animations_.ccpAnimationRunning()) {

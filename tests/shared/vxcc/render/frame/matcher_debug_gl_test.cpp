@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/render/frame/MatcherDebugSource.h"
 #include "tests/shared/vxcc/render/frame/BareRendererGLTest.h"
 #include "tests/shared/vxcc/style/gl/GLTestSupport.h"
@@ -40,10 +39,6 @@ class MatcherDebugGLTest : public BareRendererGLTest {
 
 bool orange(const RGBA& pixel) {
   return pixel[0] > 240 && std::abs(pixel[1] - 128) <= 2 && pixel[2] < 15;
-}
-
-bool green(const RGBA& pixel) {
-  return pixel[0] < 15 && pixel[1] > 240 && pixel[2] < 15;
 }
 
 TEST_F(MatcherDebugGLTest, TheDebugBoxIsAnOrangeLineThreePixelsWide) {
@@ -81,29 +76,6 @@ TEST_F(MatcherDebugGLTest, WithoutTheBoxFlagOrTheOverlayNothingOrangeIsDrawn) {
   for (int y = 0; y < kSide; ++y) {
     ASSERT_FALSE(orange(image.pixel(kSide / 2, y))) << y;
   }
-}
-
-TEST_F(MatcherDebugGLTest, TheHostsLinesLieOverTheDebugDrawing) {
-  renderer->setDebugPositions(true, true);
-  // A vertical line down the middle column, across the box's top and bottom edges.
-  std::vector<VXCoordinate> line;
-  for (const double dy : {-30.0, 30.0}) {
-    const vec2<double> gps = mercatorToGPS(matcher.centre.x, matcher.centre.y + dy);
-    line.push_back({gps.y, gps.x});
-  }
-  ASSERT_FALSE(renderer->drawableObjects().addPolyline(1, line, GLColor{0.0f, 1.0f, 0.0f, 1.0f},
-                                                       3, GLColor{0.0f, 0.0f, 0.0f, 0.0f}, 0, 0,
-                                                       0, 0));
-  const platform::RGBAImage image = renderFrame();
-  for (int y = kSide / 2 - 12; y <= kSide / 2 + 12; ++y) {
-    EXPECT_TRUE(green(image.pixel(kSide / 2, y))) << y;
-  }
-  // Beside the line the box's edges are still drawn.
-  int orangeRows = 0;
-  for (int y = 0; y < kSide; ++y) {
-    orangeRows += orange(image.pixel(kSide / 2 + 6, y)) ? 1 : 0;
-  }
-  EXPECT_EQ(orangeRows, 6);
 }
 
 }  // namespace
