@@ -28,9 +28,11 @@ class MatcherLog {
     EngineLog::instance().setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher),
                                            false);
   }
+  // What was written so far.
+  std::string text() const { return readWholeFile(folder_ / "MapMatcher.appLog"); }
   // How often the line was written so far.
   std::size_t count(const std::string& line) const {
-    const std::string text = readWholeFile(folder_.path() + "/MapMatcher.appLog");
+    const std::string text = this->text();
     std::size_t count = 0;
     for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
       ++count;
