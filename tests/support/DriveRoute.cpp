@@ -362,6 +362,17 @@ void publishDriveRoute(RouteManager& manager, const std::shared_ptr<CRoute>& rou
   manager.publishRoute(route, input);
 }
 
+bool holdRoutingThread(RouteManager& manager) {
+  // A reachable area is the one computation that needs no route: its start is enough.
+  SRouteManagerInput area;
+  area.reachRequest = true;
+  area.connectionMode = 1;
+  area.range = 600;
+  manager.armComputationLatch();
+  manager.startDriveHullComputation(area);
+  return manager.waitAtComputationLatch(std::chrono::seconds(5));
+}
+
 MercatorPosition worldOf(const GpsPosition& position) {
   const vec2<double> world = gpsToMercator(position.longitude, position.latitude);
   return {static_cast<int32_t>(world.x), static_cast<int32_t>(world.y)};

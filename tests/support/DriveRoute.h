@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,6 +89,11 @@ std::shared_ptr<CRoute> makeDriveRoute(const std::string& prefix, const DriveRou
 
 // Hands the route to the manager as a finished computation: it becomes the current route.
 void publishDriveRoute(RouteManager& manager, const std::shared_ptr<CRoute>& route);
+
+// Holds the manager's routing thread at the start of a computation (its test hook), so that
+// commands posted later stay pending where tests can read them. False when the thread did not
+// arrive within the patience.
+bool holdRoutingThread(RouteManager& manager);
 
 // A position of a drive in world units.
 MercatorPosition worldOf(const GpsPosition& position);

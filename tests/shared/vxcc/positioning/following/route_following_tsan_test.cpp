@@ -13,27 +13,14 @@
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "tests/shared/vxcc/positioning/following/HandRoute.h"
 #include "tests/shared/vxcc/router/support/RecordingRouteReceiver.h"
+#include "tests/support/DriveRoute.h"
+#include "tests/support/Eventually.h"
 
 namespace {
-
-using std::chrono::milliseconds;
-
-constexpr milliseconds kPatience{5000};
 
 std::unique_ptr<RouteManager> newManager() {
   return std::unique_ptr<RouteManager>(RouteManager::createInstance(
       nullptr, "http://routes.example/", "en", "", VxRouterInitParameters{}));
-}
-
-// Holds the routing thread at the start of a computation, so that commands stay pending.
-void holdRoutingThread(RouteManager& manager) {
-  SRouteManagerInput area;
-  area.reachRequest = true;
-  area.connectionMode = 1;
-  area.range = 600;
-  manager.armComputationLatch();
-  manager.startDriveHullComputation(area);
-  ASSERT_TRUE(manager.waitAtComputationLatch(kPatience));
 }
 
 // The raw position and matched segment a reroute starts from.
@@ -89,14 +76,15 @@ TEST_F(RouteFollowingManagerTest, TheLeftRouteIsReroutedOnceAndTheNewRouteTakenA
   publish(route);
 
   EXPECT_FALSE(acknowledge(0)) << "not while no navigation runs";
-  EXPECT_TRUE(acknowledge(1));
+  // Taken at the first acknowledgement that finds the manager's mutex free.
+  EXPECT_TRUE(eventually([&] { return acknowledge(1); }));
   EXPECT_FALSE(rerouted);
   EXPECT_EQ(follower.route(), route);
   // The duration traffic updates compare with is the taken route's.
   EXPECT_EQ(follower.trafficRouteDuration.load(), route->duration);
   EXPECT_FALSE(acknowledge(1)) << "taken over once";
 
-  holdRoutingThread(*manager);
+  ASSERT_TRUE(holdRoutingThread(*manager));
   follower.countRouteMiss(false);
   follower.countRouteMiss(false);
   follower.requestReroute(&requester, rawFix(), matchedSegment());
@@ -138,7 +126,7 @@ TEST_F(RouteFollowingManagerTest, TheLeftRouteIsReroutedOnceAndTheNewRouteTakenA
 TEST_F(RouteFollowingManagerTest, TrafficOnTheRoutesWidenedBoxAsksForATrafficReroute) {
   const auto route = hand_route::straight(503, 10);
   publish(route);
-  ASSERT_TRUE(acknowledge(1));
+  ASSERT_TRUE(eventually([&] { return acknowledge(1); }));
   // Tile 1 lies just beyond the route's box, within the tenth it is widened by; tile 2
   // beyond that.
   const BBox2<MercatorPosition> box = route->mercBBox;
@@ -153,7 +141,7 @@ TEST_F(RouteFollowingManagerTest, TrafficOnTheRoutesWidenedBoxAsksForATrafficRer
   EXPECT_FALSE(follower.isRouteAffectedByTraffic(route, {}, true));
   EXPECT_FALSE(follower.isRouteAffectedByTraffic(nullptr, {1}, true));
 
-  holdRoutingThread(*manager);
+  ASSERT_TRUE(holdRoutingThread(*manager));
   const auto copySegment = [](SegmentForMatching& segment) { segment = matchedSegment(); };
   follower.trafficUpdate({1}, 0, true, rawFix(), copySegment, &requester);
   EXPECT_TRUE(follower.trafficUpdateDeferred) << "held until navigation starts";
@@ -220,7 +208,7 @@ TEST_F(RouteFollowingManagerTest, PublishedRoutesAreTakenWhileTheyAreSignalled) 
     routes.push_back(hand_route::straight(id, 3));
   }
   // Reroutes stay pending: only the published routes are signalled.
-  holdRoutingThread(*manager);
+  ASSERT_TRUE(holdRoutingThread(*manager));
   std::atomic<bool> published{false};
   std::thread routing([&] {
     for (const auto& route : routes) {
