@@ -27,6 +27,7 @@
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
+#include "shared/vxcc/positioning/filter/GpsFixFilter.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "shared/vxcc/positioning/records/PositionLogger.h"
 #include "shared/vxcc/positioning/records/VXFreedriveState.h"
@@ -59,6 +60,9 @@ constexpr std::size_t kShownPositions = 10;
 // Pixels: the position marker drawn over the newest matched position covers about this much
 // about it, and a position this near the picture's edge may have its line cut by it.
 constexpr double kMarkerClearance = 48.0;
+// The debug overlay marks the fix filter's recent fixes beside the newest matched positions,
+// over the drives' lines: those positions are not shown.
+constexpr std::size_t kUnderRecentFixes = GpsFixFilter::kMostRecentPositions;
 constexpr double kEdgeClearance = 4.0;
 // The drives' lines above the map's own pins and labels.
 constexpr int kObjectsOverAnnotations[2] = {1, 0};
@@ -361,7 +365,7 @@ bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, 
       << (frames.frames == 1 ? " frame" : " frames") << (frames.complete ? "" : " (incomplete)")
       << ", written to " << file.string() << '\n';
   // Pixels of the picture, from the view's screen points; shown are positions spread over
-  // those that lie well inside it and clear of the position marker.
+  // those that lie well inside it and clear of the position marker and the recent fixes.
   const double scale = VXEngineState::instance().renderer->frameView().screenScale;
   const auto pixel = [scale](const VXMatchedPositionRecord& position) {
     double x = 0.0;
@@ -372,7 +376,9 @@ bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, 
   std::vector<std::size_t> shown;
   if (!recorded.matched.empty()) {
     const auto [markerX, markerY] = pixel(recorded.matched.back());
-    for (std::size_t i = 0; i < recorded.matched.size(); ++i) {
+    const std::size_t clearOfRecentFixes =
+        recorded.matched.size() - std::min(recorded.matched.size(), kUnderRecentFixes);
+    for (std::size_t i = 0; i < clearOfRecentFixes; ++i) {
       const auto [x, y] = pixel(recorded.matched[i]);
       if (x >= kEdgeClearance && y >= kEdgeClearance && x < width - kEdgeClearance &&
           y < height - kEdgeClearance &&
