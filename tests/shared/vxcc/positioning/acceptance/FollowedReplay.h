@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/positioning/matching/MatcherLog.h"
 #include "tests/shared/vxcc/positioning/acceptance/MonacoReplay.h"
 #include "tests/shared/vxcc/positioning/following/CurrentAdvice.h"
 #include "tests/shared/vxcc/positioning/following/FollowingCalls.h"
@@ -95,14 +95,6 @@ inline void onFollowed(const VXRouteState& state) {
   steps().followed.push_back(followed);
 }
 
-inline std::size_t occurrences(const std::string& text, const std::string& line) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 class FollowedReplayTest : public MonacoReplayTest {
  protected:
   void SetUp() override {
@@ -110,9 +102,8 @@ class FollowedReplayTest : public MonacoReplayTest {
     if (HasFatalFailure()) {
       return;
     }
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    ASSERT_TRUE(log.setLogFolder(logs.path(), 0));
+    ASSERT_TRUE(log.start());
+    log.stop();
     current_advice::reset();
     following_calls::record();
     manager.reset(RouteManager::createInstance(nullptr, "http://routes.example/", "en",
@@ -142,7 +133,7 @@ class FollowedReplayTest : public MonacoReplayTest {
     }
     matcher.reset();
     manager.reset();
-    writeMatcherLog(false);
+    log.stop();
     current_advice::reset();
     MonacoReplayTest::TearDown();
   }
@@ -156,34 +147,21 @@ class FollowedReplayTest : public MonacoReplayTest {
       steps().publishOnFirstShown = route;
     }
     std::lock_guard held(matcher->matcherLock());
-    writeMatcherLog(true);
+    log.start();
     matcher->setNavigationMode(1);
     return matcher->startPositionReplay(drivePrefix(drive) + ".log");
   }
 
   // Waits until the replay's last entry was taken, untimed; then until its update ended.
   bool replayEnds() {
-    const bool ended = eventually(
-        [&] {
-          ReplayPositioner& source = matcher->replayPositioner();
-          std::lock_guard guard(source.queueLock);
-          return !source.moreData && source.queue.empty();
-        },
-        std::chrono::seconds(120));
+    const bool ended = eventually([&] { return replayRanOut(*matcher); }, std::chrono::seconds(120));
     // The entry is taken before the matcher's lock, which its update holds throughout.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::lock_guard settled(matcher->matcherLock());
-    writeMatcherLog(false);
+    // The standing worker would fill the log without end.
+    log.stop();
     return ended;
   }
-
-  // The matcher's log is written while a replay runs: steps back to back would fill it
-  // without end while the matcher stands.
-  static void writeMatcherLog(bool on) {
-    EngineLog::instance().setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher), on);
-  }
-
-  std::string matcherLog() const { return readWholeFile(logs / "MapMatcher.appLog"); }
 
   std::vector<Shown> shown() {
     std::lock_guard guard(steps().mutex);
@@ -194,7 +172,8 @@ class FollowedReplayTest : public MonacoReplayTest {
     return steps().followed;
   }
 
-  ScratchFolder logs;
+  // The matcher's log, written while a replay runs.
+  MatcherLog log;
   ScratchFolder routeFolder;
   std::unique_ptr<RouteManager> manager;
   std::unique_ptr<MapMatcher> matcher;

@@ -46,7 +46,7 @@ TEST_F(RouteFollowingMonacoTest, TheHarbourDriveFollowsItsRouteToTheDestination)
   ASSERT_TRUE(navigate("harbour", route));
   ASSERT_TRUE(replayEnds());
 
-  EXPECT_EQ(occurrences(matcherLog(), "Changing route object"), 1u);
+  EXPECT_EQ(log.count("Changing route object"), 1u);
   EXPECT_EQ(calls(), (std::vector<following_calls::Call>{{kViaPointAreaEnteredSlot, kViaId},
                                                           {kViaPointReachedSlot, kViaId},
                                                           {kViaPointAreaExitedSlot, kViaId}}));
@@ -126,16 +126,20 @@ TEST_F(RouteFollowingMonacoTest, TheHarbourDriveFollowsItsRouteToTheDestination)
   currentAdvisor()->destinationReached = true;
   ASSERT_TRUE(eventually([] { return !calls().empty(); }));
   const std::size_t statesAtDestination = followed().size();
+  const std::size_t shownAtDestination = shown().size();
   const std::size_t freeBefore = [] {
     std::lock_guard guard(records().mutex);
     return records().freeDrive.size();
   }();
-  writeMatcherLog(true);
   ASSERT_TRUE(matcher->startPositionReplay(drivePrefix("harbour") + ".log"));
   ASSERT_TRUE(replayEnds());
   EXPECT_EQ(calls(), (std::vector<following_calls::Call>{{kDestinationReachedSlot, 0}}));
   EXPECT_EQ(followed().size(), statesAtDestination) << "the reached route is not taken again";
-  EXPECT_EQ(occurrences(matcherLog(), "Changing route object"), 1u);
+  const std::vector<Shown> again = shown();
+  ASSERT_GT(again.size(), shownAtDestination);
+  for (std::size_t i = shownAtDestination; i < again.size(); ++i) {
+    EXPECT_EQ(again[i].routeId, -1) << again[i].fixTime;
+  }
   {
     std::lock_guard guard(records().mutex);
     const auto named = std::count_if(

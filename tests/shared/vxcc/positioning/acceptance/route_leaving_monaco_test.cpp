@@ -100,7 +100,7 @@ TEST_F(RouteLeavingMonacoTest, TheThirdMissAfterTheJunctionAsksForOneRerouteWhic
       EXPECT_NE(step.routeId, harbour->uniqueId) << "not taken again at " << step.fixTime;
     }
   }
-  EXPECT_EQ(occurrences(matcherLog(), "Rerouting called"), 1u);
+  EXPECT_EQ(log.count("Rerouting called"), 1u);
   EXPECT_GE(reroutedFrom.time, junctionTime);
   EXPECT_EQ(fixesBetween(lastOnRoute(), reroutedFrom.time), 3) << "the third miss leaves";
 
@@ -129,7 +129,7 @@ TEST_F(RouteLeavingMonacoTest, TheThirdMissAfterTheJunctionAsksForOneRerouteWhic
   options.folderRoot = routeFolder.path();
   const std::shared_ptr<CRoute> detour = makeDriveRoute(drivePrefix("detour"), options, error);
   ASSERT_NE(detour, nullptr) << error;
-  writeMatcherLog(true);
+  log.start();
   {
     std::lock_guard held(matcher->matcherLock());
     publishDriveRoute(*manager, detour);
@@ -138,11 +138,11 @@ TEST_F(RouteLeavingMonacoTest, TheThirdMissAfterTheJunctionAsksForOneRerouteWhic
     std::lock_guard held(matcher->matcherLock());
     return followedRouteId(*matcher) == detour->uniqueId;
   }));
-  writeMatcherLog(false);
-  const std::string log = matcherLog();
-  const std::size_t taken = log.rfind("Checking status of reroute");
+  log.stop();
+  const std::string text = log.text();
+  const std::size_t taken = text.rfind("Checking status of reroute");
   ASSERT_NE(taken, std::string::npos);
-  EXPECT_EQ(log.find("We have a new route", taken), std::string::npos);
+  EXPECT_EQ(text.find("We have a new route", taken), std::string::npos);
   std::lock_guard held(matcher->matcherLock());
   EXPECT_FALSE(matcher->routeFollower().reroutePending);
 }
