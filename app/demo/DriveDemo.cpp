@@ -26,6 +26,8 @@
 #include "shared/vxcc/interface/overlays/VXObjectInterface.h"
 #include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXCoordinateInterface.h"
+#include "shared/vxcc/interface/view/VXDisplayInterface.h"
+#include "shared/vxcc/positioning/filter/GpsFixFilter.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "shared/vxcc/positioning/records/PositionLogger.h"
 #include "shared/vxcc/positioning/records/VXFreedriveState.h"
@@ -45,18 +47,28 @@ constexpr double kReplayRate = 8.0;
 // The matcher takes a position per 300-ms step: the replay is over once the matched position
 // stayed where it was for this long.
 constexpr auto kQuietEnd = std::chrono::milliseconds(1500);
-// Beyond the drive's own time at the replay rate.
-constexpr auto kReplayGrace = std::chrono::seconds(3);
+// A replay at a rate other than 1 times each entry from the step that took the one before, so
+// it hands the matcher at most one fix per step however high the rate: the whole drive takes
+// at least a step per fix. The wait ends at the latest after this long per fix.
+constexpr auto kLongestPerFix = std::chrono::milliseconds(600);
 constexpr auto kPoll = std::chrono::milliseconds(100);
 constexpr int kRawLineIdentifier = 1;
 constexpr int kMatchedLineIdentifier = 2;
 constexpr int kRawLineWidth = 1;
 constexpr int kMatchedLineWidth = 2;
 constexpr std::size_t kShownPositions = 10;
+// Pixels: the position marker drawn over the newest matched position covers about this much
+// about it, and a position this near the picture's edge may have its line cut by it.
+constexpr double kMarkerClearance = 48.0;
+// The debug overlay marks the fix filter's recent fixes beside the newest matched positions,
+// over the drives' lines: those positions are not shown.
+constexpr std::size_t kUnderRecentFixes = GpsFixFilter::kMostRecentPositions;
+constexpr double kEdgeClearance = 4.0;
+// The drives' lines above the map's own pins and labels.
+constexpr int kObjectsOverAnnotations[2] = {1, 0};
+constexpr int kAnnotationsOverObjects[2] = {0, 1};
 
 const float kRawLineColour[4] = {0.9f, 0.1f, 0.1f, 1.0f};
-// Deep enough that the debug overlay's translucent blue candidates over it keep its colour.
-const float kMatchedLineColour[4] = {0.05f, 0.1f, 0.9f, 1.0f};
 
 struct DriveView {
   const char* name;
@@ -76,8 +88,8 @@ struct DriveReport {
   std::string country;
   std::chrono::steady_clock::time_point start;
   std::chrono::steady_clock::time_point lastMatched;
-  // Seconds into the drive (the replay's at its rate) and the matched positions so far, when
-  // the tunnel was entered and when it was left.
+  // Seconds into the replay and the matched positions so far, when the tunnel was entered and
+  // when it was left.
   std::optional<std::pair<double, std::size_t>> tunnelEntered;
   std::optional<std::pair<double, std::size_t>> tunnelLeft;
 };
@@ -135,7 +147,7 @@ void onTunnelState(int state) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - drive.start).count();
   (state == 1 ? drive.tunnelEntered : drive.tunnelLeft) =
-      std::make_pair(seconds * kReplayRate, drive.matched.size());
+      std::make_pair(seconds, drive.matched.size());
 }
 
 bool readFixes(const fs::path& log, std::vector<GpsPosition>& fixes, std::ostream& err) {
@@ -203,8 +215,8 @@ void printPercentiles(const char* what, const std::vector<double>& distances,
       << percentile(distances, 95) << " m\n";
 }
 
-// Replays the log and waits for its end: the drive's time at the replay rate, then until the
-// matched positions stop coming.
+// Replays the log and waits for its end: the drive's time at the replay rate at least, then
+// until the matched positions stop coming.
 bool replay(const fs::path& log, const std::vector<GpsPosition>& fixes, std::ostream& err) {
   record().restart();
   if (!VX_SelectPositioner(kReplaySource) || !VX_StartPositionReplay(log.c_str()) ||
@@ -215,9 +227,7 @@ bool replay(const fs::path& log, const std::vector<GpsPosition>& fixes, std::ost
   const auto driven = std::chrono::duration<double>(
       static_cast<double>(fixes.back().time - fixes.front().time) / 1e6 / kReplayRate);
   const auto start = std::chrono::steady_clock::now();
-  const auto deadline =
-      start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(driven) +
-      kReplayGrace;
+  const auto deadline = start + kLongestPerFix * static_cast<int>(fixes.size());
   std::this_thread::sleep_for(driven);
   for (;;) {
     const auto now = std::chrono::steady_clock::now();
@@ -287,7 +297,7 @@ void printDrive(const DriveView& drive, std::size_t fixes, const DriveReport& re
   for (const auto& [what, moment] : {std::make_pair("entered", recorded.tunnelEntered),
                                      std::make_pair("left", recorded.tunnelLeft)}) {
     if (moment) {
-      out << "  tunnel " << what << " " << moment->first << " s into the drive, after "
+      out << "  tunnel " << what << " " << moment->first << " s into the replay, after "
           << moment->second << " matched positions\n";
     }
   }
@@ -340,10 +350,12 @@ bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, 
   }
   VX_AddObjectPolyline(kRawLineIdentifier, rawLine, kRawLineColour, kRawLineWidth, nullptr, 0, 0,
                        0, 0);
-  VX_AddObjectPolyline(kMatchedLineIdentifier, matchedLine, kMatchedLineColour, kMatchedLineWidth,
-                       nullptr, 0, 0, 0, 0);
+  VX_AddObjectPolyline(kMatchedLineIdentifier, matchedLine, kDriveMatchedLineColour.data(),
+                       kMatchedLineWidth, nullptr, 0, 0, 0, 0);
+  VX_SetDrawingOrder(kObjectsOverAnnotations, 2);
   const DemoFrames frames = renderUntilComplete(gl, target, width, height);
   auto picture = gl.run([&target] { return target.readPixels(); }).value();
+  VX_SetDrawingOrder(kAnnotationsOverObjects, 2);
   VX_RemoveAllObjects();
   const fs::path file = output / drive.file;
   if (!writeDemoPicture(picture, file, err)) {
@@ -352,21 +364,38 @@ bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, 
   out << "Map " << drive.file << ": " << frames.frames
       << (frames.frames == 1 ? " frame" : " frames") << (frames.complete ? "" : " (incomplete)")
       << ", written to " << file.string() << '\n';
-  // Pixels of the picture, from the view's screen points.
+  // Pixels of the picture, from the view's screen points; shown are positions spread over
+  // those that lie well inside it and clear of the position marker and the recent fixes.
   const double scale = VXEngineState::instance().renderer->frameView().screenScale;
-  // The debug overlay marks the matcher's latest positions in red: the ten are spread over the
-  // drive's first two thirds.
-  const std::size_t count = recorded.matched.size() * 2 / 3;
-  report.str("");
-  for (std::size_t shown = 0; shown < std::min(count, kShownPositions); ++shown) {
-    const VXMatchedPositionRecord& position =
-        recorded.matched[(2 * shown + 1) * count / (2 * std::min(count, kShownPositions))];
+  const auto pixel = [scale](const VXMatchedPositionRecord& position) {
     double x = 0.0;
     double y = 0.0;
     VX_GPSToScreen(position.longitude, position.latitude, &x, &y);
+    return std::make_pair(std::floor(x * scale), std::floor(y * scale));
+  };
+  std::vector<std::size_t> shown;
+  if (!recorded.matched.empty()) {
+    const auto [markerX, markerY] = pixel(recorded.matched.back());
+    const std::size_t clearOfRecentFixes =
+        recorded.matched.size() - std::min(recorded.matched.size(), kUnderRecentFixes);
+    for (std::size_t i = 0; i < clearOfRecentFixes; ++i) {
+      const auto [x, y] = pixel(recorded.matched[i]);
+      if (x >= kEdgeClearance && y >= kEdgeClearance && x < width - kEdgeClearance &&
+          y < height - kEdgeClearance &&
+          std::hypot(x - markerX, y - markerY) > kMarkerClearance) {
+        shown.push_back(i);
+      }
+    }
+  }
+  report.str("");
+  const std::size_t count = std::min(shown.size(), kShownPositions);
+  for (std::size_t k = 0; k < count; ++k) {
+    const VXMatchedPositionRecord& position =
+        recorded.matched[shown[(2 * k + 1) * shown.size() / (2 * count)]];
+    const auto [x, y] = pixel(position);
     report << "  matched position " << std::setprecision(6) << position.latitude << ' '
-        << position.longitude << " at pixel " << std::setprecision(0) << std::floor(x * scale)
-        << ' ' << std::floor(y * scale) << '\n';
+           << position.longitude << " at pixel " << std::setprecision(0) << x << ' ' << y
+           << '\n';
   }
   out << report.str();
   return true;

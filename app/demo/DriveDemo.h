@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <iosfwd>
 
@@ -8,20 +9,25 @@ class GLThread;
 class OffscreenFramebuffer;
 }  // namespace platform
 
+// The colour of the matched positions' line in the drives' pictures.
+inline constexpr std::array<float, 4> kDriveMatchedLineColour = {0.05f, 0.1f, 0.9f, 1.0f};
+
 // Replays two Monaco drives through the running engine's flat interface as a host would: the
 // replay source, rate 8, matched positions and the matcher's debug drawing on; the matched
 // positions (slot 14), the free-drive states (slot 15) and the tunnel's entry and exit are
 // recorded. Then it draws, in `target` of `width` x `height` pixels:
 // - "map-monaco-drive.png": the harbour drive's box at zoom 15, its raw fixes as a thin red
-//   line and its matched positions as a blue one, under the matcher's last searched box, its
+//   line and its matched positions as a blue one, over the matcher's last searched box, its
 //   candidates and its chosen segment;
 // - "map-monaco-drive-tunnel.png": the tunnel drive at zoom 16 with the positions reckoned
 //   through the tunnel.
 // For each drive it prints the fixes and the matched positions, the 50th and 95th percentile
 // of their distances to the drive's path (the road segments of PREFIX.path in the version's
 // road tiles), the streets in order, the country, when a tunnel was entered and left, and ten
-// of the matched positions with the pixel they fall on in the picture. The drives are
-// `drives`/{harbour,tunnel}.{log,path}. Answers false after writing the reason to `err`.
+// of the matched positions with the pixel they fall on in the picture, spread over those well
+// inside it and clear of the position marker. The drives' lines lie above the map's pins and
+// labels. The drives are `drives`/{harbour,tunnel}.{log,path}. Answers false after writing the
+// reason to `err`.
 bool writeDriveDemo(platform::GLThread& gl, platform::OffscreenFramebuffer& target, int width,
                     int height, const std::filesystem::path& versionFolder,
                     const std::filesystem::path& drives, const std::filesystem::path& output,

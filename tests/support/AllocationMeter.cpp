@@ -20,8 +20,10 @@ namespace {
 
 std::atomic<long long> held{0};
 std::atomic<long long> highest{0};
+std::atomic<long long> made{0};
 
 void added(std::size_t size) {
+  made.fetch_add(1, std::memory_order_relaxed);
   const long long now = held.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
   long long seen = highest.load();
   while (now > seen && !highest.compare_exchange_weak(seen, now)) {
@@ -96,6 +98,10 @@ long long peak() {
 
 void resetPeak() {
   highest.store(held.load());
+}
+
+long long allocations() {
+  return made.load(std::memory_order_relaxed);
 }
 
 }  // namespace allocation_meter

@@ -4,7 +4,7 @@
 
 // Watches the heap of the whole process, so that a test can state how much one piece
 // of work may allocate at once: the bytes held now and the most held since the last
-// reset. Under a sanitizer every allocation is seen (malloc, calloc, realloc and
+// reset, and how many allocations were made. Under a sanitizer every allocation is seen (malloc, calloc, realloc and
 // operator new, through the sanitizer's allocation hooks); without one, only what
 // goes through the global operator new. Counts include other threads, so a test keeps
 // them quiet while it measures.
@@ -17,6 +17,8 @@ long long current();
 long long peak();
 // Starts a new measurement: the peak becomes what is held now.
 void resetPeak();
+// Allocations made since the meter's first use.
+long long allocations();
 
 // Measures one piece of work: the growth of the heap at its highest above what was
 // held when the scope began.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
 #include "shared/vxcc/positioning/records/PositionLogger.h"
@@ -359,4 +360,41 @@ void publishDriveRoute(RouteManager& manager, const std::shared_ptr<CRoute>& rou
   SRouteManagerInput input;
   static_cast<SRouteSolverInput&>(input) = route->input;
   manager.publishRoute(route, input);
+}
+
+bool holdRoutingThread(RouteManager& manager) {
+  // A reachable area is the one computation that needs no route: its start is enough.
+  SRouteManagerInput area;
+  area.reachRequest = true;
+  area.connectionMode = 1;
+  area.range = 600;
+  manager.armComputationLatch();
+  manager.startDriveHullComputation(area);
+  return manager.waitAtComputationLatch(std::chrono::seconds(5));
+}
+
+MercatorPosition worldOf(const GpsPosition& position) {
+  const vec2<double> world = gpsToMercator(position.longitude, position.latitude);
+  return {static_cast<int32_t>(world.x), static_cast<int32_t>(world.y)};
+}
+
+RoutePlace placeOnRoute(const CRoute& route, MercatorPosition point, std::size_t first) {
+  // A drive moves on by a few items at most between two looks.
+  constexpr std::size_t kItemsAhead = 6;
+  RoutePlace place{first, std::numeric_limits<float>::max(), 0.0};
+  for (std::size_t i = first; i < route.items.size() && i < first + kItemsAhead; ++i) {
+    std::size_t piece = 0;
+    float distance = 0.0f;
+    if (nearestPiece(point, route.items[i]->points, piece, distance) && distance < place.distance) {
+      place.item = i;
+      place.distance = distance;
+    }
+  }
+  if (place.item < route.items.size()) {
+    const RouteItem& item = *route.items[place.item];
+    place.remainingMetres =
+        item.distanceToDestination -
+        distanceFromPolylineStart(point, item.points.data(), item.points.size());
+  }
+  return place;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -88,3 +89,21 @@ std::shared_ptr<CRoute> makeDriveRoute(const std::string& prefix, const DriveRou
 
 // Hands the route to the manager as a finished computation: it becomes the current route.
 void publishDriveRoute(RouteManager& manager, const std::shared_ptr<CRoute>& route);
+
+// Holds the manager's routing thread at the start of a computation (its test hook), so that
+// commands posted later stay pending where tests can read them. False when the thread did not
+// arrive within the patience.
+bool holdRoutingThread(RouteManager& manager);
+
+// A position of a drive in world units.
+MercatorPosition worldOf(const GpsPosition& position);
+
+// Where a point lies along a route: the nearest item among the few from `first` on (a drive
+// walks the route forward), the distance to it in world units and the metres left to the
+// destination from the point's foot on it.
+struct RoutePlace {
+  std::size_t item = 0;
+  float distance = 0.0f;
+  double remainingMetres = 0.0;
+};
+RoutePlace placeOnRoute(const CRoute& route, MercatorPosition point, std::size_t first);

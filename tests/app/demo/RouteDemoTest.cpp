@@ -32,8 +32,7 @@ double matchedMetres(const SSegmentForRoutingMatching& match) {
 TEST_F(YonderpicksRouteDemo, PrintsTheRoutesASolverAndTheRouteManagerComputeAcrossMonaco) {
   Json::Value manifest;
   ASSERT_TRUE(monaco_manifest::read(manifest));
-  const std::filesystem::path version =
-      monaco_manifest::dataFolder() / "maps" / "v1" / manifest["version"].asString();
+  const std::filesystem::path version = monaco_manifest::versionFolder(manifest);
   const std::filesystem::path out = folder_ / "out";
   const auto finished =
       runYonderpicks({"--route-demo", version.string(), "--out", out.string()}, folder_);

@@ -32,7 +32,7 @@ TEST_F(YonderpicksRoutingSummary, CountsWhatTheRouterReadsOfMonaco) {
   Json::Value manifest;
   ASSERT_TRUE(monaco_manifest::read(manifest));
   const std::filesystem::path maps = monaco_manifest::dataFolder() / "maps";
-  const std::filesystem::path version = maps / "v1" / manifest["version"].asString();
+  const std::filesystem::path version = monaco_manifest::versionFolder(manifest);
   const auto finished = runYonderpicks({"--routing-summary", version.string()}, folder_);
   ASSERT_EQ(finished.status, 0) << finished.out << finished.err;
   const std::string& out = finished.out;

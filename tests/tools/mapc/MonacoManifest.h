@@ -38,6 +38,11 @@ inline ::testing::AssertionResult read(Json::Value& manifest) {
   return ::testing::AssertionSuccess();
 }
 
+// The compiled map version's folder, "maps/v1/VERSION" under the data folder.
+inline std::filesystem::path versionFolder(const Json::Value& manifest) {
+  return dataFolder() / "maps" / "v1" / manifest["version"].asString();
+}
+
 // A spot height of the extract as the manifest lists it.
 struct SpotHeight {
   std::string name;

@@ -23,6 +23,7 @@
 #include "shared/vxcc/positioning/sources/ReplayPositioner.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/support/AllocationMeter.h"
 #include "tests/support/DriveRoute.h"
 
 namespace {
@@ -69,8 +70,9 @@ double percentile(std::vector<double> values, double fraction) {
 
 // Replays the harbour drive through a fresh matcher per iteration, in free drive (0) or
 // following the drive's route in navigation mode 1 (1); counters: milliseconds per fix of the
-// whole replay, and the 50th and 99th percentile in microseconds of the time between
-// consecutive matched positions (one location update each, the steps back to back).
+// whole replay, the 50th and 99th percentile in microseconds of the time between consecutive
+// matched positions (one location update each, the steps back to back), and the heap
+// allocations per matched position, the replay's own reading of its log included.
 void BM_HarbourReplay(benchmark::State& state) {
   const bool following = state.range(0) == 1;
   MonacoMapCopy monaco;
@@ -98,6 +100,7 @@ void BM_HarbourReplay(benchmark::State& state) {
   std::vector<double> steps;
   double replayMs = 0.0;
   std::size_t fixes = 0;
+  long long allocations = 0;
   for (auto _ : state) {
     MapMatcher matcher(&access, routes.get(), VxRouterInitParameters{}, false);
     if (following) {
@@ -109,7 +112,10 @@ void BM_HarbourReplay(benchmark::State& state) {
     {
       std::lock_guard guard(stampsMutex);
       stamps.clear();
+      // The records of the positions allocate nothing while the replay runs.
+      stamps.reserve(1024);
     }
+    const long long allocationsBefore = allocation_meter::allocations();
     const auto start = Clock::now();
     if (!matcher.startPositionReplay(harbourLog())) {
       state.SkipWithError("the harbour drive's log is missing");
@@ -128,6 +134,7 @@ void BM_HarbourReplay(benchmark::State& state) {
         break;
       }
     }
+    allocations += allocation_meter::allocations() - allocationsBefore;
     std::lock_guard guard(stampsMutex);
     if (stamps.size() < 2) {
       state.SkipWithError("no positions were matched");
@@ -147,6 +154,8 @@ void BM_HarbourReplay(benchmark::State& state) {
   state.counters["ms_per_fix"] = fixes > 0 ? replayMs / static_cast<double>(fixes) : 0.0;
   state.counters["update_us_p50"] = percentile(steps, 0.50);
   state.counters["update_us_p99"] = percentile(steps, 0.99);
+  state.counters["allocations_per_fix"] =
+      fixes > 0 ? static_cast<double>(allocations) / static_cast<double>(fixes) : 0.0;
   // Whether route states came (steps after the replay's end report them too).
   state.counters["route_followed"] = routeStates.load() > 0 ? 1.0 : 0.0;
 }

@@ -5,15 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
-#include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/route/RouteSegment.h"
-#include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/positioning/matching/HandBuiltRoads.h"
+#include "tests/shared/vxcc/positioning/matching/MonacoSegmentMatcher.h"
 
 namespace {
 
@@ -98,35 +95,17 @@ void BM_IsSegmentReachableTwoDeep(benchmark::State& state) {
 BENCHMARK(BM_IsSegmentReachableTwoDeep)->Unit(benchmark::kNanosecond);
 
 // The segment matcher over Monaco's map access, once per process.
-struct MonacoMatching {
-  MonacoMapCopy monaco;
-  MapVersionRegistry registry;
-  std::unique_ptr<MapAccess> access;
-  VisualAdviceCache adviceFiles;
-  RouteFollower follower{adviceFiles, nullptr};
-  TunnelPositioner tunnel;
-  std::unique_ptr<SegmentMatcher> matcher;
-
-  static MonacoMatching& instance() {
-    static MonacoMatching matching;
-    return matching;
-  }
-
- private:
-  MonacoMatching() {
-    if (monaco.available()) {
-      access = std::make_unique<MapAccess>(monaco.parameters, 0, registry);
-      matcher = std::make_unique<SegmentMatcher>(access.get(), follower, tunnel);
-    }
-  }
-};
+MonacoSegmentMatcher& monacoMatching() {
+  static MonacoSegmentMatcher matching;
+  return matching;
+}
 
 // By the harbour, and 500 m north-east of it.
 const GpsPosition kHarbour(43.7350, 7.4215, 45.0, 12.0, 8.0, 0);
 const GpsPosition kAbove(43.7385, 7.4260, 45.0, 12.0, 8.0, 0);
 
 void BM_BufferSegmentsRebuffering(benchmark::State& state) {
-  MonacoMatching& monaco = MonacoMatching::instance();
+  MonacoSegmentMatcher& monaco = monacoMatching();
   if (!monaco.matcher) {
     state.SkipWithError("compiled Monaco data missing");
     return;
@@ -144,7 +123,7 @@ void BM_BufferSegmentsRebuffering(benchmark::State& state) {
 BENCHMARK(BM_BufferSegmentsRebuffering)->Unit(benchmark::kMillisecond);
 
 void BM_BufferSegmentsRefreshing(benchmark::State& state) {
-  MonacoMatching& monaco = MonacoMatching::instance();
+  MonacoSegmentMatcher& monaco = monacoMatching();
   if (!monaco.matcher) {
     state.SkipWithError("compiled Monaco data missing");
     return;

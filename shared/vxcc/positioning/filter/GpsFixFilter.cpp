@@ -114,8 +114,9 @@ void GpsFixFilter::processFix(const GpsPosition& given, bool strictCourse) {
   engineLog(EngineLogModule::MapMatcher, "Different position");
   speedClockCount = 0;
   recentPositions.push_back(fix);
-  if (recentPositions.size() >= 51) {
-    recentPositions.erase(recentPositions.begin(), recentPositions.begin() + 25);
+  if (recentPositions.size() > kMostRecentPositions) {
+    recentPositions.erase(recentPositions.begin(),
+                          recentPositions.begin() + kMostRecentPositions / 2);
   }
   estimateSpeed();
   samePosition = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -11,8 +12,10 @@
 // fixes and the filtered speed, and keeps the GPS accuracy level.
 class GpsFixFilter {
  public:
+  static constexpr std::size_t kMostRecentPositions = 50;
+
   // Filters one fix under the mutex. Afterwards samePosition tells whether it brought no
-  // new position; an accepted fix joins recentPositions (at most 50) and sets
+  // new position; an accepted fix joins recentPositions (at most kMostRecentPositions) and sets
   // filteredSpeed. `strictCourse` makes a turn of the course count as a new position.
   void processFix(const GpsPosition& fix, bool strictCourse);
   // One tick of the speed clock while the position stands; true when it lowered the speed.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 
@@ -23,4 +27,19 @@ class ScratchEngineTest : public ::testing::Test {
 
   ScratchFolder scratch;
   VXInitParameters parameters;
+};
+
+// The same engine writing the flat interface's "VX_API" lines into a log folder of its own.
+class ApiLoggedEngineTest : public ScratchEngineTest {
+ protected:
+  void SetUp() override {
+    ScratchEngineTest::SetUp();
+    EngineLog& log = EngineLog::instance();
+    log.setOutputBits(EngineLog::kAppendToFile);
+    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::VX_API), true);
+    ASSERT_TRUE(log.setLogFolder(logs.path(), 0));
+  }
+  std::string apiLog() const { return readWholeFile(logs / "VX_API.appLog"); }
+
+  ScratchFolder logs;
 };

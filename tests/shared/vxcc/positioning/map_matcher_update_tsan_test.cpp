@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "shared/vxcc/advice/TsAdvisor.h"
@@ -20,8 +23,13 @@
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "shared/vxcc/positioning/records/VXMatchedPositionCallback.h"
 #include "shared/vxcc/router/route/CRoute.h"
+#include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/route/RouteSegment.h"
+#include "shared/vxcc/state/VXInitParameters.h"
+#include "shared/vxcc/view/VXViewState.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/positioning/following/HandRoute.h"
+#include "tests/shared/vxcc/positioning/matching/MatcherLog.h"
 #include "tests/support/Eventually.h"
 
 namespace {
@@ -314,6 +322,81 @@ TEST_F(MatcherUpdateTest, AFixBesideAnOffRoadLegIsPlacedOnTheLeg) {
   // Along the leg within a world unit of the fix.
   EXPECT_NEAR(matcher.matchedPosition.latitude, hand_route::kLatitude + 0.0013, 0.00001);
   EXPECT_NEAR(matcher.matchedPosition.course, 0.0, 0.5);
+}
+
+}  // namespace
+
+namespace {
+
+bool isPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(8, '\0');
+  return in.read(head.data(), 8) && head == "\x89PNG\r\n\x1a\n";
+}
+
+// A route leaving the roads northwards from the end of its one road item, with its folder.
+std::shared_ptr<CRoute> routeWithLeg(const std::string& folderRoot) {
+  const std::shared_ptr<CRoute> route = hand_route::straight(1, 1, folderRoot);
+  const double legLongitude = hand_route::kStartLongitude + hand_route::kItemDegrees;
+  auto leg = std::make_shared<RouteItem>(hand_route::kTile, -1);
+  leg->index = 1;
+  leg->points = {hand_route::mercatorAt(legLongitude),
+                 hand_route::mercatorAt(legLongitude, hand_route::kLatitude + 0.003)};
+  route->items.push_back(leg);
+  return route;
+}
+
+// Fixes on the leg are matched to it ("We are offroad") and the location update shows the
+// arrow towards it as the current advice's picture: 0.png in the route's folder, drawn once
+// for its key while the file exists.
+TEST_F(MatcherUpdateTest, AnOffRoadLegsArrowIsDrawnIntoTheRoutesFolderOncePerKey) {
+  ScratchFolder folders;
+  VXViewState view;
+  VXInitParameters parameters;
+  parameters.viewWidth = 320;
+  parameters.viewHeight = 480;
+  MapRenderer* renderer =
+      MapRenderer::construct(parameters, nullptr, nullptr, nullptr, &view, nullptr, nullptr);
+  matcher.setRenderer(renderer);
+  MatcherLog log;
+  ASSERT_TRUE(log.start());
+  ASSERT_TRUE(startNavigation());
+  const std::shared_ptr<CRoute> route = routeWithLeg(folders.path());
+  {
+    std::lock_guard guard(matcher.matcherLock());
+    matcher.routeFollower().takeRoute(route);
+  }
+  const double legLongitude = hand_route::kStartLongitude + hand_route::kItemDegrees;
+  const auto upTheLeg = [&](double northMetres) {
+    // 2 m east of the leg, heading north.
+    return drive(hand_route::kLatitude + northMetres / 111200.0, legLongitude + 0.00002, 0.0);
+  };
+  const auto picture = [&] {
+    std::lock_guard guard(matcher.matcherLock());
+    return matcher.routeFollower().routeState().currentAdvice.visualAdviceFile;
+  };
+  ASSERT_TRUE(driveEast(2));
+  ASSERT_TRUE(upTheLeg(145.0));
+  // The worker logs every step: the log stops before it is read.
+  log.stop();
+  EXPECT_GE(log.count("We are offroad"), 1u);
+  const std::string drawn = route->tempFolder + "/0.png";
+  EXPECT_EQ(picture(), drawn);
+  EXPECT_TRUE(isPng(drawn));
+
+  // The same arrow again: the same file, not drawn again.
+  std::ofstream(drawn, std::ios::binary | std::ios::trunc) << "kept";
+  ASSERT_TRUE(upTheLeg(160.0));
+  EXPECT_EQ(picture(), drawn);
+  EXPECT_EQ(readWholeFile(drawn), "kept");
+
+  // A picture whose file is gone is drawn again.
+  std::filesystem::remove(drawn);
+  ASSERT_TRUE(upTheLeg(175.0));
+  EXPECT_FALSE(picture().empty());
+  EXPECT_TRUE(isPng(picture()));
+  matcher.shutdown();
+  MapRenderer::destroy(renderer);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
-#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 #include "shared/vxcc/interface/navigation/VXFcdInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
@@ -75,16 +74,8 @@ std::vector<Row> rows() {
   };
 }
 
-class AdviceRowsTest : public ScratchEngineTest {
+class AdviceRowsTest : public ApiLoggedEngineTest {
  protected:
-  void SetUp() override {
-    ScratchEngineTest::SetUp();
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::VX_API), true);
-    ASSERT_TRUE(log.setLogFolder(logs.path(), 0));
-  }
-  std::string apiLog() const { return readWholeFile(logs / "VX_API.appLog"); }
   static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
   static RouteManager& routeManager() { return *VXEngineState::instance().routeManager; }
 
@@ -98,8 +89,6 @@ class AdviceRowsTest : public ScratchEngineTest {
     static_cast<SRouteSolverInput&>(input) = route->input;
     routeManager().publishRoute(route, input);
   }
-
-  ScratchFolder logs;
 };
 
 TEST_F(AdviceRowsTest, BeforeTheEngineEachRowWritesItsLinesInOrderAndNeedsNothingStarted) {

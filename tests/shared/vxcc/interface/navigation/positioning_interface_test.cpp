@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
-#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/engine/VXMemoryInterface.h"
 #include "shared/vxcc/interface/navigation/VXNavigationCallbacks.h"
@@ -120,22 +119,14 @@ std::vector<Row> rows() {
   };
 }
 
-class PositioningInterfaceTest : public ScratchEngineTest {
+class PositioningInterfaceTest : public ApiLoggedEngineTest {
  protected:
-  void SetUp() override {
-    ScratchEngineTest::SetUp();
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::VX_API), true);
-    ASSERT_TRUE(log.setLogFolder(logs.path(), 0));
-  }
   void startQuiet() {
     start();
     // The test alone reads the redraw flags.
     renderer().frameTimer().stop();
     VXRedrawFlags::instance().changeFlags.store(0);
   }
-  std::string apiLog() const { return readWholeFile(logs / "VX_API.appLog"); }
   static MapMatcher& matcher() { return *VXEngineState::instance().matcher; }
   static MapRenderer& renderer() { return *VXEngineState::instance().renderer; }
   static bool redrawRaised() {
@@ -149,8 +140,6 @@ class PositioningInterfaceTest : public ScratchEngineTest {
     std::lock_guard guard(matcher().fixFilter().mutex());
     return matcher().fixFilter().compassHeading;
   }
-
-  ScratchFolder logs;
 };
 
 TEST_F(PositioningInterfaceTest, BeforeTheEngineEachRowLogsAndAnswersFailure) {

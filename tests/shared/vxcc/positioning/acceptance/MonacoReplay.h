@@ -47,6 +47,13 @@ inline void onRouteState(const VXRouteState& state) {
   records().routeStates.push_back(state);
 }
 
+// The replay has handed out the last entry of its log.
+inline bool replayRanOut(MapMatcher& matcher) {
+  ReplayPositioner& source = matcher.replayPositioner();
+  std::lock_guard guard(source.queueLock);
+  return !source.moreData && source.queue.empty();
+}
+
 class MonacoReplayTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -13,12 +13,6 @@ namespace {
 
 using namespace monaco_replay;
 
-bool replayRuns(MapMatcher& matcher) {
-  ReplayPositioner& source = matcher.replayPositioner();
-  std::lock_guard guard(source.queueLock);
-  return source.moreData || !source.queue.empty();
-}
-
 // One thread sets modes, headings and the orientation; one reads positions, speed, accuracy
 // and debug snapshots under a mutex standing for the renderer's; one publishes, signals and
 // reroutes routes; one delivers traffic updates. The replay runs three times to its end.
@@ -76,7 +70,7 @@ TEST_F(MonacoReplayTest, HostFrameRoutingAndTrafficThreadsMeetTheHarbourReplay) 
     });
     for (int round = 0; round < 3; ++round) {
       ASSERT_TRUE(matcher.startPositionReplay(log));
-      EXPECT_TRUE(eventually([&] { return !replayRuns(matcher); }, std::chrono::seconds(120)))
+      EXPECT_TRUE(eventually([&] { return replayRanOut(matcher); }, std::chrono::seconds(120)))
           << "round " << round;
     }
     stop.store(true);

@@ -3,18 +3,17 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/positioning/following/RouteFollower.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/positioning/following/CurrentAdvice.h"
 #include "tests/shared/vxcc/positioning/following/FollowingCalls.h"
 #include "tests/support/DriveRoute.h"
 
@@ -27,41 +26,15 @@ constexpr int32_t kViaId = 7;
 
 using following_calls::calls;
 
-MercatorPosition worldOf(const GpsPosition& position) {
-  const vec2<double> world = gpsToMercator(position.longitude, position.latitude);
-  return {static_cast<int32_t>(world.x), static_cast<int32_t>(world.y)};
-}
-
-// The item nearest the point among the few from `first` on, and the distance to it.
-std::pair<std::size_t, float> nearestItem(const CRoute& route, MercatorPosition point,
-                                          std::size_t first) {
-  std::pair<std::size_t, float> best{first, std::numeric_limits<float>::max()};
-  for (std::size_t i = first; i < route.items.size() && i < first + 6; ++i) {
-    std::size_t piece = 0;
-    float distance = 0.0f;
-    if (nearestPiece(point, route.items[i]->points, piece, distance) && distance < best.second) {
-      best = {i, distance};
-    }
-  }
-  return best;
-}
-
-// Metres left to the destination from the point's foot on the item.
-double remainingMetres(const RouteItem& item, MercatorPosition point) {
-  return item.distanceToDestination -
-         distanceFromPolylineStart(point, item.points.data(), item.points.size());
-}
-
 class HarbourRouteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     following_calls::record();
+    current_advice::reset();
   }
   void TearDown() override {
     VXCallbackRegistry::instance().clearAll();
-    TsAdvisor& advisor = *currentAdvisor();
-    std::lock_guard guard(advisor.mutex);
-    advisor.currentAdvice = nullptr;
+    current_advice::reset();
   }
 
   ScratchFolder scratch;
@@ -87,14 +60,7 @@ TEST_F(HarbourRouteTest, TheDriveFollowsItsRouteThroughTheViaPointToTheDestinati
   RouteFollower follower(cache, nullptr);
   follower.takeRoute(route);
   const int32_t lastItem = static_cast<int32_t>(route->items.size()) - 1;
-  {
-    AdviceInfo info;
-    info.distanceToManeuver = 200;
-    info.maneuverIndex = lastItem;
-    TsAdvisor& advisor = *currentAdvisor();
-    std::lock_guard guard(advisor.mutex);
-    advisor.currentAdvice = std::make_shared<TsAdvice>(info, nullptr);
-  }
+  current_advice::set(current_advice::ahead(200, lastItem));
 
   std::size_t itemIndex = 0;
   int32_t lastCurrentItem = 0;
@@ -104,8 +70,8 @@ TEST_F(HarbourRouteTest, TheDriveFollowsItsRouteThroughTheViaPointToTheDestinati
   int lagMoved = 0;
   for (const GpsPosition& fix : truth) {
     const MercatorPosition world = worldOf(fix);
-    const auto [index, distance] = nearestItem(*route, world, itemIndex);
-    itemIndex = index;
+    const RoutePlace place = placeOnRoute(*route, world, itemIndex);
+    itemIndex = place.item;
     const RouteItem& item = *route->items[itemIndex];
     std::size_t piece = 0;
     float pieceDistanceUnits = 0.0f;
@@ -121,7 +87,7 @@ TEST_F(HarbourRouteTest, TheDriveFollowsItsRouteThroughTheViaPointToTheDestinati
     follower.setMatchedRouteItem(matched.routeItem, SegmentForMatching());
 
     // The lag walk, away from the advice's item at the route's end.
-    const double remaining = remainingMetres(item, world);
+    const double remaining = place.remainingMetres;
     lastRemaining = remaining;
     if (itemIndex + 2 < route->items.size() && remaining > 3 * kLagMetres) {
       MatchedPosition ahead = matched;
@@ -130,10 +96,9 @@ TEST_F(HarbourRouteTest, TheDriveFollowsItsRouteThroughTheViaPointToTheDestinati
       if (ahead.x != matched.x || ahead.y != matched.y) {
         ++lagMoved;
         const MercatorPosition aheadWorld{ahead.x, ahead.y};
-        const auto [aheadIndex, offRoute] = nearestItem(*route, aheadWorld, itemIndex);
-        EXPECT_LT(offRoute, 3.0f) << "on the route";
-        EXPECT_NEAR(remaining - remainingMetres(*route->items[aheadIndex], aheadWorld), kLagMetres,
-                    6.0)
+        const RoutePlace aheadPlace = placeOnRoute(*route, aheadWorld, itemIndex);
+        EXPECT_LT(aheadPlace.distance, 3.0f) << "on the route";
+        EXPECT_NEAR(remaining - aheadPlace.remainingMetres, kLagMetres, 6.0)
             << "item " << itemIndex;
       }
     }

@@ -12,6 +12,7 @@
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/positioning/following/RouteFollower.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
+#include "tests/shared/vxcc/positioning/following/CurrentAdvice.h"
 #include "tests/shared/vxcc/positioning/following/FollowingCalls.h"
 #include "tests/shared/vxcc/positioning/following/HandRoute.h"
 
@@ -27,28 +28,17 @@ class RouteFollowingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     following_calls::record();
-    setCurrentAdvice(nullptr);
-    currentAdvisor()->destinationReached = false;
+    current_advice::reset();
   }
   void TearDown() override {
     VXCallbackRegistry::instance().clearAll();
-    setCurrentAdvice(nullptr);
+    current_advice::reset();
   }
 
-  static void setCurrentAdvice(std::shared_ptr<TsAdvice> advice) {
-    TsAdvisor& advisor = *currentAdvisor();
-    std::lock_guard guard(advisor.mutex);
-    advisor.currentAdvice = std::move(advice);
-    advisor.nextAdvice = nullptr;
-  }
-
-  // The advice `metres` ahead, belonging to the route item at `itemIndex`.
+  // The advice `metres` ahead, belonging to the route item at `itemIndex`, with a signpost.
   static std::shared_ptr<TsAdvice> adviceAhead(int32_t metres, int32_t itemIndex) {
-    AdviceInfo info;
-    info.distanceToManeuver = metres;
-    info.maneuverIndex = itemIndex;
-    info.timeToDestination = 30;
-    auto advice = std::make_shared<TsAdvice>(info, nullptr);
+    auto advice = current_advice::ahead(metres, itemIndex);
+    advice->info.timeToDestination = 30;
     advice->signpostDistance = 300;
     advice->signpost = true;
     return advice;
@@ -203,7 +193,7 @@ TEST_F(RouteFollowingTest, TheLagWalkEndsAtTheRoutesLastPointAndAtTheAdvicesItem
   const auto longer = hand_route::straight(12, 5);
   follower.takeRoute(longer);
   follower.setMatchedRouteItem(longer->items[0], SegmentForMatching());
-  setCurrentAdvice(adviceAhead(80, 0));
+  current_advice::set(adviceAhead(80, 0));
   follower.setGpsTuningParameters(0, 0, 0.0, 0);
   MatchedPosition position = hand_route::onRoute(*longer, kStartLongitude + 0.9 * kItemDegrees, 0);
   follower.correctGpsLag(position, 20.0);
@@ -245,7 +235,7 @@ TEST_F(RouteFollowingTest, TheRouteStateShowsSignpostProgressDistanceAndTheViaPo
   via.timeToVia = 20;
   route->viaInfo.push_back(via);
   follower.takeRoute(route);
-  setCurrentAdvice(adviceAhead(200, 4));
+  current_advice::set(adviceAhead(200, 4));
   MatchedPosition position = hand_route::onRoute(*route, kStartLongitude + 1.5 * kItemDegrees, 1);
   VXRouteState& state = follower.routeState();
   ASSERT_TRUE(follower.advance(position, state, true, 0));
@@ -263,7 +253,7 @@ TEST_F(RouteFollowingTest, TheRouteStateShowsSignpostProgressDistanceAndTheViaPo
   EXPECT_NEAR(state.viaPoints[0].distanceTo, 200 - 1.5 * 48.3, 2.0);
 
   // Without an advice the record stays as it was.
-  setCurrentAdvice(nullptr);
+  current_advice::set(nullptr);
   MatchedPosition later = hand_route::onRoute(*route, kStartLongitude + 3.5 * kItemDegrees, 3);
   follower.advance(later, state, false, 0);
   EXPECT_DOUBLE_EQ(state.signpostProgress, 0.6);
@@ -334,7 +324,7 @@ TEST_F(RouteFollowingTest, MalformedRoutesKeepFollowingInBounds) {
       {"next via negative", nextViaNegative, 1},
       {"current item past the list", hand_route::straight(26, 3), 50},
   };
-  setCurrentAdvice(adviceAhead(100, 1000));
+  current_advice::set(adviceAhead(100, 1000));
   for (const auto& c : cases) {
     follower.takeRoute(c.route);
     follower.currentItemIndex = c.currentItem;

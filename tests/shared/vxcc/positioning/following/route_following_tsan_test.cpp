@@ -13,27 +13,14 @@
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "tests/shared/vxcc/positioning/following/HandRoute.h"
 #include "tests/shared/vxcc/router/support/RecordingRouteReceiver.h"
+#include "tests/support/DriveRoute.h"
+#include "tests/support/Eventually.h"
 
 namespace {
-
-using std::chrono::milliseconds;
-
-constexpr milliseconds kPatience{5000};
 
 std::unique_ptr<RouteManager> newManager() {
   return std::unique_ptr<RouteManager>(RouteManager::createInstance(
       nullptr, "http://routes.example/", "en", "", VxRouterInitParameters{}));
-}
-
-// Holds the routing thread at the start of a computation, so that commands stay pending.
-void holdRoutingThread(RouteManager& manager) {
-  SRouteManagerInput area;
-  area.reachRequest = true;
-  area.connectionMode = 1;
-  area.range = 600;
-  manager.armComputationLatch();
-  manager.startDriveHullComputation(area);
-  ASSERT_TRUE(manager.waitAtComputationLatch(kPatience));
 }
 
 // The raw position and matched segment a reroute starts from.
@@ -61,29 +48,43 @@ void recordTraffic(const VXTrafficUpdateData* update) {
   trafficReports().push_back(*update);
 }
 
-TEST(RouteFollowingManagerTest, TheLeftRouteIsReroutedOnceAndTheNewRouteTakenAsRerouted) {
-  auto manager = newManager();
+// A follower on a manager that published a hand route, and the requester of its reroutes.
+class RouteFollowingManagerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { manager->shutdown(); }
+
+  void publish(const std::shared_ptr<CRoute>& route) {
+    manager->publishRoute(route, SRouteManagerInput());
+  }
+  // Whether the acknowledgement in the navigation mode took a route.
+  bool acknowledge(int32_t mode) {
+    bool freeDrive = false;
+    follower.acknowledgeRoute(mode, changed, rerouted, freeDrive);
+    return changed;
+  }
+
+  std::unique_ptr<RouteManager> manager = newManager();
   RecordingRouteReceiver requester;
   VisualAdviceCache cache;
-  RouteFollower follower(cache, manager.get());
-  const auto route = hand_route::straight(501, 6);
-  manager->publishRoute(route, SRouteManagerInput());
-
+  RouteFollower follower{cache, manager.get()};
   bool changed = false;
   bool rerouted = false;
-  bool freeDrive = false;
-  follower.acknowledgeRoute(0, changed, rerouted, freeDrive);
-  EXPECT_FALSE(changed) << "not while no navigation runs";
-  follower.acknowledgeRoute(1, changed, rerouted, freeDrive);
-  EXPECT_TRUE(changed);
+};
+
+TEST_F(RouteFollowingManagerTest, TheLeftRouteIsReroutedOnceAndTheNewRouteTakenAsRerouted) {
+  const auto route = hand_route::straight(501, 6);
+  publish(route);
+
+  EXPECT_FALSE(acknowledge(0)) << "not while no navigation runs";
+  // Taken at the first acknowledgement that finds the manager's mutex free.
+  EXPECT_TRUE(eventually([&] { return acknowledge(1); }));
   EXPECT_FALSE(rerouted);
   EXPECT_EQ(follower.route(), route);
   // The duration traffic updates compare with is the taken route's.
   EXPECT_EQ(follower.trafficRouteDuration.load(), route->duration);
-  follower.acknowledgeRoute(1, changed, rerouted, freeDrive);
-  EXPECT_FALSE(changed) << "taken over once";
+  EXPECT_FALSE(acknowledge(1)) << "taken over once";
 
-  holdRoutingThread(*manager);
+  ASSERT_TRUE(holdRoutingThread(*manager));
   follower.countRouteMiss(false);
   follower.countRouteMiss(false);
   follower.requestReroute(&requester, rawFix(), matchedSegment());
@@ -113,30 +114,19 @@ TEST(RouteFollowingManagerTest, TheLeftRouteIsReroutedOnceAndTheNewRouteTakenAsR
 
   // The old route is not taken again while the new one is awaited.
   const auto fresh = hand_route::straight(502, 4);
-  follower.acknowledgeRoute(1, changed, rerouted, freeDrive);
-  EXPECT_FALSE(changed);
-  manager->publishRoute(fresh, SRouteManagerInput());
+  EXPECT_FALSE(acknowledge(1));
+  publish(fresh);
   follower.onRouteSignaled();
-  follower.acknowledgeRoute(1, changed, rerouted, freeDrive);
-  EXPECT_TRUE(changed);
+  EXPECT_TRUE(acknowledge(1));
   EXPECT_TRUE(rerouted);
   EXPECT_EQ(follower.route(), fresh);
   EXPECT_FALSE(follower.reroutePending);
-  manager->shutdown();
 }
 
-TEST(RouteFollowingManagerTest, TrafficOnTheRoutesWidenedBoxAsksForATrafficReroute) {
-  auto manager = newManager();
-  RecordingRouteReceiver requester;
-  VisualAdviceCache cache;
-  RouteFollower follower(cache, manager.get());
+TEST_F(RouteFollowingManagerTest, TrafficOnTheRoutesWidenedBoxAsksForATrafficReroute) {
   const auto route = hand_route::straight(503, 10);
-  manager->publishRoute(route, SRouteManagerInput());
-  bool changed = false;
-  bool rerouted = false;
-  bool freeDrive = false;
-  follower.acknowledgeRoute(1, changed, rerouted, freeDrive);
-  ASSERT_TRUE(changed);
+  publish(route);
+  ASSERT_TRUE(eventually([&] { return acknowledge(1); }));
   // Tile 1 lies just beyond the route's box, within the tenth it is widened by; tile 2
   // beyond that.
   const BBox2<MercatorPosition> box = route->mercBBox;
@@ -151,7 +141,7 @@ TEST(RouteFollowingManagerTest, TrafficOnTheRoutesWidenedBoxAsksForATrafficRerou
   EXPECT_FALSE(follower.isRouteAffectedByTraffic(route, {}, true));
   EXPECT_FALSE(follower.isRouteAffectedByTraffic(nullptr, {1}, true));
 
-  holdRoutingThread(*manager);
+  ASSERT_TRUE(holdRoutingThread(*manager));
   const auto copySegment = [](SegmentForMatching& segment) { segment = matchedSegment(); };
   follower.trafficUpdate({1}, 0, true, rawFix(), copySegment, &requester);
   EXPECT_TRUE(follower.trafficUpdateDeferred) << "held until navigation starts";
@@ -166,14 +156,11 @@ TEST(RouteFollowingManagerTest, TrafficOnTheRoutesWidenedBoxAsksForATrafficRerou
   EXPECT_EQ(pending.continueWord, 7);
   EXPECT_EQ(pending.referenceRoute, route);
   EXPECT_EQ(pending.matchedSegment.tileId, 77);
-  manager->shutdown();
 }
 
-TEST(RouteFollowingManagerTest, NewDurationsAreReportedByType) {
+TEST_F(RouteFollowingManagerTest, NewDurationsAreReportedByType) {
   trafficReports().clear();
   VXCallbackRegistry::instance().set(kTrafficUpdateSlot, &recordTraffic);
-  VisualAdviceCache cache;
-  RouteFollower follower(cache, nullptr);
   const auto route = hand_route::straight(504, 3);
   route->duration = 1000.0f;
   follower.takeRoute(route);
@@ -214,17 +201,14 @@ class SignalForwarder : public IRouteReceiver {
 
 // Routes are published and signalled on one thread while the matcher thread acknowledges them
 // with a reroute pending: every route taken is one the manager offered whole.
-TEST(RouteFollowingManagerTest, PublishedRoutesAreTakenWhileTheyAreSignalled) {
-  auto manager = newManager();
-  VisualAdviceCache cache;
-  RouteFollower follower(cache, manager.get());
+TEST_F(RouteFollowingManagerTest, PublishedRoutesAreTakenWhileTheyAreSignalled) {
   SignalForwarder forwarder(follower);
   std::vector<std::shared_ptr<CRoute>> routes;
   for (int32_t id = 600; id < 800; ++id) {
     routes.push_back(hand_route::straight(id, 3));
   }
   // Reroutes stay pending: only the published routes are signalled.
-  holdRoutingThread(*manager);
+  ASSERT_TRUE(holdRoutingThread(*manager));
   std::atomic<bool> published{false};
   std::thread routing([&] {
     for (const auto& route : routes) {
@@ -238,11 +222,7 @@ TEST(RouteFollowingManagerTest, PublishedRoutesAreTakenWhileTheyAreSignalled) {
   int32_t lastId = 0;
   while (!published || taken == 0) {
     follower.reroutePending = true;
-    bool changed = false;
-    bool rerouted = false;
-    bool freeDrive = false;
-    follower.acknowledgeRoute(1, changed, rerouted, freeDrive);
-    if (changed) {
+    if (acknowledge(1)) {
       ++taken;
       ASSERT_NE(follower.route(), nullptr);
       EXPECT_GE(follower.route()->uniqueId, lastId);
@@ -250,15 +230,12 @@ TEST(RouteFollowingManagerTest, PublishedRoutesAreTakenWhileTheyAreSignalled) {
     }
   }
   routing.join();
-  manager->shutdown();
   EXPECT_GT(taken, 0);
 }
 
 // The routing thread signals and the traffic thread reads the route handle while the matcher
 // thread acknowledges, takes and drops routes.
-TEST(RouteFollowingManagerTest, OtherThreadsReadTheRouteWhileTheMatcherThreadReplacesIt) {
-  VisualAdviceCache cache;
-  RouteFollower follower(cache, nullptr);
+TEST_F(RouteFollowingManagerTest, OtherThreadsReadTheRouteWhileTheMatcherThreadReplacesIt) {
   std::atomic<bool> done{false};
   std::thread routing([&] {
     while (!done) {
@@ -277,10 +254,7 @@ TEST(RouteFollowingManagerTest, OtherThreadsReadTheRouteWhileTheMatcherThreadRep
     follower.takeRoute(routes[round % 2]);
     // A pending reroute makes the acknowledgement consume the routing thread's signal.
     follower.reroutePending = true;
-    bool changed = false;
-    bool rerouted = false;
-    bool freeDrive = false;
-    follower.acknowledgeRoute(1, changed, rerouted, freeDrive);
+    acknowledge(1);
     follower.releaseRoute();
   }
   done = true;

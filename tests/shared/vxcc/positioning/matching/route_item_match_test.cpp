@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/route/RouteSegment.h"
-#include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/positioning/matching/HandBuiltRoads.h"
+#include "tests/shared/vxcc/positioning/matching/MatcherLog.h"
 
 namespace {
 
@@ -114,19 +113,11 @@ class OffRoadLegTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // The matched-on-route line is written: after an off-road match it has no piece to read.
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher), true);
-    ASSERT_TRUE(log.setLogFolder(logs.path(), 0));
+    ASSERT_TRUE(log.start());
     parts.follower.takeRoute(route);
   }
-  void TearDown() override {
-    EngineLog::instance().setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher),
-                                           false);
-  }
-  std::string matcherLog() const { return readWholeFile(logs / "MapMatcher.appLog"); }
 
-  ScratchFolder logs;
+  MatcherLog log;
   MatcherParts parts;
   SegmentForMatching street = eastward(0, 0, 0, 1, 2);
   // The route starts off the road network, 300 units south of the street, then takes it.
@@ -142,9 +133,10 @@ TEST_F(OffRoadLegTest, ALegNearerThanEveryCandidateIsMatched) {
   EXPECT_TRUE(parts.follower.matchedSegment().forward);
   EXPECT_EQ(parts.follower.matchedSegment().headingDifference, 180.0);
   EXPECT_EQ(parts.matcher.matchedSegment.segmentIndex, -1);
-  const std::string log = matcherLog();
-  EXPECT_NE(log.find("We are offroad"), std::string::npos);
-  EXPECT_NE(log.find("Matched segment on route is -1, point 0, direction 0"), std::string::npos);
+  const std::string written = log.text();
+  EXPECT_NE(written.find("We are offroad"), std::string::npos);
+  EXPECT_NE(written.find("Matched segment on route is -1, point 0, direction 0"),
+            std::string::npos);
   // Without a matched segment the position cannot be placed on one.
   MatchedPosition placed;
   EXPECT_FALSE(parts.matcher.computePositioning(fix, 0, placed));

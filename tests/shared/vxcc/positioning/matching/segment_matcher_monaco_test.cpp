@@ -7,61 +7,28 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/data/versions/MapVersionRegistry.h"
-#include "shared/vxcc/positioning/following/RouteFollower.h"
-#include "shared/vxcc/positioning/matching/SegmentMatcher.h"
 #include "shared/vxcc/positioning/records/GpsPosition.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
-#include "shared/vxcc/positioning/sources/TunnelPositioner.h"
-#include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/positioning/matching/MatcherLog.h"
+#include "tests/shared/vxcc/positioning/matching/MonacoSegmentMatcher.h"
 #include "tests/support/DriveRoute.h"
 
 namespace {
 
-std::size_t countOf(const std::string& text, const std::string& line) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
-class SegmentMatcherMonacoTest : public ::testing::Test {
+class SegmentMatcherMonacoTest : public ::testing::Test, protected MonacoSegmentMatcher {
  protected:
   void SetUp() override {
     ASSERT_TRUE(monaco.available()) << "compiled Monaco data missing";
-    access = std::make_unique<MapAccess>(monaco.parameters, 0, registry);
     ASSERT_EQ(access->currentVersion(), MonacoMapCopy::kVersion);
-    matcher = std::make_unique<SegmentMatcher>(access.get(), follower, tunnel);
-    EngineLog& log = EngineLog::instance();
-    log.setOutputBits(EngineLog::kAppendToFile);
-    log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher), true);
-    ASSERT_TRUE(log.setLogFolder(logs.path(), 0));
+    ASSERT_TRUE(log.start());
   }
-  void TearDown() override {
-    EngineLog::instance().setModuleEnabled(static_cast<int32_t>(EngineLogModule::MapMatcher),
-                                           false);
-  }
-  std::size_t bufferings() const {
-    return countOf(readWholeFile(logs / "MapMatcher.appLog"), "Buffering initiated");
-  }
+  std::size_t bufferings() const { return log.count("Buffering initiated"); }
 
-  MonacoMapCopy monaco;
-  MapVersionRegistry registry;
-  std::unique_ptr<MapAccess> access;
-  VisualAdviceCache adviceFiles;
-  RouteFollower follower{adviceFiles, nullptr};
-  TunnelPositioner tunnel;
-  std::unique_ptr<SegmentMatcher> matcher;
-  ScratchFolder logs;
+  MatcherLog log;
 };
 
 TEST_F(SegmentMatcherMonacoTest, TheHarbourDriveIsMatchedAlongItsPath) {
@@ -107,15 +74,12 @@ TEST_F(SegmentMatcherMonacoTest, TheHarbourDriveIsMatchedAlongItsPath) {
     reached = std::max(reached, found->second);
   }
   // Free drive filters no road by mode, so a footway beside the street takes a fix now and
-  // then; and at a fork taken by a one-way street the noise may pick the other branch,
-  // from which certain matching cannot cross back (it walks on from the one-way's end
-  // only) until the fixes lie 50 units away: the harbour drive loses its last segments
-  // so. The rest follows the path, in its order and direction.
+  // then. The rest follows the path, in its order and direction, to its last segment.
   const std::size_t judged = fixes.size() - kSettling;
-  EXPECT_GE(onPath, judged * 80 / 100) << "of " << judged;
+  EXPECT_GE(onPath, judged * 95 / 100) << "of " << judged;
   EXPECT_LE(wrongWay, judged / 100);
   EXPECT_LE(backwards, judged / 100);
-  EXPECT_GE(reached, path.size() * 85 / 100);
+  EXPECT_EQ(reached, path.size() - 1);
   // The tiles are queried once per 350 m at most, and once at the start.
   EXPECT_LE(bufferings(), static_cast<std::size_t>(pathLength / 350.0) + 2);
 }
@@ -155,7 +119,7 @@ TEST_F(SegmentMatcherMonacoTest, ARoadTileMissingAtFirstIsTakenOnceItArrives) {
   const std::filesystem::path tileFile =
       monaco.cacheFolder() + std::to_string(missingTile) + ".rng";
   ASSERT_TRUE(std::filesystem::exists(tileFile)) << tileFile;
-  const std::filesystem::path aside = logs / "aside.rng";
+  const std::filesystem::path aside = log.folder() / "aside.rng";
   std::filesystem::rename(tileFile, aside);
   access->clearRoadTileMap();
   const std::size_t before = bufferings();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "shared/vxcc/positioning/sources/TunnelPositioner.h"
 #include "tests/support/DriveRoute.h"
+#include "tests/support/PolylineMetres.h"
 #include "tools/maptiles/CompiledMapTiles.h"
 
 namespace {
@@ -23,26 +23,6 @@ constexpr int kFixesToLeave = 10;
 std::vector<int> tunnelStates;
 void recordTunnelState(int state) {
   tunnelStates.push_back(state);
-}
-
-// Metres from a position to a polyline of world points, measured on the unrounded Mercator
-// place of the position.
-double metresToPolyline(const GpsPosition& position, const std::vector<MercatorPosition>& points) {
-  const vec2<double> p = gpsToMercator(position.longitude, position.latitude);
-  double best = INFINITY;
-  for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-    const double ax = points[k].x;
-    const double ay = points[k].y;
-    const double dx = points[k + 1].x - ax;
-    const double dy = points[k + 1].y - ay;
-    const double squared = dx * dx + dy * dy;
-    const double t =
-        squared > 0.0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / squared, 0.0, 1.0) : 0.0;
-    best = std::min(best, std::hypot(p.x - (ax + t * dx), p.y - (ay + t * dy)));
-  }
-  const MercatorPosition at{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)};
-  const double metresPerUnit = geoDistanceMeters(at, {at.x + 10000, at.y}) / 10000.0;
-  return best * metresPerUnit;
 }
 
 bool isGood(const GpsPosition& fix) {
@@ -137,7 +117,8 @@ TEST(TunnelDriveTest, TheMonacoTunnelIsDeadReckonedAlongItsRoadAndLeftAfterTenGo
   for (std::size_t k = 0; k < reckoned.size(); ++k) {
     SCOPED_TRACE(k);
     EXPECT_EQ(reckoned[k].accuracy, 666.0);
-    EXPECT_LE(metresToPolyline(reckoned[k], tunnelRoad.points), 1.5);
+    EXPECT_LE(metresToPolyline(reckoned[k].latitude, reckoned[k].longitude, tunnelRoad.points),
+              1.5);
     if (k == 0) {
       continue;
     }

@@ -1,0 +1,162 @@
+// The harbour drive replayed through the matcher while it follows the route of the drive's own
+// path: the route state along it, the via point at its middle, the positions moved ahead for
+// the fixes' lag, the destination, and the routes taken over before and after it.
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+
+#include "tests/shared/vxcc/positioning/acceptance/FollowedReplay.h"
+
+namespace {
+
+using namespace followed_replay;
+using following_calls::calls;
+
+constexpr int32_t kViaId = 7;
+
+class RouteFollowingMonacoTest : public FollowedReplayTest {
+ protected:
+  std::shared_ptr<CRoute> harbourRoute(std::vector<DriveRouteVia> vias) {
+    std::string error;
+    DriveRouteOptions options;
+    options.folderRoot = routeFolder.path();
+    options.vias = std::move(vias);
+    std::shared_ptr<CRoute> route = makeDriveRoute(drivePrefix("harbour"), options, error);
+    EXPECT_NE(route, nullptr) << error;
+    return route;
+  }
+};
+
+TEST_F(RouteFollowingMonacoTest, TheHarbourDriveFollowsItsRouteToTheDestination) {
+  std::string error;
+  std::vector<DrivePathSegment> path;
+  ASSERT_TRUE(readDrivePath(drivePrefix("harbour") + ".path", path, error)) << error;
+  std::vector<GpsPosition> truth;
+  ASSERT_TRUE(readDriveLog(drivePrefix("harbour") + ".truth.log", truth, error)) << error;
+  std::map<int64_t, GpsPosition> truthAt;
+  for (const GpsPosition& position : truth) {
+    truthAt.emplace(position.time, position);
+  }
+  const std::shared_ptr<CRoute> route = harbourRoute({{path.size() / 2, kViaId}});
+  ASSERT_NE(route, nullptr);
+  const auto lastItem = static_cast<int32_t>(route->items.size()) - 1;
+  current_advice::set(current_advice::ahead(200, lastItem));
+  ASSERT_TRUE(navigate("harbour", route));
+  ASSERT_TRUE(replayEnds());
+
+  EXPECT_EQ(log.count("Changing route object"), 1u);
+  EXPECT_EQ(calls(), (std::vector<following_calls::Call>{{kViaPointAreaEnteredSlot, kViaId},
+                                                          {kViaPointReachedSlot, kViaId},
+                                                          {kViaPointAreaExitedSlot, kViaId}}));
+
+  const std::vector<Followed> states = followed();
+  ASSERT_GT(states.size(), truth.size() / 2);
+  int32_t lastItemIndex = 0;
+  double lastDistance = std::numeric_limits<double>::max();
+  int32_t lastViaDistance = std::numeric_limits<int32_t>::max();
+  bool viaReached = false;
+  for (const Followed& followedState : states) {
+    const VXRouteState& state = followedState.state;
+    EXPECT_EQ(followedState.routeId, route->uniqueId);
+    EXPECT_DOUBLE_EQ(state.signpostProgress, 0.6);
+    EXPECT_LE(state.distanceToDestination, lastDistance + 15.0);
+    lastDistance = state.distanceToDestination;
+    EXPECT_GE(followedState.itemIndex, lastItemIndex);
+    lastItemIndex = followedState.itemIndex;
+    if (!viaReached && !state.viaPoints.empty()) {
+      EXPECT_EQ(state.viaPoints[0].id, kViaId);
+      EXPECT_LE(state.viaPoints[0].distanceTo, lastViaDistance);
+      lastViaDistance = state.viaPoints[0].distanceTo;
+    }
+    viaReached = viaReached || state.viaPoints.empty();
+  }
+  EXPECT_TRUE(viaReached);
+  EXPECT_LT(lastDistance, 50.0);
+
+  // Positions moved ahead along the route for the fix's lag, (12.5 + v) m: exactly ahead of
+  // the fix's own foot on the route, and ahead of where the car truly was at the fix's time
+  // within the fixes' noise along the route. Away from the destination (the walk stops on
+  // the advice's item at the route's end) and after the navigation's first position, which
+  // is not moved.
+  std::size_t truthItem = 0;
+  std::size_t fixItem = 0;
+  int checked = 0;
+  int nearFix = 0;
+  int nearTruth = 0;
+  double worstFromTruth = 0.0;
+  const std::vector<Shown> positions = shown();
+  for (std::size_t i = 1; i < positions.size(); ++i) {
+    const Shown& step = positions[i];
+    const auto found = truthAt.find(step.fixTime);
+    if (step.routeId != route->uniqueId || found == truthAt.end()) {
+      continue;
+    }
+    const RoutePlace truePlace = placeOnRoute(*route, worldOf(found->second), truthItem);
+    truthItem = truePlace.item;
+    const RoutePlace fixPlace = placeOnRoute(*route, worldOf(step.fix), fixItem);
+    fixItem = fixPlace.item;
+    GpsPosition moved;
+    moved.latitude = step.position.latitude;
+    moved.longitude = step.position.longitude;
+    const RoutePlace place = placeOnRoute(*route, worldOf(moved), std::min(truthItem, fixItem));
+    const double lag = 12.5 + step.position.speed;
+    if (truePlace.remainingMetres < 3 * lag || place.item + 2 >= route->items.size()) {
+      continue;
+    }
+    ++checked;
+    EXPECT_LT(place.distance, 3.0f) << "on the route at " << step.fixTime;
+    nearFix += std::abs(fixPlace.remainingMetres - place.remainingMetres - lag) <= 6.0 ? 1 : 0;
+    const double fromTruth = std::abs(truePlace.remainingMetres - place.remainingMetres - lag);
+    nearTruth += fromTruth <= 6.0 ? 1 : 0;
+    worstFromTruth = std::max(worstFromTruth, fromTruth);
+  }
+  ASSERT_GT(checked, 100);
+  std::printf(
+      "moved (12.5 + v) m ahead within 6 m: of the fix's foot %d, of the true position %d, of %d "
+      "(worst from the true position %.1f m)\n",
+      nearFix, nearTruth, checked, worstFromTruth);
+  // At bends the fix's own foot may lie on another item than the matched one.
+  EXPECT_GE(nearFix, checked * 95 / 100);
+  EXPECT_GE(nearTruth, checked * 3 / 4);
+
+  // The destination: reported once, then free drive on the drive again without the route.
+  calls().clear();
+  currentAdvisor()->destinationReached = true;
+  ASSERT_TRUE(eventually([] { return !calls().empty(); }));
+  const std::size_t statesAtDestination = followed().size();
+  const std::size_t shownAtDestination = shown().size();
+  const std::size_t freeBefore = [] {
+    std::lock_guard guard(records().mutex);
+    return records().freeDrive.size();
+  }();
+  ASSERT_TRUE(matcher->startPositionReplay(drivePrefix("harbour") + ".log"));
+  ASSERT_TRUE(replayEnds());
+  EXPECT_EQ(calls(), (std::vector<following_calls::Call>{{kDestinationReachedSlot, 0}}));
+  EXPECT_EQ(followed().size(), statesAtDestination) << "the reached route is not taken again";
+  const std::vector<Shown> again = shown();
+  ASSERT_GT(again.size(), shownAtDestination);
+  for (std::size_t i = shownAtDestination; i < again.size(); ++i) {
+    EXPECT_EQ(again[i].routeId, -1) << again[i].fixTime;
+  }
+  {
+    std::lock_guard guard(records().mutex);
+    const auto named = std::count_if(
+        records().freeDrive.begin() + static_cast<std::ptrdiff_t>(freeBefore),
+        records().freeDrive.end(), [](const VXFreedriveState& state) {
+          return state.countryCode == "MC" && state.streetType != 0;
+        });
+    EXPECT_GT(named, static_cast<std::ptrdiff_t>(truth.size() / 2));
+  }
+  // A new route is taken.
+  const std::shared_ptr<CRoute> next = harbourRoute({});
+  ASSERT_NE(next, nullptr);
+  publishDriveRoute(*manager, next);
+  EXPECT_TRUE(eventually([&] {
+    std::lock_guard held(matcher->matcherLock());
+    return followedRouteId(*matcher) == next->uniqueId;
+  }));
+}
+
+}  // namespace
