@@ -22,6 +22,7 @@
 #include "shared/vxcc/positioning/records/VXFreedriveState.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "shared/vxcc/positioning/records/VXMatchedPositionCallback.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/route/RouteSegment.h"
@@ -150,6 +151,21 @@ class MatcherUpdateTest : public ::testing::Test {
     return drive(hand_route::kLatitude + kNorthOffset,
                  hand_route::kStartLongitude + 0.0002 + 0.00015 * fix, 90.0);
   }
+  // A fix 2 m east of the leg going north from the end of the first road, heading north.
+  bool upTheLeg(double northMetres) {
+    const double legLongitude = hand_route::kStartLongitude + hand_route::kItemDegrees;
+    return drive(hand_route::kLatitude + northMetres / 111200.0, legLongitude + 0.00002, 0.0);
+  }
+  // The current advice's picture after the last location update.
+  std::string picture() {
+    std::lock_guard guard(matcher.matcherLock());
+    return matcher.routeFollower().routeState().currentAdvice.visualAdviceFile;
+  }
+
+  MatcherUpdateTest() = default;
+  // A matcher that takes its routes from the manager.
+  explicit MatcherUpdateTest(RouteManager* routes)
+      : matcher{nullptr, routes, VxRouterInitParameters{}, false} {}
 
   MapMatcher matcher{nullptr, nullptr, VxRouterInitParameters{}, false};
 };
@@ -335,8 +351,8 @@ bool isPng(const std::string& path) {
 }
 
 // A route leaving the roads northwards from the end of its one road item, with its folder.
-std::shared_ptr<CRoute> routeWithLeg(const std::string& folderRoot) {
-  const std::shared_ptr<CRoute> route = hand_route::straight(1, 1, folderRoot);
+std::shared_ptr<CRoute> routeWithLeg(int32_t id, const std::string& folderRoot) {
+  const std::shared_ptr<CRoute> route = hand_route::straight(id, 1, folderRoot);
   const double legLongitude = hand_route::kStartLongitude + hand_route::kItemDegrees;
   auto leg = std::make_shared<RouteItem>(hand_route::kTile, -1);
   leg->index = 1;
@@ -346,35 +362,39 @@ std::shared_ptr<CRoute> routeWithLeg(const std::string& folderRoot) {
   return route;
 }
 
+// A renderer for the matcher's pictures, without map data. The matcher is shut down before it
+// goes.
+struct PictureRenderer {
+  PictureRenderer() {
+    VXInitParameters parameters;
+    parameters.viewWidth = 320;
+    parameters.viewHeight = 480;
+    renderer =
+        MapRenderer::construct(parameters, nullptr, nullptr, nullptr, &view, nullptr, nullptr);
+  }
+  ~PictureRenderer() { MapRenderer::destroy(renderer); }
+  PictureRenderer(const PictureRenderer&) = delete;
+  PictureRenderer& operator=(const PictureRenderer&) = delete;
+
+  VXViewState view;
+  MapRenderer* renderer = nullptr;
+};
+
 // Fixes on the leg are matched to it ("We are offroad") and the location update shows the
 // arrow towards it as the current advice's picture: 0.png in the route's folder, drawn once
 // for its key while the file exists.
 TEST_F(MatcherUpdateTest, AnOffRoadLegsArrowIsDrawnIntoTheRoutesFolderOncePerKey) {
   ScratchFolder folders;
-  VXViewState view;
-  VXInitParameters parameters;
-  parameters.viewWidth = 320;
-  parameters.viewHeight = 480;
-  MapRenderer* renderer =
-      MapRenderer::construct(parameters, nullptr, nullptr, nullptr, &view, nullptr, nullptr);
-  matcher.setRenderer(renderer);
+  PictureRenderer pictures;
+  matcher.setRenderer(pictures.renderer);
   MatcherLog log;
   ASSERT_TRUE(log.start());
   ASSERT_TRUE(startNavigation());
-  const std::shared_ptr<CRoute> route = routeWithLeg(folders.path());
+  const std::shared_ptr<CRoute> route = routeWithLeg(1, folders.path());
   {
     std::lock_guard guard(matcher.matcherLock());
     matcher.routeFollower().takeRoute(route);
   }
-  const double legLongitude = hand_route::kStartLongitude + hand_route::kItemDegrees;
-  const auto upTheLeg = [&](double northMetres) {
-    // 2 m east of the leg, heading north.
-    return drive(hand_route::kLatitude + northMetres / 111200.0, legLongitude + 0.00002, 0.0);
-  };
-  const auto picture = [&] {
-    std::lock_guard guard(matcher.matcherLock());
-    return matcher.routeFollower().routeState().currentAdvice.visualAdviceFile;
-  };
   ASSERT_TRUE(driveEast(2));
   ASSERT_TRUE(upTheLeg(145.0));
   // The worker logs every step: the log stops before it is read.
@@ -396,7 +416,54 @@ TEST_F(MatcherUpdateTest, AnOffRoadLegsArrowIsDrawnIntoTheRoutesFolderOncePerKey
   EXPECT_FALSE(picture().empty());
   EXPECT_TRUE(isPng(picture()));
   matcher.shutdown();
-  MapRenderer::destroy(renderer);
+}
+
+// The manager the matcher takes its routes from, made before the matcher and gone after it.
+struct PublishingManager {
+  std::unique_ptr<RouteManager> manager{RouteManager::createInstance(
+      nullptr, "http://routes.example/", "en", "", VxRouterInitParameters{})};
+};
+
+class PublishedRoutesTest : private PublishingManager, public MatcherUpdateTest {
+ protected:
+  PublishedRoutesTest() : MatcherUpdateTest(manager.get()) {}
+  void TearDown() override {
+    MatcherUpdateTest::TearDown();
+    manager->shutdown();
+  }
+
+  // Publishes the route and drives on the first road until a location update took it.
+  bool publish(const std::shared_ptr<CRoute>& route) {
+    manager->publishRoute(route, SRouteManagerInput());
+    return eventually([&] {
+      if (!driveEast(2)) {
+        return false;
+      }
+      std::lock_guard guard(matcher.matcherLock());
+      return matcher.routeFollower().route() == route;
+    });
+  }
+
+  ScratchFolder folders;
+};
+
+// A route taken over by the location update numbers its pictures from 0 again, in its own
+// folder.
+TEST_F(PublishedRoutesTest, ANewRoutesFirstArrowIsItsPictureNumberZero) {
+  PictureRenderer pictures;
+  matcher.setRenderer(pictures.renderer);
+  ASSERT_TRUE(startNavigation());
+  const std::shared_ptr<CRoute> first = routeWithLeg(11, folders.path());
+  ASSERT_TRUE(publish(first));
+  ASSERT_TRUE(upTheLeg(145.0));
+  EXPECT_EQ(picture(), first->tempFolder + "/0.png");
+
+  const std::shared_ptr<CRoute> second = routeWithLeg(12, folders.path());
+  ASSERT_TRUE(publish(second));
+  ASSERT_TRUE(upTheLeg(145.0));
+  EXPECT_EQ(picture(), second->tempFolder + "/0.png");
+  EXPECT_TRUE(isPng(second->tempFolder + "/0.png"));
+  matcher.shutdown();
 }
 
 }  // namespace

@@ -19,9 +19,10 @@
 #include "tests/shared/vxcc/positioning/following/FollowingCalls.h"
 #include "tests/support/Eventually.h"
 
-// A matcher in navigation (mode 1, matched) on the Monaco map and a route manager without a
-// solver that routes are published through. Each shown position and route state is recorded
-// with what the matcher held when it reported them, read on the matcher's worker thread.
+// A matcher in navigation (mode 1, matched) on the Monaco map and a route manager that routes
+// are published through; it computes routes on board only when given the routing files. Each shown
+// position and route state is recorded with what the matcher held when it reported them, read on
+// the matcher's worker thread.
 namespace followed_replay {
 
 using namespace monaco_replay;
@@ -33,6 +34,8 @@ struct Shown {
   GpsPosition fix;
   // -1 while no route is followed.
   int32_t routeId = -1;
+  // The followed route's item the position was matched onto.
+  int32_t itemIndex = 0;
   int32_t misses = 0;
   int32_t routesLeft = 0;
 };
@@ -73,6 +76,7 @@ inline void onShown(const VXMatchedPositionRecord& position) {
   shown.fix = matcher.rawPosition;
   shown.fixTime = matcher.rawPosition.time;
   shown.routeId = followedRouteId(matcher);
+  shown.itemIndex = matcher.routeFollower().currentItemIndex;
   shown.misses = matcher.routeFollower().routeMissCount();
   shown.routesLeft = matcher.routeFollower().routeLeftCount();
   std::shared_ptr<CRoute> route;
@@ -106,10 +110,12 @@ class FollowedReplayTest : public MonacoReplayTest {
     log.stop();
     current_advice::reset();
     following_calls::record();
-    manager.reset(RouteManager::createInstance(nullptr, "http://routes.example/", "en",
-                                               routeFolder.path(), VxRouterInitParameters{}));
-    matcher = std::make_unique<MapMatcher>(access.get(), manager.get(), VxRouterInitParameters{},
-                                           false);
+    VxRouterInitParameters router;
+    router.routingConfigPath = routingFiles;
+    manager.reset(RouteManager::createInstance(routingFiles.empty() ? nullptr : access.get(),
+                                               "http://routes.example/", "en", routeFolder.path(),
+                                               router));
+    matcher = std::make_unique<MapMatcher>(access.get(), manager.get(), router, false);
     {
       std::lock_guard guard(steps().mutex);
       steps().matcher = matcher.get();
@@ -172,6 +178,8 @@ class FollowedReplayTest : public MonacoReplayTest {
     return steps().followed;
   }
 
+  // The routing files of the manager's on-board solver, set before SetUp; none when empty.
+  std::string routingFiles;
   // The matcher's log, written while a replay runs.
   MatcherLog log;
   ScratchFolder routeFolder;

@@ -1,12 +1,16 @@
 // The harbour drive replayed through the matcher while it follows the route of the drive's own
 // path: the route state along it, the via point at its middle, the positions moved ahead for
-// the fixes' lag, the destination, and the routes taken over before and after it.
+// the fixes' lag, the destination, and the routes taken over before and after it; and a route
+// the manager computes on board between the drive's ends, matched onto where it shares the path.
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <set>
+#include <utility>
 
+#include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "tests/shared/vxcc/positioning/acceptance/FollowedReplay.h"
 
 namespace {
@@ -157,6 +161,119 @@ TEST_F(RouteFollowingMonacoTest, TheHarbourDriveFollowsItsRouteToTheDestination)
     std::lock_guard held(matcher->matcherLock());
     return followedRouteId(*matcher) == next->uniqueId;
   }));
+}
+
+// The manager computes routes on board over the Monaco map with the kit's routing files.
+class ComputedRouteMonacoTest : public FollowedReplayTest {
+ protected:
+  void SetUp() override {
+    routingFiles = YPK_BUILT_ROUTING;
+    FollowedReplayTest::SetUp();
+  }
+
+  // The car-shortest route the manager computes on board and offers for following.
+  std::shared_ptr<CRoute> computeCarShortest(MercatorPosition from, MercatorPosition to) {
+    SRouteManagerInput input;
+    input.connectionMode = 1;
+    input.routeProfile.fromRouteMode(kRouteModeCarShortest);
+    input.computeFlags =
+        static_cast<int32_t>(CRoute::kMercatorPointsContent | CRoute::kItemsContent);
+    input.startMercator = {from.x, from.y};
+    input.destinationMercator = {to.x, to.y};
+    input.startGeo = inputGeoOf(input.startMercator);
+    input.destinationGeo = inputGeoOf(input.destinationMercator);
+    manager->startNewComputation(input);
+    std::shared_ptr<CRoute> route;
+    eventually([&] { return (route = manager->tryReadFollowableRoute()) != nullptr; },
+               std::chrono::seconds(60));
+    return route;
+  }
+};
+
+// The route's item nearest to the point, over all items.
+RoutePlace nearestItem(const CRoute& route, MercatorPosition point) {
+  RoutePlace nearest{0, std::numeric_limits<float>::max(), 0.0};
+  for (std::size_t first = 0; first < route.items.size(); ++first) {
+    const RoutePlace place = placeOnRoute(route, point, first);
+    if (place.distance < nearest.distance) {
+      nearest = place;
+    }
+  }
+  return nearest;
+}
+
+TEST_F(ComputedRouteMonacoTest, TheHarbourDriveIsMatchedOntoACarShortestRouteWhereItSharesThePath) {
+  std::string error;
+  std::vector<DrivePathSegment> path;
+  ASSERT_TRUE(readDrivePath(drivePrefix("harbour") + ".path", path, error)) << error;
+  std::vector<GpsPosition> truth;
+  ASSERT_TRUE(readDriveLog(drivePrefix("harbour") + ".truth.log", truth, error)) << error;
+  std::map<int64_t, GpsPosition> truthAt;
+  for (const GpsPosition& position : truth) {
+    truthAt.emplace(position.time, position);
+  }
+  MercatorPosition first;
+  MercatorPosition last;
+  ASSERT_TRUE(readDriveEnds(drivePrefix("harbour") + ".truth.log", first, last, error)) << error;
+  const std::shared_ptr<CRoute> route = computeCarShortest(first, last);
+  ASSERT_NE(route, nullptr) << "no route computed, route state " << manager->routeState();
+  ASSERT_EQ(route->input.routeProfile.profile, kProfileCarShortest);
+  ASSERT_FALSE(route->items.empty());
+
+  std::set<std::pair<int32_t, int32_t>> pathSegments;
+  for (const DrivePathSegment& segment : path) {
+    pathSegments.emplace(segment.tileId, segment.segmentIndex << 1 | (segment.forward ? 1 : 0));
+  }
+  std::vector<bool> shared;
+  for (const auto& item : route->items) {
+    shared.push_back(pathSegments.contains({item->tileId, item->segDir}));
+  }
+  const auto sharedItems = std::count(shared.begin(), shared.end(), true);
+  ASSERT_GT(sharedItems, 0) << "the route shares no segment with the drive's path";
+
+  const auto lastItem = static_cast<int32_t>(route->items.size()) - 1;
+  current_advice::set(current_advice::ahead(200, lastItem));
+  ASSERT_TRUE(navigate("harbour", nullptr));
+  ASSERT_TRUE(replayEnds());
+
+  EXPECT_EQ(log.count("Changing route object"), 1u);
+  const std::vector<Followed> states = followed();
+  ASSERT_FALSE(states.empty());
+  int32_t lastItemIndex = 0;
+  for (const Followed& followedState : states) {
+    EXPECT_EQ(followedState.routeId, route->uniqueId);
+    EXPECT_GE(followedState.itemIndex, lastItemIndex);
+    lastItemIndex = followedState.itemIndex;
+  }
+
+  // Where the car truly was on a shared item at a fix's time, the fix is matched onto that
+  // item or, across an item's end, onto its neighbour.
+  int onShared = 0;
+  int matchedOnto = 0;
+  const std::vector<Shown> positions = shown();
+  for (const Shown& step : positions) {
+    const auto found = truthAt.find(step.fixTime);
+    if (found == truthAt.end()) {
+      continue;
+    }
+    const RoutePlace truePlace = nearestItem(*route, worldOf(found->second));
+    if (truePlace.distance > 1.0f || !shared[truePlace.item]) {
+      continue;
+    }
+    ++onShared;
+    const auto item = static_cast<std::size_t>(step.itemIndex);
+    matchedOnto += step.routeId == route->uniqueId && item + 1 >= truePlace.item &&
+                           item <= truePlace.item + 1 && shared[item]
+                       ? 1
+                       : 0;
+  }
+  std::printf(
+      "car-shortest route %.0f m, %zu items, %td shared with the drive's path; fixes on shared "
+      "items %d of %zu shown, matched onto them %d\n",
+      static_cast<double>(route->routeLength), route->items.size(), sharedItems, onShared,
+      positions.size(), matchedOnto);
+  ASSERT_GT(onShared, 0);
+  EXPECT_GE(matchedOnto, onShared * 95 / 100);
 }
 
 }  // namespace
