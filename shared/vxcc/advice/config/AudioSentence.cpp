@@ -151,8 +151,7 @@ std::optional<CombineThresholds> combineThresholds(
   return thresholds;
 }
 
-std::string wordForm(const TsAdvisorConfiguration& configuration, std::string_view key,
-                     bool rest) {
+std::string wordForm(const TsAdvisorConfiguration& configuration, std::string_view key, bool rest) {
   const std::string* value = configuration.getValue(key);
   if (value == nullptr) {
     return {};
@@ -229,9 +228,8 @@ std::string distanceText(const AdviceVoice& voice, int32_t metres) {
   int32_t unit = 0;
   const float number = spokenDistance(configuration, metres, unit);
   const std::string_view unitKey = unitName(unit);
-  const std::string word = voice.textToSpeech
-                               ? pluralWord(configuration, number, unitKey)
-                               : wordForm(configuration, unitKey, number >= 2.0f);
+  const std::string word = voice.textToSpeech ? pluralWord(configuration, number, unitKey)
+                                              : wordForm(configuration, unitKey, number >= 2.0f);
   std::string text = numberText(voice, unit, number, word);
   if (const std::string* value = configuration.getValue(text)) {
     return *value;

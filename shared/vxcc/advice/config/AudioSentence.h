@@ -49,8 +49,7 @@ std::optional<CombineThresholds> combineThresholds(
 // A value holds a singular and a plural form, split at the first blank or '|': without
 // `rest` the first form (the whole value without separator), with it what follows the
 // separators (empty without separator). Empty when the key is absent.
-std::string wordForm(const TsAdvisorConfiguration& configuration, std::string_view key,
-                     bool rest);
+std::string wordForm(const TsAdvisorConfiguration& configuration, std::string_view key, bool rest);
 // The word form of the configured measurement unit's short unit key.
 std::string unitWord(const TsAdvisorConfiguration& configuration, bool rest);
 // The word form of kilometres, or of miles when the unit is imperial.
@@ -63,8 +62,7 @@ std::string pluralWord(const TsAdvisorConfiguration& configuration, float count,
 AdviceText orientationWord(const TsAdvisorConfiguration& configuration, int32_t orientation);
 
 // The number of a distance in `unit` (a DistanceUnit), '_' and the word.
-std::string numberText(const AdviceVoice& voice, int32_t unit, float number,
-                       std::string_view word);
+std::string numberText(const AdviceVoice& voice, int32_t unit, float number, std::string_view word);
 // The spoken text of a distance in metres in the configured unit: the dictionary's value for
 // the number and its word when it has one, else the number and word as text for speech, or
 // the number's tokens followed by the word for sound files.

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string_view>
 
-#include "shared/vxcc/advice/config/AudioSentence.h"
 #include "shared/vxcc/advice/config/AdviceWords.h"
+#include "shared/vxcc/advice/config/AudioSentence.h"
 #include "shared/vxcc/advice/config/SpellForAudio.h"
 
 namespace {
@@ -50,8 +50,8 @@ class TimeTokens {
 
 std::string timeForAudio(const AdviceVoice& voice, int32_t seconds, bool clock,
                          bool twentyFourHour) {
-  const uint64_t magnitude = seconds < 0 ? uint64_t{0} - static_cast<uint64_t>(seconds)
-                                         : static_cast<uint64_t>(seconds);
+  const uint64_t magnitude =
+      seconds < 0 ? uint64_t{0} - static_cast<uint64_t>(seconds) : static_cast<uint64_t>(seconds);
   const bool twelveHourClock = clock && !twentyFourHour;
   // Midnight is a time of the 12-hour clock like any other; no time has passed otherwise.
   if (magnitude == 0 && !twelveHourClock) {
@@ -107,8 +107,8 @@ std::string arrivalTimeForAudio(const AdviceVoice& voice, int64_t now, int32_t s
   if (localtime_r(&arrival, &local) == nullptr) {
     return {};
   }
-  const int32_t secondsOfDay =
-      local.tm_hour * static_cast<int32_t>(kSecondsPerHour) +
-      local.tm_min * static_cast<int32_t>(kSecondsPerMinute) + local.tm_sec;
+  const int32_t secondsOfDay = local.tm_hour * static_cast<int32_t>(kSecondsPerHour) +
+                               local.tm_min * static_cast<int32_t>(kSecondsPerMinute) +
+                               local.tm_sec;
   return timeForAudio(voice, secondsOfDay, true, false);
 }
