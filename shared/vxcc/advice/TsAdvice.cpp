@@ -30,7 +30,7 @@ std::string replaceDoubleBlanks(std::string_view text) {
 }  // namespace
 
 TsAdvice::TsAdvice(const AdviceVoice& voice, const AdviceInfo& description, CRoute* adviceRoute)
-    : info(description), route(adviceRoute) {
+    : info(description), audioAdvice(std::make_shared<TsAudioAdvice>()), route(adviceRoute) {
   const TsAdvisorConfiguration& configuration = *voice.configuration;
   const AdviceText sentence = adviceSentence(voice, info);
   const AdviceText displaySentence = webSentence(configuration, info);
@@ -63,7 +63,7 @@ TsAdvice::TsAdvice(const AdviceVoice& voice, const AdviceInfo& description, CRou
 void TsAdvice::appendCombined(const AdviceVoice& voice, const AdviceInfo& following) {
   const TsAdvisorConfiguration& configuration = *voice.configuration;
   const AdviceText sentence = combineSentence(configuration, info, following);
-  if (sentence == nullptr) {
+  if (sentence == nullptr || audioAdvice == nullptr) {
     return;
   }
   const std::string tokens = expandTemplate(voice, *sentence, following);

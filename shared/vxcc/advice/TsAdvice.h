@@ -41,7 +41,7 @@ class TsAdvice {
   std::shared_ptr<TsVisualAdvice> visualAdvice;
   // The crossing of the following maneuver when it is announced with this one.
   std::shared_ptr<TsVisualAdvice> secondVisualAdvice;
-  std::shared_ptr<TsAudioAdvice> audioAdvice = std::make_shared<TsAudioAdvice>();
+  std::shared_ptr<TsAudioAdvice> audioAdvice;
   int16_t priority = 0;
   std::string audioText;
   std::string displayText;
