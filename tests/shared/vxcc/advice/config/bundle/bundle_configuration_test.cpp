@@ -22,13 +22,15 @@ const std::string kGerman = kConfigs + "/Languages/de/advisor_configfiles";
 
 // The types a maneuver of a route is described with; the far-ahead and continue sentences
 // have one template each under their bare word.
-constexpr std::array<int32_t, 13> kManeuverTypes{
-    kAdviceDestination, kAdviceDestinationStreet, kAdviceLast,        kAdviceDestinationRoundabout,
-    kAdviceUTurn,       kAdviceMotorwayEnter,     kAdviceMotorwayExit, kAdviceMotorwayLink,
-    kAdviceMotorwayCross, kAdviceRoundabout,      kAdviceTStreet,      kAdviceStraight,
-    kAdviceCrossing};
-constexpr std::array<int32_t, 3> kBareTemplateTypes{
-    kAdviceCarryStraight, kAdviceContinueDistance, kAdviceContinueDistanceStreet};
+constexpr std::array<int32_t, 13> kManeuverTypes{kAdviceDestination,   kAdviceDestinationStreet,
+                                                 kAdviceLast,          kAdviceDestinationRoundabout,
+                                                 kAdviceUTurn,         kAdviceMotorwayEnter,
+                                                 kAdviceMotorwayExit,  kAdviceMotorwayLink,
+                                                 kAdviceMotorwayCross, kAdviceRoundabout,
+                                                 kAdviceTStreet,       kAdviceStraight,
+                                                 kAdviceCrossing};
+constexpr std::array<int32_t, 3> kBareTemplateTypes{kAdviceCarryStraight, kAdviceContinueDistance,
+                                                    kAdviceContinueDistanceStreet};
 // Road type codes of the street categories motorway, main road, city road, other street.
 constexpr std::array<int32_t, 4> kCategoryRoadTypes{9, 13, 10, 1};
 
@@ -47,7 +49,9 @@ TsAdvisorConfiguration textToSpeech(const std::string& folder) {
   return configuration;
 }
 
-std::string str(std::string_view text) { return std::string(text); }
+std::string str(std::string_view text) {
+  return std::string(text);
+}
 
 // Every key a sentence of the advice reads from the dictionary.
 std::vector<std::string> keysTheSentencesRead() {
@@ -133,8 +137,7 @@ TEST(ShippedAdviceConfiguration, AnswersEveryKeyTheSentencesRead) {
       }
       std::string second = key;
       second.replace(key.find("_Combine1_"), 10, "_Combine2_");
-      EXPECT_GT(std::stoi(*configuration.getValue(key)),
-                std::stoi(*configuration.getValue(second)))
+      EXPECT_GT(std::stoi(*configuration.getValue(key)), std::stoi(*configuration.getValue(second)))
           << voice << ": " << key;
     }
     // The destination sentences mark the advice as the last.
