@@ -221,6 +221,34 @@ TEST(AdviceExpansionTest, StagesAndAssign) {
   EXPECT_EQ(copy.middleDistance, 400);
 }
 
+TEST(AdviceExpansionTest, SpeechFitsNamesWithTheWordRules) {
+  auto configuration = std::make_shared<TsAdvisorConfiguration>();
+  configuration->setResourcesFolder(YPK_ADVICE_CONFIG_FIXTURES "/record");
+  ASSERT_TRUE(configuration->setTextToSpeechFolder(YPK_ADVICE_CONFIG_FIXTURES "/record/speech"));
+  ASSERT_TRUE(configuration->loadTextToSpeech());
+  AdviceVoice speech;
+  speech.configuration = configuration;
+  speech.textToSpeech = true;
+
+  AdviceInfo info = maneuver(kAdviceCrossing);
+  info.nextStreetName = text("Pacific Coast Highway");
+  const TsAdvice named(speech, info, nullptr);
+  EXPECT_EQ(named.audioText, "turn onto the Pacific Coast Highway ");
+  EXPECT_EQ(named.audioAdvice->tokens, Tokens{"turn onto the Pacific Coast Highway"});
+
+  info.nextStreetName.reset();
+  info.nextReference = text("A8");
+  EXPECT_EQ(expandTemplate(speech, "$ref|", info), "the A8||");
+  // The rules of one placeholder never apply to another's value.
+  EXPECT_EQ(expandTemplate(speech, "$nameOrRef|", info), "A8||");
+
+  // Sound files say names without word rules.
+  AdviceVoice sounds = speech;
+  sounds.textToSpeech = false;
+  info.nextStreetName = text("Pacific Coast Highway");
+  EXPECT_EQ(expandTemplate(sounds, "$name|", info), "Pacific Coast Highway||");
+}
+
 // Names, references and exit numbers from map data are values: whatever they hold is said
 // as it stands, never read as template text, at any length.
 TEST(AdviceExpansionTest, MapTextsAreValuesOnly) {
