@@ -103,7 +103,7 @@ std::vector<std::string> keysTheSentencesRead() {
 
 TEST(ShippedAdviceConfiguration, EveryVoiceFolderLoads) {
   const TsAdvisorConfiguration sound = soundFiles();
-  EXPECT_EQ(sound.closedSufix(), "_end");
+  EXPECT_EQ(sound.closedSufix(), "_END");
   EXPECT_EQ(sound.notClosedSufix(), "");
   EXPECT_EQ(sound.timeBetweenSpeedLimitWarnings(), 60);
   EXPECT_EQ(sound.maxDistance(), 3000);
@@ -128,7 +128,14 @@ TEST(ShippedAdviceConfiguration, AnswersEveryKeyTheSentencesRead) {
   for (const auto& [voice, configuration] : voices) {
     for (const std::string& key : keys) {
       const std::string* value = configuration.getValue(key);
-      EXPECT_TRUE(value != nullptr && !value->empty()) << voice << ": " << key;
+      ASSERT_TRUE(value != nullptr && !value->empty()) << voice << ": " << key;
+      // Shown texts drop every occurrence of the suffixes, so a suffix may only end a token.
+      const std::string& closed = configuration.closedSufix();
+      for (std::size_t at = closed.empty() ? std::string::npos : value->find(closed);
+           at != std::string::npos; at = value->find(closed, at + 1)) {
+        const std::size_t end = at + closed.size();
+        EXPECT_TRUE(end == value->size() || (*value)[end] == '|') << voice << ": " << key;
+      }
     }
     // Thresholds of a combination: farther for "then" than for "right after", never 0.
     for (const std::string& key : keys) {
@@ -246,7 +253,7 @@ int64_t readBack(const std::string& tokens, int32_t mode) {
   std::string digits;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     std::string token = pieces[i];
-    if (token.size() > 4 && token.ends_with("_end")) {
+    if (token.size() > 4 && token.ends_with("_END")) {
       token.resize(token.size() - 4);
     }
     if (mode == kSpellQuantity) {
@@ -269,7 +276,7 @@ int64_t readBack(const std::string& tokens, int32_t mode) {
     } else {
       const int value = std::stoi(token);
       std::string next = i + 1 < pieces.size() ? pieces[i + 1] : std::string();
-      if (next.ends_with("_end")) {
+      if (next.ends_with("_END")) {
         next.resize(next.size() - 4);
       }
       const bool unitFollows = next.size() == 1 && next[0] >= '1' && next[0] <= '9';
@@ -294,15 +301,15 @@ TEST(ShippedAdviceConfiguration, AmericanEnglishComposesEveryNumberUpToFourDigit
       spellForAudio(std::to_string(number), mode, voice, tokens);
       // A number said digit by digit, the way out of a missing pattern, has no closed
       // suffix on its last digit.
-      ASSERT_TRUE(tokens.ends_with("_end||")) << mode << " " << number << ": " << tokens;
+      ASSERT_TRUE(tokens.ends_with("_END||")) << mode << " " << number << ": " << tokens;
       ASSERT_EQ(readBack(tokens, mode), number) << mode << ": " << tokens;
     }
   }
   std::string tokens;
   spellForAudio("101", kSpellReference, voice, tokens);
-  EXPECT_EQ(tokens, "1|O|1_end||");
+  EXPECT_EQ(tokens, "1|O|1_END||");
   spellForAudio("2534", kSpellQuantity, voice, tokens);
-  EXPECT_EQ(tokens, "2|THOUSAND|5|HUNDRED|30|4_end||");
+  EXPECT_EQ(tokens, "2|THOUSAND|5|HUNDRED|30|4_END||");
 }
 
 TEST(ShippedAdviceConfiguration, WordRulesPutStreetsAndRoadsIntoTheSentence) {
