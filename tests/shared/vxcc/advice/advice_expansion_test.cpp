@@ -102,8 +102,8 @@ TEST(AdviceExpansionTest, UnitWordsFollowTheMeasurementUnit) {
     int32_t metres;
     const char* word;
   } cases[] = {
-      {kMeasurementMetric, 1, "metre"},         {kMeasurementMetric, 999, "metres"},
-      {kMeasurementMetric, 1000, "kilometre"},  {kMeasurementMetric, 2000, "kilometres"},
+      {kMeasurementMetric, 1, "metre"},           {kMeasurementMetric, 999, "metres"},
+      {kMeasurementMetric, 1000, "kilometre"},    {kMeasurementMetric, 2000, "kilometres"},
       {kMeasurementMilesAndYards, 1609, "yards"}, {kMeasurementMilesAndYards, 1610, "mile"},
       {kMeasurementMilesAndYards, 3219, "miles"}, {kMeasurementMilesAndFeet, 1, "foot"},
       {kMeasurementMilesAndFeet, 1609, "feet"},   {kMeasurementMilesAndFeet, 1610, "mile"},
@@ -114,8 +114,7 @@ TEST(AdviceExpansionTest, UnitWordsFollowTheMeasurementUnit) {
     info.distanceToManeuver = each.metres;
     const AdviceVoice sounds = voice(each.unit);
     EXPECT_EQ(unitToken(sounds, info), each.word) << each.unit << " " << each.metres;
-    EXPECT_EQ(TsAdvice(sounds, info, nullptr).audioAdvice->tokens,
-              (Tokens{"go_o", each.word}))
+    EXPECT_EQ(TsAdvice(sounds, info, nullptr).audioAdvice->tokens, (Tokens{"go_o", each.word}))
         << each.unit << " " << each.metres;
   }
 }
@@ -137,8 +136,7 @@ TEST(AdviceExpansionTest, PlaceholdersOfExitsAndSides) {
   AdviceInfo motorwayExit = maneuver(kAdviceMotorwayExit);
   motorwayExit.onRight = true;
   const TsAdvice exit(sounds, motorwayExit, nullptr);
-  EXPECT_EQ(exit.audioAdvice->tokens,
-            (Tokens{"exit_o", "on_the_right_c", "exit_on_the_right_c"}));
+  EXPECT_EQ(exit.audioAdvice->tokens, (Tokens{"exit_o", "on_the_right_c", "exit_on_the_right_c"}));
 
   // "$side" of a motorway exit with its number spells the number; while skipping it stays
   // silent like every placeholder that does not say a name or reference.
