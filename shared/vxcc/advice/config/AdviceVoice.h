@@ -9,6 +9,7 @@
 // a warning or a list starts: the configuration handle published then and the modes that
 // choose among its words. A later switch of the advisor never changes a running expansion.
 struct AdviceVoice {
+  // Never null: without a configuration there is nothing to say.
   std::shared_ptr<const TsAdvisorConfiguration> configuration;
   bool textToSpeech = false;
   // American English says a zero of a road or exit number as the letter 'O'.
