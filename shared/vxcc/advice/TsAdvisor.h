@@ -13,6 +13,7 @@
 #include "shared/vxcc/advice/PublishedValue.h"
 #include "shared/vxcc/advice/config/AdviceVoice.h"
 #include "shared/vxcc/advice/config/TsAdvisorConfiguration.h"
+#include "shared/vxcc/advice/crossings/TurnAngle.h"
 
 class CRoute;
 class RouteItem;
@@ -27,7 +28,6 @@ class TsAdvice;
 class TsAdvisor {
  public:
   static constexpr int32_t kMetres = 2;
-  static constexpr int32_t kDefaultCrossingDistance = 60;
 
   TsAdvisor() = default;
   TsAdvisor(const TsAdvisor&) = delete;
@@ -127,7 +127,7 @@ class TsAdvisor {
   // Set when the final advice becomes current; route following reads it.
   std::atomic<bool> destinationReached{false};
   // Metres the crossing analysis looks along a route around a junction.
-  std::atomic<int32_t> crossingDistance{kDefaultCrossingDistance};
+  std::atomic<int32_t> crossingDistance{TurnContext::kDefaultCrossingDistance};
   std::atomic<int32_t> measurementUnit{kMetres};
   // The audioText of the advice last published.
   PublishedValue<std::string> lastAdviceText;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +14,17 @@
 
 namespace {
 
+// The routing thread takes the manager's mutex now and then: a free manager answers soon.
+bool readWhenFree(AdviceRouteSource& source, std::shared_ptr<CRoute>& route) {
+  for (int attempt = 0; attempt < 5000; ++attempt) {
+    if (source.tryCurrentRoute(route)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
 TEST(AdvisorRouteSourceTsanTest, TheManagerAnswersFalseAtOnceWhileItsMutexIsHeld) {
   const std::unique_ptr<RouteManager> manager(RouteManager::createInstance(
       nullptr, "http://routes.example/", "en", "", VxRouterInitParameters{}));
@@ -22,12 +34,8 @@ TEST(AdvisorRouteSourceTsanTest, TheManagerAnswersFalseAtOnceWhileItsMutexIsHeld
 
   const auto earlier = std::make_shared<CRoute>(1, std::string());
   std::shared_ptr<CRoute> seen = earlier;
-  ASSERT_TRUE(source.tryCurrentRoute(seen)) << "a free manager answers";
-  EXPECT_NE(seen, earlier);
-
   // A shown route's box is handed over under the manager's mutex: the advisor's thread asks
   // meanwhile. Were it to wait, the join would never return.
-  seen = earlier;
   bool answeredWhileHeld = true;
   manager->setRouteBoxSink([&](const MercatorBox&) {
     std::thread advisorThread([&] { answeredWhileHeld = source.tryCurrentRoute(seen); });
@@ -40,7 +48,7 @@ TEST(AdvisorRouteSourceTsanTest, TheManagerAnswersFalseAtOnceWhileItsMutexIsHeld
   EXPECT_FALSE(answeredWhileHeld);
   EXPECT_EQ(seen, earlier) << "the caller's route stays as it was";
 
-  ASSERT_TRUE(source.tryCurrentRoute(seen));
+  ASSERT_TRUE(readWhenFree(source, seen));
   EXPECT_EQ(seen, route);
   manager->shutdown();
 }

@@ -80,7 +80,7 @@ TEST(AdvisorSettingsTest, AmericanEnglishInEitherSpellingOfItsCode) {
   const struct {
     const char* code;
     bool american;
-  } cases[] = {{"en_us", true}, {"en-US", true}, {"EN_us", true}, {"en-us", true},
+  } cases[] = {{"en_us", true}, {"en-US", true},  {"EN_us", true},   {"en-us", true},
                {"en", false},   {"en-GB", false}, {"en_us ", false}, {"de", false},
                {"", false},     {"enXus", false}};
   TsAdvisor advisor;
