@@ -14,3 +14,20 @@ void AdviceInfo::clear() {
   orientation = 0;
   exitNumber.reset();
 }
+
+void AdviceInfo::assign(const AdviceInfo& other) {
+  *this = other;
+}
+
+int32_t AdviceInfo::stageAt(int32_t distance) const {
+  if (distance <= nearDistance) {
+    return 2;
+  }
+  if (distance <= middleDistance) {
+    return 1;
+  }
+  if (distance <= farDistance) {
+    return 0;
+  }
+  return kStageBeyond;
+}

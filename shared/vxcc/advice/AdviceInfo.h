@@ -55,6 +55,15 @@ struct AdviceInfo {
   int32_t orientation = 0;
   AdviceText exitNumber;
 
+  // The announcement stage beyond the far distance.
+  static constexpr int32_t kStageBeyond = 3;
+
   // Back to no maneuver; distances, times, names and the other fields stay.
   void clear();
+  // Takes every field of `other`, sharing its texts.
+  void assign(const AdviceInfo& other);
+  // The announcement stage of a maneuver `distance` metres ahead: 0 within the far
+  // distance, 1 within the middle, 2 within the near one, the nearest winning;
+  // kStageBeyond beyond them all.
+  int32_t stageAt(int32_t distance) const;
 };

@@ -4,58 +4,102 @@
 #include <unordered_map>
 
 #include "shared/vxcc/advice/TsAdvice.h"
+#include "shared/vxcc/base/text/TextUtils.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
 
-bool TsAdvisor::setConfigurationPath(const std::string& folder) {
-  return loadConfiguration(folder);
+namespace {
+
+// The kit names American English by its locale ("en-US"), the configuration folders by
+// their voice ("en_us").
+bool isAmericanEnglish(std::string code) {
+  std::replace(code.begin(), code.end(), '-', '_');
+  return equalIgnoringCase(code, "en_us");
 }
 
-bool TsAdvisor::loadConfiguration(const std::string& folder) {
+}  // namespace
+
+bool TsAdvisor::setConfigurationPath(const std::string& folder) {
   if (folder.empty()) {
     return false;
   }
-  configPath = folder;
-  configuration = std::make_shared<TsAdvisorConfiguration>();
-  configLoaded = configuration->load(folder);
-  configuration->setMeasurementUnit(measurementUnit);
+  std::lock_guard guard(settingsMutex_);
+  configPath_.store(folder);
+  return loadSoundFiles(folder);
+}
+
+bool TsAdvisor::loadConfiguration(const std::string& folder) {
+  std::lock_guard guard(settingsMutex_);
+  return loadSoundFiles(folder);
+}
+
+bool TsAdvisor::loadSoundFiles(const std::string& folder) {
+  if (folder.empty()) {
+    return false;
+  }
+  const std::shared_ptr<TsAdvisorConfiguration> next = nextConfiguration();
+  const bool loaded = next->load(folder);
+  configuration.store(next);
+  configLoaded = loaded;
   adviceEnabled = true;
-  return configLoaded;
+  return loaded;
 }
 
 bool TsAdvisor::setTextToSpeechConfigPath(const std::string& folder) {
-  return ensureConfiguration().setTextToSpeechFolder(folder);
+  std::lock_guard guard(settingsMutex_);
+  const std::shared_ptr<TsAdvisorConfiguration> next = nextConfiguration();
+  if (!next->setTextToSpeechFolder(folder)) {
+    return false;
+  }
+  configuration.store(next);
+  return true;
 }
 
 bool TsAdvisor::setTextToSpeech(bool on) {
-  TsAdvisorConfiguration& config = ensureConfiguration();
+  std::lock_guard guard(settingsMutex_);
   if (on) {
-    configLoaded = config.loadTextToSpeech();
+    const std::shared_ptr<TsAdvisorConfiguration> next = nextConfiguration();
+    const bool loaded = next->loadTextToSpeech();
+    configuration.store(next);
+    configLoaded = loaded;
     adviceEnabled = true;
-    if (!configLoaded) {
+    if (!loaded) {
       return false;
     }
-  } else if (!loadConfiguration(configPath)) {
+  } else if (!loadSoundFiles(configPath_.load())) {
     return false;
   }
   textToSpeech = on;
   return true;
 }
 
-bool TsAdvisor::reloadAdvicePlaces(const std::string& path) {
-  return configuration != nullptr && configuration->loadAdvicePlaces(path);
+bool TsAdvisor::reloadAdvicePlaces(const std::string& folder) {
+  std::lock_guard guard(settingsMutex_);
+  if (configuration.load() == nullptr) {
+    return false;
+  }
+  const std::shared_ptr<TsAdvisorConfiguration> next = nextConfiguration();
+  const bool loaded = next->loadAdvicePlaces(folder);
+  configuration.store(next);
+  return loaded;
 }
 
 void TsAdvisor::setLanguage(const std::string& code) {
-  language = code;
-  englishUS = code == "en_us";
+  language.store(code);
+  englishUS = isAmericanEnglish(code);
 }
 
 void TsAdvisor::setMeasurementUnit(int32_t unit) {
+  std::lock_guard guard(settingsMutex_);
   measurementUnit = unit;
-  if (configuration != nullptr) {
-    configuration->setMeasurementUnit(unit);
+  if (configuration.load() != nullptr) {
+    configuration.store(nextConfiguration());
   }
+}
+
+AdviceVoice TsAdvisor::voice() const {
+  return AdviceVoice{configuration.load(), textToSpeech, englishUS, adviceListComplete,
+                     locationMode};
 }
 
 void TsAdvisor::updateAdviceOnRoute(int32_t /*x*/, int32_t /*y*/) {}
@@ -80,8 +124,8 @@ void TsAdvisor::generateAdviceForRoute(CRoute* /*route*/, bool /*notify*/) {}
 
 void TsAdvisor::resetAdvice() {
   std::lock_guard guard(mutex);
-  currentAdvice.reset();
-  nextAdvice.reset();
+  currentAdvice.store(nullptr);
+  nextAdvice.store(nullptr);
   std::vector<std::shared_ptr<TsAdvice>>().swap(adviceList);
 }
 
@@ -106,11 +150,13 @@ void TsAdvisor::onRouteAcknowledged() {
   destinationReached = false;
 }
 
-TsAdvisorConfiguration& TsAdvisor::ensureConfiguration() {
-  if (configuration == nullptr) {
-    configuration = std::make_shared<TsAdvisorConfiguration>();
-  }
-  return *configuration;
+std::shared_ptr<TsAdvisorConfiguration> TsAdvisor::nextConfiguration() const {
+  const std::shared_ptr<TsAdvisorConfiguration> current = configuration.load();
+  auto next = current != nullptr ? std::make_shared<TsAdvisorConfiguration>(*current)
+                                 : std::make_shared<TsAdvisorConfiguration>();
+  next->setResourcesFolder(resourcesPath.load());
+  next->setMeasurementUnit(measurementUnit);
+  return next;
 }
 
 std::shared_ptr<TsAdvisor> currentAdvisor() {

@@ -9,17 +9,22 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/vxcc/advice/AdviceRouteSource.h"
+#include "shared/vxcc/advice/PublishedValue.h"
+#include "shared/vxcc/advice/config/AdviceVoice.h"
 #include "shared/vxcc/advice/config/TsAdvisorConfiguration.h"
+#include "shared/vxcc/advice/crossings/TurnAngle.h"
 
 class CRoute;
 class RouteItem;
-class RouteManager;
 class SegmentForMatching;
 class TsAdvice;
 
 // The engine's navigation advisor and the settings the flat interface gives it. The
-// settings are applied on the interface thread without the advisor's mutex; advancing
-// along a route takes the mutex.
+// settings are applied on the interface thread without the advisor's mutex while the
+// matcher and place tracker threads read them: scalars are atomics, texts and shared
+// handles are published whole. A configuration is never changed once published; each
+// setting that changes it publishes a new one, and a reader keeps the handle it took.
 class TsAdvisor {
  public:
   static constexpr int32_t kMetres = 2;
@@ -28,18 +33,31 @@ class TsAdvisor {
   TsAdvisor(const TsAdvisor&) = delete;
   TsAdvisor& operator=(const TsAdvisor&) = delete;
 
-  // False for an empty folder. Otherwise a new configuration is loaded from the folder,
-  // takes the measurement unit and switches advice on; answers whether it loaded.
+  // False, nothing changed, for an empty folder. Otherwise the folder becomes configPath
+  // and the sound-file configuration is loaded from it (loadConfiguration).
   bool setConfigurationPath(const std::string& folder);
+  // False for an empty folder. Otherwise a new configuration, taking over the current one's
+  // folders and the files this load does not read, loads the folder's sound-file
+  // configuration with the measurement unit and replaces the current one even when the load
+  // failed; advice is switched on. Answers whether it loaded.
   bool loadConfiguration(const std::string& folder);
+  // The text-to-speech folder of the configuration; a folder without both general files
+  // is refused and changes nothing.
   bool setTextToSpeechConfigPath(const std::string& folder);
   // On loads the text-to-speech configuration, off reloads the sound files of
   // configPath; a failed load answers false and keeps the mode.
   bool setTextToSpeech(bool on);
-  bool reloadAdvicePlaces(const std::string& path);
-  // Also sets englishUS exactly for "en_us".
+  // The announcement distances again from the folder (configPath's configuration folder
+  // when empty); false without a configuration.
+  bool reloadAdvicePlaces(const std::string& folder);
+  // Also sets englishUS, for American English in either spelling of its code.
   void setLanguage(const std::string& language);
   void setMeasurementUnit(int32_t unit);
+  // Written only by setConfigurationPath.
+  std::string configPath() const { return configPath_.load(); }
+  // The published configuration and the modes as they are now, for one advance, warning
+  // or list to work on throughout.
+  AdviceVoice voice() const;
 
   // Advice along a followed route. The advice generator that fills currentAdvice,
   // nextAdvice and adviceList does not exist yet: these are called where the matcher and
@@ -70,40 +88,68 @@ class TsAdvisor {
   // A new route is followed: advice is given again and its destination is not reached.
   void onRouteAcknowledged();
 
-  std::string configPath;
-  bool configLoaded = false;
+  // The kit's folder of the common configuration files, which each configuration loaded
+  // afterwards falls back to.
+  PublishedValue<std::string> resourcesPath;
+  std::atomic<bool> configLoaded{false};
   // Set by the routing thread for each route computed with its own folder; the crossing
   // analysis reads it on the matcher's thread.
   std::atomic<bool> simplifiedDestination{false};
-  bool textToSpeech = false;
-  std::shared_ptr<TsAdvisorConfiguration> configuration;
-  // Written by the settings, by advancing along a route and when a route is acknowledged,
-  // each on its own thread.
-  std::atomic<bool> adviceEnabled{false};
-  // Set when the final advice becomes current; route following reads it.
-  std::atomic<bool> destinationReached{false};
-  // Under mutex.
-  std::shared_ptr<TsAdvice> currentAdvice;
-  std::shared_ptr<TsAdvice> nextAdvice;
+  // Guards advancing along a route and list generation.
+  std::mutex mutex;
+  std::atomic<bool> textToSpeech{false};
+  PublishedValue<std::shared_ptr<TsAdvice>> currentAdvice;
+  PublishedValue<std::shared_ptr<TsAdvice>> nextAdvice;
+  PublishedValue<std::shared_ptr<TsAdvisorConfiguration>> configuration;
+  // Under mutex: the route's advice in route order, the index of currentAdvice in it and
+  // the id of the route followed.
   std::vector<std::shared_ptr<TsAdvice>> adviceList;
+  int32_t currentIndex = 0;
+  int32_t routeId = 0;
+  // Set while advancing on a location update or generating a whole list.
+  std::atomic<bool> locationMode{false};
+  // The fix of the last update, integer Mercator.
+  std::atomic<int32_t> x{0};
+  std::atomic<int32_t> y{0};
   // Metres per second above the limit before a speed warning; -1 switches warnings off
   // there. Set by the flat interface while the matcher thread checks speeds.
   std::atomic<double> speedToleranceInCity{0.0};
   std::atomic<double> speedToleranceOutsideCity{0.0};
   // Wall-clock seconds of the last spoken speed warning; 0 for none yet.
   std::atomic<int32_t> lastSpeedWarningTime{0};
+  // The exceeded state last reported.
+  std::atomic<bool> speedExceeded{false};
   // Countries whose stored speed limits are miles per hour.
   const std::vector<std::string> mileCountries{"US", "GB", "IM"};
-  int32_t measurementUnit = kMetres;
-  bool adviceListComplete = false;
-  RouteManager* routeManager = nullptr;
-  std::array<bool, 3> optionFlags{false, false, false};
-  bool englishUS = false;
-  std::string language = "en_us";
-  std::mutex mutex;
+  // Written by the settings, by advancing along a route and when a route is acknowledged,
+  // each on its own thread.
+  std::atomic<bool> adviceEnabled{false};
+  // Set when the final advice becomes current; route following reads it.
+  std::atomic<bool> destinationReached{false};
+  // Metres the crossing analysis looks along a route around a junction.
+  std::atomic<int32_t> crossingDistance{TurnContext::kDefaultCrossingDistance};
+  std::atomic<int32_t> measurementUnit{kMetres};
+  // The audioText of the advice last published.
+  PublishedValue<std::string> lastAdviceText;
+  // False while a whole list is being generated.
+  std::atomic<bool> adviceListComplete{false};
+  // The owner of the followed route; not owned.
+  std::atomic<AdviceRouteSource*> routeManager{nullptr};
+  std::array<std::atomic<bool>, 3> optionFlags{};
+  std::atomic<bool> englishUS{false};
+  PublishedValue<std::string> language{"en_us"};
 
  private:
-  TsAdvisorConfiguration& ensureConfiguration();
+  // A new configuration taking over the published one (or a fresh one with the
+  // resources folder and the unit), for a change to be made before it is published.
+  std::shared_ptr<TsAdvisorConfiguration> nextConfiguration() const;
+  // loadConfiguration with settingsMutex_ held.
+  bool loadSoundFiles(const std::string& folder);
+
+  PublishedValue<std::string> configPath_;
+  // Serialises the settings that build a configuration from the published one, so that
+  // none of them loses another's change. Readers never take it.
+  std::mutex settingsMutex_;
 };
 
 // The one advisor every engine thread shares, created on first use.

@@ -49,6 +49,16 @@ void copyAdviceToExport(VXAdviceInfoExport& target, const TsAdvice& advice) {
   target.lastStage = source.lastStage;
   target.orientation = source.orientation;
   copyWhenPresent(target.exitNumber, source.exitNumber);
+  target.audioText = advice.audioText;
+  target.displayText = advice.displayText;
+  target.audioTokens.clear();
+  if (advice.audioAdvice != nullptr) {
+    for (const std::string& token : advice.audioAdvice->tokens) {
+      if (!token.empty()) {
+        target.audioTokens.push_back(token);
+      }
+    }
+  }
 }
 
 void copyAdviceFromExport(AdviceInfo& target, const VXAdviceInfoExport& source) {

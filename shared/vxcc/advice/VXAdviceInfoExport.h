@@ -53,9 +53,9 @@ struct VXAdviceInfoExport {
   std::vector<std::string> audioTokens;
 };
 
-// Copies the advice's maneuver fields into the export; a text the advice lacks leaves the
-// export's text as it is. The picture file, the crossing, the two texts and the tokens of
-// the advice are left to the caller.
+// Copies the advice into the export: its maneuver fields, where a text the advice lacks
+// leaves the export's text as it is, its spoken and display texts and its non-empty
+// tokens, which replace the export's. The picture file and the crossing are the caller's.
 void copyAdviceToExport(VXAdviceInfoExport& target, const TsAdvice& advice);
 
 // Reads an exported advice back into a maneuver description: every number and flag is

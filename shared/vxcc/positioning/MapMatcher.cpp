@@ -361,8 +361,8 @@ int32_t MapMatcher::getDistanceToAdvice() {
   }
   const std::shared_ptr<TsAdvisor> advisor = currentAdvisor();
   std::lock_guard guard(advisor->mutex);
-  return advisor->currentAdvice != nullptr ? advisor->currentAdvice->info.distanceToManeuver
-                                           : kNoAdviceDistance;
+  const std::shared_ptr<TsAdvice> advice = advisor->currentAdvice.load();
+  return advice != nullptr ? advice->info.distanceToManeuver : kNoAdviceDistance;
 }
 
 void MapMatcher::getNearestRoutePointIndex(MercatorPosition& point, int32_t* index) {

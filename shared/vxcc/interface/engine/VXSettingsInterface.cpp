@@ -6,6 +6,7 @@
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/render/MapRenderer.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
@@ -149,7 +150,9 @@ int VX_AdvisorSettings(const VXAdvisorSettings& settings) {
   vxApiLog("VX_AdvisorSettings");
   VXEngineState& state = VXEngineState::instance();
   TsAdvisor& advisor = engineAdvisor(state);
-  advisor.configPath = settings.adviceConfigPath;
+  // The record's second folder holds the common files every configuration falls back to;
+  // its first, empty in the kit's record, is the configuration folder and refused empty.
+  advisor.resourcesPath = settings.adviceConfigPath;
   advisor.setConfigurationPath(settings.adviceResourcePath);
   advisor.routeManager = state.routeManager;
   advisor.adviceListComplete = true;

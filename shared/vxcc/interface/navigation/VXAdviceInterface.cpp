@@ -126,15 +126,6 @@ void VX_GetAdviceList(int routeId, std::vector<VXAdviceInfoExport>* advice) {
                                pictureNumber, crossingDescriptorOf(*each->visualAdvice));
       ++pictureNumber;
     }
-    exported.audioText = each->audioText;
-    exported.displayText = each->displayText;
-    if (each->audioAdvice != nullptr) {
-      for (const std::string& token : each->audioAdvice->tokens) {
-        if (!token.empty()) {
-          exported.audioTokens.push_back(token);
-        }
-      }
-    }
     advice->push_back(std::move(exported));
   }
   advisor->resetAdvice();

@@ -162,8 +162,8 @@ void RouteFollower::fillRouteState(const MatchedPosition& position, VXRouteState
   std::shared_ptr<TsAdvice> next;
   {
     std::lock_guard guard(advisor.mutex);
-    current = advisor.currentAdvice;
-    next = advisor.nextAdvice;
+    current = advisor.currentAdvice.load();
+    next = advisor.nextAdvice.load();
   }
   const std::shared_ptr<RouteItem>& item = position.routeItem;
   if (!current || !route_ || !item) {
@@ -290,8 +290,8 @@ void RouteFollower::correctGpsLag(MatchedPosition& position, double speed) {
   {
     TsAdvisor& advisor = *currentAdvisor();
     std::lock_guard guard(advisor.mutex);
-    if (advisor.currentAdvice) {
-      adviceItem = advisor.currentAdvice->info.maneuverIndex;
+    if (const std::shared_ptr<TsAdvice> advice = advisor.currentAdvice.load()) {
+      adviceItem = advice->info.maneuverIndex;
       engineLog(EngineLogModule::MapMatcher, "Advice index is %d", adviceItem);
     }
   }

@@ -131,7 +131,7 @@ void RouteFollower::updateRouteState(VisualAdviceRenderer* renderer, bool offRoa
   {
     TsAdvisor& advisor = *currentAdvisor();
     std::lock_guard guard(advisor.mutex);
-    advice = advisor.currentAdvice;
+    advice = advisor.currentAdvice.load();
   }
   std::string folder;
   if (route_) {

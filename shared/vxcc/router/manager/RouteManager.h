@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "shared/vxcc/advice/AdviceRouteSource.h"
 #include "shared/vxcc/base/threads/RunInThread.h"
 #include "shared/vxcc/router/manager/SRouteManagerInput.h"
 #include "shared/vxcc/router/route/CDriveHull.h"
@@ -32,7 +33,7 @@ struct VXViaPoint;
 
 // Route calculations, online and on board, queued as commands for the routing thread.
 // The thread lives from construction to shutdown and sleeps between commands.
-class RouteManager : public CRouteClient {
+class RouteManager : public CRouteClient, public AdviceRouteSource {
  public:
   // Construction, fields, lookups and queries
 
@@ -123,6 +124,10 @@ class RouteManager : public CRouteClient {
   // The current route handle without waiting: false (route left as it was) while the
   // manager is busy or shutting down.
   bool tryReadCurrentRoute(std::shared_ptr<CRoute>& route);
+  // The advisor's read of the route it follows: the same, never waiting.
+  bool tryCurrentRoute(std::shared_ptr<CRoute>& route) override {
+    return tryReadCurrentRoute(route);
+  }
   // The current route when route following may take it, without waiting: null while the
   // manager is busy, computing or shutting down, or when the route is not usable or not
   // ready (complete, or signalled early).

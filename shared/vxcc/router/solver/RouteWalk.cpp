@@ -80,7 +80,7 @@ int32_t RouteSolver::makeRouteItem(uint32_t tileId, uint32_t segmentIndex, uint3
   item->distanceToDestination = static_cast<int32_t>(totals.length - runningLength);
   item->timeToDestination = static_cast<int32_t>(totals.duration - runningDuration);
   // The advisor may ask for the short pieces of road it merges into one manoeuvre.
-  const std::shared_ptr<TsAdvisorConfiguration> advice = currentAdvisor()->configuration;
+  const std::shared_ptr<TsAdvisorConfiguration> advice = currentAdvisor()->configuration.load();
   if (advice && advice->shortSegmentCheck()) {
     const MercatorPosition start = nodePosition(*routingTiles, segment.startNode());
     if (segment.length() * metresPerUnitAt(start.y) < advice->shortSegmentLength())

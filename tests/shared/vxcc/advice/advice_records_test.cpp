@@ -213,7 +213,7 @@ auto maneuverFields(const VXAdviceInfoExport& e) {
                   e.exitNumber);
 }
 
-TEST(AdviceRecordsTest, CopyToExportTakesTheManeuverAndLeavesPictureTextsAndTokens) {
+TEST(AdviceRecordsTest, CopyToExportTakesTheAdviceAndLeavesThePicture) {
   AdviceInfo description;
   copyAdviceFromExport(description, filledExport());
   const TsAdvice advice(description, nullptr);
@@ -228,9 +228,10 @@ TEST(AdviceRecordsTest, CopyToExportTakesTheManeuverAndLeavesPictureTextsAndToke
   EXPECT_TRUE(maneuverFields(target) == maneuverFields(expected));
   EXPECT_EQ(target.visualAdviceFile, "/routes/7/list/1.png");
   EXPECT_EQ(target.crossingDescriptor.routeAngle, 45.0f);
-  EXPECT_EQ(target.audioText, "Turn left");
-  EXPECT_EQ(target.displayText, "Left");
-  EXPECT_EQ(target.audioTokens, (std::vector<std::string>{"turn", "left"}));
+  // The advice's texts and tokens replace the export's, even when it has none.
+  EXPECT_EQ(target.audioText, "");
+  EXPECT_EQ(target.displayText, "");
+  EXPECT_TRUE(target.audioTokens.empty());
 
   // A text the advice lacks leaves the export's own.
   VXAdviceInfoExport kept = filledExport();

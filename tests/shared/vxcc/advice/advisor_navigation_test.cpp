@@ -64,8 +64,8 @@ TEST(AdvisorNavigationTest, StartsWithoutAdviceWarningsOrTolerance) {
   EXPECT_EQ(advisor.speedToleranceOutsideCity, 0.0);
   EXPECT_EQ(advisor.lastSpeedWarningTime, 0);
   EXPECT_FALSE(advisor.destinationReached);
-  EXPECT_EQ(advisor.currentAdvice, nullptr);
-  EXPECT_EQ(advisor.nextAdvice, nullptr);
+  EXPECT_EQ(advisor.currentAdvice.load(), nullptr);
+  EXPECT_EQ(advisor.nextAdvice.load(), nullptr);
   EXPECT_TRUE(advisor.adviceList.empty());
 }
 
@@ -111,8 +111,8 @@ TEST(AdvisorNavigationTest, WithoutGeneratedAdviceUpdatesSayNothingAndResetDrops
 
   advisor.resetAdvice();
   std::lock_guard guard(advisor.mutex);
-  EXPECT_EQ(advisor.currentAdvice, nullptr);
-  EXPECT_EQ(advisor.nextAdvice, nullptr);
+  EXPECT_EQ(advisor.currentAdvice.load(), nullptr);
+  EXPECT_EQ(advisor.nextAdvice.load(), nullptr);
   EXPECT_TRUE(advisor.adviceList.empty());
   EXPECT_EQ(held.use_count(), 1);
 }

@@ -186,7 +186,7 @@ TEST(MapMatcherModesTest, TheAdviceDistanceIsTheCurrentAdvicesOnAFollowedRoute) 
             200);
   {
     std::lock_guard guard(advisor->mutex);
-    advisor->currentAdvice.reset();
+    advisor->currentAdvice.store(nullptr);
   }
   EXPECT_EQ(matcher.getDistanceToAdvice(), 10000) << "no current advice";
 }

@@ -111,7 +111,7 @@ TEST_F(AdviceRowsTest, BeforeTheEngineEachRowWritesItsLinesInOrderAndNeedsNothin
 
   EXPECT_EQ(advisor->speedToleranceOutsideCity, 2.5) << "tolerances need no engine";
   EXPECT_EQ(advisor->speedToleranceInCity, 1.25);
-  EXPECT_EQ(advisor->measurementUnit, TsAdvisor::kMetres) << "the unit needs the engine's advisor";
+  EXPECT_EQ(advisor->measurementUnit.load(), TsAdvisor::kMetres) << "the unit needs the engine's advisor";
   EXPECT_EQ(VXEngineState::instance().renderer, nullptr);
 
   // Callbacks set before the engine starts still fire once it runs.
@@ -133,9 +133,9 @@ TEST_F(AdviceRowsTest, StartedRowsReachTheAdvisorAndTheRouteLayer) {
   const std::shared_ptr<TsAdvisor>& advisor = VXEngineState::instance().advisor;
   ASSERT_NE(advisor, nullptr);
   VX_SetMeasurementUnit(4);
-  EXPECT_EQ(advisor->measurementUnit, 4);
-  if (advisor->configuration != nullptr) {
-    EXPECT_EQ(advisor->configuration->measurementUnit(), 4);
+  EXPECT_EQ(advisor->measurementUnit.load(), 4);
+  if (const auto configuration = advisor->configuration.load()) {
+    EXPECT_EQ(configuration->measurementUnit(), 4);
   }
 
   VX_SetSplitRoute(1);
@@ -159,7 +159,7 @@ TEST_F(AdviceRowsTest, AdviceListOfAHeldRouteLeavesTheAdvisorWithoutAdvice) {
   };
   const auto holds = [&] {
     std::lock_guard guard(advisor->mutex);
-    return advisor->currentAdvice != nullptr && advisor->nextAdvice != nullptr;
+    return advisor->currentAdvice.load() != nullptr && advisor->nextAdvice.load() != nullptr;
   };
 
   hold();

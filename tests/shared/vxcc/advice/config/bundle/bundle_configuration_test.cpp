@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/vxcc/advice/config/AdviceDirection.h"
+#include "shared/vxcc/advice/config/AdvicePlaceholders.h"
+#include "shared/vxcc/advice/config/AdviceType.h"
+#include "shared/vxcc/advice/config/AdviceUnits.h"
+#include "shared/vxcc/advice/config/AdviceWords.h"
+#include "shared/vxcc/advice/config/SpellForAudio.h"
+#include "shared/vxcc/advice/config/TsAdvisorConfiguration.h"
+
+namespace {
+
+const std::string kConfigs = YPK_ADVISOR_CONFIGS;
+const std::string kEnglish = kConfigs + "/Languages/en_us/advisor_configfiles";
+const std::string kGerman = kConfigs + "/Languages/de/advisor_configfiles";
+
+// The types a maneuver of a route is described with; the far-ahead and continue sentences
+// have one template each under their bare word.
+constexpr std::array<int32_t, 13> kManeuverTypes{kAdviceDestination,   kAdviceDestinationStreet,
+                                                 kAdviceLast,          kAdviceDestinationRoundabout,
+                                                 kAdviceUTurn,         kAdviceMotorwayEnter,
+                                                 kAdviceMotorwayExit,  kAdviceMotorwayLink,
+                                                 kAdviceMotorwayCross, kAdviceRoundabout,
+                                                 kAdviceTStreet,       kAdviceStraight,
+                                                 kAdviceCrossing};
+constexpr std::array<int32_t, 3> kBareTemplateTypes{kAdviceCarryStraight, kAdviceContinueDistance,
+                                                    kAdviceContinueDistanceStreet};
+// Road type codes of the street categories motorway, main road, city road, other street.
+constexpr std::array<int32_t, 4> kCategoryRoadTypes{9, 13, 10, 1};
+
+TsAdvisorConfiguration soundFiles() {
+  TsAdvisorConfiguration configuration;
+  configuration.setResourcesFolder(kConfigs);
+  EXPECT_TRUE(configuration.load(kEnglish));
+  return configuration;
+}
+
+TsAdvisorConfiguration textToSpeech(const std::string& folder) {
+  TsAdvisorConfiguration configuration;
+  configuration.setResourcesFolder(kConfigs);
+  EXPECT_TRUE(configuration.setTextToSpeechFolder(folder));
+  EXPECT_TRUE(configuration.loadTextToSpeech());
+  return configuration;
+}
+
+std::string str(std::string_view text) {
+  return std::string(text);
+}
+
+// Every key a sentence of the advice reads from the dictionary.
+std::vector<std::string> keysTheSentencesRead() {
+  std::vector<std::string> keys;
+  for (const int32_t type : kManeuverTypes) {
+    const std::string word = str(adviceTypeName(type));
+    for (const char* ending : {"_P1", "_P2", "_P3", "_pweb", "_combine"}) {
+      keys.push_back(word + ending);
+    }
+  }
+  for (const int32_t type : kBareTemplateTypes) {
+    keys.push_back(str(adviceTypeName(type)));
+  }
+  keys.push_back(str(kCombineWord) + "1");
+  keys.push_back(str(kCombineWord) + "2");
+  for (int32_t code = kDirectionStraightAhead; code <= kDirectionTStreet; ++code) {
+    const std::string word = str(directionName(code));
+    keys.insert(keys.end(), {word, word + "_2", word + "_web"});
+  }
+  for (const std::string_view side : kSideWords) {
+    keys.insert(keys.end(), {str(side), str(side) + "_2"});
+  }
+  for (const std::string_view unit : kUnitNames) {
+    keys.push_back(str(unit));
+  }
+  keys.insert(keys.end(), {str(kKilometresPerHourWord), str(kMilesPerHourWord)});
+  for (const auto* words : {&kCompassWords, &kTimeWords}) {
+    for (const std::string_view word : *words) {
+      keys.push_back(str(word));
+    }
+  }
+  for (const std::string_view message : kMessageWords) {
+    keys.push_back(str(message));
+  }
+  for (int exit = 1; exit <= 12; ++exit) {
+    keys.push_back(std::to_string(exit) + str(kExitKeyEnding));
+  }
+  for (const std::string_view first : kRoadCategoryLetters) {
+    for (const std::string_view second : kRoadCategoryLetters) {
+      for (const std::string_view area : {kCityWord, kOutsideWord}) {
+        for (const char digit : {'1', '2'}) {
+          keys.push_back(str(first) + "_" + str(second) + "_Combine" + digit + "_" + str(area));
+        }
+      }
+    }
+  }
+  return keys;
+}
+
+TEST(ShippedAdviceConfiguration, EveryVoiceFolderLoads) {
+  const TsAdvisorConfiguration sound = soundFiles();
+  EXPECT_EQ(sound.closedSufix(), "_END");
+  EXPECT_EQ(sound.notClosedSufix(), "");
+  EXPECT_EQ(sound.timeBetweenSpeedLimitWarnings(), 60);
+  EXPECT_EQ(sound.maxDistance(), 3000);
+  EXPECT_FALSE(sound.referenceStreetNames().empty());
+
+  for (const std::string& folder : {kEnglish, kGerman}) {
+    SCOPED_TRACE(folder);
+    const TsAdvisorConfiguration speech = textToSpeech(folder);
+    EXPECT_EQ(speech.closedSufix(), "");
+    EXPECT_FALSE(speech.plurals().empty());
+  }
+  // A German sentence writes its decimals with a comma.
+  EXPECT_NE(textToSpeech(kGerman).getValue(kUseCommaSeparatorKey), nullptr);
+}
+
+TEST(ShippedAdviceConfiguration, AnswersEveryKeyTheSentencesRead) {
+  const std::vector<std::string> keys = keysTheSentencesRead();
+  const std::array<std::pair<const char*, TsAdvisorConfiguration>, 3> voices{
+      {{"en_us sound files", soundFiles()},
+       {"en_us speech", textToSpeech(kEnglish)},
+       {"de speech", textToSpeech(kGerman)}}};
+  for (const auto& [voice, configuration] : voices) {
+    for (const std::string& key : keys) {
+      const std::string* value = configuration.getValue(key);
+      ASSERT_TRUE(value != nullptr && !value->empty()) << voice << ": " << key;
+      // Shown texts drop every occurrence of the suffixes, so a suffix may only end a token.
+      const std::string& closed = configuration.closedSufix();
+      for (std::size_t at = closed.empty() ? std::string::npos : value->find(closed);
+           at != std::string::npos; at = value->find(closed, at + 1)) {
+        const std::size_t end = at + closed.size();
+        EXPECT_TRUE(end == value->size() || (*value)[end] == '|') << voice << ": " << key;
+      }
+    }
+    // Thresholds of a combination: farther for "then" than for "right after", never 0.
+    for (const std::string& key : keys) {
+      if (key.find("_Combine1_") == std::string::npos) {
+        continue;
+      }
+      std::string second = key;
+      second.replace(key.find("_Combine1_"), 10, "_Combine2_");
+      EXPECT_GT(std::stoi(*configuration.getValue(key)), std::stoi(*configuration.getValue(second)))
+          << voice << ": " << key;
+    }
+    // The destination sentences mark the advice as the last.
+    for (const int32_t type : {kAdviceDestination, kAdviceDestinationStreet, kAdviceLast,
+                               kAdviceDestinationRoundabout}) {
+      const std::string key = str(adviceTypeName(type)) + "_P1";
+      EXPECT_NE(configuration.getValue(key)->find('@'), std::string::npos) << voice << ": " << key;
+    }
+  }
+}
+
+TEST(ShippedAdviceConfiguration, AnnouncesEveryManeuverFarToNear) {
+  TsAdvisorConfiguration configuration = soundFiles();
+  for (const std::string& folder : {kConfigs, kConfigs + "/Pedestrian"}) {
+    SCOPED_TRACE(folder);
+    ASSERT_TRUE(configuration.loadAdvicePlaces(folder));
+    for (const int32_t type : kManeuverTypes) {
+      for (const int32_t roadType : kCategoryRoadTypes) {
+        for (const bool urban : {false, true}) {
+          const auto places = configuration.getAdvicePlaces(type, roadCategory(roadType), urban);
+          ASSERT_TRUE(places.has_value()) << adviceTypeName(type) << " " << roadType;
+          EXPECT_GT((*places)[0], (*places)[1]) << adviceTypeName(type);
+          EXPECT_GT((*places)[1], (*places)[2]) << adviceTypeName(type);
+          EXPECT_GT((*places)[2], 0) << adviceTypeName(type);
+        }
+      }
+    }
+  }
+  // On foot a turn is announced far later than at a car's nearest announcement.
+  const auto walking = configuration.getAdvicePlaces(kAdviceCrossing, 2, true);
+  ASSERT_TRUE(configuration.loadAdvicePlaces(kConfigs));
+  const auto driving = configuration.getAdvicePlaces(kAdviceCrossing, 2, true);
+  EXPECT_LT((*walking)[0], (*driving)[1]);
+}
+
+TEST(ShippedAdviceConfiguration, ClassifiesEveryTurnAngle) {
+  const TsAdvisorConfiguration configuration = soundFiles();
+  for (int32_t angle = -179; angle <= 180; ++angle) {
+    EXPECT_NE(configuration.directionForAngle(angle), kDirectionNone) << angle;
+  }
+  struct Case {
+    int32_t angle;
+    int32_t direction;
+    bool ignored;
+    bool tStreet;
+    bool fork;
+  };
+  const std::array<Case, 10> cases{{
+      {0, kDirectionStraightAhead, true, false, true},
+      {8, kDirectionStraightAhead, true, false, true},
+      {-25, kDirectionSlightLeft, false, false, true},
+      {30, kDirectionSlightRight, false, false, true},
+      {90, kDirectionRight, false, true, false},
+      {-75, kDirectionLeft, false, true, false},
+      {110, kDirectionRight, false, true, false},
+      {140, kDirectionHardRight, false, false, false},
+      {-150, kDirectionHardLeft, false, false, false},
+      {172, kDirectionUTurn, false, false, false},
+  }};
+  for (const Case& c : cases) {
+    EXPECT_EQ(configuration.directionForAngle(c.angle), c.direction) << c.angle;
+    EXPECT_EQ(configuration.isIgnoredAngle(c.angle), c.ignored) << c.angle;
+    EXPECT_EQ(configuration.isTStreetAngle(c.angle), c.tStreet) << c.angle;
+    EXPECT_EQ(configuration.isBifurcationAngle(c.angle), c.fork) << c.angle;
+  }
+}
+
+TEST(ShippedAdviceConfiguration, KnowsTheRoadNumbersOfTheRegionAndTheMileCountries) {
+  const TsAdvisorConfiguration configuration = soundFiles();
+  const std::array<std::pair<const char*, std::vector<const char*>>, 6> prefixes{{
+      {"MC", {"A", "D", "E", "M", "N"}},
+      {"FR", {"A", "D", "E", "M", "N"}},
+      {"IT", {"A", "E", "SS", "SR", "SP"}},
+      {"US", {"I", "US", "SR"}},
+      {"GB", {"M", "A", "B"}},
+      {"IM", {"A", "B"}},
+  }};
+  for (const auto& [country, list] : prefixes) {
+    for (const char* prefix : list) {
+      const auto word = configuration.referenceStreetWord(country, prefix);
+      EXPECT_TRUE(word.has_value() && !word->empty()) << country << " " << prefix;
+    }
+  }
+  // A letter no sign of the country starts with lets no reference through.
+  EXPECT_FALSE(configuration.referenceStreetWord("GB", "SS").has_value());
+}
+
+// Reads composed number tokens back into the number they say. Quantities are cardinal
+// ("2|THOUSAND|5|HUNDRED|30|4"); road numbers are read like a sign, digit groups in a row
+// ("1|O|1", "2|5|30|4"), a ten followed by a single digit making one pair.
+int64_t readBack(const std::string& tokens, int32_t mode) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (const char c : tokens) {
+    if (c == '|') {
+      if (!piece.empty()) {
+        pieces.push_back(piece);
+      }
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  int64_t total = 0;
+  int64_t current = 0;
+  std::string digits;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    std::string token = pieces[i];
+    if (token.size() > 4 && token.ends_with("_END")) {
+      token.resize(token.size() - 4);
+    }
+    if (mode == kSpellQuantity) {
+      if (token == "HUNDRED") {
+        current *= 100;
+      } else if (token == "THOUSAND") {
+        total += current * 1000;
+        current = 0;
+      } else {
+        current += std::stoi(token);
+      }
+      continue;
+    }
+    if (token == "HUNDRED") {
+      digits += "00";
+    } else if (token == "THOUSAND") {
+      digits += "000";
+    } else if (token == "O") {
+      digits += "0";
+    } else {
+      const int value = std::stoi(token);
+      std::string next = i + 1 < pieces.size() ? pieces[i + 1] : std::string();
+      if (next.ends_with("_END")) {
+        next.resize(next.size() - 4);
+      }
+      const bool unitFollows = next.size() == 1 && next[0] >= '1' && next[0] <= '9';
+      if (value >= 20 && value % 10 == 0 && unitFollows) {
+        digits += std::to_string(value / 10) + next;
+        ++i;
+      } else {
+        digits += std::to_string(value);
+      }
+    }
+  }
+  return mode == kSpellQuantity ? total + current : std::stoll(digits);
+}
+
+TEST(ShippedAdviceConfiguration, AmericanEnglishComposesEveryNumberUpToFourDigits) {
+  const TsAdvisorConfiguration configuration = soundFiles();
+  const SpellingVoice voice{configuration.numberPatterns(), configuration.notClosedSufix(),
+                            configuration.closedSufix(), false, true};
+  for (const int32_t mode : {kSpellQuantity, kSpellReference}) {
+    for (int64_t number = 1; number <= 9999; ++number) {
+      std::string tokens;
+      spellForAudio(std::to_string(number), mode, voice, tokens);
+      // A number said digit by digit, the way out of a missing pattern, has no closed
+      // suffix on its last digit.
+      ASSERT_TRUE(tokens.ends_with("_END||")) << mode << " " << number << ": " << tokens;
+      ASSERT_EQ(readBack(tokens, mode), number) << mode << ": " << tokens;
+    }
+  }
+  std::string tokens;
+  spellForAudio("101", kSpellReference, voice, tokens);
+  EXPECT_EQ(tokens, "1|O|1_END||");
+  spellForAudio("2534", kSpellQuantity, voice, tokens);
+  EXPECT_EQ(tokens, "2|THOUSAND|5|HUNDRED|30|4_END||");
+}
+
+TEST(ShippedAdviceConfiguration, WordRulesPutStreetsAndRoadsIntoTheSentence) {
+  const TsAdvisorConfiguration german = textToSpeech(kGerman);
+  const TsAdvisorConfiguration english = textToSpeech(kEnglish);
+  struct Case {
+    const TsAdvisorConfiguration* configuration;
+    const char* placeholder;
+    const char* value;
+    const char* said;
+  };
+  const std::array<Case, 9> cases{{
+      {&german, "$name", "Hauptstraße", "in die Hauptstraße"},
+      {&german, "$name", "Marktplatz", "auf den Marktplatz"},
+      {&german, "$name", "Kirchweg", "in den Kirchweg"},
+      {&german, "$name", "Boulevard des Moulins", "in den Boulevard des Moulins"},
+      {&german, "$name", "Avenue de la Costa", "in die Avenue de la Costa"},
+      {&german, "$name", "Escalier de la Costa", "Richtung Escalier de la Costa"},
+      {&english, "$ref", "A8", "the A8"},
+      {&english, "$ref", "I-95", "I-95"},
+      {&english, "$name", "Pacific Coast Highway", "the Pacific Coast Highway"},
+  }};
+  for (const Case& c : cases) {
+    std::string word = c.value;
+    c.configuration->syntaxRules().apply(placeholderCode(c.placeholder), word);
+    EXPECT_EQ(word, c.said);
+  }
+}
+
+}  // namespace
