@@ -8,6 +8,7 @@
 
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/projection/MercatorScale.h"
+#include "shared/vxcc/base/projection/PolylineDistance.h"
 
 // Metres from a position to a polyline of world points, measured from the position's unrounded
 // Mercator place: rounding it to whole world units alone would move it by up to a metre.
@@ -16,14 +17,8 @@ inline double metresToPolyline(double latitude, double longitude,
   const vec2<double> p = gpsToMercator(longitude, latitude);
   double best = std::numeric_limits<double>::infinity();
   for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-    const double ax = points[k].x;
-    const double ay = points[k].y;
-    const double dx = points[k + 1].x - ax;
-    const double dy = points[k + 1].y - ay;
-    const double squared = dx * dx + dy * dy;
-    const double t =
-        squared > 0.0 ? std::clamp(((p.x - ax) * dx + (p.y - ay) * dy) / squared, 0.0, 1.0) : 0.0;
-    best = std::min(best, std::hypot(p.x - (ax + t * dx), p.y - (ay + t * dy)));
+    const PieceFoot foot = footOnPiece(p.x, p.y, points[k], points[k + 1]);
+    best = std::min(best, std::hypot(p.x - foot.x, p.y - foot.y));
   }
   return best * metresPerUnitAt(p.y);
 }

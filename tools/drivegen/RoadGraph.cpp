@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "tools/maptiles/CompiledMapTiles.h"
 
 bool RoadGraph::load(const CompiledMapTiles& tiles, std::string& error) {
@@ -60,19 +61,12 @@ bool RoadGraph::nearestPoint(double x, double y, RoadPoint& point) const {
     const std::vector<MercatorPosition>& points = segments_[s].points;
     double along = 0.0;
     for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-      const double ax = points[k].x;
-      const double ay = points[k].y;
-      const double dx = points[k + 1].x - ax;
-      const double dy = points[k + 1].y - ay;
-      const double squared = dx * dx + dy * dy;
-      const double t =
-          squared > 0.0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / squared, 0.0, 1.0) : 0.0;
-      const double footX = ax + t * dx;
-      const double footY = ay + t * dy;
-      const double distance = greatCircleMetres(x, y, footX, footY);
-      const double pieceLength = greatCircleMetres(ax, ay, points[k + 1].x, points[k + 1].y);
+      const PieceFoot foot = footOnPiece(x, y, points[k], points[k + 1]);
+      const double distance = greatCircleMetres(x, y, foot.x, foot.y);
+      const double pieceLength =
+          greatCircleMetres(points[k].x, points[k].y, points[k + 1].x, points[k + 1].y);
       if (!found || distance < point.distance) {
-        point = {static_cast<uint32_t>(s), along + t * pieceLength, distance};
+        point = {static_cast<uint32_t>(s), along + foot.along * pieceLength, distance};
         found = true;
       }
       along += pieceLength;

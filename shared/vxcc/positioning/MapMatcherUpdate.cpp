@@ -14,6 +14,7 @@
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
@@ -408,16 +409,9 @@ void MapMatcher::headingToMatchedLeg(double& heading, int32_t& distance) {
   double projectedX = 0.0;
   double projectedY = 0.0;
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-    const double ax = points[i].x;
-    const double ay = points[i].y;
-    const double dx = points[i + 1].x - ax;
-    const double dy = points[i + 1].y - ay;
-    const double lengthSquared = dx * dx + dy * dy;
-    const double t =
-        lengthSquared > 0 ? std::clamp(((mx - ax) * dx + (my - ay) * dy) / lengthSquared, 0.0, 1.0)
-                          : 0.0;
-    const double px = static_cast<float>(ax + t * dx);
-    const double py = static_cast<float>(ay + t * dy);
+    const PieceFoot foot = footOnPiece(mx, my, points[i], points[i + 1]);
+    const double px = static_cast<float>(foot.x);
+    const double py = static_cast<float>(foot.y);
     const double d = positionDistanceMetres(matchedPosition, placeOfWorldPoint(px, py));
     if (d < nearest) {
       nearest = d;

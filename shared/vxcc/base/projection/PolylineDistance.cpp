@@ -1,5 +1,6 @@
 #include "shared/vxcc/base/projection/PolylineDistance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -23,6 +24,17 @@ float pieceDistance(MercatorPosition p, MercatorPosition a, MercatorPosition b) 
     return std::sqrt(bpX * bpX + bpY * bpY);
   }
   return std::fabs(apX * abY - apY * abX) / std::sqrt(lengthSquared);
+}
+
+PieceFoot footOnPiece(double x, double y, MercatorPosition a, MercatorPosition b) {
+  const double ax = a.x;
+  const double ay = a.y;
+  const double dx = b.x - ax;
+  const double dy = b.y - ay;
+  const double squared = dx * dx + dy * dy;
+  const double t =
+      squared > 0.0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / squared, 0.0, 1.0) : 0.0;
+  return {ax + t * dx, ay + t * dy, t};
 }
 
 bool nearestPiece(MercatorPosition p, const std::vector<MercatorPosition>& points,

@@ -12,6 +12,16 @@
 // the piece, else to the nearer end.
 float pieceDistance(MercatorPosition p, MercatorPosition a, MercatorPosition b);
 
+// The point of the piece A-B nearest to (x, y), all in world units, in double so that an
+// unrounded place keeps its fraction; `along` is how far along the piece it lies (0 at A, 1 at
+// B, 0 for a piece of no length).
+struct PieceFoot {
+  double x = 0.0;
+  double y = 0.0;
+  double along = 0.0;
+};
+PieceFoot footOnPiece(double x, double y, MercatorPosition a, MercatorPosition b);
+
 // The first piece of least distance to P (the index of its first point) with that distance;
 // false, nothing written, for fewer than two points.
 bool nearestPiece(MercatorPosition p, const std::vector<MercatorPosition>& points,

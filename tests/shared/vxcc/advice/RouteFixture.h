@@ -5,8 +5,10 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "shared/vxcc/advice/config/AngleIntervals.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/route/RouteSegment.h"
@@ -15,6 +17,16 @@
 // their polylines, attribute bits set through the setters, road types, totals, texts and
 // the roads that leave each crossing. Points are Mercator units; a unit is about 1.19 m
 // at the equator, where the fixtures lie.
+// The angle intervals of an "angle_intervals.adv" given as its key and value pairs.
+inline std::vector<AngleInterval> angleIntervalsOf(
+    std::initializer_list<std::pair<const char*, const char*>> lines) {
+  std::vector<AngleInterval> made;
+  for (const auto& [key, value] : lines) {
+    made.push_back(*angleIntervalFromPair(key, value));
+  }
+  return made;
+}
+
 class RouteFixture {
  public:
   // Near the equator, away from the world's edges.

@@ -14,26 +14,17 @@
 
 namespace {
 
-std::vector<AngleInterval> intervals() {
-  std::vector<AngleInterval> made;
-  for (const auto& [key, value] :
-       std::vector<std::pair<std::string, std::string>>{{"Bifurcation", "-25|25"},
-                                                        {"HardLeft", "-170|-135"},
-                                                        {"HardRight", "135|170"},
-                                                        {"Left", "-135|-45"},
-                                                        {"Right", "45|135"},
-                                                        {"SlightLeft", "-45|-11"},
-                                                        {"SlightRight", "11|45"},
-                                                        {"StraightAhead", "-10|10"},
-                                                        {"T-Street", "|15"},
-                                                        {"U-Turn", "-170|170"},
-                                                        {"ignore", "|10"}}) {
-    made.push_back(*angleIntervalFromPair(key, value));
-  }
-  return made;
-}
-
-const std::vector<AngleInterval> kIntervals = intervals();
+const std::vector<AngleInterval> kIntervals = angleIntervalsOf({{"Bifurcation", "-25|25"},
+                                                                {"HardLeft", "-170|-135"},
+                                                                {"HardRight", "135|170"},
+                                                                {"Left", "-135|-45"},
+                                                                {"Right", "45|135"},
+                                                                {"SlightLeft", "-45|-11"},
+                                                                {"SlightRight", "11|45"},
+                                                                {"StraightAhead", "-10|10"},
+                                                                {"T-Street", "|15"},
+                                                                {"U-Turn", "-170|170"},
+                                                                {"ignore", "|10"}});
 
 MercatorPosition at(int32_t east, int32_t south) {
   return RouteFixture::at(east, south);

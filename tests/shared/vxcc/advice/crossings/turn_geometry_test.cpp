@@ -22,21 +22,12 @@ using Points = std::vector<MercatorPosition>;
 
 const MercatorPosition kZero{0, 0};
 
-std::vector<AngleInterval> intervals() {
-  std::vector<AngleInterval> made;
-  for (const auto& [key, value] :
-       std::vector<std::pair<std::string, std::string>>{{"Bifurcation", "-25|25"},
-                                                        {"Left", "-170|-10"},
-                                                        {"Right", "10|170"},
-                                                        {"T-Street", "|15"},
-                                                        {"U-Turn", "-170|170"},
-                                                        {"ignore", "|10"}}) {
-    made.push_back(*angleIntervalFromPair(key, value));
-  }
-  return made;
-}
-
-const std::vector<AngleInterval> kIntervals = intervals();
+const std::vector<AngleInterval> kIntervals = angleIntervalsOf({{"Bifurcation", "-25|25"},
+                                                                {"Left", "-170|-10"},
+                                                                {"Right", "10|170"},
+                                                                {"T-Street", "|15"},
+                                                                {"U-Turn", "-170|170"},
+                                                                {"ignore", "|10"}});
 
 TurnContext contextOf(RouteFixture& fixture) {
   return TurnContext{fixture.route.get(), &kIntervals};

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,10 +14,10 @@
 
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
-#include "tests/shared/vxcc/positioning/matching/MatcherLog.h"
 #include "tests/shared/vxcc/positioning/acceptance/MonacoReplay.h"
 #include "tests/shared/vxcc/positioning/following/CurrentAdvice.h"
 #include "tests/shared/vxcc/positioning/following/FollowingCalls.h"
+#include "tests/shared/vxcc/positioning/matching/MatcherLog.h"
 #include "tests/support/Eventually.h"
 
 // A matcher in navigation (mode 1, matched) on the Monaco map and a route manager that routes
@@ -160,13 +161,33 @@ class FollowedReplayTest : public MonacoReplayTest {
 
   // Waits until the replay's last entry was taken, untimed; then until its update ended.
   bool replayEnds() {
-    const bool ended = eventually([&] { return replayRanOut(*matcher); }, std::chrono::seconds(120));
+    const bool ended =
+        eventually([&] { return replayRanOut(*matcher); }, std::chrono::seconds(120));
     // The entry is taken before the matcher's lock, which its update holds throughout.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::lock_guard settled(matcher->matcherLock());
     // The standing worker would fill the log without end.
     log.stop();
     return ended;
+  }
+
+  // A drive's path and its true positions by time.
+  struct DriveTruth {
+    std::vector<DrivePathSegment> path;
+    std::map<int64_t, GpsPosition> at;
+  };
+  static bool readDriveTruth(const std::string& drive, DriveTruth& truth) {
+    std::string error;
+    std::vector<GpsPosition> positions;
+    if (!readDrivePath(drivePrefix(drive) + ".path", truth.path, error) ||
+        !readDriveLog(drivePrefix(drive) + ".truth.log", positions, error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    for (const GpsPosition& position : positions) {
+      truth.at.emplace(position.time, position);
+    }
+    return true;
   }
 
   std::vector<Shown> shown() {

@@ -34,15 +34,10 @@ class RouteFollowingMonacoTest : public FollowedReplayTest {
 };
 
 TEST_F(RouteFollowingMonacoTest, TheHarbourDriveFollowsItsRouteToTheDestination) {
-  std::string error;
-  std::vector<DrivePathSegment> path;
-  ASSERT_TRUE(readDrivePath(drivePrefix("harbour") + ".path", path, error)) << error;
-  std::vector<GpsPosition> truth;
-  ASSERT_TRUE(readDriveLog(drivePrefix("harbour") + ".truth.log", truth, error)) << error;
-  std::map<int64_t, GpsPosition> truthAt;
-  for (const GpsPosition& position : truth) {
-    truthAt.emplace(position.time, position);
-  }
+  DriveTruth harbour;
+  ASSERT_TRUE(readDriveTruth("harbour", harbour));
+  const std::vector<DrivePathSegment>& path = harbour.path;
+  const std::map<int64_t, GpsPosition>& truthAt = harbour.at;
   const std::shared_ptr<CRoute> route = harbourRoute({{path.size() / 2, kViaId}});
   ASSERT_NE(route, nullptr);
   const auto lastItem = static_cast<int32_t>(route->items.size()) - 1;
@@ -52,11 +47,11 @@ TEST_F(RouteFollowingMonacoTest, TheHarbourDriveFollowsItsRouteToTheDestination)
 
   EXPECT_EQ(log.count("Changing route object"), 1u);
   EXPECT_EQ(calls(), (std::vector<following_calls::Call>{{kViaPointAreaEnteredSlot, kViaId},
-                                                          {kViaPointReachedSlot, kViaId},
-                                                          {kViaPointAreaExitedSlot, kViaId}}));
+                                                         {kViaPointReachedSlot, kViaId},
+                                                         {kViaPointAreaExitedSlot, kViaId}}));
 
   const std::vector<Followed> states = followed();
-  ASSERT_GT(states.size(), truth.size() / 2);
+  ASSERT_GT(states.size(), truthAt.size() / 2);
   int32_t lastItemIndex = 0;
   double lastDistance = std::numeric_limits<double>::max();
   int32_t lastViaDistance = std::numeric_limits<int32_t>::max();
@@ -146,12 +141,12 @@ TEST_F(RouteFollowingMonacoTest, TheHarbourDriveFollowsItsRouteToTheDestination)
   }
   {
     std::lock_guard guard(records().mutex);
-    const auto named = std::count_if(
-        records().freeDrive.begin() + static_cast<std::ptrdiff_t>(freeBefore),
-        records().freeDrive.end(), [](const VXFreedriveState& state) {
-          return state.countryCode == "MC" && state.streetType != 0;
-        });
-    EXPECT_GT(named, static_cast<std::ptrdiff_t>(truth.size() / 2));
+    const auto named =
+        std::count_if(records().freeDrive.begin() + static_cast<std::ptrdiff_t>(freeBefore),
+                      records().freeDrive.end(), [](const VXFreedriveState& state) {
+                        return state.countryCode == "MC" && state.streetType != 0;
+                      });
+    EXPECT_GT(named, static_cast<std::ptrdiff_t>(truthAt.size() / 2));
   }
   // A new route is taken.
   const std::shared_ptr<CRoute> next = harbourRoute({});
@@ -203,15 +198,11 @@ RoutePlace nearestItem(const CRoute& route, MercatorPosition point) {
 }
 
 TEST_F(ComputedRouteMonacoTest, TheHarbourDriveIsMatchedOntoACarShortestRouteWhereItSharesThePath) {
+  DriveTruth harbour;
+  ASSERT_TRUE(readDriveTruth("harbour", harbour));
+  const std::vector<DrivePathSegment>& path = harbour.path;
+  const std::map<int64_t, GpsPosition>& truthAt = harbour.at;
   std::string error;
-  std::vector<DrivePathSegment> path;
-  ASSERT_TRUE(readDrivePath(drivePrefix("harbour") + ".path", path, error)) << error;
-  std::vector<GpsPosition> truth;
-  ASSERT_TRUE(readDriveLog(drivePrefix("harbour") + ".truth.log", truth, error)) << error;
-  std::map<int64_t, GpsPosition> truthAt;
-  for (const GpsPosition& position : truth) {
-    truthAt.emplace(position.time, position);
-  }
   MercatorPosition first;
   MercatorPosition last;
   ASSERT_TRUE(readDriveEnds(drivePrefix("harbour") + ".truth.log", first, last, error)) << error;
