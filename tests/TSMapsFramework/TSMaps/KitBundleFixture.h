@@ -60,10 +60,12 @@ class KitBundleFixture {
                   entries + "</dict>\n</plist>\n");
   }
 
-  // An "AdvisorConfigs" folder with its "Pedestrian" folder.
+  // An "AdvisorConfigs" folder with its "Pedestrian" folder, empty.
   void addAdvisorConfigs() const {
     std::filesystem::create_directories(kitBundle() / "AdvisorConfigs" / "Pedestrian");
   }
+  // The kit bundle without the advice configuration it ships, as a host may strip it.
+  void removeAdvisorConfigs() const { std::filesystem::remove_all(kitBundle() / "AdvisorConfigs"); }
 
   static void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());

@@ -54,6 +54,7 @@ class EngineParametersTest : public ::testing::Test {
 TEST_F(EngineParametersTest, TheRecordForAnIPhone4SAtScaleTwo) {
   TSLogger::sharedInstance().setEnabled(true);
   TSLogger::sharedInstance().createNewLogFile();
+  bundle.removeAdvisorConfigs();
   const VXInitParameters p = engineParametersForSettings(*settings);
   const std::string resources = (bundle.kitBundle() / "MapResources").string();
 
@@ -138,7 +139,6 @@ TEST_F(EngineParametersTest, DetailLevelsBundleFoldersAndOtherDevices) {
   settings->setMapDetailLevel(7);
   settings->setProxySettings(nullptr);
   settings->mapStyle()->setStyleQuality(1);
-  bundle.addAdvisorConfigs();
   std::filesystem::create_directories(bundle.kitBundle() / "PreinstalledMaps");
   platform::setMachineIdentifierForTesting("iPhone99,1");
   TSUtils::resetDeviceModelForTesting();

@@ -175,6 +175,7 @@ TEST_F(TSUtilsTest, IdentificationTexts) {
   EXPECT_EQ(TSUtils::routingConfigFileName(7), "OSM.txt");
   EXPECT_EQ(TSUtils::mapDetailLevelStringForDetailLevel(1), "light/");
   EXPECT_EQ(TSUtils::mapDetailLevelStringForDetailLevel(-1), "full/");
+  bundle.removeAdvisorConfigs();
   EXPECT_EQ(TSUtils::advicePlacesConfigFileForTransportMode(2), std::nullopt);
   bundle.addAdvisorConfigs();
   EXPECT_EQ(TSUtils::advicePlacesConfigFileForTransportMode(2),
