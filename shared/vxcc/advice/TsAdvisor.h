@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,6 +88,11 @@ class TsAdvisor {
   void clearNavigationFlag();
   // A new route is followed: advice is given again and its destination is not reached.
   void onRouteAcknowledged();
+  // The continue sentence for a long stretch before the next maneuver, with the road
+  // reference of the street ahead (may be empty), sent through the new-advice callback with
+  // flag false. American English only; true when a sentence was sent.
+  bool announceContinue(const AdviceVoice& voice, const std::string& reference,
+                        double distanceMetres);
 
   // The kit's folder of the common configuration files, which each configuration loaded
   // afterwards falls back to.
@@ -137,6 +143,9 @@ class TsAdvisor {
   std::atomic<AdviceRouteSource*> routeManager{nullptr};
   std::array<std::atomic<bool>, 3> optionFlags{};
   std::atomic<bool> englishUS{false};
+  // The map's text of a text id when it can be read now, false while it is not; set where
+  // the engine opens its map. Street names and references of route items come from it.
+  PublishedValue<std::function<bool(int32_t textId, std::string& text)>> mapTexts;
   PublishedValue<std::string> language{"en_us"};
 
  private:
