@@ -5,8 +5,6 @@
 
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/base/text/TextUtils.h"
-#include "shared/vxcc/data/formats/CountryCodeTable.h"
-#include "shared/vxcc/data/formats/SegmentForMatching.h"
 
 namespace {
 
@@ -100,54 +98,6 @@ void TsAdvisor::setMeasurementUnit(int32_t unit) {
 AdviceVoice TsAdvisor::voice() const {
   return AdviceVoice{configuration.load(), textToSpeech, englishUS, adviceListComplete,
                      locationMode};
-}
-
-void TsAdvisor::updateAdviceOnRoute(int32_t /*x*/, int32_t /*y*/) {}
-
-int32_t TsAdvisor::updateAdviceAtLocation(int32_t /*x*/, int32_t /*y*/) {
-  return 0;
-}
-
-void TsAdvisor::checkSpeedOnRoute(double /*speed*/, const std::shared_ptr<RouteItem>& /*item*/,
-                                  int32_t /*replacingLimit*/) {}
-
-void TsAdvisor::checkSpeedInFreeDrive(double /*speed*/, const SegmentForMatching& /*segment*/,
-                                      int32_t /*replacingLimit*/) {}
-
-void TsAdvisor::saySpeedLimit(int32_t /*kind*/, int32_t /*value*/) {}
-
-std::string TsAdvisor::formatDistanceForDisplay(int32_t /*metres*/) const {
-  return {};
-}
-
-void TsAdvisor::generateAdviceForRoute(CRoute* /*route*/, bool /*notify*/) {}
-
-void TsAdvisor::resetAdvice() {
-  std::lock_guard guard(mutex);
-  currentAdvice.store(nullptr);
-  nextAdvice.store(nullptr);
-  std::vector<std::shared_ptr<TsAdvice>>().swap(adviceList);
-}
-
-float TsAdvisor::getSpeedLimitKmh(uint32_t storedLimit, std::string_view countryCode) const {
-  constexpr float kKmPerMile = 1.6093f;
-  const auto limit = static_cast<float>(storedLimit & 0xFFu);
-  const bool miles =
-      std::find(mileCountries.begin(), mileCountries.end(), countryCode) != mileCountries.end();
-  return miles ? limit * kKmPerMile : limit;
-}
-
-float TsAdvisor::getSegmentSpeedLimitKmh(const SegmentForMatching& segment) const {
-  return getSpeedLimitKmh(segment.speedLimitCode, CountryCodeTable::codeOf(segment.countryCode));
-}
-
-void TsAdvisor::clearNavigationFlag() {
-  lastSpeedWarningTime = 0;
-}
-
-void TsAdvisor::onRouteAcknowledged() {
-  adviceEnabled = true;
-  destinationReached = false;
 }
 
 std::shared_ptr<TsAdvisorConfiguration> TsAdvisor::nextConfiguration() const {

@@ -4,12 +4,15 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "shared/vxcc/advice/AdviceReport.h"
 #include "shared/vxcc/advice/AdviceRouteSource.h"
 #include "shared/vxcc/advice/PublishedValue.h"
 #include "shared/vxcc/advice/config/AdviceVoice.h"
@@ -20,6 +23,7 @@ class CRoute;
 class RouteItem;
 class SegmentForMatching;
 class TsAdvice;
+class TsAdviceGenerator;
 
 // The engine's navigation advisor and the settings the flat interface gives it. The
 // settings are applied on the interface thread without the advisor's mutex while the
@@ -60,23 +64,42 @@ class TsAdvisor {
   // or list to work on throughout.
   AdviceVoice voice() const;
 
-  // Advice along a followed route. The advice generator that fills currentAdvice,
-  // nextAdvice and adviceList does not exist yet: these are called where the matcher and
-  // the flat interface need them and give no advice, no warning and no text.
+  // Advice along a followed route, from the matcher's and the route follower's threads.
+  // Both only try the advisor's mutex: a busy advisor skips the update. A route update sends
+  // an advice to the new-advice slot only when it became due.
   void updateAdviceOnRoute(int32_t x, int32_t y);
-  // The advance result: 1 when the advice is new or must be repeated, else 0.
+  // Advances as forced and sends the current advice whatever the result. The advance
+  // result: 1 when the advice is new or must be repeated, else 0.
   int32_t updateAdviceAtLocation(int32_t x, int32_t y);
-  // Speeds in metres per second; a replacing limit of 0 keeps the road's own.
+  // Compares the speed (metres per second) with the road's limit and warns through the
+  // speed-exceeded slot. The replacing limit is in the road's own unit (low 8 bits); 0
+  // keeps the road's own. A speed that is no measurement (not finite, negative) is passed
+  // over. Nothing happens while advice is off.
   void checkSpeedOnRoute(double speed, const std::shared_ptr<RouteItem>& item,
                          int32_t replacingLimit);
   void checkSpeedInFreeDrive(double speed, const SegmentForMatching& segment,
                              int32_t replacingLimit);
+  // Speaks message `kind` (1 to 12, messageName) through the new-advice slot; `value` is the
+  // speed limit in km/h said by "$speed_limit".
   void saySpeedLimit(int32_t kind, int32_t value);
+  // Speaks the place warning of configuration key `key` with its distance in metres.
+  void buildPoiWarning(const std::string& key, int32_t metres);
   // The distance as display text in the measurement unit.
   std::string formatDistanceForDisplay(int32_t metres) const;
+  // Every advice of the route into adviceList, waiting for the mutex, and steps to its first
+  // advice, sent when notify. While a route is followed, its advice is kept aside until
+  // resetAdvice, and updates are skipped meanwhile.
   void generateAdviceForRoute(CRoute* route, bool notify);
-  // Drops the current and next advice and the advice list.
+  // Drops the advice list. The advice of a followed route kept aside by a list comes back;
+  // otherwise the generator restarts and the current and next advice are dropped.
   void resetAdvice();
+  // Every advice of a route to a place, appended to `advice`, with a generator of its own:
+  // the followed route's advice and the advice list stay as they are.
+  void createPoiAdvice(CRoute* route, std::vector<std::shared_ptr<TsAdvice>>& advice);
+  // Steps to the next advice of adviceList, sending it when asked.
+  void nextAdviceInList(bool send);
+  // Route server answers have no effect on advice.
+  void onServerAnswer() {}
 
   // A road's speed limit in km/h from its stored limit byte (the low 8 bits; 0 for none)
   // and its country's two-letter code: the mileCountries store miles per hour. A route
@@ -107,11 +130,15 @@ class TsAdvisor {
   PublishedValue<std::shared_ptr<TsAdvice>> currentAdvice;
   PublishedValue<std::shared_ptr<TsAdvice>> nextAdvice;
   PublishedValue<std::shared_ptr<TsAdvisorConfiguration>> configuration;
-  // Under mutex: the route's advice in route order, the index of currentAdvice in it and
-  // the id of the route followed.
+  // Under mutex: the generator following the route, the route's advice in route order, the
+  // index of currentAdvice in it and the id of the route followed.
+  std::shared_ptr<TsAdviceGenerator> generator;
   std::vector<std::shared_ptr<TsAdvice>> adviceList;
   int32_t currentIndex = 0;
   int32_t routeId = 0;
+  // Under mutex: reports gathered while advancing (continue sentences), sent by the update
+  // once the mutex is released.
+  std::vector<AdviceReport> pendingReports;
   // Set while advancing on a location update or generating a whole list.
   std::atomic<bool> locationMode{false};
   // The fix of the last update, integer Mercator.
@@ -125,6 +152,11 @@ class TsAdvisor {
   std::atomic<int32_t> lastSpeedWarningTime{0};
   // The exceeded state last reported.
   std::atomic<bool> speedExceeded{false};
+  // Seconds since the epoch, read by speed warnings and arrival times; tests set a clock
+  // of their own.
+  using WallClock = int64_t (*)();
+  static int64_t systemWallClock();
+  std::atomic<WallClock> wallClock{&systemWallClock};
   // Countries whose stored speed limits are miles per hour.
   const std::vector<std::string> mileCountries{"US", "GB", "IM"};
   // Written by the settings, by advancing along a route and when a route is acknowledged,
@@ -149,6 +181,41 @@ class TsAdvisor {
   PublishedValue<std::string> language{"en_us"};
 
  private:
+  // What a followed route's advice needs to go on where it was.
+  struct FollowedAdvice {
+    std::shared_ptr<TsAdviceGenerator> generator;
+    std::shared_ptr<TsAdvice> current;
+    std::shared_ptr<TsAdvice> next;
+    int32_t index = 0;
+    int32_t routeId = 0;
+  };
+  struct Advance {
+    int32_t result = 0;
+    std::vector<AdviceReport> reports;
+  };
+  // One step of the generator along the followed route at the stored position, forced on a
+  // location update; the reports to send once the mutex is released.
+  Advance advance(bool location);
+  // The advice of the route from its start into `sink`, with `listGenerator`; the mutex is
+  // held.
+  template <typename Sink>
+  void generateWholeRoute(TsAdviceGenerator& listGenerator, CRoute* route, Sink&& sink);
+
+  // Under mutex: the route of the last advance, kept alive while it is advised, and a
+  // followed route's advice while a list is out.
+  std::shared_ptr<CRoute> adviceRoute_;
+  std::optional<FollowedAdvice> followedAside_;
+
+  // Reports and remembers the speed state for a speed above `limit` by more than
+  // `tolerance`, all in metres per second.
+  void speedWarning(double speed, double tolerance, double limit);
+  // The value of a message placeholder (kMessageDistance ...) in the voice.
+  std::string messagePlaceholderValue(const AdviceVoice& voice, int32_t code,
+                                      int32_t speedLimitKmh) const;
+
+  // The speed of the last speed check, metres per second; NaN before any.
+  std::atomic<double> lastCheckedSpeed_{std::numeric_limits<double>::quiet_NaN()};
+
   // A new configuration taking over the published one (or a fresh one with the
   // resources folder and the unit), for a change to be made before it is published.
   std::shared_ptr<TsAdvisorConfiguration> nextConfiguration() const;
