@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,7 +47,8 @@ class TsAdviceGenerator {
   // The announcement stage of the current advice at the last generate (3 beyond its
   // first announcement distance or when no maneuver lies ahead).
   int32_t stage() const { return stage_; }
-  // The route being advised: the one passed last, or the one the route source gave.
+  // The handle of the route the advisor's route source gave last, which keeps it alive
+  // while it is advised.
   std::shared_ptr<CRoute> adviceRoute() const { return adviceRoute_; }
 
   // Forgets both maneuvers, for a new route.
@@ -61,9 +63,14 @@ class TsAdviceGenerator {
  private:
   // The route's read lock is held by each of these.
   struct Pass;
+  // A pass over route_ in the voice; route_ is set.
+  Pass passOver(const AdviceVoice& voice) const;
   int32_t findNextManeuver(Pass& pass, int32_t& index) const;
   bool describeManeuver(Pass& pass, int32_t fromIndex, int32_t maneuverIndex, int32_t& type,
                         AdviceInfo& info) const;
+  // The direction and side of a turn at item m; a turn that measures as a U-turn
+  // changes the type.
+  void describeTurn(Pass& pass, std::size_t m, int32_t& type, AdviceInfo& info) const;
   void measureDistances(Pass& pass, int32_t fromIndex, int32_t maneuverIndex, AdviceInfo& info,
                         bool second) const;
   int32_t advise(Pass& pass, int32_t fromIndex, bool force, bool publish);

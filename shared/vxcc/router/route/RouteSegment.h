@@ -141,6 +141,8 @@ class RouteItem : public RouteSegment {
   std::string ref;
   std::string refSecond;
   std::string refThird;
+  // The number of the motorway exit the item leaves by; empty for none.
+  std::string exitNumber;
   int32_t refTextId = 0;
   bool nameLoaded = false;
   bool refLoaded = false;
