@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr float kMilesPerMetre = 0.0006214f;
 constexpr float kYardsPerMetre = 1.094f;
 constexpr float kFeetPerMetre = 3.281f;
 // Up to this many feet a distance of a mile or more is still given to the tenth of a mile

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+// Miles in a metre, for distances and speeds said in miles.
+inline constexpr float kMilesPerMetre = 0.0006214f;
+
 // Rounds a distance in whole metres the way advice says or shows it, in the measurement
 // system `unit` (a MeasurementUnit; any other value counts as miles and feet). Answers the
 // rounded number and leaves in `unit` the DistanceUnit it counts in. In display mode the

@@ -99,14 +99,15 @@ class RouteFollower {
   // Route progress
 
   // Records the matched position on the route: current item, via points, the advisor's
-  // advice and speed check, the route state. False without a route or a route item.
+  // advice and speed check, the route state. False without a route or a route item. A
+  // replacing speed limit is in the road's own unit, as stored (0: the road's own).
   bool advance(MatchedPosition& position, VXRouteState& state, bool speedCheck,
-               int32_t speedLimitOverrideKmh);
+               int32_t replacingLimit);
   // Via-point areas entered and left, via points reached.
   void checkViaPoints(const MatchedPosition& position);
   // The route state of the position while the advisor has a current advice.
   void fillRouteState(const MatchedPosition& position, VXRouteState& state,
-                      int32_t speedLimitOverrideKmh);
+                      int32_t replacingLimit);
   // The via points ahead, `itemRest` metres being left on the current item.
   void fillViaPointInfos(VXRouteState& state, int32_t itemRest);
   // Moves the position ahead along the route by the distance the fixes lag behind at the

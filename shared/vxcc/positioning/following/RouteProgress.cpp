@@ -82,7 +82,7 @@ int32_t nonNegativeTruncate(double value) {
 }  // namespace
 
 bool RouteFollower::advance(MatchedPosition& position, VXRouteState& state, bool speedCheck,
-                            int32_t speedLimitOverrideKmh) {
+                            int32_t replacingLimit) {
   if (!route_ || !position.routeItem) {
     return false;
   }
@@ -94,10 +94,10 @@ bool RouteFollower::advance(MatchedPosition& position, VXRouteState& state, bool
   TsAdvisor& advisor = *currentAdvisor();
   advisor.updateAdviceOnRoute(position.x, position.y);
   if (speedCheck) {
-    advisor.checkSpeedOnRoute(position.speed, position.routeItem, speedLimitOverrideKmh);
+    advisor.checkSpeedOnRoute(position.speed, position.routeItem, replacingLimit);
   }
   advanceRan = true;
-  fillRouteState(position, state, speedLimitOverrideKmh);
+  fillRouteState(position, state, replacingLimit);
   return true;
 }
 
@@ -155,7 +155,7 @@ void RouteFollower::checkViaPoints(const MatchedPosition& position) {
 }
 
 void RouteFollower::fillRouteState(const MatchedPosition& position, VXRouteState& state,
-                                   int32_t speedLimitOverrideKmh) {
+                                   int32_t replacingLimit) {
   engineLog(EngineLogModule::MapMatcher, "Updating the route status");
   TsAdvisor& advisor = *currentAdvisor();
   std::shared_ptr<TsAdvice> current;
@@ -183,11 +183,10 @@ void RouteFollower::fillRouteState(const MatchedPosition& position, VXRouteState
   state.currentSpeed = position.speed;
   const std::string_view country(item->countryCode,
                                  strnlen(item->countryCode, sizeof item->countryCode));
+  const uint32_t storedLimit =
+      replacingLimit != 0 ? static_cast<uint32_t>(replacingLimit) : item->getSpeedLimit();
   state.currentSpeedLimit =
-      (speedLimitOverrideKmh != 0
-           ? static_cast<double>(speedLimitOverrideKmh)
-           : static_cast<double>(advisor.getSpeedLimitKmh(item->getSpeedLimit(), country))) /
-      3.6;
+      static_cast<double>(advisor.getSpeedLimitKmh(storedLimit, country)) / 3.6;
   const auto adviceDistanceMetres = static_cast<uint32_t>(adviceDistance.load());
   const auto toAdvice = static_cast<uint32_t>(current->info.distanceToManeuver);
   state.signpostProgress =
