@@ -107,7 +107,7 @@ TEST(AdvisorNavigationTest, WithoutGeneratedAdviceUpdatesSayNothingAndResetDrops
   advisor.checkSpeedOnRoute(40.0, nullptr, 0);
   advisor.checkSpeedInFreeDrive(40.0, SegmentForMatching(), 0);
   EXPECT_EQ(spokenCount, 0);
-  EXPECT_EQ(advisor.formatDistanceForDisplay(1234), "");
+  EXPECT_EQ(advisor.formatDistanceForDisplay(1234), "1.2 km") << "shown without any advice";
 
   advisor.resetAdvice();
   std::lock_guard guard(advisor.mutex);
