@@ -29,7 +29,7 @@ bool TsAdvisor::announceContinue(const AdviceVoice& voice, const std::string& re
   const std::string tokens = expandTemplate(voice, *sentence, stretch);
   AdviceReport report;
   splitAdviceTokens(report.tokens, tokens, false);
-  report.text = plainTextOfTokens(*voice.configuration, tokens);
+  report.text = spokenTextOfTokens(*voice.configuration, tokens);
   pendingReports.push_back(std::move(report));
   return true;
 }

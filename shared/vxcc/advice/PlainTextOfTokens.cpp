@@ -33,3 +33,19 @@ std::string plainTextOfTokens(const TsAdvisorConfiguration& configuration,
   }
   return text;
 }
+
+std::string spokenTextOfTokens(const TsAdvisorConfiguration& configuration,
+                               std::string_view tokens) {
+  const std::string plain = plainTextOfTokens(configuration, tokens);
+  std::string spoken;
+  spoken.reserve(plain.size());
+  for (const char c : plain) {
+    if (c != ' ' || (!spoken.empty() && spoken.back() != ' ')) {
+      spoken += c;
+    }
+  }
+  if (!spoken.empty() && spoken.back() == ' ') {
+    spoken.pop_back();
+  }
+  return spoken;
+}

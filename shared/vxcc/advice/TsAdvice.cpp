@@ -23,10 +23,6 @@ std::string collapseBlanks(std::string_view text) {
   return collapsed;
 }
 
-std::string replaceDoubleBlanks(std::string_view text) {
-  return replaceAll(text, "  ", " ");
-}
-
 }  // namespace
 
 TsAdvice::TsAdvice(const AdviceVoice& voice, const AdviceInfo& description, CRoute* adviceRoute)
@@ -45,7 +41,7 @@ TsAdvice::TsAdvice(const AdviceVoice& voice, const AdviceInfo& description, CRou
     info.isLast = true;
   }
   const std::string tokens = expandTemplate(voice, *sentence, info);
-  audioText = plainTextOfTokens(configuration, tokens);
+  audioText = spokenTextOfTokens(configuration, tokens);
   displayText = collapseBlanks(plainTextOfTokens(configuration, display));
   splitAdviceTokens(audioAdvice->tokens, tokens, false);
   if (route != nullptr && info.maneuverIndex >= 0) {
@@ -68,8 +64,8 @@ void TsAdvice::appendCombined(const AdviceVoice& voice, const AdviceInfo& follow
   }
   const std::string tokens = expandTemplate(voice, *sentence, following);
   splitAdviceTokens(audioAdvice->tokens, tokens, true);
-  audioText += tokens;
-  audioText = replaceDoubleBlanks(plainTextOfTokens(configuration, audioText));
+  audioText += ' ';
+  audioText = spokenTextOfTokens(configuration, audioText + tokens);
 }
 
 int16_t TsAdvice::priorityAt(int32_t distanceToManeuver) {

@@ -51,13 +51,14 @@ TEST(AdviceExpansionTest, AdviceSaysItsStageTemplate) {
   // "$hasname" stops at the absent name: only the first token is said, and "$name" ends
   // the skip without a value.
   EXPECT_EQ(unnamed.audioAdvice->tokens, Tokens{"turn_o"});
-  EXPECT_EQ(unnamed.audioText, "turn  ");
+  EXPECT_EQ(unnamed.audioText, "turn");
 
   crossing.nextStreetName = text("Rue Grimaldi");
   const TsAdvice named(sounds, crossing, nullptr);
   EXPECT_EQ(named.audioAdvice->tokens, (Tokens{"turn_o", "into_o", "Rue Grimaldi"}));
-  // The suffixes leave the spoken text, and the display text's runs of blanks are one.
-  EXPECT_EQ(named.audioText, "turn  into Rue Grimaldi  ");
+  // The suffixes leave the spoken text; its runs of blanks are one and it ends with its last
+  // word, and the display text's runs of blanks are one.
+  EXPECT_EQ(named.audioText, "turn into Rue Grimaldi");
   EXPECT_EQ(named.displayText, "Turn into Rue Grimaldi ");
 
   // A bracketed placeholder before '|': the ')' is consumed, the '|' separates.
@@ -65,7 +66,7 @@ TEST(AdviceExpansionTest, AdviceSaysItsStageTemplate) {
   tStreet.direction = kDirectionLeft;
   const TsAdvice left(sounds, tStreet, nullptr);
   EXPECT_EQ(left.audioAdvice->tokens, (Tokens{"left_o", "now_c"}));
-  EXPECT_EQ(left.audioText, "left now ");
+  EXPECT_EQ(left.audioText, "left now");
   EXPECT_FALSE(left.info.isLast);
 
   // '@' marks the final advice and is never said.
@@ -231,7 +232,7 @@ TEST(AdviceExpansionTest, SpeechFitsNamesWithTheWordRules) {
   AdviceInfo info = maneuver(kAdviceCrossing);
   info.nextStreetName = text("Pacific Coast Highway");
   const TsAdvice named(speech, info, nullptr);
-  EXPECT_EQ(named.audioText, "turn onto the Pacific Coast Highway ");
+  EXPECT_EQ(named.audioText, "turn onto the Pacific Coast Highway");
   EXPECT_EQ(named.audioAdvice->tokens, Tokens{"turn onto the Pacific Coast Highway"});
 
   info.nextStreetName.reset();
