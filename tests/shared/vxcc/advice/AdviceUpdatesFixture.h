@@ -48,15 +48,49 @@ class NewAdviceRecorder {
 };
 
 // A followed route published through a route manager, which the advisor reads as its route
-// source: a street east for `approachMetres`, a right turn, and a street south for
-// `finalMetres` to the destination, where the road also goes on ahead and to the left. The hand-written configuration announces every maneuver
-// at 1000, 400 and 100 m, each stage with a token of its own ("turn_far", "turn_middle",
-// "turn_now"; "destination_far" ... for the final advice).
+// source: a street east for kApproachMetres, a right turn where the road also goes on ahead
+// and to the left, and a street south for kFinalMetres to the destination. The hand-written
+// configuration announces every maneuver at 1000, 400 and 100 m, each stage with a token of
+// its own ("turn_far", "turn_middle", "turn_now"; "destination_far" ... for the final one).
 class AdviceUpdatesFixture : public ::testing::Test {
- protected:
+ public:
   static constexpr int32_t kApproachMetres = 2000;
   static constexpr int32_t kFinalMetres = 500;
 
+  // Mercator units per metre at the fixtures' latitude.
+  static double unitsPerMetre() {
+    static const double units =
+        1000.0 / mercatorDistanceMeters(RouteFixture::at(0, 0), RouteFixture::at(1000, 0));
+    return units;
+  }
+  static int32_t units(double metres) {
+    return static_cast<int32_t>(std::lround(metres * unitsPerMetre()));
+  }
+
+  // The fixture's route with its own id, finished and not yet published.
+  static std::shared_ptr<CRoute> turnRoute(int32_t id) {
+    RouteFixture fixture;
+    const int32_t east = units(kApproachMetres);
+    fixture.item({RouteFixture::at(0, 0), RouteFixture::at(east, 0)});
+    RouteItem& turned =
+        fixture.item({RouteFixture::at(east, 0), RouteFixture::at(east, units(kFinalMetres))});
+    // A crossing: the road goes on ahead and to the left.
+    const MercatorPosition crossing = RouteFixture::at(east, 0);
+    RouteFixture::allowed(turned, {crossing, RouteFixture::at(east + units(200), 0)});
+    RouteFixture::allowed(turned, {crossing, RouteFixture::at(east, -units(200))});
+    fixture.finish();
+    fixture.route->uniqueId = id;
+    fixture.route->setStatus(eSUCCESS);
+    fixture.route->source = CRouterOutput::kSourceOnboard;
+    return fixture.route;
+  }
+
+  // The hand-written sound files of the fixture.
+  static std::string configurationFolder() {
+    return std::string(YPK_ADVICE_CONFIG_FIXTURES) + "/updates";
+  }
+
+ protected:
   void SetUp() override {
     NewAdviceRecorder::instance().take();
     VXCallbackRegistry::instance().set(kSignalNewAdviceSlot, &NewAdviceRecorder::record);
@@ -72,35 +106,14 @@ class AdviceUpdatesFixture : public ::testing::Test {
   }
 
   bool loadConfiguration() {
-    return advisor.setConfigurationPath(std::string(YPK_ADVICE_CONFIG_FIXTURES) + "/updates");
-  }
-
-  // Mercator units per metre at the fixtures' latitude.
-  static double unitsPerMetre() {
-    static const double units =
-        1000.0 / mercatorDistanceMeters(RouteFixture::at(0, 0), RouteFixture::at(1000, 0));
-    return units;
-  }
-  static int32_t units(double metres) {
-    return static_cast<int32_t>(std::lround(metres * unitsPerMetre()));
+    return advisor.setConfigurationPath(configurationFolder());
   }
 
   // A new route with its own id, published as the manager's current route.
   std::shared_ptr<CRoute> publishRoute(int32_t id) {
-    RouteFixture fixture;
-    const int32_t east = units(kApproachMetres);
-    fixture.item({RouteFixture::at(0, 0), RouteFixture::at(east, 0)});
-    RouteItem& turned =
-        fixture.item({RouteFixture::at(east, 0), RouteFixture::at(east, units(kFinalMetres))});
-    // A crossing: the road goes on ahead and to the left.
-    RouteFixture::allowed(turned, {RouteFixture::at(east, 0), RouteFixture::at(east + units(200), 0)});
-    RouteFixture::allowed(turned, {RouteFixture::at(east, 0), RouteFixture::at(east, -units(200))});
-    fixture.finish();
-    fixture.route->uniqueId = id;
-    fixture.route->setStatus(eSUCCESS);
-    fixture.route->source = CRouterOutput::kSourceOnboard;
-    manager_->publishRoute(fixture.route, SRouteManagerInput());
-    return fixture.route;
+    std::shared_ptr<CRoute> route = turnRoute(id);
+    manager_->publishRoute(route, SRouteManagerInput());
+    return route;
   }
 
   // The traveller on `item`, `metresBefore` the end of it, matched as route following does.

@@ -91,7 +91,7 @@ void recordAdvice(const std::vector<std::string>& /*tokens*/, int /*flag*/,
   ++spokenCount;
 }
 
-TEST(AdvisorNavigationTest, WithoutGeneratedAdviceUpdatesSayNothingAndResetDropsWhatIsHeld) {
+TEST(AdvisorNavigationTest, WithoutAConfigurationUpdatesSayNothingAndResetDropsWhatIsHeld) {
   VXCallbackRegistry::instance().set(kSignalNewAdviceSlot, &recordAdvice);
   TsAdvisor advisor;
   advisor.onRouteAcknowledged();

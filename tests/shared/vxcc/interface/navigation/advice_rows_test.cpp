@@ -13,6 +13,7 @@
 
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 #include "shared/vxcc/interface/navigation/VXFcdInterface.h"
@@ -23,6 +24,7 @@
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
 #include "shared/vxcc/state/VXEngineState.h"
+#include "tests/shared/vxcc/advice/AdviceUpdatesFixture.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 
 namespace {
@@ -170,8 +172,38 @@ TEST_F(AdviceRowsTest, AdviceListOfAHeldRouteLeavesTheAdvisorWithoutAdvice) {
 
   publishRoute(41);
   VX_GetAdviceList(41, &advice);
-  EXPECT_TRUE(advice.empty()) << "the advisor generates no advice yet";
+  EXPECT_TRUE(advice.empty()) << "a route without items has no maneuver";
   EXPECT_FALSE(holds());
+}
+
+TEST_F(AdviceRowsTest, AdviceListExportsEachAdviceWithAPictureOfItsCrossing) {
+  start();
+  const std::shared_ptr<TsAdvisor> advisor = currentAdvisor();
+  advisor->resourcesPath = std::string(YPK_ADVISOR_CONFIGS);
+  ASSERT_TRUE(advisor->setConfigurationPath(AdviceUpdatesFixture::configurationFolder()));
+  const std::shared_ptr<CRoute> route = AdviceUpdatesFixture::turnRoute(43);
+  // The folder the route made for itself, removed with it.
+  const std::string pictures = scratch / "route43";
+  ASSERT_TRUE(makeDirRecursive(pictures));
+  route->tempFolder = pictures;
+  SRouteManagerInput input;
+  routeManager().publishRoute(route, input);
+
+  std::vector<VXAdviceInfoExport> advice;
+  VX_GetAdviceList(43, &advice);
+  ASSERT_EQ(advice.size(), 2u);
+  EXPECT_EQ(advice[0].maneuverIndex, 0) << "the right turn";
+  EXPECT_EQ(advice[0].audioTokens, std::vector<std::string>{"turn_far"});
+  EXPECT_EQ(advice[1].maneuverIndex, 1) << "the destination";
+  EXPECT_TRUE(advice[1].isLast);
+  EXPECT_EQ(advice[1].audioTokens, std::vector<std::string>{"destination_far"});
+  // Each advice with a crossing has its picture, numbered in advice order.
+  for (std::size_t i = 0; i < advice.size(); ++i) {
+    const std::string picture = pictures + "/list/" + std::to_string(i + 1) + ".png";
+    EXPECT_EQ(advice[i].visualAdviceFile, picture);
+    EXPECT_GT(fileSize(picture), 0) << picture;
+  }
+  EXPECT_EQ(advisor->currentAdvice.load(), nullptr);
 }
 
 TEST_F(AdviceRowsTest, TripsStartWithTheRouteModeOfTheFollowableRoute) {
