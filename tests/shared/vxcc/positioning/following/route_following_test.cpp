@@ -252,6 +252,12 @@ TEST_F(RouteFollowingTest, TheRouteStateShowsSignpostProgressDistanceAndTheViaPo
   // 72 m driven of the via point's 200; no speed limit: the item's rest at 50 km/h.
   EXPECT_NEAR(state.viaPoints[0].distanceTo, 200 - 1.5 * 48.3, 2.0);
 
+  // A replacing limit is in the road's own unit: 30 on a road of Great Britain is 30 mph.
+  route->items[1]->countryCode[0] = 'G';
+  route->items[1]->countryCode[1] = 'B';
+  ASSERT_TRUE(follower.advance(position, state, false, 30));
+  EXPECT_NEAR(state.currentSpeedLimit, 30 * 1.6093 / 3.6, 1e-4);
+
   // Without an advice the record stays as it was.
   current_advice::set(nullptr);
   MatchedPosition later = hand_route::onRoute(*route, kStartLongitude + 3.5 * kItemDegrees, 3);
