@@ -65,6 +65,15 @@ std::string wholeNumberText(float number, std::string_view word) {
   return text;
 }
 
+// The count numberText says a distance's number as; its word form follows that count, so
+// that 1.05 km is said "1 kilometer" and 3.1 miles "3 miles".
+float saidCount(const AdviceVoice& voice, int32_t unit, float number) {
+  const bool decimal = voice.textToSpeech && !voice.configuration->imperial() &&
+                       unit == kUnitKilometres && number < kDecimalKilometresBelow &&
+                       static_cast<double>(number) - 1.0 >= kPluralFrom;
+  return decimal ? std::round(number * 10.0f) / 10.0f : std::floor(number);
+}
+
 }  // namespace
 
 AdviceText adviceSentence(const AdviceVoice& voice, AdviceInfo& info) {
@@ -228,8 +237,9 @@ std::string distanceText(const AdviceVoice& voice, int32_t metres) {
   int32_t unit = 0;
   const float number = spokenDistance(configuration, metres, unit);
   const std::string_view unitKey = unitName(unit);
-  const std::string word = voice.textToSpeech ? pluralWord(configuration, number, unitKey)
-                                              : wordForm(configuration, unitKey, number >= 2.0f);
+  const float said = saidCount(voice, unit, number);
+  const std::string word = voice.textToSpeech ? pluralWord(configuration, said, unitKey)
+                                              : wordForm(configuration, unitKey, said >= 2.0f);
   std::string text = numberText(voice, unit, number, word);
   if (const std::string* value = configuration.getValue(text)) {
     return *value;

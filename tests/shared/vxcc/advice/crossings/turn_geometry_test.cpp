@@ -268,47 +268,6 @@ TEST(TsVisualAdviceTest, DrawsEachAdviceType) {
   EXPECT_TRUE(destination.allowedAngles.empty());
 }
 
-// Four arms round a circle of radius 200 about the origin, entered from the south. With
-// right-hand traffic the circle turns counter-clockwise on the map (east, north, west);
-// with left-hand traffic it is the mirror image. `exitNumber` counts exits from the entry.
-std::shared_ptr<CRoute> fourArmRoundabout(bool rightHand, int exitNumber) {
-  const int32_t side = rightHand ? 1 : -1;
-  const int32_t r = 200;
-  const int32_t d = 141;  // r / sqrt(2)
-  // The arms after the south one, in driving order, each with the arc's middle before it.
-  const MercatorPosition arms[] = {RouteFixture::at(side * r, 0), RouteFixture::at(0, -r),
-                                   RouteFixture::at(-side * r, 0), RouteFixture::at(0, r)};
-  const MercatorPosition middles[] = {RouteFixture::at(side * d, d), RouteFixture::at(side * d, -d),
-                                      RouteFixture::at(-side * d, -d),
-                                      RouteFixture::at(-side * d, d)};
-  const auto outward = [](MercatorPosition arm, int32_t factor) {
-    const MercatorPosition o = RouteFixture::kOrigin;
-    return MercatorPosition{o.x + (arm.x - o.x) * factor, o.y + (arm.y - o.y) * factor};
-  };
-
-  RouteFixture fixture(rightHand);
-  const MercatorPosition south = RouteFixture::at(0, r);
-  fixture.item({outward(south, 3), south});
-  MercatorPosition from = south;
-  for (int arc = 0; arc < exitNumber; ++arc) {
-    RouteItem& onCircle = fixture.roundaboutItem({from, middles[arc], arms[arc]});
-    if (arc == 0) {
-      // Entering, the circle also leads back against its direction.
-      Crossroad& back = RouteFixture::forbidden(onCircle, {middles[3], south});
-      back.setAttributeFlag1(true);
-    } else {
-      // The arm passed before this arc is an exit not taken.
-      RouteFixture::allowed(onCircle, {outward(from, 2), outward(from, 3)});
-    }
-    from = arms[arc];
-  }
-  RouteItem& exit = fixture.item({from, outward(from, 3)});
-  Crossroad& onward = RouteFixture::allowed(exit, {middles[exitNumber], arms[exitNumber]});
-  onward.setAttributeFlag1(true);
-  fixture.finish();
-  return fixture.route;
-}
-
 TEST(TsVisualAdviceTest, FourArmRoundaboutEnteredFromTheSouth) {
   struct Case {
     bool rightHand;
