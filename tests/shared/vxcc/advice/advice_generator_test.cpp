@@ -13,6 +13,7 @@
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/TsAdviceGenerator.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
+#include "shared/vxcc/advice/config/AdviceDirection.h"
 #include "shared/vxcc/advice/config/AdviceType.h"
 #include "shared/vxcc/advice/config/TsAdvisorConfiguration.h"
 #include "shared/vxcc/base/projection/Mercator.h"
@@ -55,7 +56,8 @@ int32_t units(double metres) {
 // north, a right turn at a crossing into "Ulmenstraße", 1,500 m east to a roundabout of
 // radius 120 m entered from the west, its second exit (straight across, the south arm being
 // the first) into "Marktplatz", and 600 m east to the destination, which lies 40 m to the
-// north of the street's end, on the left.
+// north of the street's end, on the left. A shorter street and roundabout bring the
+// maneuvers close together.
 class ThreeManeuverRoute {
  public:
   static constexpr std::size_t kTurnItem = 0;
@@ -63,10 +65,10 @@ class ThreeManeuverRoute {
   static constexpr std::size_t kRoundaboutExitItem = 3;
   static constexpr std::size_t kDestinationItem = 4;
 
-  ThreeManeuverRoute() {
+  explicit ThreeManeuverRoute(double streetMetres = 1500, double radiusMetres = 120) {
     const int32_t north = -units(1200);
-    const int32_t east = units(1500);
-    const int32_t r = units(120);
+    const int32_t east = units(streetMetres);
+    const int32_t r = units(radiusMetres);
     const int32_t d = static_cast<int32_t>(std::lround(r / std::sqrt(2.0)));
     const MercatorPosition turn = RouteFixture::at(0, north);
     const MercatorPosition west = RouteFixture::at(east, north);
@@ -202,6 +204,73 @@ TEST(TsAdviceGeneratorTest, ThreeManeuversInTheBundlesVoices) {
     EXPECT_EQ(advice[1]->info.roundaboutExit, 2);
     EXPECT_FALSE(advice[1]->info.isLast);
     EXPECT_TRUE(advice[2]->info.isLast);
+  }
+}
+
+TEST(TsAdviceGeneratorTest, ManeuversCloseTogetherAreSaidInOneSentence) {
+  const AdviceVoice voice = bundleVoice(kEnglish, true);
+  TsAdvisor advisor;
+  ThreeManeuverRoute drive(40, 30);
+  TsAdviceGenerator generator(advisor, true);
+  // From 90 m before the turn the roundabout's exit is 176 m on, within M_M's 220 m but
+  // beyond its 90 m.
+  drive.placeBefore(advisor, ThreeManeuverRoute::kTurnItem, 90);
+  ASSERT_EQ(generator.generate(voice, 0, false, false, &drive.route()), 1);
+  EXPECT_EQ(generator.current().combineMode, 1);
+  EXPECT_EQ(generator.currentAdvice()->audioText,
+            "turn right onto Ulmenstraße then at the roundabout take the second exit");
+  EXPECT_EQ(generator.currentAdvice()->secondVisualAdvice, generator.nextAdvice()->visualAdvice);
+  // Far from the turn the two are said apart.
+  drive.placeBefore(advisor, ThreeManeuverRoute::kTurnItem, 400);
+  generator.generate(voice, 0, false, false, &drive.route());
+  EXPECT_EQ(generator.current().combineMode, 0);
+}
+
+TEST(TsAdviceGeneratorTest, AMotorwayForkIntoANumberedExitIsAnExit) {
+  const AdviceVoice voice = bundleVoice(kEnglish, true);
+  struct Case {
+    const char* exitNumber;
+    int32_t type;
+    int32_t direction;
+    int32_t orientation;
+  };
+  const Case cases[] = {
+      {"", kAdviceMotorwayCross, kDirectionSlightRight, 3},
+      {"42", kAdviceMotorwayExit, kDirectionSlightRight, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exitNumber);
+    // North on a motorway to a fork: the route bears 20 degrees right, the other motorway
+    // 20 degrees left.
+    RouteFixture fixture;
+    const int32_t north = -units(2000);
+    const MercatorPosition fork = RouteFixture::at(0, north);
+    fixture.item({RouteFixture::at(0, 0), fork}, 9);
+    RouteItem& right =
+        fixture.item({fork, RouteFixture::at(units(171), north - units(470))}, 9);
+    right.exitNumber = c.exitNumber;
+    right.setAttributeClass(3);
+    RouteFixture::allowed(right, {fork, RouteFixture::at(-units(171), north - units(470))}, 9);
+    fixture.item({RouteFixture::at(units(171), north - units(470)),
+                  RouteFixture::at(units(171), north - units(1470))},
+                 9);
+    fixture.finish();
+    fixture.route->destinationX = RouteFixture::at(units(171), north - units(1470)).x;
+    fixture.route->destinationY = RouteFixture::at(units(171), north - units(1470)).y;
+    TsAdvisor advisor;
+    advisor.x = RouteFixture::at(0, -units(1500)).x;
+    advisor.y = RouteFixture::at(0, -units(1500)).y;
+    TsAdviceGenerator generator(advisor, true);
+    ASSERT_EQ(generator.generate(voice, 0, false, false, fixture.route.get()), 1);
+    const AdviceInfo& exit = generator.current();
+    EXPECT_EQ(exit.type, c.type);
+    EXPECT_EQ(exit.direction, c.direction);
+    EXPECT_TRUE(exit.onRight);
+    EXPECT_EQ(exit.orientation, c.orientation);
+    EXPECT_EQ(exit.exitNumber != nullptr, c.exitNumber[0] != 0);
+    if (exit.exitNumber != nullptr) {
+      EXPECT_EQ(*exit.exitNumber, c.exitNumber);
+    }
   }
 }
 
