@@ -13,9 +13,9 @@ bool TsAdvisor::announceContinue(const AdviceVoice& voice, const std::string& re
   if (!voice.englishUS || voice.configuration == nullptr) {
     return false;
   }
-  const AdviceText sentence = typeSentence(
-      *voice.configuration,
-      reference.empty() ? kAdviceContinueDistance : kAdviceContinueDistanceStreet);
+  const AdviceText sentence =
+      typeSentence(*voice.configuration,
+                   reference.empty() ? kAdviceContinueDistance : kAdviceContinueDistanceStreet);
   if (sentence == nullptr) {
     return false;
   }

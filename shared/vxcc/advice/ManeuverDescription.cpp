@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 
 #include "shared/vxcc/advice/AdviceGeneratorPass.h"
 #include "shared/vxcc/advice/RoundaboutExits.h"
@@ -73,8 +74,7 @@ bool TsAdviceGenerator::describeManeuver(Pass& pass, int32_t fromIndex, int32_t 
   }
   const auto m = static_cast<std::size_t>(maneuverIndex);
   const RouteItem& from = *items[static_cast<std::size_t>(fromIndex)];
-  const std::shared_ptr<RouteItem>& maneuverHandle = items[m];
-  const RouteItem& maneuver = *maneuverHandle;
+  const RouteItem& maneuver = *items[m];
   const RouteItem* next = m + 1 < items.size() ? items[m + 1].get() : nullptr;
   const TsAdvisorConfiguration& configuration = *pass.voice.configuration;
 
@@ -83,10 +83,9 @@ bool TsAdviceGenerator::describeManeuver(Pass& pass, int32_t fromIndex, int32_t 
   info.maneuverIndex = maneuverIndex;
   info.combineMode = 0;
   info.maneuverRoadClass = static_cast<int32_t>(maneuver.getLevel());
-  info.maneuverPoint = maneuver.points.empty()
-                           ? std::array<int32_t, 2>{0, 0}
-                           : std::array<int32_t, 2>{maneuver.points.back().x,
-                                                    maneuver.points.back().y};
+  info.maneuverPoint = maneuver.points.empty() ? std::array<int32_t, 2>{0, 0}
+                                               : std::array<int32_t, 2>{maneuver.points.back().x,
+                                                                        maneuver.points.back().y};
   const std::array<int32_t, 3> places =
       configuration.getAdvicePlaces(type, roadCategory(maneuver.getOsmType()), maneuver.isUrban())
           .value_or(std::array<int32_t, 3>{0, 0, 0});
@@ -109,26 +108,54 @@ bool TsAdviceGenerator::describeManeuver(Pass& pass, int32_t fromIndex, int32_t 
       info.nextStreetName = streetName(pass.route, k, configuration, pass.texts);
     }
     info.nextRoadType = next->getOsmType();
-    info.nextReference =
-        roadReference(pass.route, m + 1,
-                      textToSpeech_ ? ReferenceForm::kPlain : ReferenceForm::kSpelled,
-                      configuration, pass.texts);
+    info.nextReference = roadReference(
+        pass.route, m + 1, textToSpeech_ ? ReferenceForm::kPlain : ReferenceForm::kSpelled,
+        configuration, pass.texts);
     if (!next->exitNumber.empty() &&
         (type == kAdviceMotorwayLink || type == kAdviceMotorwayCross)) {
       type = kAdviceMotorwayExit;
     }
   }
-  if (info.nextStreetName == nullptr && (type == kAdviceDestination ||
-                                         type == kAdviceDestinationStreet || type == kAdviceLast)) {
+  if (info.nextStreetName == nullptr &&
+      (type == kAdviceDestination || type == kAdviceDestinationStreet || type == kAdviceLast)) {
     // The destination lies on the maneuver item itself: its street is the one reached.
     info.nextStreetName = info.streetName;
   }
 
+  try {
+    describeType(pass, m, type, info);
+  } catch (const std::out_of_range&) {
+    // A measurement that reaches past the route's items leaves the maneuver undescribed.
+    return false;
+  }
+  if (type == kAdviceMotorwayExit && next != nullptr) {
+    info.exitNumber = textOrNone(next->exitNumber);
+  }
+  if (type == kAdviceMotorwayEnter || type == kAdviceMotorwayLink || type == kAdviceMotorwayCross) {
+    for (std::size_t k = m + 1; k < items.size(); ++k) {
+      if (items[k]->getOsmType() == kMotorway) {
+        info.orientation = static_cast<int32_t>(items[k]->getAttributeClass());
+        break;
+      }
+    }
+  }
+  if (info.nextReference != nullptr && info.nextStreetName != nullptr &&
+      equalIgnoringCase(*info.nextReference, *info.nextStreetName)) {
+    info.nextReference.reset();
+  }
+  info.type = type;
+  return true;
+}
+
+void TsAdviceGenerator::describeType(Pass& pass, std::size_t m, int32_t& type,
+                                     AdviceInfo& info) const {
+  const auto& items = pass.route.items;
+  const RouteItem* next = m + 1 < items.size() ? items[m + 1].get() : nullptr;
   switch (type) {
     case kAdviceDestination:
     case kAdviceDestinationStreet:
     case kAdviceLast:
-      info.onRight = destinationOnRight(pass.route, maneuver, pass.turns);
+      info.onRight = destinationOnRight(pass.route, *items[m], pass.turns);
       break;
     case kAdviceDestinationRoundabout:
     case kAdviceUTurn:
@@ -140,7 +167,7 @@ bool TsAdviceGenerator::describeManeuver(Pass& pass, int32_t fromIndex, int32_t 
       route.measureAtItem(m, TurnAngle::kCrossingLength);
       TurnAngle branch(pass.turns);
       if (next != nullptr) {
-        branch.measureToListedRoad(maneuverHandle, *next, 0, TurnAngle::kAllowedList,
+        branch.measureToListedRoad(items[m], *next, 0, TurnAngle::kAllowedList,
                                    TurnAngle::kCrossingLength);
       }
       info.onRight = route.angle > branch.angle;
@@ -157,25 +184,6 @@ bool TsAdviceGenerator::describeManeuver(Pass& pass, int32_t fromIndex, int32_t 
       describeTurn(pass, m, type, info);
       break;
   }
-
-  if (type == kAdviceMotorwayExit && next != nullptr) {
-    info.exitNumber = textOrNone(next->exitNumber);
-  }
-  if (type == kAdviceMotorwayEnter || type == kAdviceMotorwayLink ||
-      type == kAdviceMotorwayCross) {
-    for (std::size_t k = m + 1; k < items.size(); ++k) {
-      if (items[k]->getOsmType() == kMotorway) {
-        info.orientation = static_cast<int32_t>(items[k]->getAttributeClass());
-        break;
-      }
-    }
-  }
-  if (info.nextReference != nullptr && info.nextStreetName != nullptr &&
-      equalIgnoringCase(*info.nextReference, *info.nextStreetName)) {
-    info.nextReference.reset();
-  }
-  info.type = type;
-  return true;
 }
 
 void TsAdviceGenerator::describeTurn(Pass& pass, std::size_t m, int32_t& type,
@@ -207,8 +215,8 @@ void TsAdviceGenerator::describeTurn(Pass& pass, std::size_t m, int32_t& type,
     if (near.angle < branch.angle && turn.angle >= branch.angle) {
       turn = near;
     }
-    const bool right = branch.direction == kDirectionStraightAhead ? turn.angle >= branch.angle
-                                                                     : turn.angle > 0;
+    const bool right =
+        branch.direction == kDirectionStraightAhead ? turn.angle >= branch.angle : turn.angle > 0;
     info.direction = right ? kDirectionSlightRight : kDirectionSlightLeft;
     info.onRight = right;
     return;

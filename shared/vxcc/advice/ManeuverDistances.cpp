@@ -43,11 +43,10 @@ void TsAdviceGenerator::measureDistances(Pass& pass, int32_t fromIndex, int32_t 
         int64_t{from.timeToDestination} - (goesOn ? goesOn->timeToDestination : 0);
     const MercatorPosition* points = from.points.data();
     const std::size_t count = from.points.size();
-    const int64_t left =
-        goesOn != nullptr
-            ? distanceToPolylineEnd(pass.position, points, count)
-            : int64_t{from.distanceToDestination} -
-                  distanceFromPolylineStart(pass.position, points, count);
+    const int64_t left = goesOn != nullptr
+                             ? distanceToPolylineEnd(pass.position, points, count)
+                             : int64_t{from.distanceToDestination} -
+                                   distanceFromPolylineStart(pass.position, points, count);
     remaining = std::min(length, left);
     remainingTime = duration != 0 && length != 0 ? duration * remaining / length : 0;
     if (goesOn != nullptr) {
@@ -59,10 +58,10 @@ void TsAdviceGenerator::measureDistances(Pass& pass, int32_t fromIndex, int32_t 
   info.timeToDestination = clampToInt(remainingTime);
   int64_t toManeuver = remaining - (after ? after->distanceToDestination : 0);
   if (toManeuver < 0) {
-    toManeuver = maneuver.points.empty()
-                     ? 0
-                     : static_cast<int64_t>(
-                           mercatorDistanceMeters(pass.position, maneuver.points.front()));
+    toManeuver =
+        maneuver.points.empty()
+            ? 0
+            : static_cast<int64_t>(mercatorDistanceMeters(pass.position, maneuver.points.front()));
   }
   info.distanceToManeuver = clampToInt(toManeuver);
   info.timeToManeuver = clampToInt(remainingTime - (after ? after->timeToDestination : 0));

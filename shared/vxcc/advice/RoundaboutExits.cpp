@@ -21,8 +21,7 @@ bool hasExitAtStart(const RouteItem& roundaboutItem, const TurnContext& context)
     if (!turn.valid) {
       continue;
     }
-    const bool outerSide =
-        roundaboutItem.isRightHandTraffic() ? turn.angle < 0 : turn.angle > 0;
+    const bool outerSide = roundaboutItem.isRightHandTraffic() ? turn.angle < 0 : turn.angle > 0;
     if (outerSide) {
       return road.firstPoint.x != 0 || road.firstPoint.y != 0;
     }

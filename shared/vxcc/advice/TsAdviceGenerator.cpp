@@ -70,13 +70,13 @@ int32_t TsAdviceGenerator::generate(const AdviceVoice& voice, int32_t fromIndex,
 }
 
 TsAdviceGenerator::Pass TsAdviceGenerator::passOver(const AdviceVoice& voice) const {
-  return Pass{voice,
-              *route_,
-              TurnContext{route_, &voice.configuration->angleIntervals(),
-                          advisor_.crossingDistance.load()},
-              RouteItemTexts(advisor_.mapTexts.load()),
-              MercatorPosition{advisor_.x.load(), advisor_.y.load()},
-              advisor_.simplifiedDestination.load()};
+  return Pass{
+      voice,
+      *route_,
+      TurnContext{route_, &voice.configuration->angleIntervals(), advisor_.crossingDistance.load()},
+      RouteItemTexts(advisor_.mapTexts.load()),
+      MercatorPosition{advisor_.x.load(), advisor_.y.load()},
+      advisor_.simplifiedDestination.load()};
 }
 
 int32_t TsAdviceGenerator::advise(Pass& pass, int32_t fromIndex, bool force, bool publish) {
@@ -143,9 +143,9 @@ void TsAdviceGenerator::combineWithNext(Pass& pass) {
   }
   int64_t first = next_.nearDistance;
   int64_t second = first + 1;
-  if (const std::optional<CombineThresholds> thresholds = combineThresholds(
-          *pass.voice.configuration, pass.route.items,
-          static_cast<std::size_t>(current_.maneuverIndex))) {
+  if (const std::optional<CombineThresholds> thresholds =
+          combineThresholds(*pass.voice.configuration, pass.route.items,
+                            static_cast<std::size_t>(current_.maneuverIndex))) {
     first = thresholds->first;
     second = thresholds->second;
   }
@@ -160,8 +160,7 @@ int32_t TsAdviceGenerator::announcementStage(Pass& pass, bool force, bool& isNew
     isNew = force;
     if (!force && routeGuidancePending_) {
       if (pass.voice.englishUS && advisor_.optionFlags[1].load()) {
-        advisor_.announceContinue(pass.voice,
-                                  current_.nextReference ? *current_.nextReference : "",
+        advisor_.announceContinue(pass.voice, current_.nextReference ? *current_.nextReference : "",
                                   distance);
       }
       routeGuidancePending_ = false;
@@ -192,8 +191,8 @@ int32_t TsAdviceGenerator::findNextManeuver(Pass& pass, int32_t& index) const {
       if (item == nullptr || (item->shortSegment != 0 && !(index == start && start == current))) {
         continue;
       }
-      const int32_t type = crossingAnalyzer_->analyze(static_cast<std::size_t>(index),
-                                                      pass.turns, pass.simplifiedDestination);
+      const int32_t type = crossingAnalyzer_->analyze(static_cast<std::size_t>(index), pass.turns,
+                                                      pass.simplifiedDestination);
       if (type != kAdviceNone) {
         return type;
       }

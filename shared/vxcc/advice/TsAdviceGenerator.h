@@ -68,6 +68,9 @@ class TsAdviceGenerator {
   int32_t findNextManeuver(Pass& pass, int32_t& index) const;
   bool describeManeuver(Pass& pass, int32_t fromIndex, int32_t maneuverIndex, int32_t& type,
                         AdviceInfo& info) const;
+  // What the maneuver's type adds to its description: the destination's side, the exit's
+  // side, the roundabout's exit number or the turn's direction.
+  void describeType(Pass& pass, std::size_t m, int32_t& type, AdviceInfo& info) const;
   // The direction and side of a turn at item m; a turn that measures as a U-turn
   // changes the type.
   void describeTurn(Pass& pass, std::size_t m, int32_t& type, AdviceInfo& info) const;

@@ -181,8 +181,8 @@ TEST(TsAdviceGeneratorTest, ThreeManeuversInTheBundlesVoices) {
        false,
        {},
        {{"in", "2", "HUNDRED_END", "meters", "turn", "right", "onto", "Ulmenstraße"},
-        {"in", "8", "HUNDRED_END", "meters", "at_the_roundabout", "take_the", "second_exit",
-         "onto", "Marktplatz"},
+        {"in", "8", "HUNDRED_END", "meters", "at_the_roundabout", "take_the", "second_exit", "onto",
+         "Marktplatz"},
         {"your_destination_is_just_ahead", "on_the_left"}}},
   };
   for (const Case& c : cases) {
@@ -246,8 +246,7 @@ TEST(TsAdviceGeneratorTest, AMotorwayForkIntoANumberedExitIsAnExit) {
     const int32_t north = -units(2000);
     const MercatorPosition fork = RouteFixture::at(0, north);
     fixture.item({RouteFixture::at(0, 0), fork}, 9);
-    RouteItem& right =
-        fixture.item({fork, RouteFixture::at(units(171), north - units(470))}, 9);
+    RouteItem& right = fixture.item({fork, RouteFixture::at(units(171), north - units(470))}, 9);
     right.exitNumber = c.exitNumber;
     right.setAttributeClass(3);
     RouteFixture::allowed(right, {fork, RouteFixture::at(-units(171), north - units(470))}, 9);
@@ -280,9 +279,9 @@ TEST(TsAdviceGeneratorTest, TheDestinationStreetIsSaid) {
   ThreeManeuverRoute drive;
   TsAdviceGenerator generator(advisor, true);
   drive.placeBefore(advisor, ThreeManeuverRoute::kDestinationItem, 420);
-  ASSERT_EQ(generator.generate(voice, ThreeManeuverRoute::kDestinationItem, false, true,
-                               &drive.route()),
-            1);
+  ASSERT_EQ(
+      generator.generate(voice, ThreeManeuverRoute::kDestinationItem, false, true, &drive.route()),
+      1);
   EXPECT_EQ(generator.currentAdvice()->audioText,
             "in 400 meters you will reach your destination on Marktplatz");
   EXPECT_EQ(advisor.lastAdviceText.load(), generator.currentAdvice()->audioText);
@@ -306,16 +305,15 @@ TEST(TsAdviceGeneratorTest, EachStageIsNewOnceUnlessForced) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.metres);
     drive.placeBefore(advisor, ThreeManeuverRoute::kTurnItem, step.metres);
-    EXPECT_EQ(generator.generate(voice, ThreeManeuverRoute::kTurnItem, step.force, false,
-                                 &drive.route()),
-              step.result);
+    EXPECT_EQ(
+        generator.generate(voice, ThreeManeuverRoute::kTurnItem, step.force, false, &drive.route()),
+        step.result);
     EXPECT_EQ(generator.stage(), step.stage);
   }
   // Passing the turn takes over the roundabout, described already, with no stage given.
   drive.placeBeforeRoundabout(advisor, 700);
-  EXPECT_EQ(generator.generate(voice, ThreeManeuverRoute::kStreetItem, false, false,
-                               &drive.route()),
-            1);
+  EXPECT_EQ(
+      generator.generate(voice, ThreeManeuverRoute::kStreetItem, false, false, &drive.route()), 1);
   EXPECT_EQ(generator.current().type, kAdviceRoundabout);
   EXPECT_EQ(generator.current().announced, (std::array<bool, 3>{true, false, false}));
 
@@ -493,7 +491,8 @@ TEST(TsAdviceGeneratorTest, StreetNamesJoinReferenceAndName) {
 }
 
 TEST(TsAdviceGeneratorTest, RoundaboutExitsCountTheRoadsLeftBehind) {
-  const std::vector<AngleInterval> intervals = bundleVoice(kEnglish, true).configuration->angleIntervals();
+  const std::vector<AngleInterval> intervals =
+      bundleVoice(kEnglish, true).configuration->angleIntervals();
   for (const bool rightHand : {true, false}) {
     for (int exit = 1; exit <= 3; ++exit) {
       SCOPED_TRACE(testing::Message() << (rightHand ? "right" : "left") << "-hand exit " << exit);
