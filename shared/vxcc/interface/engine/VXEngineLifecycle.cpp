@@ -24,6 +24,7 @@
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/MapVersionCheck.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/search/WikiTravelManager.h"
 #include "shared/vxcc/state/GLObjectList.h"
@@ -106,6 +107,14 @@ void setUpAdvisor(VXEngineState& state, const VXInitParameters& parameters) {
   }
   const std::string& language = parameters.advisor.adviceLanguage;
   state.advisor->setLanguage(language.empty() ? "en" : language);
+  // Names and road numbers that the route walk found not yet downloaded are read when advice
+  // first needs them. The map access singleton outlives the engine.
+  if (MapAccess* access = state.mapAccess) {
+    state.advisor->mapTexts = [access](int32_t textId, std::string& text) {
+      return access->isTextBucketReady(0, static_cast<uint32_t>(textId),
+                                       RouteSolver::kRouterComponent, text);
+    };
+  }
 }
 
 void parseStartStyle(VXEngineState& state, const VXInitParameters& parameters) {
