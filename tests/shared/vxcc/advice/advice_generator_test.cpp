@@ -546,6 +546,23 @@ TEST(TsAdviceGeneratorTest, HostileTextsAndDegenerateRoutes) {
     edges.route->items[1]->distanceToDestination = INT32_MIN;
     routes.push_back(edges.route);
   }
+  {
+    // A roundabout item where 1,000 roads leave, and a destination item of 10,000 points.
+    RouteFixture crowded;
+    crowded.item({RouteFixture::at(0, 0), RouteFixture::at(0, -100)});
+    RouteItem& circle = crowded.roundaboutItem(
+        {RouteFixture::at(0, -100), RouteFixture::at(30, -130), RouteFixture::at(0, -160)});
+    for (int32_t i = 0; i < 1000; ++i) {
+      RouteFixture::allowed(circle, {RouteFixture::at(0, -100), RouteFixture::at(i - 500, 100)});
+    }
+    std::vector<MercatorPosition> many;
+    for (int32_t i = 0; i < 10000; ++i) {
+      many.push_back(RouteFixture::at(i % 7, -160 - i));
+    }
+    crowded.item(std::move(many));
+    crowded.finish();
+    routes.push_back(crowded.route);
+  }
   for (const std::shared_ptr<CRoute>& route : routes) {
     TsAdviceGenerator generator(advisor, false);
     for (const int32_t from : {-1, 0, 1, 2, 5, INT32_MAX}) {
