@@ -206,8 +206,8 @@ class TsAdvisor {
   std::shared_ptr<CRoute> adviceRoute_;
   std::optional<FollowedAdvice> followedAside_;
 
-  // Reports and remembers the speed state for a speed above `limit` by more than
-  // `tolerance`, all in metres per second.
+  // Compares the speed with the limit and its tolerance, all in metres per second, reports
+  // each change of the exceeded state and speaks the warning at most once per interval.
   void speedWarning(double speed, double tolerance, double limit);
   // The value of a message placeholder (kMessageDistance ...) in the voice.
   std::string messagePlaceholderValue(const AdviceVoice& voice, int32_t code,
