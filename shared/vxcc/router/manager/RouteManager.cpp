@@ -423,6 +423,9 @@ void RouteManager::setFollowedItem(const std::shared_ptr<CRoute>& route,
   std::lock_guard guard(mutex_);
   const std::shared_ptr<CRoute>& target = route ? route : currentRoute_;
   if (target) {
+    // The advisor and the place tracker read the current item under the route's read lock
+    // on their own threads.
+    std::unique_lock writing(target->lock);
     target->currentItem = target->items.empty() ? nullptr : item;
   }
 }
