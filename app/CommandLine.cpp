@@ -142,6 +142,12 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       }
       commandLine.routeDemoVersion = value;
       ++index;
+    } else if (argument == "--advice-demo") {
+      if (!hasValue) {
+        return invalid(commandLine, "--advice-demo needs a map version folder");
+      }
+      commandLine.adviceDemoVersion = value;
+      ++index;
     } else if (argument == "--map-view-demo") {
       mapViewDemo = true;
     } else if (argument == "--summary") {
@@ -228,16 +234,23 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
                                                       : CommandLine::Action::HeadlessStatus;
   } else if (!commandLine.routingSummaryVersion.empty()) {
     if (demo || mapViewDemo || !commandLine.outputFolder.empty() ||
-        !commandLine.mapFramesVersion.empty() || !commandLine.routeDemoVersion.empty()) {
+        !commandLine.mapFramesVersion.empty() || !commandLine.routeDemoVersion.empty() ||
+        !commandLine.adviceDemoVersion.empty()) {
       return invalid(commandLine, "--routing-summary goes alone");
     }
     commandLine.action = CommandLine::Action::RoutingSummary;
   } else if (!commandLine.routeDemoVersion.empty()) {
     if (demo || mapViewDemo || commandLine.outputFolder.empty() ||
-        !commandLine.mapFramesVersion.empty()) {
+        !commandLine.mapFramesVersion.empty() || !commandLine.adviceDemoVersion.empty()) {
       return invalid(commandLine, "--route-demo needs --out DIR and goes alone");
     }
     commandLine.action = CommandLine::Action::RouteDemo;
+  } else if (!commandLine.adviceDemoVersion.empty()) {
+    if (demo || mapViewDemo || commandLine.outputFolder.empty() ||
+        !commandLine.mapFramesVersion.empty()) {
+      return invalid(commandLine, "--advice-demo needs --out DIR and goes alone");
+    }
+    commandLine.action = CommandLine::Action::AdviceDemo;
   } else if (mapViewDemo) {
     if (demo || commandLine.outputFolder.empty() || !commandLine.mapFramesVersion.empty()) {
       return invalid(commandLine, "--map-view-demo needs --out DIR and goes alone");
@@ -270,6 +283,7 @@ std::string_view usageText() {
          "       yonderpicks --map-frames VERSION --out DIR\n"
          "       yonderpicks --routing-summary VERSION\n"
          "       yonderpicks --route-demo VERSION --out DIR\n"
+         "       yonderpicks --advice-demo VERSION --out DIR\n"
          "       yonderpicks --map-view-demo --out DIR [--window]\n"
          "       yonderpicks --headless install CITYKEY [--summary FILE] [options]\n"
          "       yonderpicks --headless status [options]\n"
@@ -298,6 +312,11 @@ std::string_view usageText() {
          "                folder VERSION by car (fastest, shortest) and on foot, and print\n"
          "                each route's status, length, duration, summary streets and turns,\n"
          "                also into DIR/route-monaco.txt\n"
+         "  --advice-demo VERSION\n"
+         "                compute the demo route across Monaco by car through the route\n"
+         "                manager on the compiled map version folder VERSION and print its\n"
+         "                advice: type, metres and sound-file tokens, then spoken in American\n"
+         "                English and German; the crossing pictures go to DIR/advice-NN.png\n"
          "  --map-view-demo\n"
          "                the map view over the kit started offline on the built Monaco\n"
          "                version: settle, pan, pinch and turn it, writing mapview-*.png\n"

@@ -22,6 +22,7 @@ struct CommandLine {
     MapFrames,        // --map-frames VERSION --out DIR
     RoutingSummary,   // --routing-summary VERSION
     RouteDemo,        // --route-demo VERSION --out DIR
+    AdviceDemo,       // --advice-demo VERSION --out DIR
     MapViewDemo,      // --map-view-demo --out DIR [--window]
     HeadlessInstall,  // --headless install <city key>
     HeadlessStatus,   // --headless status
@@ -36,6 +37,8 @@ struct CommandLine {
   std::filesystem::path routingSummaryVersion;
   // --route-demo VERSION: the compiled map version folder the demo route is computed on.
   std::filesystem::path routeDemoVersion;
+  // --advice-demo VERSION: the compiled map version folder the demo route's advice is made on.
+  std::filesystem::path adviceDemoVersion;
   // --script FILE --screenshots DIR: run the script, headless unless --window is given.
   std::filesystem::path script;
   std::filesystem::path screenshots;

@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/GuideLaunch.h"
 #include "app/HeadlessDriver.h"
+#include "app/demo/AdviceDemo.h"
 #include "app/demo/Demo.h"
 #include "app/demo/MapFramesDemo.h"
 #include "app/demo/MapViewDemo.h"
@@ -75,6 +76,14 @@ int main(int argc, char* argv[]) {
       try {
         return runRouteDemo(commandLine.routeDemoVersion, commandLine.outputFolder, std::cout,
                             std::cerr);
+      } catch (const std::exception& error) {
+        std::cerr << "yonderpicks: " << error.what() << '\n';
+        return 1;
+      }
+    case CommandLine::Action::AdviceDemo:
+      try {
+        return runAdviceDemo(commandLine.adviceDemoVersion, commandLine.outputFolder, std::cout,
+                             std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <shared_mutex>
 #include <sstream>
@@ -38,19 +39,11 @@ constexpr int kOnBoard = 1;
 constexpr int kPointsItemsAndCountries = 1 | 2 | 8;
 constexpr int32_t kDefaultAlternatives = 1;
 
-struct RouteReport {
-  int code = 0;
-  int routeId = 0;
-  int distance = 0;
-  int time = 0;
-  int finalNotification = 0;
-};
-
 // What the routing thread reported, read by the demo's thread.
 struct ManagerReports {
   std::mutex mutex;
   std::condition_variable changed;
-  std::vector<RouteReport> routes;
+  std::vector<ManagerRouteReport> routes;
   bool allCompleted = false;
 };
 
@@ -182,7 +175,9 @@ const char* notificationName(int finalNotification) {
 
 }  // namespace
 
-int printManagerRoutes(std::ostream& out, std::ostream& err) {
+std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int requestBits,
+                                                                           int32_t alternativesKind,
+                                                                           std::ostream& err) {
   ManagerReports& reports = managerReports();
   {
     std::lock_guard guard(reports.mutex);
@@ -192,24 +187,35 @@ int printManagerRoutes(std::ostream& out, std::ostream& err) {
   VX_SetRouteCompleteCallback(&onRouteComplete);
   VX_SetAllRoutesCompletedCallback(&onAllRoutesCompleted);
   VXRouteRequestOptions options;
-  options.alternativesKind = kDefaultAlternatives;
-  out << "The route manager's routes, on board with the default alternatives:\n";
+  options.alternativesKind = alternativesKind;
   VX_SetRouteLongLat(kDemoRouteStart.longitude, kDemoRouteStart.latitude,
                      kDemoRouteDestination.longitude, kDemoRouteDestination.latitude, kOnBoard,
-                     kRouteModeCarFastest, kPointsItemsAndCountries, false, options);
-  std::vector<RouteReport> routes;
+                     kRouteModeCarFastest, requestBits, false, options);
+  std::optional<std::vector<ManagerRouteReport>> routes;
   {
     std::unique_lock guard(reports.mutex);
-    if (!reports.changed.wait_for(guard, kManagerRouteTimeout,
-                                  [&reports] { return reports.allCompleted; })) {
-      err << "yonderpicks: the route manager reported no end of its routes\n";
-      return 1;
+    if (reports.changed.wait_for(guard, kManagerRouteTimeout,
+                                 [&reports] { return reports.allCompleted; })) {
+      routes = reports.routes;
     }
-    routes = reports.routes;
   }
   VX_SetRouteCompleteCallback(nullptr);
   VX_SetAllRoutesCompletedCallback(nullptr);
-  for (const RouteReport& report : routes) {
+  if (!routes) {
+    err << "yonderpicks: the route manager reported no end of its routes\n";
+  }
+  return routes;
+}
+
+int printManagerRoutes(std::ostream& out, std::ostream& err) {
+  out << "The route manager's routes, on board with the default alternatives:\n";
+  const std::optional<std::vector<ManagerRouteReport>> reported =
+      requestDemoRouteFromManager(kPointsItemsAndCountries, kDefaultAlternatives, err);
+  if (!reported) {
+    return 1;
+  }
+  const std::vector<ManagerRouteReport>& routes = *reported;
+  for (const ManagerRouteReport& report : routes) {
     out << "route " << report.code << " id " << report.routeId << ' ' << report.distance << " m "
         << report.time << " s " << notificationName(report.finalNotification) << '\n';
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,26 @@ std::vector<RouteTurn> routeTurns(const CRoute& route);
 // Prints the route computed in `routeMode`: its status, length in metres, duration in
 // seconds, the summary streets and the turn list. The caller holds the route.
 void printDemoRoute(int32_t routeMode, const CRoute& route, std::ostream& out);
+
+// One report of the route manager's routing thread (callback slot 36): the api code (600
+// found, 907 too like a route before it), the route's id, its whole metres and seconds, and 1
+// for the final report of a route.
+struct ManagerRouteReport {
+  int code = 0;
+  int routeId = 0;
+  int distance = 0;
+  int time = 0;
+  int finalNotification = 0;
+};
+
+// Asks the route manager of the started engine, through the flat interface, for the demo route
+// by car the fastest way, on board, with the route request bits and alternatives given, and
+// waits for the routing thread's reports until all routes are completed: they come in order,
+// the main route first. Nothing, told on `err`, when the end of the routes was not reported
+// in time.
+std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int requestBits,
+                                                                           int32_t alternativesKind,
+                                                                           std::ostream& err);
 
 // Asks the route manager of the started engine for the demo route by car, on board with the
 // default alternatives, through the flat interface, and prints one line per route report

@@ -181,6 +181,24 @@ TEST(YonderpicksCommandLine, TheRouteDemoTakesAVersionAndAnOutputFolderAndGoesAl
   }
 }
 
+TEST(YonderpicksCommandLine, TheAdviceDemoTakesAVersionAndAnOutputFolderAndGoesAlone) {
+  const auto commandLine = parse({"--advice-demo", "maps/v1/20150413", "--out", "o"});
+  EXPECT_EQ(commandLine.action, CommandLine::Action::AdviceDemo);
+  EXPECT_EQ(commandLine.adviceDemoVersion, "maps/v1/20150413");
+  EXPECT_EQ(commandLine.outputFolder, "o");
+  EXPECT_NE(usageText().find("--advice-demo VERSION --out DIR"), std::string_view::npos);
+  for (const auto& arguments : std::vector<std::vector<const char*>>{
+           {"--advice-demo", "--out", "o"},
+           {"--advice-demo", "v"},
+           {"--advice-demo", "v", "--out", "o", "--demo"},
+           {"--advice-demo", "v", "--out", "o", "--map-view-demo"},
+           {"--advice-demo", "v", "--out", "o", "--route-demo", "v"},
+           {"--advice-demo", "v", "--out", "o", "--routing-summary", "v"},
+           {"--advice-demo", "v", "--out", "o", "--map-frames", "v"}}) {
+    EXPECT_EQ(parse(arguments).action, CommandLine::Action::Invalid) << arguments.back();
+  }
+}
+
 TEST(YonderpicksCommandLine, TheMapViewDemoNeedsAnOutputFolderAndTakesAWindow) {
   const auto headless = parse({"--map-view-demo", "--out", "pictures"});
   EXPECT_EQ(headless.action, CommandLine::Action::MapViewDemo);
