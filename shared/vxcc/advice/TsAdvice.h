@@ -45,9 +45,6 @@ class TsAdvice {
   int16_t priority = 0;
   std::string audioText;
   std::string displayText;
-  // Route following shows the advice's signpost from this many metres before it.
-  int32_t signpostDistance = 0;
-  bool signpost = false;
   // Not owned.
   CRoute* route = nullptr;
 };

@@ -193,8 +193,10 @@ void RouteFollower::fillRouteState(const MatchedPosition& position, VXRouteState
       adviceDistanceMetres > 0 && toAdvice <= adviceDistanceMetres
           ? static_cast<double>(adviceDistanceMetres - toAdvice) / adviceDistanceMetres
           : 0.0;
-  state.signpostVisible = toAdvice <= static_cast<uint32_t>(current->signpostDistance);
-  state.adviceSignpost = current->signpost;
+  // The signpost shows from the maneuver's first announcement on; the flag marks the
+  // route's final advice.
+  state.signpostVisible = toAdvice <= static_cast<uint32_t>(current->info.farDistance);
+  state.adviceSignpost = current->info.isLast;
   state.countryCode.assign(country);
   state.currentAdvice = VXAdviceInfoExport{};
   copyAdviceToExport(state.currentAdvice, *current);

@@ -35,12 +35,13 @@ class RouteFollowingTest : public ::testing::Test {
     current_advice::reset();
   }
 
-  // The advice `metres` ahead, belonging to the route item at `itemIndex`, with a signpost.
+  // The final advice, `metres` ahead, belonging to the route item at `itemIndex` and first
+  // announced 300 m before its maneuver.
   static std::shared_ptr<TsAdvice> adviceAhead(int32_t metres, int32_t itemIndex) {
     auto advice = current_advice::ahead(metres, itemIndex);
     advice->info.timeToDestination = 30;
-    advice->signpostDistance = 300;
-    advice->signpost = true;
+    advice->info.farDistance = 300;
+    advice->info.isLast = true;
     return advice;
   }
 
