@@ -51,18 +51,30 @@ int32_t uniqueIdOf(const CRoute& route) {
 TsAdvisor::Advance TsAdvisor::advance(bool location) {
   locationMode = location;
   Advance outcome;
+  outcome.current = currentAdvice.load();
   if (!configLoaded || !adviceEnabled) {
     return outcome;
   }
   std::unique_lock guard(mutex, std::try_to_lock);
-  // A list of the route being generated holds the mutex; one that is out holds the
-  // followed route's advice aside until it is reset.
-  if (!guard.owns_lock() || followedAside_) {
+  if (!guard.owns_lock()) {
     return outcome;
   }
+  // A list that is out holds the followed route's advice aside until it is reset; the
+  // published advice is the list's meanwhile.
+  if (followedAside_) {
+    outcome.current = followedAside_->current;
+    return outcome;
+  }
+  outcome.result = advanceGenerator(location);
+  outcome.current = currentAdvice.load();
+  outcome.reports.swap(pendingReports);
+  return outcome;
+}
+
+int32_t TsAdvisor::advanceGenerator(bool location) {
   const AdviceVoice spoken = voice();
   if (spoken.configuration == nullptr) {
-    return outcome;
+    return 0;
   }
   // One snapshot for the whole advance, so that the generator never advises a route taken
   // after its reset with the maneuvers of the one before. A busy route owner leaves it.
@@ -70,7 +82,7 @@ TsAdvisor::Advance TsAdvisor::advance(bool location) {
     source->tryCurrentRoute(adviceRoute_);
   }
   if (adviceRoute_ == nullptr) {
-    return outcome;
+    return 0;
   }
   const int32_t snapshotId = uniqueIdOf(*adviceRoute_);
   if (snapshotId != routeId) {
@@ -86,10 +98,10 @@ TsAdvisor::Advance TsAdvisor::advance(bool location) {
   }
   const int32_t itemIndex = currentItemIndex(*adviceRoute_);
   if (itemIndex < 0) {
-    return outcome;
+    return 0;
   }
   try {
-    outcome.result =
+    const int32_t result =
         generator->generate(spoken, itemIndex, location, false, adviceRoute_.get());
     std::shared_ptr<TsAdvice> current = generator->currentAdvice();
     std::shared_ptr<TsAdvice> next = generator->nextAdvice();
@@ -102,12 +114,10 @@ TsAdvisor::Advance TsAdvisor::advance(bool location) {
       adviceEnabled = false;
       destinationReached = true;
     }
+    return result;
   } catch (const std::exception&) {
-    outcome.result = 0;
+    return 0;
   }
-  outcome.reports.swap(pendingReports);
-  pendingReports.clear();
-  return outcome;
 }
 
 void TsAdvisor::updateAdviceOnRoute(int32_t atX, int32_t atY) {
@@ -115,7 +125,7 @@ void TsAdvisor::updateAdviceOnRoute(int32_t atX, int32_t atY) {
   y = atY;
   Advance outcome = advance(false);
   if (outcome.result == 1) {
-    const std::shared_ptr<TsAdvice> current = currentAdvice.load();
+    const std::shared_ptr<TsAdvice>& current = outcome.current;
     if (auto report = reportOf(current, current != nullptr && current->info.isLast)) {
       outcome.reports.push_back(std::move(*report));
     }
@@ -127,7 +137,7 @@ int32_t TsAdvisor::updateAdviceAtLocation(int32_t atX, int32_t atY) {
   x = atX;
   y = atY;
   Advance outcome = advance(true);
-  if (auto report = reportOf(currentAdvice.load(), false)) {
+  if (auto report = reportOf(outcome.current, false)) {
     outcome.reports.push_back(std::move(*report));
   }
   sendAll(outcome.reports);
@@ -168,8 +178,8 @@ void TsAdvisor::generateAdviceForRoute(CRoute* route, bool notify) {
               static_cast<void*>(route));
     // The followed route's generator goes on where it was once the list is reset.
     if (generator != nullptr && !followedAside_) {
-      followedAside_ = FollowedAdvice{std::move(generator), currentAdvice.load(),
-                                      nextAdvice.load(), currentIndex, routeId};
+      followedAside_ = FollowedAdvice{std::move(generator), currentAdvice.load(), nextAdvice.load(),
+                                      currentIndex, routeId};
     }
     if (generator == nullptr) {
       generator = std::make_shared<TsAdviceGenerator>(*this, textToSpeech);

@@ -191,11 +191,15 @@ class TsAdvisor {
   };
   struct Advance {
     int32_t result = 0;
+    // The followed route's current advice once the step is done.
+    std::shared_ptr<TsAdvice> current;
     std::vector<AdviceReport> reports;
   };
   // One step of the generator along the followed route at the stored position, forced on a
   // location update; the reports to send once the mutex is released.
   Advance advance(bool location);
+  // The generator's part of advance, with the mutex held.
+  int32_t advanceGenerator(bool location);
   // The advice of the route from its start into `sink`, with `listGenerator`; the mutex is
   // held.
   template <typename Sink>

@@ -105,9 +105,7 @@ class AdviceUpdatesFixture : public ::testing::Test {
     manager_->shutdown();
   }
 
-  bool loadConfiguration() {
-    return advisor.setConfigurationPath(configurationFolder());
-  }
+  bool loadConfiguration() { return advisor.setConfigurationPath(configurationFolder()); }
 
   // A new route with its own id, published as the manager's current route.
   std::shared_ptr<CRoute> publishRoute(int32_t id) {

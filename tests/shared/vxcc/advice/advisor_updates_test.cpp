@@ -68,7 +68,8 @@ TEST_F(AdvisorUpdatesTest, EachStageIsSentOnceAndThePassedManeuverHandsOverToThe
   advisor.updateAdviceOnRoute(atX, atY);
   const std::vector<SentAdvice> finalSent = NewAdviceRecorder::instance().take();
   ASSERT_EQ(finalSent.size(), 1u);
-  EXPECT_EQ(finalSent[0].tokens, std::vector<std::string>{"destination_far"}) << "'@' is never said";
+  EXPECT_EQ(finalSent[0].tokens, std::vector<std::string>{"destination_far"})
+      << "'@' is never said";
   EXPECT_EQ(finalSent[0].flag, 1);
   const std::shared_ptr<TsAdvice> destination = advisor.currentAdvice.load();
   ASSERT_NE(destination, nullptr);
@@ -144,8 +145,8 @@ struct ContinueCase {
 TEST_F(AdvisorUpdatesTest, AContinueSentenceIsSaidOncePerManeuverInAmericanEnglishOnly) {
   ASSERT_TRUE(loadConfiguration());
   const ContinueCase cases[] = {
-      {"en_us", true, 1}, {"en-US", true, 1}, {"EN-us", true, 1},
-      {"en_us", false, 0}, {"en-GB", true, 0}, {"en", true, 0}, {"de", true, 0},
+      {"en_us", true, 1}, {"en-US", true, 1}, {"EN-us", true, 1}, {"en_us", false, 0},
+      {"en-GB", true, 0}, {"en", true, 0},    {"de", true, 0},
   };
   int32_t id = 20;
   for (const ContinueCase& each : cases) {
@@ -169,6 +170,7 @@ TEST_F(AdvisorUpdatesTest, AListTakenWhileFollowingLeavesTheFollowedAdviceWhereI
   const std::shared_ptr<CRoute> route = publishRoute(7);
   advisor.onRouteAcknowledged();
   ASSERT_EQ(routeUpdate(*route, 0, 700), (Tokens{{"turn_far"}}));
+  ASSERT_EQ(routeUpdate(*route, 0, 390), (Tokens{{"turn_middle"}}));
   const std::shared_ptr<TsAdvice> followed = advisor.currentAdvice.load();
 
   advisor.generateAdviceForRoute(route.get(), false);
@@ -187,6 +189,13 @@ TEST_F(AdvisorUpdatesTest, AListTakenWhileFollowingLeavesTheFollowedAdviceWhereI
   EXPECT_TRUE(advisor.adviceListComplete);
   EXPECT_TRUE(NewAdviceRecorder::instance().take().empty()) << "listed without notifying";
   EXPECT_EQ(routeUpdate(*route, 0, 350), Tokens{}) << "no update while the list is out";
+  placeBefore(*route, 0, 350);
+  EXPECT_EQ(advisor.updateAdviceAtLocation(atX, atY), 0);
+  const std::vector<SentAdvice> repeated = NewAdviceRecorder::instance().take();
+  ASSERT_EQ(repeated.size(), 1u);
+  EXPECT_EQ(repeated[0].tokens, followed->audioAdvice->tokens)
+      << "the followed advice, not the list's";
+  EXPECT_EQ(advisor.currentAdvice.load(), listed[0]);
 
   advisor.resetAdvice();
   EXPECT_EQ(advisor.currentAdvice.load(), followed);
@@ -194,8 +203,8 @@ TEST_F(AdvisorUpdatesTest, AListTakenWhileFollowingLeavesTheFollowedAdviceWhereI
     std::lock_guard guard(advisor.mutex);
     EXPECT_TRUE(advisor.adviceList.empty());
   }
-  EXPECT_EQ(routeUpdate(*route, 0, 650), Tokens{}) << "stage 0 is not said again";
-  EXPECT_EQ(routeUpdate(*route, 0, 340), (Tokens{{"turn_middle"}}));
+  EXPECT_EQ(routeUpdate(*route, 0, 340), Tokens{}) << "stage 1 is not said again";
+  EXPECT_EQ(routeUpdate(*route, 0, 90), (Tokens{{"turn_now"}}));
 }
 
 TEST_F(AdvisorUpdatesTest, AListOfARouteNotFollowedIsDroppedWhole) {

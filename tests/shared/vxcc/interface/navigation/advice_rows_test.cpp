@@ -13,8 +13,8 @@
 
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
-#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 #include "shared/vxcc/interface/navigation/VXFcdInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
