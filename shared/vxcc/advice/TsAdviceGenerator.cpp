@@ -60,6 +60,13 @@ int32_t TsAdviceGenerator::generate(const AdviceVoice& voice, int32_t fromIndex,
   int32_t result = 0;
   {
     std::shared_lock reading(route_->lock);
+    // A listed route (forced and published) is measured from the start of the stretch each
+    // advice is listed from: the last fix may lie anywhere, or nowhere near this route.
+    const auto& items = route_->items;
+    if (force && publish && fromIndex >= 0 && static_cast<std::size_t>(fromIndex) < items.size() &&
+        !items[static_cast<std::size_t>(fromIndex)]->points.empty()) {
+      pass.position = items[static_cast<std::size_t>(fromIndex)]->points.front();
+    }
     result = advise(pass, fromIndex, force, publish);
   }
   if (pass.texts.hasFetched()) {

@@ -38,6 +38,8 @@ class TsAdviceGenerator {
   // ahead and an announcement stage was newly reached (any stage when forced) or its advice
   // is the route's final one; 0 otherwise, without a route or without advice. With publish,
   // or with a new stage, the advice's spoken text becomes the advisor's lastAdviceText.
+  // A listing (forced and published) measures from the start of item fromIndex, not from
+  // the last fix.
   // The voice is the configuration and modes the caller's advance or list works on.
   int32_t generate(const AdviceVoice& voice, int32_t fromIndex, bool force, bool publish,
                    CRoute* route);

@@ -226,6 +226,40 @@ TEST(TsAdviceGeneratorTest, ManeuversCloseTogetherAreSaidInOneSentence) {
   EXPECT_EQ(generator.current().combineMode, 0);
 }
 
+TEST(TsAdviceGeneratorTest, AListedRouteIsMeasuredFromTheStartOfEachStretchWhereverTheLastFixWas) {
+  const AdviceVoice voice = bundleVoice(kEnglish, false);
+  ThreeManeuverRoute drive;
+  const auto& items = drive.route().items;
+  const auto totalFrom = [&](std::size_t item) {
+    return item < items.size() ? items[item]->distanceToDestination : 0;
+  };
+  // The last fix at the world's corner, beyond the destination, and on the roundabout.
+  for (const MercatorPosition fix :
+       {MercatorPosition{0, 0}, items.back()->points.back(), items[2]->points[1]}) {
+    SCOPED_TRACE(std::to_string(fix.x) + ", " + std::to_string(fix.y));
+    TsAdvisor advisor;
+    advisor.x = fix.x;
+    advisor.y = fix.y;
+    TsAdviceGenerator generator(advisor);
+    std::vector<AdviceInfo> listed;
+    int32_t from = 0;
+    while (generator.generate(voice, from, true, true, &drive.route()) == 1) {
+      listed.push_back(generator.current());
+      from = generator.current().maneuverIndex + 1;
+    }
+    ASSERT_EQ(listed.size(), 3u);
+    int32_t stretchStart = 0;
+    for (const AdviceInfo& info : listed) {
+      const auto maneuver = static_cast<std::size_t>(info.maneuverIndex);
+      // Whole metres of the items' totals against the polylines' own length.
+      EXPECT_NEAR(info.distanceToManeuver, totalFrom(stretchStart) - totalFrom(maneuver + 1), 1)
+          << "maneuver at item " << maneuver;
+      EXPECT_NEAR(info.distanceToDestination, totalFrom(stretchStart), 1);
+      stretchStart = info.maneuverIndex + 1;
+    }
+  }
+}
+
 TEST(TsAdviceGeneratorTest, AMotorwayForkIntoANumberedExitIsAnExit) {
   const AdviceVoice voice = bundleVoice(kEnglish, true);
   struct Case {

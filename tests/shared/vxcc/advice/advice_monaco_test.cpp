@@ -209,6 +209,16 @@ TEST_F(AdviceMonacoTest, TheListRunsInRouteOrderWithOneAdvicePerRoundaboutAndEnd
                           [](const VXAdviceInfoExport& each) { return each.isLast; }),
             1);
 
+  // Each advice's distance runs from the end of the maneuver before it (the route's start for
+  // the first) to the end of its own maneuver item.
+  for (std::size_t index = 0; index < advice.size(); ++index) {
+    const int32_t from = index == 0 ? 0 : advice[index - 1].maneuverIndex + 1;
+    const auto after = static_cast<std::size_t>(advice[index].maneuverIndex) + 1;
+    const int32_t to = after < items.size() ? items[after]->distanceToDestination : 0;
+    EXPECT_NEAR(advice[index].distanceToManeuver, items[from]->distanceToDestination - to, 1)
+        << "advice at item " << advice[index].maneuverIndex;
+  }
+
   // One roundabout advice at the last item of each roundabout, with the exit on the map.
   const std::vector<int32_t> ends = roundaboutEnds();
   ASSERT_EQ(ends.size(), kRoundaboutExits.size());
