@@ -169,6 +169,13 @@ void TsVisualAdvice::buildRoundabout(std::size_t index, const TurnContext& conte
   if (two.start == MercatorPosition{0, 0}) {
     measure.measureAtItem(firstIndex, TurnAngle::kCrossingLength);
     routeAngle = measure.angle;
+  } else if (centre == MercatorPosition{0, 0}) {
+    // No circle to measure round: the turn from the road entering to the road leaving
+    // stands for the exit, and the other exits have no place on the picture.
+    measure.measureBetween(items[firstIndex > 0 ? firstIndex - 1 : firstIndex], items.at(index + 1),
+                           TurnAngle::kCrossingLength);
+    routeAngle = measure.angle;
+    return;
   } else {
     routeAngle = static_cast<int32_t>(measure.sideAngle(entryPoint, centre, lastPointOf(exit)));
   }

@@ -298,6 +298,23 @@ TEST(TsVisualAdviceTest, FourArmRoundaboutEnteredFromTheSouth) {
   }
 }
 
+// A roundabout passed on one item whose entry shows no road of the circle, as at the small
+// roundabout the Monaco demo route first passes: no centre can be found, and the exit's angle
+// is the turn from the road entering to the road leaving, not one measured round the world's
+// corner.
+TEST(TsVisualAdviceTest, ARoundaboutWithoutACentreTakesTheTurnThroughIt) {
+  for (const bool rightHand : {true, false}) {
+    SCOPED_TRACE(rightHand ? "right-hand" : "left-hand");
+    const std::shared_ptr<CRoute> route = fourArmRoundabout(rightHand, 1);
+    route->items[1]->otherCrossroads.clear();
+    const TsVisualAdvice picture(adviceOf(kAdviceRoundabout), 1,
+                                 TurnContext{route.get(), &kIntervals});
+    EXPECT_NEAR(picture.routeAngle, rightHand ? 90 : -90, 1);
+    EXPECT_TRUE(picture.allowedAngles.empty());
+    EXPECT_TRUE(picture.forbiddenAngles.empty());
+  }
+}
+
 bool inTurnRange(int32_t angle) {
   return angle >= -179 && angle <= 180;
 }
