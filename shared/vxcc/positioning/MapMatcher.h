@@ -269,6 +269,8 @@ class MapMatcher : public TrafficObserver,
   void headingToMatchedLeg(double& heading, int32_t& distance);
   // The free-drive state of the matched segment to its callback. Under matcherLock.
   void reportFreeDrive();
+  // The limit VX_SaySpeedLimitWarning speaks, km/h, held in 16 bits.
+  void storeSpeedLimitKmh(float limitKmh);
   // The followed route changed: its advice pictures and route state are forgotten. Under
   // matcherLock.
   void forgetRouteAdvice();

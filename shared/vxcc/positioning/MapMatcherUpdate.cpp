@@ -287,8 +287,7 @@ MapMatcher::UpdateOutcome MapMatcher::matchAndFollow(bool& trackerHeld) {
                   std::string_view(element->countryCode,
                                    strnlen(element->countryCode, sizeof element->countryCode)))
             : advisor.getSegmentSpeedLimitKmh(segmentMatcher_.matchedSegment);
-    currentSpeedLimit_.store(static_cast<int16_t>(
-        std::clamp(saturatingTruncate(limit), int{INT16_MIN}, int{INT16_MAX})));
+    storeSpeedLimitKmh(limit);
     if (!advanced && routeChanged && adviceOnNewRoute_ && (!rerouted || adviceOnReroute_)) {
       advisor.updateAdviceAtLocation(matchedPosition.x, matchedPosition.y);
     }
@@ -300,12 +299,20 @@ MapMatcher::UpdateOutcome MapMatcher::matchAndFollow(bool& trackerHeld) {
   return UpdateOutcome::kShown;
 }
 
+void MapMatcher::storeSpeedLimitKmh(float limitKmh) {
+  // In km/h on a route and in free drive alike: a mile country's stored limit is miles per
+  // hour, and the spoken limit converts from km/h.
+  currentSpeedLimit_.store(static_cast<int16_t>(
+      std::clamp(saturatingTruncate(limitKmh), int{INT16_MIN}, int{INT16_MAX})));
+}
+
 void MapMatcher::reportFreeDrive() {
   const SegmentForMatching& segment = segmentMatcher_.matchedSegment;
   TsAdvisor& advisor = *currentAdvisor();
   freeDriveState_.speed = filteredSpeed();
-  currentSpeedLimit_.store(segment.speedLimitCode);
-  freeDriveState_.speedLimit = advisor.getSegmentSpeedLimitKmh(segment) / kKmhPerMs;
+  const float limitKmh = advisor.getSegmentSpeedLimitKmh(segment);
+  storeSpeedLimitKmh(limitKmh);
+  freeDriveState_.speedLimit = limitKmh / kKmhPerMs;
   freeDriveState_.streetName.clear();
   freeDriveState_.secondRoadName.clear();
   if (mapAccess_ != nullptr) {

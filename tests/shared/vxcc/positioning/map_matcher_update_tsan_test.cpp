@@ -201,7 +201,7 @@ TEST_F(MatcherUpdateTest, FixesBesideARoadAreMatchedOntoItAndReportedAsFreeDrive
     EXPECT_TRUE(state.streetName.empty()) << "no map data to read names from";
   }
   EXPECT_TRUE(reports().routeStates.empty());
-  EXPECT_EQ(matcher.currentSpeedLimit(), kSpeedByte);
+  EXPECT_EQ(matcher.currentSpeedLimit(), static_cast<int16_t>(limit)) << "km/h, as on a route";
 }
 
 TEST_F(MatcherUpdateTest, WithoutMatchingTheFixIsShownAsGiven) {
