@@ -21,6 +21,7 @@
 #include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/advice/VXAdviceInfoExport.h"
 #include "shared/vxcc/advice/config/AdviceType.h"
+#include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 #include "shared/vxcc/interface/navigation/VXRouteRequestInterface.h"
@@ -28,8 +29,9 @@
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "shared/vxcc/state/VXEngineState.h"
+#include "shared/vxcc/state/VXInitParameters.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
-#include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
 
 namespace {
@@ -126,13 +128,19 @@ bool isRecordedNumber(const std::string& token) {
   return number >= 1 && (number < 20 || number % 10 == 0);
 }
 
-class AdviceMonacoTest : public ScratchEngineTest {
- protected:
-  void SetUp() override {
-    ScratchEngineTest::SetUp();
-    ASSERT_TRUE(monaco.available()) << "run the monaco_maps target first";
-    parameters.dataPaths[0] = monaco.parameters.dataPaths[0];
-    parameters.preinstalledMapsPath = monaco.parameters.preinstalledMapsPath;
+// The engine and the demo route, once for the whole executable: an engine started again in
+// one process finds no route over the routing map the first one filled.
+struct MonacoEngine {
+  MonacoEngine() {
+    if (!monaco.available()) {
+      problem = "run the monaco_maps target first";
+      return;
+    }
+    VXInitParameters parameters = monaco.parameters;
+    writeWholeFile(scratch / "style.json", "{}");
+    parameters.mapServerUrl = "http://127.0.0.1:9/vxemaps/versioned/full/";
+    parameters.styleFolderPath = scratch.path();
+    parameters.styleFilePath = scratch / "style.json";
     parameters.router.routingConfigPath = YPK_BUILT_ROUTING;
     parameters.advisor.visualAdvicePath = scratch / "routes";
     parameters.advisor.adviceResourcePath = kEnglish;
@@ -140,39 +148,63 @@ class AdviceMonacoTest : public ScratchEngineTest {
     parameters.advisor.adviceLanguage = "en_us";
     parameters.advisor.distanceUnit = kMetres;
     route_reports::Recorder& reports = route_reports::listen();
-    {
-      std::lock_guard guard(sentMutex);
-      sent.clear();
+    if (!VX_Initialize(parameters)) {
+      problem = "the engine did not start";
+      return;
     }
-    start();
-    ASSERT_TRUE(currentAdvisor()->configLoaded);
-
     // The demo route by car, on board, with its points and items; the route-complete slot
     // reports it.
     VX_SetRouteLongLat(kDemoRouteStart.longitude, kDemoRouteStart.latitude,
                        kDemoRouteDestination.longitude, kDemoRouteDestination.latitude, kOnBoard,
                        kRouteModeCarFastest, kPointsAndItems, false, VXRouteRequestOptions{});
-    ASSERT_TRUE(reports.waitFor(1, kRouteTimeout));
-    const route_reports::Report report = reports.snapshot().front();
-    ASSERT_EQ(report.code, 600);
-    routeId = report.routeId;
-    ASSERT_EQ(manager().findRoute(routeId, route), RouteManager::kAnswerDone);
-    ASSERT_NE(route, nullptr);
+    if (!reports.waitFor(1, kRouteTimeout) || reports.snapshot().front().code != 600) {
+      problem = "the route manager found no demo route";
+      return;
+    }
+    routeId = reports.snapshot().front().routeId;
+    if (VXEngineState::instance().routeManager->findRoute(routeId, route) !=
+            RouteManager::kAnswerDone ||
+        route == nullptr) {
+      problem = "the route manager does not hold the demo route";
+      return;
+    }
     std::shared_lock reading(route->lock);
-    ASSERT_FALSE(route->items.empty());
     items = route->items;
   }
+  ~MonacoEngine() { VX_Finalize(); }
 
-  void TearDown() override {
-    VX_SetSignalNewAdviceCallback(nullptr);
-    ScratchEngineTest::TearDown();
+  MonacoMapCopy monaco;
+  ScratchFolder scratch;
+  std::string problem;
+  int routeId = 0;
+  std::shared_ptr<CRoute> route;
+  std::vector<std::shared_ptr<RouteItem>> items;
+};
+
+class AdviceMonacoTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { engine = new MonacoEngine(); }
+  static void TearDownTestSuite() {
+    delete engine;
+    engine = nullptr;
   }
+
+  // Each test starts from the sound files, hearing nothing yet.
+  void SetUp() override {
+    ASSERT_TRUE(engine->problem.empty()) << engine->problem;
+    ASSERT_FALSE(engine->items.empty());
+    ASSERT_EQ(VX_SetTextToSpeech(0), 1);
+    ASSERT_TRUE(currentAdvisor()->configLoaded);
+    std::lock_guard guard(sentMutex);
+    sent.clear();
+  }
+  void TearDown() override { VX_SetSignalNewAdviceCallback(nullptr); }
 
   static RouteManager& manager() { return *VXEngineState::instance().routeManager; }
 
   std::vector<VXAdviceInfoExport> adviceList() const {
     std::vector<VXAdviceInfoExport> advice;
-    VX_GetAdviceList(routeId, &advice);
+    VX_GetAdviceList(engine->routeId, &advice);
     return advice;
   }
 
@@ -189,11 +221,11 @@ class AdviceMonacoTest : public ScratchEngineTest {
     return ends;
   }
 
-  MonacoMapCopy monaco;
-  int routeId = 0;
-  std::shared_ptr<CRoute> route;
-  std::vector<std::shared_ptr<RouteItem>> items;
+  static MonacoEngine* engine;
+  const std::vector<std::shared_ptr<RouteItem>>& items = engine->items;
 };
+
+MonacoEngine* AdviceMonacoTest::engine = nullptr;
 
 TEST_F(AdviceMonacoTest, TheListRunsInRouteOrderWithOneAdvicePerRoundaboutAndEndsAtTheDestination) {
   const std::vector<VXAdviceInfoExport> advice = adviceList();
