@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/vxcc/data/formats/SDirectionalBriefSegment.h"
+#include "shared/vxcc/router/route/ComputeFlags.h"
 #include "shared/vxcc/router/vocabulary/SRouteProfile.h"
 
 class CRoute;
@@ -67,14 +68,6 @@ inline constexpr std::size_t kLength = 4;
 // The index in the track coordinates of the y of the element's last point (2 * point + 1).
 inline constexpr std::size_t kCoordinate = 5;
 }  // namespace TrackElementWord
-
-// Answer parts of `computeFlags`, named as the route server's query names them. On the device
-// the full tiles are the route items with their crossroads, whose files need a route folder.
-inline constexpr int32_t kComputeTiles = 0x2;
-inline constexpr int32_t kComputeFullTiles = 0x10;
-inline constexpr int32_t kComputeCorridor = 0x20;
-inline constexpr int32_t kComputeCountries = 0x100;
-inline constexpr int32_t kComputeElevation = 0x200;
 
 // The complete description of one route computation.
 class SRouteSolverInput {
