@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <json/json.h>
+
+class CDriveHull;
+class CRoute;
+class CRouterOutput;
+struct RequestResult;
+
+// The route server's JSON answer, written from routes and reachable areas computed here
+// in the very form the route server writes it. It keeps no state: one instance serves any
+// number of answers from any thread, as long as nobody changes the route it reads.
+class CRouteAsJson {
+ public:
+  // Reachable-area forms.
+  static constexpr int32_t kGeographicForm = 1;
+  static constexpr int32_t kMercatorForm = 0;
+
+  // root["route"] for the main route (index 0), root["alternate<index>"] for the others;
+  // `flags` are RouteAnswerFlags.
+  void writeRoute(const CRoute& route, Json::Value& root, int32_t alternativeIndex,
+                  uint32_t flags) const;
+  // root["driveHull"] in the geographic form (1) or the Mercator form (anything else).
+  void writeDriveHull(const std::shared_ptr<CDriveHull>& hull, Json::Value& root,
+                      int32_t form) const;
+  // root["echo"]: the build, the current map version and the message unless it is empty.
+  void writeEcho(const std::string& message, Json::Value& root) const;
+  // root["status"].
+  void writeStatus(const RequestResult& result, Json::Value& root) const;
+
+  // The parts of a route object, each filling the member it is given.
+  void writeProfileEcho(const CRoute& route, Json::Value& target) const;
+  // "mercBBox" of a route or a reachable area.
+  void writeMercatorBox(const CRouterOutput& output, Json::Value& target) const;
+  void writeViaInfo(const CRoute& route, Json::Value& target) const;
+  void writeContext(const CRoute& route, Json::Value& target) const;
+  void writeCompactContext(const CRoute& route, Json::Value& target) const;
+  // "dic" and "segs" of the route input's penalties into the context object.
+  void writePenaltyDictionary(const CRoute& route, Json::Value& context) const;
+  void writePages(const CRoute& route, uint32_t flags, Json::Value& target) const;
+  void writeSummary(const CRoute& route, Json::Value& target) const;
+  void writeAdvice(const CRoute& route, Json::Value& target) const;
+  void writeRouteIncidents(const CRoute& route, Json::Value& target) const;
+  void writeCorridorPages(const CRoute& route, Json::Value& target) const;
+  void writeGeoPoints(const CRoute& route, Json::Value& target) const;
+  void writeGeoPointsWithElevation(const CRoute& route, Json::Value& target) const;
+  // "gpsBBox" of a route or a reachable area.
+  void writeGeoBox(const CRouterOutput& output, Json::Value& target) const;
+  void writeMortonPoints(const CRoute& route, Json::Value& target) const;
+  void writeMercatorPoints(const CRoute& route, Json::Value& target) const;
+  void writeElevations(const CRoute& route, Json::Value& target) const;
+  void writeCountries(const CRoute& route, uint32_t flags, Json::Value& target) const;
+  void writeSegments(const CRoute& route, Json::Value& target) const;
+
+  // The parts of a reachable-area object.
+  void writeContourSizes(const CDriveHull& hull, Json::Value& target) const;
+  void writeGeoPointList(const CDriveHull& hull, Json::Value& target) const;
+  void writeMercatorPointList(const CDriveHull& hull, Json::Value& target) const;
+};
