@@ -3,10 +3,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <json/json.h>
 
+#include "shared/vxcc/base/geometry/BBox2.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+
 class CDriveHull;
+class SRouteSolverInput;
+struct ServerRouteResult;
+struct ViaPointEntry;
 class CRoute;
 class CRouterOutput;
 struct RequestResult;
@@ -60,4 +67,40 @@ class CRouteAsJson {
   void writeContourSizes(const CDriveHull& hull, Json::Value& target) const;
   void writeGeoPointList(const CDriveHull& hull, Json::Value& target) const;
   void writeMercatorPointList(const CDriveHull& hull, Json::Value& target) const;
+
+  // Readers of a route server's answer, already parsed. None throws: each reports its
+  // outcome and logs why it refused a member. A number must be of the JSON type its member
+  // asks for and fit the field it fills; "an int" is a signed integer exactly, "integral"
+  // also an unsigned one or a boolean, "numeric" also a real.
+
+  // 600, 690 for an answer that cannot be read, or the answer's own api code; `parts` are
+  // ServerAnswerParts. `results` (empty on entry) ends with one entry per route read.
+  int32_t readRouteAnswer(const Json::Value& root, uint32_t parts,
+                          const SRouteSolverInput& request,
+                          std::vector<ServerRouteResult>& results) const;
+  // One route object; the request's via points name the via points it reports.
+  bool readRoute(const Json::Value& route, uint32_t parts,
+                 const std::vector<ViaPointEntry>& requestViaPoints,
+                 ServerRouteResult& result) const;
+  // 600, 690, or the answer's own api code; the area keeps what was read before a failure.
+  int32_t readDriveHullAnswer(const Json::Value& root,
+                              const std::shared_ptr<CDriveHull>& hull) const;
+
+  // The parts of a route object, each reading its member of `route` into the result.
+  bool readMercatorPoints(const Json::Value& route, ServerRouteResult& result) const;
+  bool readViaInfo(const Json::Value& route, const std::vector<ViaPointEntry>& requestViaPoints,
+                   ServerRouteResult& result) const;
+  bool readContext(const Json::Value& route, ServerRouteResult& result) const;
+  bool readCompactContext(const Json::Value& context, ServerRouteResult& result) const;
+  // "dic" of the context object.
+  bool readPenaltyDictionary(const Json::Value& context, std::vector<float>& factors) const;
+  bool readPages(const Json::Value& route, ServerRouteResult& result) const;
+  bool readCorridorPages(const Json::Value& route, ServerRouteResult& result) const;
+  bool readCountries(const Json::Value& route, ServerRouteResult& result) const;
+  bool readAdvisor(const Json::Value& route, ServerRouteResult& result) const;
+  bool readSummary(const Json::Value& route, ServerRouteResult& result) const;
+  bool readIncidents(const Json::Value& route, ServerRouteResult& result) const;
+  // "mercBBox" of a route or an answer's root, else its "gpsBBox".
+  bool readMercatorBox(const Json::Value& object, BBox2<MercatorPosition>& box) const;
+  bool readGeoBox(const Json::Value& object, BBox2<MercatorPosition>& box) const;
 };
