@@ -108,13 +108,13 @@ int32_t readYesNo(const RequestParameters& parameters, std::string_view key, boo
   return kApiCodeSuccess;
 }
 
-int32_t readFloatParameter(const RequestParameters& parameters, std::string_view key,
-                           float& value, bool& present) {
+int32_t readFloatParameter(const RequestParameters& parameters, std::string_view key, float& value,
+                           bool& present) {
   return readNumberParameter(parameters, key, value, present);
 }
 
-int32_t readIntParameter(const RequestParameters& parameters, std::string_view key,
-                         int32_t& value, bool& present) {
+int32_t readIntParameter(const RequestParameters& parameters, std::string_view key, int32_t& value,
+                         bool& present) {
   return readNumberParameter(parameters, key, value, present);
 }
 

@@ -21,9 +21,9 @@ int32_t readMercatorCoordinate(std::string_view text, int32_t& x, int32_t& y,
 // "yes" or "1" true, "no" or "0" false; any other text leaves the value as it was.
 int32_t readYesNo(const RequestParameters& parameters, std::string_view key, bool& value,
                   bool& present);
-int32_t readFloatParameter(const RequestParameters& parameters, std::string_view key,
-                           float& value, bool& present);
-int32_t readIntParameter(const RequestParameters& parameters, std::string_view key,
-                         int32_t& value, bool& present);
+int32_t readFloatParameter(const RequestParameters& parameters, std::string_view key, float& value,
+                           bool& present);
+int32_t readIntParameter(const RequestParameters& parameters, std::string_view key, int32_t& value,
+                         bool& present);
 int32_t readUInt64Parameter(const RequestParameters& parameters, std::string_view key,
                             uint64_t& value, bool& present);

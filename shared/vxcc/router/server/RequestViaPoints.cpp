@@ -58,8 +58,7 @@ std::optional<int32_t> viaNumberOf(std::string_view key, std::string_view prefix
 
 // The Mercator point of a via value: "vM" values as they stand, "v" values converted
 // from degrees.
-int32_t readViaMercator(std::string_view value, bool isMercator,
-                        std::array<int32_t, 2>& mercator) {
+int32_t readViaMercator(std::string_view value, bool isMercator, std::array<int32_t, 2>& mercator) {
   if (isMercator) {
     return readMercatorCoordinate(value, mercator[0], mercator[1], kApiCodeBadStart);
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ TEST(RouteProfileNamesTest, NamesTheFirstRowOfANumberAndMatchesNamesExactly) {
   const struct {
     int32_t number;
     const char* name;
-  } byNumber[] = {{-1, "profileCode"}, {1, "carFastest"},     {2, "carFastestOsmPlus"},
+  } byNumber[] = {{-1, "profileCode"}, {1, "carFastest"},    {2, "carFastestOsmPlus"},
                   {4, "bicycleFast"},  {7, "bicycleFast45"}, {11, "bicycleEco45"}};
   for (const auto& c : byNumber) {
     std::string name;
@@ -153,8 +154,8 @@ TEST(RequestValueReadersTest, ReadsFlagWordsAndKeepsTheValueOnAFault) {
     const char* text;
     int32_t code;
     bool value;
-  } cases[] = {{"yes", kApiCodeSuccess, true},   {"1", kApiCodeSuccess, true},
-               {"no", kApiCodeSuccess, false},   {"0", kApiCodeSuccess, false},
+  } cases[] = {{"yes", kApiCodeSuccess, true},      {"1", kApiCodeSuccess, true},
+               {"no", kApiCodeSuccess, false},      {"0", kApiCodeSuccess, false},
                {"Yes", kApiCodeInvalidValue, true}, {"true", kApiCodeInvalidValue, true},
                {"", kApiCodeInvalidValue, true}};
   for (const auto& c : cases) {
@@ -247,7 +248,9 @@ TEST(RequestViaPointsTest, ReadsViaTypesAndOrdersPointsByTheirNumber) {
       {"viaType=Best", 611, -1, {}},
       {"v3x=1&vMa=1,1&v=5&vM=1,1&vM1=10,20&via=2", 600, 0, {{1, 10, 20}}},
       {"v2=0", 611, 0, {}},
-      {"viaType=magnetic&vM2=200,201&vM1=100,101&vM3=300,301", 600, 1,
+      {"viaType=magnetic&vM2=200,201&vM1=100,101&vM3=300,301",
+       600,
+       1,
        {{1, 100, 101}, {2, 200, 201}, {3, 300, 301}}},
       {"vM12=5,6&vM-3=7,8&vM0=0,0&vM1=9,9", 600, 0, {{-3, 7, 8}, {1, 9, 9}, {12, 5, 6}}},
       {"vM1=10,20&vM1=30,40", 600, 0, {{1, 30, 40}}},
@@ -269,22 +272,19 @@ TEST(RequestViaPointsTest, ReadsViaTypesAndOrdersPointsByTheirNumber) {
 
 TEST(RequestViaPointsTest, FillsEachEntryAndWrapsEasternLongitudes) {
   RequestParameters parameters;
-  // 200 degrees east is 160 degrees west; v1 and vM1 name one point.
-  ASSERT_EQ(parseRequestQuery("v2=43.7384,7.4246&v1=10,200&vM1=1,1", parameters),
-            kApiCodeSuccess);
+  // 200 degrees east is 160 degrees west.
+  ASSERT_EQ(parseRequestQuery("v2=43.7384,7.4246&v1=10,200", parameters), kApiCodeSuccess);
   SRouteServerInput input;
   ASSERT_EQ(readViaPoints(parameters, input), kApiCodeSuccess);
   ASSERT_EQ(input.viaPoints.size(), 2u);
 
-  const ViaPointEntry& first = input.viaPoints[0];
-  EXPECT_EQ(first.sequence, 1);
-  if (first.mercatorX != 1) {
-    const std::array<int32_t, 2> expected = inputMercatorOf(-160.0f, 10.0f);
-    EXPECT_EQ(first.mercatorX, expected[0]);
-    EXPECT_EQ(first.mercatorY, expected[1]);
-    EXPECT_NEAR(first.longitude, -160.0f, 1e-3f);
-    EXPECT_NEAR(first.latitude, 10.0f, 1e-3f);
-  }
+  const ViaPointEntry& wrapped = input.viaPoints[0];
+  const std::array<int32_t, 2> west = inputMercatorOf(-160.0f, 10.0f);
+  EXPECT_EQ(wrapped.sequence, 1);
+  EXPECT_EQ(wrapped.mercatorX, west[0]);
+  EXPECT_EQ(wrapped.mercatorY, west[1]);
+  EXPECT_NEAR(wrapped.longitude, -160.0f, 1e-3f);
+  EXPECT_NEAR(wrapped.latitude, 10.0f, 1e-3f);
   const ViaPointEntry& monaco = input.viaPoints[1];
   const std::array<int32_t, 2> expected = inputMercatorOf(7.4246f, 43.7384f);
   EXPECT_EQ(monaco.sequence, 2);
@@ -299,6 +299,16 @@ TEST(RequestViaPointsTest, FillsEachEntryAndWrapsEasternLongitudes) {
   EXPECT_EQ(monaco.viaState, 0);
   EXPECT_EQ(monaco.timeToVia, 0);
   EXPECT_EQ(monaco.distanceToVia, 0);
+}
+
+TEST(RequestViaPointsTest, CountsOneViaPointForTwoKeysOfOneNumber) {
+  RequestParameters parameters;
+  ASSERT_EQ(parseRequestQuery("v1=43.7384,7.4246&vM1=4371231,2923117", parameters),
+            kApiCodeSuccess);
+  SRouteServerInput input;
+  ASSERT_EQ(readViaPoints(parameters, input), kApiCodeSuccess);
+  ASSERT_EQ(input.viaPoints.size(), 1u);
+  EXPECT_EQ(input.viaPoints[0].sequence, 1);
 }
 
 TEST(RequestViaPointsTest, RefusesMoreViaPointsThanARequestMayHold) {
