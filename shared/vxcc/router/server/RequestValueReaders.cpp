@@ -6,6 +6,7 @@
 #include <system_error>
 #include <type_traits>
 
+#include "shared/vxcc/router/route/SRouteSolverInput.h"
 #include "shared/vxcc/router/server/RequestApiCode.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 
@@ -74,6 +75,10 @@ int32_t readGeoCoordinate(std::string_view text, float& longitude, float& latitu
   longitude = static_cast<float>(readLongitude);
   latitude = static_cast<float>(readLatitude);
   return kApiCodeSuccess;
+}
+
+std::array<int32_t, 2> mercatorOfRequestCoordinate(float longitude, float latitude) {
+  return inputMercatorOf(longitude > 180.0f ? longitude - 360.0f : longitude, latitude);
 }
 
 int32_t readMercatorCoordinate(std::string_view text, int32_t& x, int32_t& y,

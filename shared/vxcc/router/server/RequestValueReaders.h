@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -14,6 +15,9 @@
 // within -180.0001..360.0001 (bounds included), else rangeErrorCode.
 int32_t readGeoCoordinate(std::string_view text, float& longitude, float& latitude,
                           int32_t rangeErrorCode);
+// The Mercator point of a coordinate readGeoCoordinate gave. Peers send longitudes up to
+// 360, which lie outside the world: above 180 a longitude is taken 360 lower.
+std::array<int32_t, 2> mercatorOfRequestCoordinate(float longitude, float latitude);
 // "x,y" in the Mercator world, each 0..2^25-1, else rangeErrorCode.
 int32_t readMercatorCoordinate(std::string_view text, int32_t& x, int32_t& y,
                                int32_t rangeErrorCode);

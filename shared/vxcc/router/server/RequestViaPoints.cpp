@@ -68,11 +68,7 @@ int32_t readViaMercator(std::string_view value, bool isMercator, std::array<int3
   if (code != kApiCodeSuccess) {
     return code;
   }
-  // Peers may send longitudes up to 360; east of 180 lies west of the date line.
-  if (longitude > 180.0f) {
-    longitude -= 360.0f;
-  }
-  mercator = inputMercatorOf(longitude, latitude);
+  mercator = mercatorOfRequestCoordinate(longitude, latitude);
   return kApiCodeSuccess;
 }
 

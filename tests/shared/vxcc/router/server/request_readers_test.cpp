@@ -124,6 +124,18 @@ TEST(RequestValueReadersTest, ReadsCoordinatesLatitudeFirstWithTheCallersRangeCo
   }
 }
 
+TEST(RequestValueReadersTest, TakesLongitudesEastOf180IntoTheWorld) {
+  const struct {
+    float longitude;
+    float sameAs;
+  } cases[] = {
+      {200.0f, -160.0f}, {359.0f, -1.0f}, {180.0f, 180.0f}, {-180.0f, -180.0f}, {7.4f, 7.4f}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(mercatorOfRequestCoordinate(c.longitude, 43.7f), inputMercatorOf(c.sameAs, 43.7f))
+        << c.longitude;
+  }
+}
+
 TEST(RequestValueReadersTest, ReadsMercatorPointsWithinTheWorld) {
   const struct {
     const char* text;
