@@ -82,6 +82,10 @@ bool readAnswerInt(const Json::Value& value, int16_t& field) {
   return isAnswerInt(value) && readInteger(value, field);
 }
 
+bool readAnswerInt(const Json::Value& value, uint32_t& field) {
+  return isAnswerInt(value) && readInteger(value, field);
+}
+
 bool readAnswerIntegral(const Json::Value& value, int32_t& field) {
   return readInteger(value, field);
 }
@@ -102,7 +106,8 @@ bool readAnswerTruncated(const Json::Value& value, int32_t& field) {
   if (value.type() != Json::realValue)
     return readInteger(value, field);
   const double whole = std::trunc(value.asDouble());
-  if (!(whole >= std::numeric_limits<int32_t>::min() && whole <= std::numeric_limits<int32_t>::max()))
+  if (!(whole >= std::numeric_limits<int32_t>::min() &&
+        whole <= std::numeric_limits<int32_t>::max()))
     return false;
   field = static_cast<int32_t>(whole);
   return true;

@@ -20,6 +20,7 @@ bool isAnswerNumeric(const Json::Value& value);
 // A signed integer within the field.
 bool readAnswerInt(const Json::Value& value, int32_t& field);
 bool readAnswerInt(const Json::Value& value, int16_t& field);
+bool readAnswerInt(const Json::Value& value, uint32_t& field);
 // Any integer or boolean within the field.
 bool readAnswerIntegral(const Json::Value& value, int32_t& field);
 bool readAnswerIntegral(const Json::Value& value, uint32_t& field);

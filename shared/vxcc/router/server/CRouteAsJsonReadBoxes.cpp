@@ -15,8 +15,7 @@ BBox2<MercatorPosition> orderedBox(int32_t a, int32_t b, int32_t c, int32_t d) {
 
 }  // namespace
 
-bool CRouteAsJson::readMercatorBox(const Json::Value& object,
-                                   BBox2<MercatorPosition>& box) const {
+bool CRouteAsJson::readMercatorBox(const Json::Value& object, BBox2<MercatorPosition>& box) const {
   if (!object.isObject()) {
     engineLogError(EngineLogModule::Router, "invalid json response: invalid 'route' field");
     return false;
@@ -59,8 +58,7 @@ bool CRouteAsJson::readGeoBox(const Json::Value& object, BBox2<MercatorPosition>
   std::array<float, 4> degrees{};
   for (Json::ArrayIndex i = 0; i < 4; ++i) {
     if (!readAnswerReal(corners[i], degrees[i])) {
-      engineLogError(EngineLogModule::Router,
-                     "invalid json response: a BBox GPS has wrong format");
+      engineLogError(EngineLogModule::Router, "invalid json response: a BBox GPS has wrong format");
       return false;
     }
   }

@@ -127,8 +127,7 @@ bool CRouteAsJson::readPenaltyDictionary(const Json::Value& context,
   return true;
 }
 
-bool CRouteAsJson::readCompactContext(const Json::Value& context,
-                                      ServerRouteResult& result) const {
+bool CRouteAsJson::readCompactContext(const Json::Value& context, ServerRouteResult& result) const {
   const Json::Value& pieces = answerMember(context, "ctxN");
   if (!pieces.isObject()) {
     engineLog(EngineLogModule::Router, "json response: no 'ctxN' field!");

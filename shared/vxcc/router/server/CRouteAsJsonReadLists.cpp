@@ -11,12 +11,12 @@ bool CRouteAsJson::readCorridorPages(const Json::Value& route, ServerRouteResult
   }
   result.corridorPages.reserve(result.corridorPages.size() + pages.size());
   for (const Json::Value& page : pages) {
-    int32_t id = 0;
-    if (!readAnswerInt(page, id) || id < 0) {
+    uint32_t id = 0;
+    if (!readAnswerInt(page, id)) {
       engineLogError(EngineLogModule::Router, "invalid json response: a page Id has wrong format");
       return false;
     }
-    result.corridorPages.push_back(static_cast<uint32_t>(id));
+    result.corridorPages.push_back(id);
   }
   return true;
 }

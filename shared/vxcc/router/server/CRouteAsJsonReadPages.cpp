@@ -10,7 +10,8 @@ namespace {
 // The point index and the offset within its piece of "start_point" or "destination_point".
 bool readPointPosition(const Json::Value& value, int32_t& index, float& offset) {
   float position = 0.0f;
-  if (!readAnswerNumeric(value, position) || !(position > -2147483648.0f && position < 2147483648.0f))
+  if (!readAnswerNumeric(value, position) ||
+      !(position > -2147483648.0f && position < 2147483648.0f))
     return false;
   index = static_cast<int32_t>(position);
   offset = position - static_cast<float>(index);
@@ -59,8 +60,8 @@ bool readSegmentsWithTimes(const Json::Value& page, RoadPage& target, int64_t& r
 }
 
 // "crossPages" or "terrain": optional, but when present a list of ints.
-bool readPageIds(const Json::Value& page, const char* key, const char* badList,
-                 const char* badId, std::set<int32_t>& ids) {
+bool readPageIds(const Json::Value& page, const char* key, const char* badList, const char* badId,
+                 std::set<int32_t>& ids) {
   if (!page.isMember(key))
     return true;
   const Json::Value& list = page[key];
@@ -109,8 +110,8 @@ bool CRouteAsJson::readPages(const Json::Value& route, ServerRouteResult& result
   }
   if (!readPointPosition(answerMember(route, "start_point"), result.startPointIndex,
                          result.startOffset) ||
-      !readPointPosition(answerMember(route, "destination_point"),
-                         result.destinationPointIndex, result.destinationOffset))
+      !readPointPosition(answerMember(route, "destination_point"), result.destinationPointIndex,
+                         result.destinationOffset))
     return false;
   const Json::Value& pages = answerMember(route, "pages");
   if (!isNonEmptyArray(pages)) {

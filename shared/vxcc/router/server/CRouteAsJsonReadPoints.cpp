@@ -19,8 +19,7 @@ bool CRouteAsJson::readMercatorPoints(const Json::Value& route, ServerRouteResul
   for (const Json::Value& coordinate : points) {
     int32_t value = 0;
     if (!readAnswerInt(coordinate, value)) {
-      engineLogError(EngineLogModule::Router,
-                     "invalid json response: a mercator has wrong format");
+      engineLogError(EngineLogModule::Router, "invalid json response: a mercator has wrong format");
       return false;
     }
     result.mercatorPoints.push_back(value);

@@ -14,7 +14,9 @@ void readRoadKinds(const Json::Value& route, ServerRouteResult& result) {
   if (!isAnswerNumeric(tolls) || !isAnswerNumeric(highways) || !isAnswerNumeric(ferries))
     return;
   // A number's integer part is non-zero exactly when the number is at least 1 away from 0.
-  const auto set = [](const Json::Value& value) { return value.asDouble() >= 1.0 || value.asDouble() <= -1.0; };
+  const auto set = [](const Json::Value& value) {
+    return value.asDouble() >= 1.0 || value.asDouble() <= -1.0;
+  };
   result.hasTolls = set(tolls);
   result.hasHighWays = set(highways);
   result.hasFerries = set(ferries);
@@ -36,8 +38,7 @@ bool CRouteAsJson::readRoute(const Json::Value& route, uint32_t parts,
     return false;
   if (!readViaInfo(route, requestViaPoints, result))
     return false;
-  if ((parts & kContextAndPages) != 0 &&
-      (!readContext(route, result) || !readPages(route, result)))
+  if ((parts & kContextAndPages) != 0 && (!readContext(route, result) || !readPages(route, result)))
     return false;
   if ((parts & kCorridorPages) != 0 && !readCorridorPages(route, result))
     return false;

@@ -139,8 +139,8 @@ TEST_F(RouteAnswerReaderTest, AnIntegerFactorDropsThePenaltiesButNotTheRoute) {
   ASSERT_EQ(read(answerFile("read_integer_factor.json"), kPagesOnly), 600);
   EXPECT_TRUE(results.front().segmentPenalties.empty());
   EXPECT_EQ(results.front().pages.size(), 1u);
-  EXPECT_TRUE(isErrorLine(lineWith(
-      lines.take(), "invalid json response: a penalization factor has wrong format")));
+  EXPECT_TRUE(isErrorLine(
+      lineWith(lines.take(), "invalid json response: a penalization factor has wrong format")));
 }
 
 TEST_F(RouteAnswerReaderTest, EntryAndExitSegmentsWinOverTheSegmentList) {
@@ -178,8 +178,8 @@ TEST_F(RouteAnswerReaderTest, AnswersGiveTheirRoutesAndCodes) {
     lines.take();
     EXPECT_EQ(read(answerFile(c.file), c.parts), c.apiCode);
     EXPECT_EQ(results.size(), c.routes);
-    const std::string note = lineWith(
-        lines.take(), std::to_string(c.routes - 1) + " alternatives + main from server");
+    const std::string note =
+        lineWith(lines.take(), std::to_string(c.routes - 1) + " alternatives + main from server");
     EXPECT_EQ(!note.empty(), c.alternativesNoted);
   }
   read(answerFile("read_one_alternative.json"), 0);
@@ -240,7 +240,14 @@ TEST_F(RouteAnswerReaderTest, ErrorLinesAndTheirEffects) {
     "pages": [{"page": 5, "segDirs": [1], "segTimes": [2], "crossPages": [6], "terrain": [7]}],
     "corridorPages": [5, 6], "routeCountries": ["MC"], "advisor": [{"a": 1}],
     "summary": ["A"], "incidents": [], "mercBBox": [1, 2, 3, 4]})";
-  enum Effect { kRouteFails, kRouteStands, kContextSkipped, kPenaltiesSkipped, kPiecesZero, kBoxEmpty };
+  enum Effect {
+    kRouteFails,
+    kRouteStands,
+    kContextSkipped,
+    kPenaltiesSkipped,
+    kPiecesZero,
+    kBoxEmpty
+  };
   enum Level { kError, kNote, kSilent };
   struct Case {
     const char* member;  // "a/b" reaches into an object; the value "-" removes it
@@ -250,55 +257,92 @@ TEST_F(RouteAnswerReaderTest, ErrorLinesAndTheirEffects) {
     Effect effect;
   };
   const Case cases[] = {
-      {"routeMercatorPoints", "[]", "invalid json response: invalid 'routeMercatorPoints' field", kError, kRouteFails},
-      {"routeMercatorPoints", "[1, 2.5]", "invalid json response: a mercator has wrong format", kError, kRouteFails},
-      {"routeMercatorPoints", "[1, 2, 3]", "invalid json response: a mercator has wrong format", kError, kRouteFails},
-      {"routeMercatorPoints", "[1, 1099511627776]", "invalid json response: a mercator has wrong format", kError, kRouteFails},
+      {"routeMercatorPoints", "[]", "invalid json response: invalid 'routeMercatorPoints' field",
+       kError, kRouteFails},
+      {"routeMercatorPoints", "[1, 2.5]", "invalid json response: a mercator has wrong format",
+       kError, kRouteFails},
+      {"routeMercatorPoints", "[1, 2, 3]", "invalid json response: a mercator has wrong format",
+       kError, kRouteFails},
+      {"routeMercatorPoints", "[1, 1099511627776]",
+       "invalid json response: a mercator has wrong format", kError, kRouteFails},
       {"viaInfo", "-", "No via point", kNote, kRouteStands},
-      {"viaInfo", R"([{"id": 0, "segDir": 5, "xm": 1}])", "invalid json response: a via point has wrong format", kError, kRouteFails},
+      {"viaInfo", R"([{"id": 0, "segDir": 5, "xm": 1}])",
+       "invalid json response: a via point has wrong format", kError, kRouteFails},
       {"viaInfo", R"([{"id": 3, "segDir": 5, "xm": 1, "ym": 2}])", "", kSilent, kRouteFails},
       {"context", "7", "invalid json response: invalid 'context' field", kError, kContextSkipped},
       {"context/ctxN", "-", "json response: no 'ctxN' field!", kNote, kPiecesZero},
-      {"context/ctxN/nbCtx", "2", "invalid json response: the number of compact context descriptors has wrong format", kError, kPiecesZero},
-      {"context/ctxN/nbCtx", "1.0", "invalid json response: the number of compact context descriptors has wrong format", kError, kPiecesZero},
-      {"context/ctxN/ctx0S", "1.0", "invalid json response: one segment in a compact context descriptor has wrong format", kError, kPiecesZero},
-      {"context/ctxN/ctx0DT", "\"9\"", "invalid json response: DT in a compact context descriptor has wrong format", kError, kPiecesZero},
-      {"context/dic", "[]", "invalid json response: invalid 'dic' field", kError, kPenaltiesSkipped},
-      {"context/dic", "[2]", "invalid json response: a penalization factor has wrong format", kError, kPenaltiesSkipped},
-      {"context/dic", "[1e300]", "invalid json response: a penalization factor has wrong format", kError, kPenaltiesSkipped},
+      {"context/ctxN/nbCtx", "2",
+       "invalid json response: the number of compact context descriptors has wrong format", kError,
+       kPiecesZero},
+      {"context/ctxN/nbCtx", "1.0",
+       "invalid json response: the number of compact context descriptors has wrong format", kError,
+       kPiecesZero},
+      {"context/ctxN/ctx0S", "1.0",
+       "invalid json response: one segment in a compact context descriptor has wrong format",
+       kError, kPiecesZero},
+      {"context/ctxN/ctx0DT", "\"9\"",
+       "invalid json response: DT in a compact context descriptor has wrong format", kError,
+       kPiecesZero},
+      {"context/dic", "[]", "invalid json response: invalid 'dic' field", kError,
+       kPenaltiesSkipped},
+      {"context/dic", "[2]", "invalid json response: a penalization factor has wrong format",
+       kError, kPenaltiesSkipped},
+      {"context/dic", "[1e300]", "invalid json response: a penalization factor has wrong format",
+       kError, kPenaltiesSkipped},
       {"context/segs", "-", "invalid json response: invalid 'segs' field", kError, kRouteFails},
-      {"context/segs", "[4294967295]", "invalid json response: a context segment-entry has wrong format", kError, kRouteFails},
+      {"context/segs", "[4294967295]",
+       "invalid json response: a context segment-entry has wrong format", kError, kRouteFails},
       // Header naming factor 1 of a one-factor dictionary; an index word past it.
-      {"context/segs", "[-2147221499, 9]", "invalid json response: a context segment-entry has wrong format", kError, kRouteFails},
-      {"context/segs", "[-1073741823, 9]", "invalid json response: a context segment-entry has wrong format", kError, kRouteFails},
+      {"context/segs", "[-2147221499, 9]",
+       "invalid json response: a context segment-entry has wrong format", kError, kRouteFails},
+      {"context/segs", "[-1073741823, 9]",
+       "invalid json response: a context segment-entry has wrong format", kError, kRouteFails},
       {"context/profileCode", "-", "", kSilent, kRouteFails},
       {"pages", "{}", "invalid json response: invalid 'pages' field", kError, kRouteFails},
       {"pages", "[3]", "invalid json response: a page has wrong format", kError, kRouteFails},
-      {"pages", R"([{"page": 5}])", "invalid json response: a page has wrong format: no segDirs, in neither version", kError, kRouteFails},
-      {"pages", R"([{"page": 5, "segDirs": 1, "segTimes": [1]}])", "invalid json response: segDirs in a page has wrong format", kError, kRouteFails},
-      {"pages", R"([{"page": 5, "segDirs": [-1.5], "segTimes": [1]}])", "invalid json response: a segDirs has wrong format", kError, kRouteFails},
-      {"pages", R"([{"page": 5, "segDirs": [1, 2], "segTimes": [1]}])", "invalid json response: a segTimes has wrong format", kError, kRouteFails},
-      {"pages", R"([{"page": 5, "inSegDir": 1, "outSegDir": 2, "crossPages": 6}])", "invalid json response: crossPages in a page has wrong format", kError, kRouteFails},
-      {"pages", R"([{"page": 5, "inSegDir": 1, "outSegDir": 2, "crossPages": ["6"]}])", "invalid json response: a cross page has wrong format", kError, kRouteFails},
-      {"pages", R"([{"page": 5, "inSegDir": 1, "outSegDir": 2, "terrain": {}}])", "invalid json response: terrain in a page has wrong format", kError, kRouteFails},
-      {"pages", R"([{"page": 5, "inSegDir": 1, "outSegDir": 2, "terrain": [true]}])", "invalid json response: a terrain page ID has wrong format", kError, kRouteFails},
+      {"pages", R"([{"page": 5}])",
+       "invalid json response: a page has wrong format: no segDirs, in neither version", kError,
+       kRouteFails},
+      {"pages", R"([{"page": 5, "segDirs": 1, "segTimes": [1]}])",
+       "invalid json response: segDirs in a page has wrong format", kError, kRouteFails},
+      {"pages", R"([{"page": 5, "segDirs": [-1.5], "segTimes": [1]}])",
+       "invalid json response: a segDirs has wrong format", kError, kRouteFails},
+      {"pages", R"([{"page": 5, "segDirs": [1, 2], "segTimes": [1]}])",
+       "invalid json response: a segTimes has wrong format", kError, kRouteFails},
+      {"pages", R"([{"page": 5, "inSegDir": 1, "outSegDir": 2, "crossPages": 6}])",
+       "invalid json response: crossPages in a page has wrong format", kError, kRouteFails},
+      {"pages", R"([{"page": 5, "inSegDir": 1, "outSegDir": 2, "crossPages": ["6"]}])",
+       "invalid json response: a cross page has wrong format", kError, kRouteFails},
+      {"pages", R"([{"page": 5, "inSegDir": 1, "outSegDir": 2, "terrain": {}}])",
+       "invalid json response: terrain in a page has wrong format", kError, kRouteFails},
+      {"pages", R"([{"page": 5, "inSegDir": 1, "outSegDir": 2, "terrain": [true]}])",
+       "invalid json response: a terrain page ID has wrong format", kError, kRouteFails},
       {"start_point", "\"0\"", "", kSilent, kRouteFails},
-      {"corridorPages", "-", "invalid json response: invalid 'corridorPages' field", kError, kRouteFails},
-      {"corridorPages", "[-5]", "invalid json response: a page Id has wrong format", kError, kRouteFails},
-      {"routeCountries", "\"MC\"", "invalid json response: invalid 'routeCountries' field", kError, kRouteFails},
-      {"routeCountries", "[7]", "invalid json response: a country code has wrong format", kError, kRouteFails},
-      {"advisor", R"({"error": "none"})", "invalid json response: invalid or missing 'advisor' field", kError, kRouteFails},
+      {"corridorPages", "-", "invalid json response: invalid 'corridorPages' field", kError,
+       kRouteFails},
+      {"corridorPages", "[-5]", "invalid json response: a page Id has wrong format", kError,
+       kRouteFails},
+      {"routeCountries", "\"MC\"", "invalid json response: invalid 'routeCountries' field", kError,
+       kRouteFails},
+      {"routeCountries", "[7]", "invalid json response: a country code has wrong format", kError,
+       kRouteFails},
+      {"advisor", R"({"error": "none"})",
+       "invalid json response: invalid or missing 'advisor' field", kError, kRouteFails},
       {"summary", "-", "invalid json response: invalid 'summary' field", kError, kRouteStands},
-      {"summary", R"(["A", 3])", "invalid json response: a streen name in summary has wrong format", kError, kRouteStands},
-      {"incidents", R"({"error": "none"})", "invalid json response: invalid or missing 'incidents' field", kError, kRouteFails},
+      {"summary", R"(["A", 3])", "invalid json response: a streen name in summary has wrong format",
+       kError, kRouteStands},
+      {"incidents", R"({"error": "none"})",
+       "invalid json response: invalid or missing 'incidents' field", kError, kRouteFails},
       {"duration", "-", "", kSilent, kRouteFails},
       {"routelength", "1e300", "", kSilent, kRouteFails},
       {"mercBBox", "-", "No mercator bounding box present", kNote, kBoxEmpty},
       {"mercBBox", "[1, 2, 3]", "Invalid mercator bounding box", kNote, kBoxEmpty},
-      {"mercBBox", "[1, 2, 3, 4.0]", "invalid json response: a BBox mercator has wrong format", kError, kBoxEmpty},
+      {"mercBBox", "[1, 2, 3, 4.0]", "invalid json response: a BBox mercator has wrong format",
+       kError, kBoxEmpty},
       {"mercBBox", "-", "No GPS bounding box present", kNote, kBoxEmpty},
       {"gpsBBox", "[1.0]", "Invalid GPS bounding box", kNote, kBoxEmpty},
-      {"gpsBBox", "[1.0, 2.0, 3.0, 4]", "invalid json response: a BBox GPS has wrong format", kError, kBoxEmpty},
+      {"gpsBBox", "[1.0, 2.0, 3.0, 4]", "invalid json response: a BBox GPS has wrong format",
+       kError, kBoxEmpty},
   };
   ViaPointEntry asked;
   asked.sequence = 0;
