@@ -92,7 +92,7 @@ TEST(RouteAnswerWriterTest, SmallRouteWithEveryPartIsTheHandWrittenAnswer) {
   CRouteAsJson writer;
   writer.writeStatus(result, root);
   writer.writeRoute(*route, root, 0, kEveryPart);
-  writer.writeRoute(*route, root, 2, kTiles);
+  writer.writeRoute(*route, root, 2, kTiles | kCountries);
   EXPECT_EQ(routeAnswerText(root), answerFile("small_route_every_part.json"));
 }
 
