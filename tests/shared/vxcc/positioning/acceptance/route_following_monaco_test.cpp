@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
@@ -227,7 +228,18 @@ TEST_F(ComputedRouteMonacoTest, TheHarbourDriveIsMatchedOntoACarShortestRouteWhe
   ASSERT_TRUE(navigate("harbour", nullptr));
   ASSERT_TRUE(replayEnds());
 
-  EXPECT_EQ(log.count("Changing route object"), 1u);
+  // A standing step between the navigation's start and its first fix may take the route
+  // already; the navigation's first update drops it. From then on it is taken once.
+  const std::string text = log.text();
+  const std::size_t started = text.find("Starting navigation");
+  ASSERT_NE(started, std::string::npos);
+  const std::string needle = "Changing route object";
+  std::size_t takenAfterStart = 0;
+  for (std::size_t at = text.find(needle, started); at != std::string::npos;
+       at = text.find(needle, at + 1)) {
+    ++takenAfterStart;
+  }
+  EXPECT_EQ(takenAfterStart, 1u);
   const std::vector<Followed> states = followed();
   ASSERT_FALSE(states.empty());
   int32_t lastItemIndex = 0;
