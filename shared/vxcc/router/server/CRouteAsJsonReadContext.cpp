@@ -31,6 +31,15 @@ bool readSegmentWords(const Json::Value& words, const std::vector<float>& dictio
   uint32_t page = 0;
   float factor = 1.0f;
   bool factorNamed = true;
+  const auto nameFactor = [&](uint32_t index) {
+    if (index >= dictionary.size()) {
+      logBadSegmentEntry();
+      return false;
+    }
+    factor = dictionary[index];
+    factorNamed = true;
+    return true;
+  };
   for (const Json::Value& word : words) {
     int32_t signedWord = 0;
     if (!readAnswerInt(word, signedWord)) {
@@ -41,28 +50,19 @@ bool readSegmentWords(const Json::Value& words, const std::vector<float>& dictio
     switch (bits >> 30) {
       case 2: {
         page = bits & 0x3FFFFu;
-        factorNamed = dictionary.size() > kHeaderDictionaryLimit;
-        if (factorNamed)
+        // A longer dictionary names the page's factor by the index word that must follow.
+        if (dictionary.size() > kHeaderDictionaryLimit) {
+          factorNamed = false;
           break;
-        const uint32_t index = (bits >> 18) & 0x3FFu;
-        if (index >= dictionary.size()) {
-          logBadSegmentEntry();
-          return false;
         }
-        factor = dictionary[index];
-        factorNamed = true;
+        if (!nameFactor((bits >> 18) & 0x3FFu))
+          return false;
         break;
       }
-      case 3: {
-        const uint32_t index = bits & 0x3FFFFFFFu;
-        if (index >= dictionary.size()) {
-          logBadSegmentEntry();
+      case 3:
+        if (!nameFactor(bits & 0x3FFFFFFFu))
           return false;
-        }
-        factor = dictionary[index];
-        factorNamed = true;
         break;
-      }
       default:
         if (!factorNamed) {
           logBadSegmentEntry();

@@ -143,6 +143,37 @@ TEST_F(RouteAnswerReaderTest, AnIntegerFactorDropsThePenaltiesButNotTheRoute) {
       lineWith(lines.take(), "invalid json response: a penalization factor has wrong format")));
 }
 
+TEST_F(RouteAnswerReaderTest, ALongDictionaryNamesEachPagesFactorByAnIndexWord) {
+  // 1,025 factors: a header's ten bits cannot name one, so an index word must follow it.
+  Json::Value answer = answerFile("read_pages_and_penalties.json");
+  Json::Value& context = answer["route"]["context"];
+  Json::Value dictionary(Json::arrayValue);
+  for (int i = 0; i < 1025; ++i) {
+    dictionary.append(i == 1024 ? 3.0 : 2.0);
+  }
+  context["dic"] = dictionary;
+  const int32_t header = static_cast<int32_t>(0x80000000u | 5u);
+  const int32_t lastFactor = static_cast<int32_t>(0xC0000000u | 1024u);
+  const int32_t single9 = static_cast<int32_t>(0x40000000u | 9u);
+  Json::Value named(Json::arrayValue);
+  for (const int32_t word : {header, lastFactor, single9}) {
+    named.append(word);
+  }
+  context["segs"] = named;
+  ASSERT_EQ(read(answer, kPagesOnly), 600);
+  EXPECT_EQ(results.front().segmentPenalties,
+            (std::unordered_map<int32_t, float>{{segmentId(5, 9), 3.0f}}));
+
+  Json::Value unnamed(Json::arrayValue);
+  for (const int32_t word : {header, single9}) {
+    unnamed.append(word);
+  }
+  context["segs"] = unnamed;
+  EXPECT_NE(read(answer, kPagesOnly), 600);
+  EXPECT_TRUE(isErrorLine(
+      lineWith(lines.take(), "invalid json response: a context segment-entry has wrong format")));
+}
+
 TEST_F(RouteAnswerReaderTest, EntryAndExitSegmentsWinOverTheSegmentList) {
   ASSERT_EQ(read(answerFile("read_older_page_form.json"), kPagesOnly), 600);
   const RoadPage& page = results.front().pages.at(0);
