@@ -81,7 +81,12 @@ TEST_F(MapViewPositionTest, AFixBecomesTheMarkerAndASecondOneIsPlayedBack) {
   EXPECT_EQ(positioner->gpsAccuracyLevel(), 3);
   EXPECT_EQ(positioner->currentSpeed(), VX_GetCurrentSpeed());
 
-  // The first fix sets the marker at once.
+  // The first fix sets the marker at once, as soon as the matcher samples it. The second fix
+  // is timed from then: a sample late on a loaded machine would otherwise shorten the gap the
+  // smoother sees below the second it needs before playing a move back.
+  const double firstX = gpsToMercator(kFixLongitude, kFixLatitude).x;
+  ASSERT_TRUE(pumpUntil([&] { return markerX() == static_cast<int32_t>(firstX); }));
+  const auto placed = Clock::now();
   ASSERT_TRUE(settle());
   const platform::Point point = screenPointOf({kFixLatitude, kFixLongitude});
   EXPECT_TRUE(VX_IsCCPAtPosition(point.x, point.y, 5.0));
@@ -98,15 +103,15 @@ TEST_F(MapViewPositionTest, AFixBecomesTheMarkerAndASecondOneIsPlayedBack) {
   }
 
   // A second fix 50 m east, 1.5 s after the first: played back, not jumped to.
-  const double firstX = markerX();
-  platform::MainLoop::runFor(1500ms - (Clock::now() - given));
+  platform::MainLoop::runFor(1500ms - (Clock::now() - placed));
   ASSERT_TRUE(platform::LocationDevice::deliverFix(fixAt(kFixLatitude, kEastLongitude)));
   const double secondX = gpsToMercator(kEastLongitude, kFixLatitude).x;
   const auto second = Clock::now();
   bool between = false;
   while (Clock::now() - second < 5s && markerX() != static_cast<int32_t>(secondX)) {
     platform::MainLoop::runFor(20ms);
-    between = between || (markerX() > firstX && markerX() < static_cast<int32_t>(secondX));
+    between = between || (markerX() > static_cast<int32_t>(firstX) &&
+                          markerX() < static_cast<int32_t>(secondX));
   }
   EXPECT_TRUE(between) << "the marker passed between the two fixes";
   EXPECT_EQ(markerX(), static_cast<int32_t>(secondX)) << "on the second fix within 5 s";

@@ -20,6 +20,7 @@
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/http/HttpConnection.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/downloads/TileDownloadRequests.h"
@@ -106,6 +107,9 @@ class RouteTileWaits : public ::testing::Test {
   }
 
   void SetUp() override {
+    // A held answer outlives the longest counted wait: a transfer timed out on a loaded
+    // machine would be asked again, served, and end the wait before its notice.
+    HttpConnection::setReceiveTimeoutForTesting(120s);
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
     manager_.reset(RouteManager::createInstance(gridService().access.get(), "", "", "",
                                                 gridService().grid.router));
@@ -133,6 +137,7 @@ class RouteTileWaits : public ::testing::Test {
       return true;
     }));
     manager_.reset();
+    HttpConnection::setReceiveTimeoutForTesting(HttpConnection::kReceiveTimeout);
     tessara::HTTP::HttpManager::getInstance().setOnline(false);
     VXCallbackRegistry::instance().set(kOnlineRouteComputationHangingSlot,
                                        static_cast<VXRouteComputationHangingCallback>(nullptr));
