@@ -13,12 +13,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include <json/json.h>
+
 #include "shared/vxcc/advice/AdviceRouteSource.h"
 #include "shared/vxcc/base/threads/RunInThread.h"
 #include "shared/vxcc/router/manager/SRouteManagerInput.h"
 #include "shared/vxcc/router/route/CDriveHull.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/route/CRouteClient.h"
+#include "shared/vxcc/router/route/ServerRouteResult.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/router/vocabulary/VXIncidentIdAndDistance.h"
 #include "shared/vxcc/state/VXInitParameters.h"
@@ -354,6 +357,33 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
   void computeHybrid(const SRouteSolverInput& input, std::shared_ptr<CRoute>& route,
                      std::vector<std::shared_ptr<CRoute>>& routes);
 
+  // Online modes (run on the routing thread, without the manager's mutex)
+
+  // Asks the route server for the input's routes, re-arming the internet flag first: the
+  // api code (600, 909 offline, 910 internet off, or the server's or the reader's).
+  int32_t requestServerRoutes(const SRouteSolverInput& input,
+                              std::vector<ServerRouteResult>& results, bool singleAttempt);
+  // The server's routes become the route of the handle and, after it, alternatives appended
+  // to `routes`, each reported once built (after its corridor when the input waits for it).
+  void takeServerRoutes(std::vector<ServerRouteResult>& results, const SRouteSolverInput& input,
+                        const std::shared_ptr<CRoute>& route,
+                        std::vector<std::shared_ptr<CRoute>>& routes);
+  // Whether the hybrid mode should ask the route server although its on-board route
+  // succeeded: missing tiles around its ends, no via points or one-way factors, no live
+  // traffic or slopes, and a route too long for the air distance.
+  bool routingRulesAskServer(const SRouteSolverInput& input, const CRoute& route);
+
+  // Page by page (run on the routing thread, without the manager's mutex)
+
+  // Builds the route from one route of a server answer: from its totals alone when the
+  // input wants no geometry, else rebuilt inside the answer's road pages as they arrive.
+  // True when the route is complete with status 0.
+  bool computePageByPage(const ServerRouteResult& answer, const SRouteSolverInput& input,
+                         const std::shared_ptr<CRoute>& route);
+  // Asks for the corridor pages of every route of the list that wants its corridor,
+  // without waiting for them.
+  void downloadCorridor(const std::vector<std::shared_ptr<CRoute>>& routes);
+
   // Reachable areas (run on the routing thread, without the manager's mutex)
 
   // The area on board: the solver's status, also stored in the area.
@@ -436,7 +466,8 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
   // Under mutex_ unless said otherwise (ManagerFlags bits for both words).
   uint32_t runningFlags_ = 0;
   uint32_t pendingFlags_ = 0;
-  bool internetAvailable_ = true;
+  // Cleared by the host's thread, read without the mutex by the route server's GET.
+  std::atomic<bool> internetAvailable_{true};
   bool tileDownloadPending_ = false;
   std::mutex mutex_;
   int32_t routeState_ = kRouteStateNone;
@@ -470,6 +501,8 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
   std::string routeServerUrl_;
   std::string routeServerName_;
   std::string routeServerVersion_ = "1.0";
+  // The last route server answer, routing thread only.
+  Json::Value serverAnswerRoot_;
   // With a trailing '/'.
   std::string routeTempFolder_;
   // Under mutex_.
