@@ -17,3 +17,5 @@ inline constexpr int32_t kApiCodeWaypointGap = 684;
 // A request that cannot be computed as given: an even number of energy weights, or a
 // reachable area asked in a dialect that has none.
 inline constexpr int32_t kApiCodeNotComputable = 690;
+// The request's path names no service.
+inline constexpr int32_t kApiCodeUnknownPath = 621;
