@@ -22,8 +22,10 @@
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/route/CRouteClient.h"
 #include "shared/vxcc/router/route/ServerRouteResult.h"
+#include "shared/vxcc/router/server/ServerLikeRequestHandler.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/router/vocabulary/VXIncidentIdAndDistance.h"
+#include "shared/vxcc/router/vocabulary/VXJsonAnswer.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
 class ElevationManager;
@@ -201,6 +203,12 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
   // Posts a reachable-area computation; it cancels a running route computation, and stays
   // pending while another reachable area is computed. Ignored during shutdown.
   void startDriveHullComputation(const SRouteManagerInput& request);
+  // A request in the route server's form, answered on the device in the route server's JSON;
+  // it replaces whatever is posted and stops a running computation.
+  void startServerRequest(const std::string& text);
+  // The answer of the last server-like request that ended (id 0 and no text before any);
+  // false while shutting down.
+  bool copyLastJsonAnswer(VXJsonAnswer& answer);
 
   // Signalling
 
@@ -328,6 +336,7 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
   void computeRoutes(std::unique_lock<std::mutex>& lock, RoutingThreadState& state, int kind);
   void loadRouteFromCache(std::unique_lock<std::mutex>& lock);
   void computeDriveHull(std::unique_lock<std::mutex>& lock, RoutingThreadState& state);
+  void answerServerRequest(std::unique_lock<std::mutex>& lock);
   // The exposed reachable area goes and the last one counts as cancelled. The caller holds
   // the mutex.
   void cancelDriveHull();
@@ -383,6 +392,12 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
   // Asks for the corridor pages of every route of the list that wants its corridor,
   // without waiting for them.
   void downloadCorridor(const std::vector<std::shared_ptr<CRoute>>& routes);
+  // Asks once for each road page, cross page and terrain tile of the answer that the device
+  // lacks, in route order.
+  void requestAnswerPages(const ServerRouteResult& answer);
+  // The page loop of computePageByPage once the solver is prepared: each page rebuilt when
+  // it and its cross pages are here, the route shown and reported early as it grows.
+  bool rebuildPages(const ServerRouteResult& answer, const std::shared_ptr<CRoute>& route);
 
   // Reachable areas (run on the routing thread, without the manager's mutex)
 
@@ -501,6 +516,14 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
   std::string routeServerUrl_;
   std::string routeServerName_;
   std::string routeServerVersion_ = "1.0";
+  // Answers server-like requests on solver_.
+  ServerLikeRequestHandler serverLikeHandler_{solver_};
+  // The posted server-like request, and the one the routing thread answers.
+  std::string serverRequestText_;
+  std::string activeServerRequestText_;
+  // The answer being built, routing thread only; then the last one, read by the host.
+  std::shared_ptr<VXJsonAnswer> answerInProgress_;
+  std::shared_ptr<VXJsonAnswer> lastJsonAnswer_ = std::make_shared<VXJsonAnswer>();
   // The last route server answer, routing thread only.
   Json::Value serverAnswerRoot_;
   // With a trailing '/'.
