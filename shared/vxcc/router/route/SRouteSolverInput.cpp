@@ -122,8 +122,9 @@ std::vector<AlternativeSetting> defaultAlternativesWithTraffic(const SRouteProfi
   return settings;
 }
 
-// One custom entry: (number of routes - 1) factors growing from 1.25 by 1.1 each.
-AlternativeSetting customAlternativeOf(const VXAlternateRouteMode& entry, int64_t routeCount) {
+}  // namespace
+
+AlternativeSetting customAlternativeSetting(const VXAlternateRouteMode& entry, int64_t routeCount) {
   AlternativeSetting setting;
   setting.profile.fromRouteModeAndFlags(entry.routeMode, entry.flags);
   setting.factorsCumulative = true;
@@ -136,8 +137,6 @@ AlternativeSetting customAlternativeOf(const VXAlternateRouteMode& entry, int64_
   }
   return setting;
 }
-
-}  // namespace
 
 std::array<int32_t, 2> inputMercatorOf(float longitude, float latitude) {
   const vec2<double> mercator = gpsToMercator(longitude, latitude);
@@ -290,12 +289,13 @@ void SRouteSolverInput::setAlternatives(const VXRouteRequest& request) {
                                 entry.flags == request.options.routeFlags;
                        });
       if (own != options.alternativeModes.end()) {
-        alternatives.settings.push_back(customAlternativeOf(*own, int64_t{own->routeCount} + 1));
+        alternatives.settings.push_back(
+            customAlternativeSetting(*own, int64_t{own->routeCount} + 1));
       }
       for (auto entry = options.alternativeModes.begin(); entry != options.alternativeModes.end();
            ++entry) {
         if (entry != own) {
-          alternatives.settings.push_back(customAlternativeOf(*entry, entry->routeCount));
+          alternatives.settings.push_back(customAlternativeSetting(*entry, entry->routeCount));
         }
       }
       return;
@@ -306,6 +306,14 @@ void SRouteSolverInput::setAlternatives(const VXRouteRequest& request) {
       alternatives = AlternativesRequest{};
       return;
   }
+}
+
+void SRouteSolverInput::setDefaultAlternatives(bool withTraffic) {
+  alternatives.kind = kAlternativesDefault;
+  alternatives.count = kDefaultAlternativesCount;
+  alternatives.filter = true;
+  alternatives.settings = withTraffic ? defaultAlternativesWithTraffic(routeProfile)
+                                      : defaultAlternatives(routeProfile);
 }
 
 void SRouteSolverInput::setEndsFromTrack() {

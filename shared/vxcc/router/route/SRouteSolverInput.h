@@ -12,6 +12,7 @@
 #include "shared/vxcc/router/vocabulary/SRouteProfile.h"
 
 class CRoute;
+struct VXAlternateRouteMode;
 struct VXRouteRequest;
 struct VXViaPoint;
 
@@ -103,6 +104,9 @@ class SRouteSolverInput {
   // The alternatives the request asks for: none, the default list of its route mode,
   // the default list with traffic, or its own list.
   void setAlternatives(const VXRouteRequest& request);
+  // The default alternatives of the route profile's mode, as a server-like request asks
+  // for them: kind 1, three routes, filtered, the default list or the one with traffic.
+  void setDefaultAlternatives(bool withTraffic);
   // Takes a missing start (destination) from the first (last) point of a valid track.
   void setEndsFromTrack();
   // Drops the road blocks: only the one-way references stay (in their order), and the
@@ -184,6 +188,10 @@ class SRouteSolverInput {
 std::array<int32_t, 2> inputMercatorOf(float longitude, float latitude);
 // Longitude and latitude in degrees of a Mercator point.
 std::array<float, 2> inputGeoOf(std::array<int32_t, 2> mercator);
+
+// One custom alternative: the profile of the entry's mode with its flags (no incidents),
+// cumulative factors 1.25, 1.25 x 1.1 ... for (routeCount - 1) factors, its route limit.
+AlternativeSetting customAlternativeSetting(const VXAlternateRouteMode& entry, int64_t routeCount);
 
 // Picks the routing profile for a route-server transport (0 car, 1 bike,
 // 2 pedestrian, 3 bike45) and unit (0 time, 1 distance, 2 energy), storing both in

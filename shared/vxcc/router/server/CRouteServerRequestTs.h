@@ -43,4 +43,14 @@ class CRouteServerRequestTs : public CRouteServerRequest {
   // The energy weights of a reachable area, appended to `query`: the middle weight, then
   // each weight outwards that differs from its inner neighbour.
   void buildEnergyWeightsQuery(const SRouteSolverInput& input, std::string& query) const;
+
+ private:
+  // "startMercator" (x,y), else "start" (latitude,longitude): 681 when unreadable, 610
+  // when neither is given.
+  static int32_t readStart(const RequestParameters& parameters, SRouteServerInput& input);
+  // "toll", "highways", "ferrylines": whether the road kind may be used, so each sets the
+  // negation of its avoid flag.
+  static int32_t readAllowedRoadKinds(const RequestParameters& parameters, SRouteProfile& profile);
+  // "timeout" in seconds, at most SRouteServerInput::kMaxTimeout; 611 below 0.
+  static int32_t readTimeout(const RequestParameters& parameters, SRouteServerInput& input);
 };

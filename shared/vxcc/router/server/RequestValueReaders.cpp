@@ -96,6 +96,10 @@ int32_t readMercatorCoordinate(std::string_view text, int32_t& x, int32_t& y,
   return kApiCodeSuccess;
 }
 
+int32_t readIntValue(std::string_view text, int32_t& value) {
+  return readWholeNumber(text, value) ? kApiCodeSuccess : kApiCodeInvalidValue;
+}
+
 int32_t readYesNo(const RequestParameters& parameters, std::string_view key, bool& value,
                   bool& present) {
   const std::string* text = valueOf(parameters, key);

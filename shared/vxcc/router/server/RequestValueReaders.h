@@ -22,6 +22,9 @@ std::array<int32_t, 2> mercatorOfRequestCoordinate(float longitude, float latitu
 int32_t readMercatorCoordinate(std::string_view text, int32_t& x, int32_t& y,
                                int32_t rangeErrorCode);
 
+// One whole signed 32-bit number.
+int32_t readIntValue(std::string_view text, int32_t& value);
+
 // "yes" or "1" true, "no" or "0" false; any other text leaves the value as it was.
 int32_t readYesNo(const RequestParameters& parameters, std::string_view key, bool& value,
                   bool& present);
