@@ -153,6 +153,7 @@ void RouteManager::loadCachedRoute(int32_t uniqueId) {
   pendingKind_ = CommandKind::kCachedRoute;
   cachedRouteId_ = uniqueId;
   pendingInput_.reset();
+  serverRequestText_.clear();
   wakeUp_.notify_all();
 }
 
@@ -316,8 +317,9 @@ void RouteManager::requestRerouting(float longitude, float latitude,
     return;
   }
   // A posted reachable area would be lost with its flag left set, so that no later area
-  // request would ever be computed.
-  if (outranksRerouting(pendingFlags_) || pendingKind_ == CommandKind::kDriveHull) {
+  // request would ever be computed; a posted server-like request would never be answered.
+  if (outranksRerouting(pendingFlags_) || pendingKind_ == CommandKind::kDriveHull ||
+      pendingKind_ == CommandKind::kServerLike) {
     engineLogError(EngineLogModule::Router,
                    "Rerouting not accepted: a route calculation command was already given.");
     return;

@@ -41,6 +41,9 @@ inline constexpr uint32_t kActionMask = 0x7b;
 inline constexpr uint32_t kModifyingActions = 0x78;
 // The posted bits the routing thread takes over into the running word.
 inline constexpr uint32_t kTakenOver = 0x1177B;
+// The running states a command posted outside kTakenOver leaves: a route or an area shown,
+// navigation.
+inline constexpr uint32_t kKeptStates = kRouteExposed | kDriveHullExposed | kNavigation;
 }  // namespace ManagerFlags
 
 // What the routing thread is to do with the posted command (pendingKind).

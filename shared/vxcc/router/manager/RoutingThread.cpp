@@ -110,8 +110,10 @@ void RouteManager::mergePostedFlags() {
     }
     running |= posted & ManagerFlags::kTakenOver;
   } else {
-    // A command that posts only bits outside the taken-over ones clears every running bit.
-    running = 0;
+    // A command that posts only bits outside the taken-over ones (a server-like request)
+    // ends the running actions; what is shown and followed stays, so that the shown route
+    // can still be changed.
+    running = runningFlags_ & ManagerFlags::kKeptStates;
   }
   runningFlags_ = running;
   pendingFlags_ = 0;
@@ -210,6 +212,9 @@ void RouteManager::runPass(std::unique_lock<std::mutex>& lock, RoutingThreadStat
     case CommandKind::kTileRetry:
       retryAfterTiles(lock, state);
       break;
+    case CommandKind::kServerLike:
+      answerServerRequest(lock);
+      break;
     case CommandKind::kRoute:
     case CommandKind::kTrackRoute:
       computeRoutes(lock, state, kind);
@@ -294,6 +299,7 @@ void RouteManager::computeRoutes(std::unique_lock<std::mutex>& lock, RoutingThre
   } else {
     pendingInput_.reset();
   }
+  serverAnswerRoot_ = Json::Value();
 
   computing_ = true;
   if ((runningFlags_ & ManagerFlags::kNewComputation) != 0) {
