@@ -8,6 +8,7 @@
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "shared/vxcc/router/route/RouteUniqueId.h"
+#include "shared/vxcc/router/vocabulary/HybridRouteRules.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 
 namespace {
@@ -128,8 +129,6 @@ void RouteManager::finishOnboardComputation(const SRouteSolverInput& input,
   }
 }
 
-// Until the route server client comes, an online computation finds the server out of
-// reach: the route keeps its status and carries the offline api code.
 void RouteManager::computeOnline(const SRouteSolverInput& input, std::shared_ptr<CRoute>& route,
                                  std::vector<std::shared_ptr<CRoute>>& routes) {
   engineLog(EngineLogModule::Router, "Online routing");
@@ -138,20 +137,34 @@ void RouteManager::computeOnline(const SRouteSolverInput& input, std::shared_ptr
     logImposedStart(input, "%s tile=%d segment=%d point=%d");
   }
 
-  const int32_t api = kApiCodeAppOffline;
+  solver_.keepRunning.store(true);
+  std::vector<ServerRouteResult> results;
+  const int32_t api = requestServerRoutes(input, results, false);
   if (route == nullptr) {
-    routes.clear();
     route = std::make_shared<CRoute>(generateRouteUniqueId(), routeFolderRoot(input));
+    std::lock_guard guard(mutex_);
+    routes.clear();
     routes.push_back(route);
   }
   route->apiCode = api;
-  engineLogError(EngineLogModule::Router, "Getting response from server failed");
+  if (api == kApiCodeSuccess) {
+    takeServerRoutes(results, input, route, routes);
+    engineLog(EngineLogModule::Router, "Online Computation finished.");
+    engineLog(EngineLogModule::Router, " The internal status code is %d %s", route->status,
+              getRouteStatusName(route->status));
+  } else {
+    // The route keeps its status, so that its report carries the api code.
+    engineLogError(EngineLogModule::Router, "Getting response from server failed");
+  }
 }
 
-// Until the route server client comes, a hybrid route is the on-board one.
 void RouteManager::computeHybrid(const SRouteSolverInput& input, std::shared_ptr<CRoute>& route,
                                  std::vector<std::shared_ptr<CRoute>>& routes) {
   computeOnboard(input, route, routes);
+  const bool tilesMissing = !route->missingTiles.empty() || !route->missingElevationTiles.empty();
+  engineLog(EngineLogModule::Router, "Hybrid mode: onboard computation finished!");
+  engineLog(EngineLogModule::Router, "%s",
+            tilesMissing ? "Requested tiles were missing." : "All requested tiles were available.");
   switch (route->status) {
     case eSUCCESS:
       break;
@@ -163,13 +176,26 @@ void RouteManager::computeHybrid(const SRouteSolverInput& input, std::shared_ptr
                 "Computation interrupted by a new (clear or calculation) command");
       return;
     default:
-      if ((!route->missingTiles.empty() || !route->missingElevationTiles.empty()) &&
-          tessara::HTTP::HttpManager::getInstance().isOnline()) {
+      if (tilesMissing && tessara::HTTP::HttpManager::getInstance().isOnline()) {
         engineLog(EngineLogModule::Router,
                   "On-board route failed, possible due to missing chunks, falling back to server");
         computeOnline(input, route, routes);
       }
       return;
+  }
+  if (routingRulesAskServer(input, *route)) {
+    std::vector<ServerRouteResult> results;
+    const int32_t api = requestServerRoutes(input, results, true);
+    if (api == kApiCodeSuccess && !results.empty() &&
+        isServerRouteFaster(results[0].duration, route->duration)) {
+      engineLog(EngineLogModule::Router, "Routing rules: take the route from server: it's better: ");
+      engineLog(EngineLogModule::Router, "Routing rules: %f seconds route-duration on client",
+                static_cast<double>(route->duration));
+      engineLog(EngineLogModule::Router, "Routing rules: %f seconds route-duration on server",
+                static_cast<double>(results[0].duration));
+      takeServerRoutes(results, input, route, routes);
+      return;
+    }
   }
   finishOnboardComputation(input, route, routes, true);
 }

@@ -2,7 +2,6 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
-#include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 
 RouteStatus RouteManager::computeDriveHullOnboard(const SRouteSolverInput& input,
                                                   const std::shared_ptr<CDriveHull>& area) {
@@ -32,16 +31,4 @@ RouteStatus RouteManager::computeDriveHullOnboard(const SRouteSolverInput& input
   engineLog(EngineLogModule::Router, "DriveHull Countours %s",
             area->status == eSUCCESS ? "successful." : "failed.");
   return code;
-}
-
-// Until the route server client comes, the server is out of reach: the area fails as
-// offline, and a hybrid computation keeps its on-board area.
-int32_t RouteManager::computeDriveHullOnline(const SRouteSolverInput& input,
-                                             const std::shared_ptr<CDriveHull>& area) {
-  area->setInput(input);
-  area->mapVersion = 0;
-  area->source = CRouterOutput::kSourceServer;
-  engineLog(EngineLogModule::Router, "App offline, fail.");
-  area->setStatus(eAPP_IS_OFFLINE);
-  return kApiCodeAppOffline;
 }

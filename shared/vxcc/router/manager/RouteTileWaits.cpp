@@ -7,9 +7,6 @@
 #include <shared_mutex>
 #include <unordered_set>
 
-#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
-#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
-#include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/cache/TileCache.h"
@@ -19,66 +16,10 @@
 #include "shared/vxcc/data/packages/PackageManager.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
+#include "shared/vxcc/router/manager/RoutingTileRequests.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
 
-namespace {
-
-// Requests of a computation's tile lists and of a corridor start here, corridor requests
-// go down to their own floor.
-constexpr int32_t kTilePriorityStart = 249;
-constexpr int32_t kCorridorPriorityFloor = 4;
-// A wait asks again for the tile it waits for, ahead of the others. Priority 0 would
-// withdraw the queued download the wait is waiting for.
-constexpr int32_t kWaitPriority = kTilePriorityStart;
-constexpr uint8_t kRoutingComponent = RouteSolver::kRouterComponent;
-constexpr uint8_t kNotify = 1;
-// A road tile's download key is its id << 2 | 1.
-constexpr uint32_t kRoadKeyKind = 1;
-
-// The first computation-hanging notice after 10 s of waiting without any tile arriving,
-// the following ones after steps that double from 8.5 s.
-constexpr float kFirstNotice = 10.0f;
-constexpr float kFirstNoticeStep = 8.5f;
-constexpr float kWaitStepSeconds = 0.5f;
-constexpr auto kWaitStep = std::chrono::milliseconds(500);
-
-// The first request switch of a route input asks for the corridor, the second to wait
-// for it.
-constexpr std::size_t kCorridorSwitch = 0;
-constexpr std::size_t kWaitForCorridorSwitch = 1;
-
-uint32_t roadKey(int32_t tileId) {
-  return static_cast<uint32_t>(tileId) << 2 | kRoadKeyKind;
-}
-
-bool online() {
-  return tessara::HTTP::HttpManager::getInstance().isOnline();
-}
-
-// The waiting counter and when its next computation-hanging notice is due.
-struct HangingNotices {
-  float waited = 0.0f;
-  float next = kFirstNotice;
-  float step = kFirstNoticeStep;
-
-  void restart() { *this = HangingNotices{}; }
-  // True when a notice is due; the next one is then set.
-  bool due() {
-    if (waited < next) {
-      return false;
-    }
-    step *= 2.0f;
-    next += step;
-    return true;
-  }
-};
-
-void sendHangingNotice(int32_t seconds) {
-  VXCallbackRegistry::instance().invoke<VXRouteComputationHangingCallback>(
-      kOnlineRouteComputationHangingSlot, seconds);
-}
-
-}  // namespace
+using namespace routing_tiles;
 
 bool RouteManager::tileOnDevice(uint32_t key) const {
   if (mapAccess_ == nullptr) {
