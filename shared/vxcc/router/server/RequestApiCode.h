@@ -6,8 +6,6 @@
 // A required key is missing.
 inline constexpr int32_t kApiCodeMissingKey = 610;
 inline constexpr int32_t kApiCodeInvalidValue = 611;
-// The request's path names no service.
-inline constexpr int32_t kApiCodeUnknownPath = 621;
 // A start or via point that cannot be used.
 inline constexpr int32_t kApiCodeBadStart = 681;
 // A destination that cannot be used; in the Inrix dialect, no waypoint 2.
