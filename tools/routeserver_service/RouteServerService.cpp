@@ -3,13 +3,33 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "tools/standin/glob.h"
+
 namespace standin {
 namespace {
 
 struct PendingAnswer {
+  std::string pathGlob;
   Rule rule;
   std::size_t uses;
 };
+
+// A path holding the service's words anywhere: any base, any "tor/NAME/" segment.
+const char* servicePathGlob(RouteServerService::Service service) {
+  switch (service) {
+    case RouteServerService::Service::kRoute:
+      return "**calcroute/json/**";
+    case RouteServerService::Service::kReachableArea:
+      return "**DriveHull/json/**";
+    case RouteServerService::Service::kEcho:
+      return "**echo/json/**";
+  }
+  return "";
+}
+
+RouteServerService::Request recordOf(const RecordedRequest& request) {
+  return {request.path, request.query, decodeQueryPairs(request.query)};
+}
 
 Rule jsonAnswer(std::string body, int httpStatus) {
   Rule rule = Rule::text(std::move(body), httpStatus);
@@ -21,7 +41,7 @@ Rule jsonAnswer(std::string body, int httpStatus) {
 
 class RouteServerService::Impl {
  public:
-  Impl() { pending_.push_back({jsonAnswer(statusBody(600, 200), 200), kKept}); }
+  Impl() { pending_.push_back({kUsagePath, jsonAnswer(statusBody(600, 200), 200), kKept}); }
 
   std::uint16_t start(Options options) {
     std::lock_guard lock(mutex_);
@@ -45,9 +65,9 @@ class RouteServerService::Impl {
     }
   }
 
-  void answer(Rule rule, std::size_t uses) {
+  void answer(std::string pathGlob, Rule rule, std::size_t uses) {
     std::lock_guard lock(mutex_);
-    PendingAnswer pending{std::move(rule), uses};
+    PendingAnswer pending{std::move(pathGlob), std::move(rule), uses};
     if (server_) {
       apply(pending);
     } else {
@@ -62,7 +82,7 @@ class RouteServerService::Impl {
 
  private:
   void apply(PendingAnswer& pending) {
-    Route route = server_->on("*", kUsagePath);
+    Route route = server_->on("*", pending.pathGlob);
     if (pending.uses == kKept) {
       route.always(std::move(pending.rule));
     } else {
@@ -106,7 +126,44 @@ std::string RouteServerService::statusBody(int apiCode, int httpCode) {
 }
 
 void RouteServerService::answer(std::string body, std::size_t uses, int httpStatus) {
-  impl_->answer(jsonAnswer(std::move(body), httpStatus), uses);
+  impl_->answer(kUsagePath, jsonAnswer(std::move(body), httpStatus), uses);
+}
+
+void RouteServerService::answer(Service service, std::string body, std::size_t uses,
+                                int httpStatus) {
+  answer(service, jsonAnswer(std::move(body), httpStatus), uses);
+}
+
+void RouteServerService::answer(Service service, Rule rule, std::size_t uses) {
+  impl_->answer(servicePathGlob(service), std::move(rule), uses);
+}
+
+std::vector<RouteServerService::Request> RouteServerService::requests() const {
+  std::vector<Request> records;
+  if (const Server* server = impl_->server()) {
+    for (const RecordedRequest& request : server->requests()) {
+      records.push_back(recordOf(request));
+    }
+  }
+  return records;
+}
+
+std::vector<RouteServerService::Request> RouteServerService::requests(Service service) const {
+  std::vector<Request> records;
+  if (const Server* server = impl_->server()) {
+    for (const RecordedRequest& request : server->requests()) {
+      if (globMatches(servicePathGlob(service), request.path)) {
+        records.push_back(recordOf(request));
+      }
+    }
+  }
+  return records;
+}
+
+bool RouteServerService::waitForHits(Service service, std::size_t count,
+                                     std::chrono::milliseconds timeout) const {
+  const Server* server = impl_->server();
+  return server != nullptr && server->waitForHits(servicePathGlob(service), count, timeout);
 }
 
 void RouteServerService::answerStatus(int apiCode, int httpCode, std::size_t uses) {
