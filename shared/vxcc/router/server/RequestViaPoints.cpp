@@ -1,11 +1,10 @@
 #include "shared/vxcc/router/server/RequestViaPoints.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
+#include <map>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "shared/vxcc/base/log/EngineLog.h"
@@ -72,6 +71,11 @@ int32_t readViaMercator(std::string_view value, bool isMercator, std::array<int3
   return kApiCodeSuccess;
 }
 
+struct ViaValue {
+  std::string_view text;
+  bool isMercator;
+};
+
 ViaPointEntry viaPointAt(std::array<int32_t, 2> mercator, int32_t number) {
   ViaPointEntry entry;
   const std::array<float, 2> geo = inputGeoOf(mercator);
@@ -90,19 +94,20 @@ int32_t readViaPoints(const RequestParameters& parameters, SRouteServerInput& in
   if (code != kApiCodeSuccess) {
     return code;
   }
-  std::unordered_set<int32_t> seenNumbers;
-  std::vector<ViaPointEntry> viaPoints;
+  // Each via number's value, in number order; of "v<n>" and "vM<n>" the Mercator form,
+  // exact as given, wins.
+  std::map<int32_t, ViaValue> values;
   for (const auto& [key, value] : parameters) {
-    std::optional<int32_t> number = viaNumberOf(key, "vM");
-    const bool isMercator = number.has_value();
-    if (!isMercator) {
-      number = viaNumberOf(key, "v");
+    if (const std::optional<int32_t> mercatorNumber = viaNumberOf(key, "vM")) {
+      values.insert_or_assign(*mercatorNumber, ViaValue{value, true});
+    } else if (const std::optional<int32_t> geoNumber = viaNumberOf(key, "v")) {
+      values.try_emplace(*geoNumber, ViaValue{value, false});
     }
-    if (!number || !seenNumbers.insert(*number).second) {
-      continue;
-    }
+  }
+  std::vector<ViaPointEntry> viaPoints;
+  for (const auto& [number, via] : values) {
     std::array<int32_t, 2> mercator{0, 0};
-    code = readViaMercator(value, isMercator, mercator);
+    code = readViaMercator(via.text, via.isMercator, mercator);
     if (code != kApiCodeSuccess) {
       return code;
     }
@@ -113,13 +118,10 @@ int32_t readViaPoints(const RequestParameters& parameters, SRouteServerInput& in
       engineLogError(EngineLogModule::Router, "Invalid nb of via points");
       return kApiCodeInvalidValue;
     }
-    engineLog(EngineLogModule::Router, "Found via point %d, with merc (x,y) (%d,%d)", *number,
+    engineLog(EngineLogModule::Router, "Found via point %d, with merc (x,y) (%d,%d)", number,
               mercator[0], mercator[1]);
-    viaPoints.push_back(viaPointAt(mercator, *number));
+    viaPoints.push_back(viaPointAt(mercator, number));
   }
-  // The table's walk follows its hashing; the route visits the points by their numbers.
-  std::sort(viaPoints.begin(), viaPoints.end(),
-            [](const ViaPointEntry& a, const ViaPointEntry& b) { return a.sequence < b.sequence; });
   input.viaPoints.insert(input.viaPoints.end(), viaPoints.begin(), viaPoints.end());
   return kApiCodeSuccess;
 }

@@ -313,14 +313,16 @@ TEST(RequestViaPointsTest, FillsEachEntryAndWrapsEasternLongitudes) {
   EXPECT_EQ(monaco.distanceToVia, 0);
 }
 
-TEST(RequestViaPointsTest, CountsOneViaPointForTwoKeysOfOneNumber) {
-  RequestParameters parameters;
-  ASSERT_EQ(parseRequestQuery("v1=43.7384,7.4246&vM1=4371231,2923117", parameters),
-            kApiCodeSuccess);
-  SRouteServerInput input;
-  ASSERT_EQ(readViaPoints(parameters, input), kApiCodeSuccess);
-  ASSERT_EQ(input.viaPoints.size(), 1u);
-  EXPECT_EQ(input.viaPoints[0].sequence, 1);
+TEST(RequestViaPointsTest, TakesTheMercatorFormOfANumberGivenInBothForms) {
+  // Whichever the table meets first, and even when the geographic value is malformed.
+  for (const char* query : {"v1=43.7384,7.4246&vM1=4371231,2923117",
+                            "vM1=4371231,2923117&v1=43.7384,7.4246", "v1=x&vM1=4371231,2923117"}) {
+    RequestParameters parameters;
+    ASSERT_EQ(parseRequestQuery(query, parameters), kApiCodeSuccess) << query;
+    SRouteServerInput input;
+    ASSERT_EQ(readViaPoints(parameters, input), kApiCodeSuccess) << query;
+    EXPECT_EQ(viasOf(input), (std::vector<ViaExpectation>{{1, 4371231, 2923117}})) << query;
+  }
 }
 
 TEST(RequestViaPointsTest, RefusesMoreViaPointsThanARequestMayHold) {
