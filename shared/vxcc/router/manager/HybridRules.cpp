@@ -5,8 +5,7 @@
 #include <cmath>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/router/manager/RouteManager.h"
-#include "shared/vxcc/router/manager/RoutingTileRequests.h"
+#include "shared/vxcc/router/manager/HybridRules.h"
 #include "shared/vxcc/router/vocabulary/HybridRouteRules.h"
 
 namespace {
@@ -28,9 +27,13 @@ float airDistanceMetres(const std::array<float, 2>& from, const std::array<float
 
 }  // namespace
 
-bool RouteManager::routingRulesAskServer(const SRouteSolverInput& input, const CRoute& route) {
-  const bool tilesMissing = !route.missingTiles.empty() || !route.missingElevationTiles.empty();
-  if (!tilesMissing || !solver_.isRouteAreaMissing(input)) {
+bool routeMissesTiles(const CRouterOutput& route) {
+  return !route.missingTiles.empty() || !route.missingElevationTiles.empty();
+}
+
+bool routingRulesAskServer(const SRouteSolverInput& input, const CRoute& route,
+                           bool routeAreaMissing, bool online) {
+  if (!routeMissesTiles(route) || !routeAreaMissing) {
     engineLog(EngineLogModule::Router, "Hybrid mode: do NOT go online.");
     return false;
   }
@@ -42,7 +45,7 @@ bool RouteManager::routingRulesAskServer(const SRouteSolverInput& input, const C
   const float airDistance = airDistanceMetres(input.startGeo, input.destinationGeo);
   engineLog(EngineLogModule::Router, "Air distance is %f meters, route length is %f meters",
             static_cast<double>(airDistance), static_cast<double>(route.routeLength));
-  if (!routing_tiles::online() || !isRouteTooLong(airDistance, route.routeLength)) {
+  if (!online || !isRouteTooLong(airDistance, route.routeLength)) {
     return false;
   }
   engineLog(EngineLogModule::Router, "Routing rules --> check the route from server");

@@ -5,6 +5,7 @@
 
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/router/manager/HybridRules.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "shared/vxcc/router/route/RouteUniqueId.h"
@@ -161,7 +162,7 @@ void RouteManager::computeOnline(const SRouteSolverInput& input, std::shared_ptr
 void RouteManager::computeHybrid(const SRouteSolverInput& input, std::shared_ptr<CRoute>& route,
                                  std::vector<std::shared_ptr<CRoute>>& routes) {
   computeOnboard(input, route, routes);
-  const bool tilesMissing = !route->missingTiles.empty() || !route->missingElevationTiles.empty();
+  const bool tilesMissing = routeMissesTiles(*route);
   engineLog(EngineLogModule::Router, "Hybrid mode: onboard computation finished!");
   engineLog(EngineLogModule::Router, "%s",
             tilesMissing ? "Requested tiles were missing." : "All requested tiles were available.");
@@ -183,7 +184,9 @@ void RouteManager::computeHybrid(const SRouteSolverInput& input, std::shared_ptr
       }
       return;
   }
-  if (routingRulesAskServer(input, *route)) {
+  const bool online = tessara::HTTP::HttpManager::getInstance().isOnline();
+  if (routingRulesAskServer(input, *route, tilesMissing && solver_.isRouteAreaMissing(input),
+                            online)) {
     std::vector<ServerRouteResult> results;
     const int32_t api = requestServerRoutes(input, results, true);
     if (api == kApiCodeSuccess && !results.empty() &&

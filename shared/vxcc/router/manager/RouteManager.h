@@ -377,10 +377,6 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
   void takeServerRoutes(std::vector<ServerRouteResult>& results, const SRouteSolverInput& input,
                         const std::shared_ptr<CRoute>& route,
                         std::vector<std::shared_ptr<CRoute>>& routes);
-  // Whether the hybrid mode should ask the route server although its on-board route
-  // succeeded: missing tiles around its ends, no via points or one-way factors, no live
-  // traffic or slopes, and a route too long for the air distance.
-  bool routingRulesAskServer(const SRouteSolverInput& input, const CRoute& route);
 
   // Page by page (run on the routing thread, without the manager's mutex)
 
