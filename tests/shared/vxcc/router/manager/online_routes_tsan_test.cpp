@@ -288,8 +288,9 @@ class OnlineAreasTest : public OnlineRoutesTest {
 
 TEST_F(OnlineAreasTest, AnOnlineAreaIsTheServersAnswer) {
   server_.answer(Service::kReachableArea,
-                 R"({"status":{"apiCode":600},"driveHull":{"contourSizes":[4],)"
-                 R"("mercPoints":[100,200,300,200,300,400,100,400]}})",
+                 R"({"status":{"apiCode":600},"driveHull":{"contourSizes":[4,3],)"
+                 R"("mercPoints":[0,0,33554431,0,33554431,33554431,0,33554431,)"
+                 R"(100,200,300,200,200,400]}})",
                  1);
   const std::shared_ptr<CDriveHull> area = computeArea(carArea(0));
   ASSERT_NE(area, nullptr);
