@@ -85,8 +85,8 @@ SRouteSolverInput monacoRoute() {
   SRouteSolverInput input;
   input.startGeo = {7.4246f, 43.7384f};
   input.destinationGeo = {7.4198f, 43.7311f};
-  input.startMercator = {885843, 5426570};
-  input.destinationMercator = {885309, 5425447};
+  input.startMercator = inputMercatorOf(input.startGeo[0], input.startGeo[1]);
+  input.destinationMercator = inputMercatorOf(input.destinationGeo[0], input.destinationGeo[1]);
   input.routeProfile.fromRouteMode(kRouteModeCarFastest);
   return input;
 }
