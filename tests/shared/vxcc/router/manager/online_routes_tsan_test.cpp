@@ -2,7 +2,7 @@
 // the street grid: the answer's api code reported, offline and internet-off ends, a clear
 // during the retries, the internet flag re-armed by the next request, routes finished from
 // the answer with their corridor pages, answers of another map version, several routes
-// waiting for their corridors, the hybrid mode that stays on board, and online areas.
+// waiting for their corridors, a route rebuilt from its pages, the hybrid mode that stays on board, and online areas.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,10 @@
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
+#include "shared/vxcc/router/server/CRouteAsJson.h"
+#include "shared/vxcc/router/server/RequestResult.h"
+#include "shared/vxcc/router/server/RouteAnswerFlags.h"
+#include "shared/vxcc/router/server/RouteAnswerText.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
@@ -243,6 +247,42 @@ TEST_F(OnlineRoutesTest, RoutesWaitingForTheirCorridorsAreReportedInOrder) {
   EXPECT_EQ(got[0].distance, 1000);
   EXPECT_EQ(got[1].distance, 2000);
   EXPECT_EQ(got[2].distance, 3000);
+}
+
+TEST_F(OnlineRoutesTest, ARouteRebuiltFromTheAnswersPagesFollowsTheRouteComputedOnBoard) {
+  // The device's own route with its pages, written as the route server writes it.
+  SRouteManagerInput onboard = request(1, 0x1 | 0x8);
+  const std::vector<Report> computed = compute(onboard);
+  ASSERT_EQ(computed.size(), 1u);
+  std::shared_ptr<CRoute> original;
+  ASSERT_EQ(manager_->findRoute(computed[0].routeId, original), RouteManager::kAnswerDone);
+  ASSERT_FALSE(original->pages.empty());
+  Json::Value answer;
+  RequestResult result;
+  result.setFromStatus(eSUCCESS);
+  CRouteAsJson().writeStatus(result, answer);
+  CRouteAsJson().writeRoute(*original, answer, 0,
+                            RouteAnswerFlags::kFullTiles | RouteAnswerFlags::kPageSegments);
+  server_.answer(Service::kRoute, routeAnswerText(answer), 1);
+
+  const std::vector<Report> got = compute(request(0, 0x1 | 0x2));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].code, kApiCodeSuccess);
+  std::shared_ptr<CRoute> rebuilt;
+  ASSERT_EQ(manager_->findRoute(got[0].routeId, rebuilt), RouteManager::kAnswerDone);
+  EXPECT_EQ(rebuilt->source, CRouterOutput::kSourceServer);
+  EXPECT_EQ(rebuilt->status, eSUCCESS);
+  std::vector<int32_t> expected;
+  std::vector<int32_t> actual;
+  for (const RouteElement& element : original->elements) {
+    expected.push_back(element.globalSegmentId());
+  }
+  for (const RouteElement& element : rebuilt->elements) {
+    actual.push_back(element.globalSegmentId());
+  }
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(actual, expected);
+  EXPECT_EQ(valueOf(server_.requests(Service::kRoute)[0], "response_type"), "tiles");
 }
 
 TEST_F(OnlineRoutesTest, AHybridRouteWithEveryTileOnTheDeviceStaysOnBoard) {
