@@ -5,6 +5,9 @@
 
 #include "shared/vxcc/router/route/SRouteSolverInput.h"
 #include "shared/vxcc/router/server/CRouteServerRequestTs.h"
+#include "shared/vxcc/router/server/RequestDialect.h"
+#include "shared/vxcc/router/server/RequestGeneralParameters.h"
+#include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 
 namespace {
@@ -59,5 +62,33 @@ void BM_RouteQueryWithViaPointsAndCustomAlternatives(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(query.size());
 }
 BENCHMARK(BM_RouteQueryWithViaPointsAndCustomAlternatives)->Unit(benchmark::kMicrosecond);
+
+// The same request answered on the device: its query read back into a computation's input
+// by the own dialect, as far as the computation.
+void BM_ServerLikeParseOfRouteWithViaPointsAndCustomAlternatives(benchmark::State& state) {
+  std::string query;
+  uint32_t parts = 0;
+  CRouteServerRequestTs().buildRouteQuery(longRouteInput(), query, parts);
+  for (auto _ : state) {
+    RequestParameters parameters;
+    SRouteServerInput input;
+    uint32_t answerFlags = 0;
+    int32_t code = parseRequestQuery(query, parameters);
+    if (code == kApiCodeSuccess) {
+      code = readGeneralParameters(parameters, input, answerFlags);
+    }
+    if (code == kApiCodeSuccess) {
+      code = parseServerRouteRequest(parameters, input, answerFlags);
+    }
+    if (code != kApiCodeSuccess) {
+      state.SkipWithError("the written request is refused");
+      break;
+    }
+    benchmark::DoNotOptimize(input.alternatives.settings.data());
+  }
+  state.counters["bytes"] = static_cast<double>(query.size());
+}
+BENCHMARK(BM_ServerLikeParseOfRouteWithViaPointsAndCustomAlternatives)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
