@@ -19,6 +19,8 @@ namespace {
 
 // The request's draw switch: the route is to be shown.
 constexpr std::size_t kDrawSwitch = 3;
+// VX_GetOnboardJsonAnswer's answer without an answer to give.
+constexpr int kNoJsonAnswer = 20;
 
 bool isFinitePosition(double longitude, double latitude) {
   return std::isfinite(longitude) && std::isfinite(latitude);
@@ -132,4 +134,23 @@ void VX_RemoveViaPoint(int viaPointId) {
   const TravellerPosition position = travellerPosition();
   manager->removeViaPoint(position.longitude, position.latitude, position.segment, viaPointId);
   invalidateDrawnRoutes();
+}
+
+void VX_SetRouteByOnboardRequest(const std::string& request) {
+  vxApiLog("VX_SetRouteByOnboardRequest %s", request.c_str());
+  RouteManager* manager = initializedRouteManager();
+  if (manager == nullptr) {
+    return;
+  }
+  freeForRouting(*initializedRenderer());
+  manager->startServerRequest(request);
+}
+
+int VX_GetOnboardJsonAnswer(VXJsonAnswer& answer) {
+  vxApiLog("VX_GetOnboardJsonAnswer");
+  RouteManager* manager = initializedRouteManager();
+  if (manager == nullptr || !manager->copyLastJsonAnswer(answer)) {
+    return kNoJsonAnswer;
+  }
+  return 0;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "shared/vxcc/router/vocabulary/VXJsonAnswer.h"
 #include "shared/vxcc/router/vocabulary/VXRouteRequest.h"
 #include "shared/vxcc/router/vocabulary/VXViaPoint.h"
 
@@ -22,3 +25,9 @@ void VX_InformAboutInternetStatus(int status);
 // identifier) and computes the current route again from the traveller's position.
 void VX_AddViaPoint(const VXViaPoint& viaPoint, int afterId);
 void VX_RemoveViaPoint(int viaPointId);
+// A request in the route server's form ("calcroute?start=…", "DriveHull?…", "echo?…"),
+// answered on the device; the server-like-computation-complete callback tells when.
+void VX_SetRouteByOnboardRequest(const std::string& request);
+// The answer of the last server-like request: 0, or 20 when there is none or the engine is
+// not initialised.
+int VX_GetOnboardJsonAnswer(VXJsonAnswer& answer);
