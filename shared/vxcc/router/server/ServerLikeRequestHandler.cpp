@@ -165,8 +165,7 @@ void ServerLikeRequestHandler::handleRouteRequest(const RequestParameters& param
   }
 }
 
-bool ServerLikeRequestHandler::applyContextRoutes(SRouteServerInput& input,
-                                                  RequestResult& result) {
+bool ServerLikeRequestHandler::applyContextRoutes(SRouteServerInput& input, RequestResult& result) {
   SRouteSolverInput withReferences = input;
   for (RouteReference& record : input.contextRecords) {
     setStartFromPackedSegment(withReferences, record.firstSegment);

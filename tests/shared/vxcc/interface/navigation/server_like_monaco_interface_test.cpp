@@ -148,8 +148,7 @@ TEST_F(ServerLikeMonacoInterfaceTest, EachRequestIsToldThroughTheSlotAndReadBack
     std::string member;
   };
   const Row rows[] = {
-      {"calcroute?" + kDemoTrip + "&profile=carFastest&response_type=mercators", 600, 200,
-       "route"},
+      {"calcroute?" + kDemoTrip + "&profile=carFastest&response_type=mercators", 600, 200, "route"},
       {"calcroute?" + kDemoTrip + "&profile=carFastest&liveTraffic=yes", 600, 200, "route"},
       {"echo/json/1.0/en/?message=monaco", 600, 200, "echo"},
       {"DriveHull/json/1.0/en/?start=" +
@@ -182,7 +181,8 @@ TEST_F(ServerLikeMonacoInterfaceTest, EachRequestIsToldThroughTheSlotAndReadBack
   EXPECT_TRUE(reports->snapshot().empty());
 }
 
-TEST_F(ServerLikeMonacoInterfaceTest, AShownRouteStaysChangeableAndAWaitingRequestOutranksAReroute) {
+TEST_F(ServerLikeMonacoInterfaceTest,
+       AShownRouteStaysChangeableAndAWaitingRequestOutranksAReroute) {
   VX_SetRouteLongLat(kDemoRouteStart.longitude, kDemoRouteStart.latitude,
                      kDemoRouteDestination.longitude, kDemoRouteDestination.latitude, kOnBoard,
                      kRouteModeCarFastest, kPoints, false, VXRouteRequestOptions{});

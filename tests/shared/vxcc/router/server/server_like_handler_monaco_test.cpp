@@ -54,7 +54,8 @@ class ServerLikeHandlerMonacoTest : public testing::Test {
  protected:
   // A solver as the route manager makes it: live traffic may be switched on.
   ServerLikeHandlerMonacoTest()
-      : solver_(monaco().access.get(), &owner_, 0, true, monaco().router, true), handler_(solver_) {}
+      : solver_(monaco().access.get(), &owner_, 0, true, monaco().router, true),
+        handler_(solver_) {}
 
   // The request's answer, parsed; its api code is the one handleRequest answered.
   Json::Value answer(const std::string& request) {
@@ -116,7 +117,8 @@ TEST_F(ServerLikeHandlerMonacoTest, ARouteInMercatorsHoldsItsPointsAcrossTheTrip
   EXPECT_FALSE(root["route"].isMember("routePoints"));
 }
 
-TEST_F(ServerLikeHandlerMonacoTest, LiveTrafficServesTheRequestOnlyAndTheSolverGoesBackToItsSwitch) {
+TEST_F(ServerLikeHandlerMonacoTest,
+       LiveTrafficServesTheRequestOnlyAndTheSolverGoesBackToItsSwitch) {
   const std::string withTraffic = "calcroute?" + kTrip + "&profile=carFastest&liveTraffic=yes";
   {
     RouterLogFolder log;
@@ -134,8 +136,7 @@ TEST_F(ServerLikeHandlerMonacoTest, LiveTrafficServesTheRequestOnlyAndTheSolverG
 }
 
 TEST_F(ServerLikeHandlerMonacoTest, AlternativesOfARequestGoToTheAnswerAndNotToTheSolversOwner) {
-  const Json::Value root =
-      answer("calcroute?" + kTrip + "&profile=carFastest&alternates=default");
+  const Json::Value root = answer("calcroute?" + kTrip + "&profile=carFastest&alternates=default");
   EXPECT_EQ(root["status"]["apiCode"].asInt(), 600);
   EXPECT_TRUE(root.isMember("route"));
   EXPECT_EQ(owner_.reports, 0);
