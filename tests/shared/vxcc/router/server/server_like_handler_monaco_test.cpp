@@ -117,6 +117,24 @@ TEST_F(ServerLikeHandlerMonacoTest, ARouteInMercatorsHoldsItsPointsAcrossTheTrip
   EXPECT_FALSE(root["route"].isMember("routePoints"));
 }
 
+TEST_F(ServerLikeHandlerMonacoTest, AReferenceRouteOfTheRequestIsAvoidedAndAnUnknownOneFailsIt) {
+  const std::string trip = "calcroute?" + kTrip + "&profile=carFastest&response_type=segments";
+  const Json::Value plain = answer(trip)["route"]["routeSegments"];
+  ASSERT_TRUE(plain.isArray());
+  ASSERT_FALSE(plain.empty());
+
+  // The plain route named from its first segment on, one way, made a thousand times dearer.
+  const std::string reference = "&ctx0S=" + std::to_string(plain[0].asInt()) + "&ctx0DT=1";
+  const Json::Value avoiding = answer(trip + reference + "&ctx0F=1000");
+  EXPECT_EQ(avoiding["status"]["apiCode"].asInt(), 600);
+  EXPECT_NE(avoiding["route"]["routeSegments"], plain);
+
+  // A segment of a tile the map does not have: the reference, and with it the request, fails.
+  const Json::Value unknown = answer(trip + "&ctx0S=2147483646&ctx0DT=1&ctx0F=2");
+  EXPECT_NE(unknown["status"]["apiCode"].asInt(), 600);
+  EXPECT_FALSE(unknown.isMember("route"));
+}
+
 TEST_F(ServerLikeHandlerMonacoTest,
        LiveTrafficServesTheRequestOnlyAndTheSolverGoesBackToItsSwitch) {
   const std::string withTraffic = "calcroute?" + kTrip + "&profile=carFastest&liveTraffic=yes";
