@@ -12,7 +12,8 @@ int32_t requestRouteFromServer(const std::string& base, const std::string& name,
                                const std::string& version, const SRouteSolverInput& input,
                                std::vector<ServerRouteResult>& routes, bool singleAttempt,
                                const std::atomic<bool>* keepRunning,
-                               const std::atomic<bool>* internetAvailable, Json::Value& root) {
+                               const std::atomic<bool>* internetAvailable, Json::Value& root,
+                               RetryClock& clock) {
   if (!tessara::HTTP::HttpManager::getInstance().isOnline()) {
     return kApiCodeAppOffline;
   }
@@ -25,7 +26,7 @@ int32_t requestRouteFromServer(const std::string& base, const std::string& name,
   const std::string url =
       buildRouteServerUrl(base, name, version, "en", RequestKind::kRoute) + query;
   const int32_t code =
-      performRouteServerGet(url, singleAttempt, keepRunning, internetAvailable, root);
+      performRouteServerGet(url, singleAttempt, keepRunning, internetAvailable, root, clock);
   if (code != kApiCodeSuccess) {
     return code;
   }
