@@ -30,73 +30,27 @@
 #include "shared/vxcc/router/route/RouteUniqueId.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "tests/shared/vxcc/router/map/RouterLogFolder.h"
+#include "tests/shared/vxcc/router/manager/ServedStreetGrid.h"
 #include "tests/shared/vxcc/router/solver/StreetGrid.h"
 #include "tests/shared/vxcc/router/support/RecordingGpxProcessor.h"
 #include "tests/support/Eventually.h"
-#include "tools/mapdata_service/MapDataService.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using TileKind = RouteManager::TileKind;
 
-constexpr uint32_t kVersion = street_grid::kVersion;
+using served_grid::gridService;
+using served_grid::kVersion;
+using served_grid::roadKey;
 constexpr uint8_t kRouting = 4;
 constexpr const char* kTileGlob = "v1/*/cache/*";
-
-uint32_t roadKey(int32_t tileId) {
-  return static_cast<uint32_t>(tileId) << 2 | 1;
-}
 
 std::atomic<int> hangingNotices{0};
 std::atomic<int> lastHangingSeconds{0};
 void onHanging(int seconds) {
   lastHangingSeconds = seconds;
   ++hangingNotices;
-}
-
-// The grid, the stand-in serving its tiles and one map access over both, for the whole
-// executable: the routing map of the process keeps the first map access it was given.
-struct GridService {
-  street_grid::CompiledStreetGrid grid;
-  standin::MapDataService service;
-  MapVersionRegistry registry;
-  std::unique_ptr<MapAccess> access;
-  std::vector<int32_t> tiles;
-
-  GridService() {
-    service.start();
-    VXInitParameters parameters;
-    parameters.dataPaths[0] = grid.dataPath;
-    parameters.mapServerUrl = service.mapServerUrl();
-    access = std::make_unique<MapAccess>(parameters, 102400, registry);
-    std::vector<uint32_t> ids;
-    access->getRoadsTree(0).query({0, 0, 1 << 25, 1 << 25}, 1, 5, ids);
-    for (const uint32_t id : ids)
-      tiles.push_back(static_cast<int32_t>(id));
-  }
-
-  fs::path tileFile(uint32_t key) const {
-    return fs::path(grid.dataPath) / "v1" / std::to_string(kVersion) / tileCacheFilePath(key);
-  }
-  std::string servedPath(uint32_t key) const {
-    return "v1/" + std::to_string(kVersion) + "/" + tileCacheFilePath(key);
-  }
-  // The tile leaves the device; the stand-in serves it (its answer held when asked).
-  void takeAway(int32_t tileId, bool held) {
-    const uint32_t key = roadKey(tileId);
-    service.putFile(servedPath(key), readWholeFile(tileFile(key).string()));
-    fs::remove(tileFile(key));
-    if (held)
-      service.script(servedPath(key), standin::MapDataScript().held(), 1);
-  }
-  bool onDevice(int32_t tileId) const { return fs::exists(tileFile(roadKey(tileId))); }
-};
-
-GridService& gridService() {
-  static GridService instance;
-  return instance;
 }
 
 class RouteTileWaits : public ::testing::Test {
@@ -118,24 +72,7 @@ class RouteTileWaits : public ::testing::Test {
   void TearDown() override {
     manager_->shutdown();
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
-    GridService& grid = gridService();
-    grid.access->releaseDownloads(0xFF);
-    // Every tile back on the device for the next test.
-    ASSERT_TRUE(eventually([&] {
-      grid.service.releaseHeld();
-      for (const int32_t tile : grid.tiles) {
-        const uint32_t key = roadKey(tile);
-        if (!grid.onDevice(tile) &&
-            !isTileDownloadQueued(grid.access->tileDownloader(), kVersion, key, 0xFF)) {
-          downloadTile(grid.access->tileDownloader(), kVersion, key, 1, 1, 10);
-        }
-      }
-      for (const int32_t tile : grid.tiles) {
-        if (!grid.onDevice(tile))
-          return false;
-      }
-      return true;
-    }));
+    ASSERT_TRUE(gridService().restoreEveryTile());
     manager_.reset();
     HttpConnection::setReceiveTimeoutForTesting(HttpConnection::kReceiveTimeout);
     tessara::HTTP::HttpManager::getInstance().setOnline(false);
@@ -310,7 +247,7 @@ std::unordered_set<int32_t> tilesAwayFromTheStart(const SRouteManagerInput& area
 
 TEST_F(RouteTileWaits, AnAreaMissingTwoRoadTilesHasThemDownloadedAndIsComputedAgainOnce) {
   RouterLogFolder log;
-  GridService& grid = gridService();
+  served_grid::GridService& grid = gridService();
   recordAreasOf(*manager_);
   const SRouteManagerInput input = gridArea();
   const std::unordered_set<int32_t> away = tilesAwayFromTheStart(input);
@@ -366,7 +303,7 @@ TEST_F(RouteTileWaits, AnAreaMissingTwoRoadTilesHasThemDownloadedAndIsComputedAg
 
 TEST_F(RouteTileWaits, AnAreaMissingATileTheDeviceCannotReadIsComputedAgainOnlyOnce) {
   RouterLogFolder log;
-  GridService& grid = gridService();
+  served_grid::GridService& grid = gridService();
   recordAreasOf(*manager_);
   const SRouteManagerInput input = gridArea();
   const std::unordered_set<int32_t> away = tilesAwayFromTheStart(input);

@@ -1,0 +1,242 @@
+// The route server when the device misses tiles, over the street grid whose tiles the map
+// data stand-in serves: a hybrid route that failed on board for missing tiles falls back to
+// the server (online only), a hybrid area missing tiles takes the server's only when it
+// answers 600, and routes that wait for their corridors are reported one by one as their
+// pages arrive.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/base/http/HttpManager.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManagerFlags.h"
+#include "shared/vxcc/router/vocabulary/RouteApiCode.h"
+#include "shared/vxcc/router/vocabulary/RouteMode.h"
+#include "tests/shared/vxcc/router/manager/RouteReports.h"
+#include "tests/shared/vxcc/router/manager/ServedStreetGrid.h"
+#include "tests/support/Eventually.h"
+#include "tools/routeserver_service/RouteServerService.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Service = standin::RouteServerService::Service;
+using route_reports::Report;
+using served_grid::gridService;
+using served_grid::roadKey;
+
+constexpr std::chrono::milliseconds kPatience{30000};
+constexpr const char* kRouteAnswer =
+    R"({"status":{"apiCode":600},"route":{"routelength":1234.9,"duration":99.6}})";
+
+// The middle of the block east of junction (row, column).
+MercatorPosition blockMiddle(int row, int column) {
+  const street_grid::Place west = street_grid::junction(row, column);
+  const street_grid::Place east = street_grid::junction(row, column + 1);
+  return street_grid::Place{0, west.latitude, (west.longitude + east.longitude) / 2}.mercator();
+}
+
+// The areas reported through their slot, each as exposed when it came.
+std::mutex areasMutex;
+std::vector<std::shared_ptr<CDriveHull>> reportedAreas;
+RouteManager* reportingManager = nullptr;
+void onAreaReported(const int*) {
+  std::shared_ptr<CDriveHull> area = reportingManager->exposedDriveHull();
+  std::lock_guard guard(areasMutex);
+  reportedAreas.push_back(std::move(area));
+}
+
+class OnlineMissingTilesTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(gridService().grid.compiled) << gridService().grid.compileLog();
+  }
+  void SetUp() override {
+    tessara::HTTP::HttpManager::getInstance().setOnline(true);
+    server_.start();
+    manager_.reset(RouteManager::createInstance(gridService().access.get(), "", "en", "",
+                                                gridService().grid.router));
+    manager_->setServerTexts(server_.baseUrl(), "", "1.0");
+    reportingManager = manager_.get();
+    {
+      std::lock_guard guard(areasMutex);
+      reportedAreas.clear();
+    }
+    VXCallbackRegistry::instance().set(kDriveHullCompleteSlot,
+                                       static_cast<VXDriveHullCompleteCallback>(onAreaReported));
+  }
+  void TearDown() override {
+    tessara::HTTP::HttpManager::getInstance().setOnline(true);
+    manager_->shutdown();
+    EXPECT_TRUE(gridService().restoreEveryTile());
+    manager_.reset();
+    server_.stop();
+    VXCallbackRegistry::instance().set(kDriveHullCompleteSlot, VXDriveHullCompleteCallback{});
+  }
+
+  // Every tile (but the one holding `kept`) leaves the device, held by the map data
+  // stand-in when asked for.
+  static void takeAwayEveryTile(std::optional<MercatorPosition> kept = std::nullopt) {
+    std::vector<uint32_t> keptTiles;
+    if (kept) {
+      gridService().access->getRoadsTree(0).query({kept->x, kept->y, kept->x, kept->y}, 1, 5,
+                                                  keptTiles);
+    }
+    for (const int32_t tile : gridService().tiles) {
+      if (std::find(keptTiles.begin(), keptTiles.end(), static_cast<uint32_t>(tile)) ==
+          keptTiles.end()) {
+        gridService().takeAway(tile, true);
+      }
+    }
+  }
+
+  static SRouteManagerInput route(int32_t mode, int32_t computeFlags) {
+    SRouteManagerInput input;
+    input.connectionMode = mode;
+    input.routeProfile.fromRouteMode(kRouteModeCarFastest);
+    input.computeFlags = computeFlags;
+    const MercatorPosition from = blockMiddle(1, 0);
+    const MercatorPosition to = blockMiddle(3, 2);
+    input.startMercator = {from.x, from.y};
+    input.destinationMercator = {to.x, to.y};
+    input.startGeo = inputGeoOf(input.startMercator);
+    input.destinationGeo = inputGeoOf(input.destinationMercator);
+    return input;
+  }
+
+  static SRouteManagerInput area(int32_t mode) {
+    SRouteManagerInput input;
+    input.connectionMode = mode;
+    input.routeProfile.fromRouteMode(kRouteModeCarFastest);
+    input.reachRequest = true;
+    input.unit = 0;
+    input.range = 600;
+    const MercatorPosition start = blockMiddle(3, 1);
+    input.startMercator = {start.x, start.y};
+    input.startGeo = inputGeoOf(input.startMercator);
+    return input;
+  }
+
+  // The route reports of one computation, up to its all-routes-completed call.
+  std::vector<Report> compute(const SRouteManagerInput& input) {
+    auto& reports = route_reports::listen();
+    manager_->startNewComputation(input);
+    EXPECT_TRUE(eventually(
+        [&] {
+          const auto got = reports.snapshot();
+          return !got.empty() && got.back() == route_reports::kAllCompleted;
+        },
+        kPatience));
+    auto got = reports.snapshot();
+    if (!got.empty()) {
+      got.pop_back();
+    }
+    return got;
+  }
+
+  std::shared_ptr<CDriveHull> firstReportedArea(const SRouteManagerInput& input) {
+    manager_->startDriveHullComputation(input);
+    EXPECT_TRUE(eventually(
+        [&] {
+          std::lock_guard guard(areasMutex);
+          return !reportedAreas.empty();
+        },
+        kPatience));
+    std::lock_guard guard(areasMutex);
+    return reportedAreas.empty() ? nullptr : reportedAreas.front();
+  }
+
+  standin::RouteServerService server_;
+  std::unique_ptr<RouteManager> manager_;
+};
+
+TEST_F(OnlineMissingTilesTest, AHybridRouteFailedForMissingTilesFallsBackToTheServer) {
+  server_.answer(Service::kRoute, kRouteAnswer, 1);
+  takeAwayEveryTile();
+  const std::vector<Report> got = compute(route(2, 0));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0], (Report{kApiCodeSuccess, got[0].routeId, 1234, 99, 1}));
+  std::shared_ptr<CRoute> reported;
+  ASSERT_EQ(manager_->findRoute(got[0].routeId, reported), RouteManager::kAnswerDone);
+  EXPECT_EQ(reported->source, CRouterOutput::kSourceServer);
+  EXPECT_EQ(server_.requests(Service::kRoute).size(), 1u);
+}
+
+TEST_F(OnlineMissingTilesTest, OfflineAHybridRouteFailedForMissingTilesIsReportedAsItFailed) {
+  takeAwayEveryTile();
+  tessara::HTTP::HttpManager::getInstance().setOnline(false);
+  const std::vector<Report> got = compute(route(2, 0));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].code, kApiCodeSuccess);
+  EXPECT_NE(got[0].code, kApiCodeAppOffline);
+  EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(OnlineMissingTilesTest, AHybridAreaMissingTilesTakesTheServersAreaOn600) {
+  server_.answer(Service::kReachableArea,
+                 R"({"status":{"apiCode":600},"driveHull":{"contourSizes":[4,3],)"
+                 R"("mercPoints":[0,0,33554431,0,33554431,33554431,0,33554431,)"
+                 R"(100,200,300,200,200,400]}})",
+                 1);
+  takeAwayEveryTile(blockMiddle(3, 1));
+  const std::shared_ptr<CDriveHull> reported = firstReportedArea(area(2));
+  ASSERT_NE(reported, nullptr);
+  EXPECT_EQ(reported->status, eSUCCESS);
+  EXPECT_EQ(reported->source, CRouterOutput::kSourceServer);
+  EXPECT_EQ(server_.requests(Service::kReachableArea).size(), 1u);
+}
+
+TEST_F(OnlineMissingTilesTest, AHybridAreaMissingTilesKeepsItsOwnWhenTheServerFails) {
+  server_.answer(Service::kReachableArea, R"({"status":{"apiCode":683,"httpCode":400}})", 1, 400);
+  takeAwayEveryTile(blockMiddle(3, 1));
+  const std::shared_ptr<CDriveHull> reported = firstReportedArea(area(2));
+  ASSERT_NE(reported, nullptr);
+  EXPECT_EQ(reported->status, eSUCCESS);
+  EXPECT_EQ(reported->source, CRouterOutput::kSourceOnboard);
+  EXPECT_FALSE(reported->missingTiles.empty());
+}
+
+TEST_F(OnlineMissingTilesTest, RoutesWaitingForTheirCorridorsAreReportedAsEachArrives) {
+  const std::vector<int32_t>& away = gridService().tiles;
+  ASSERT_GE(away.size(), 3u);
+  std::string body = R"({"status":{"apiCode":600})";
+  const char* names[] = {"route", "alternate1", "alternate2"};
+  for (int i = 0; i < 3; ++i) {
+    gridService().takeAway(away[i], true);
+    body += std::string(",\"") + names[i] + "\":{\"routelength\":" + std::to_string(1000 * (i + 1)) +
+            ",\"duration\":100,\"corridorPages\":[" + std::to_string(roadKey(away[i])) + "]}";
+  }
+  body += "}";
+  server_.answer(Service::kRoute, body, 1);
+  SRouteManagerInput input = route(0, 0x20);
+  input.requestSwitches[0] = true;
+  input.requestSwitches[1] = true;
+  auto& reports = route_reports::listen();
+  manager_->startNewComputation(input);
+
+  // Each route waits for its own page, held by the stand-in, and is reported once it came.
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(gridService().service.waitForHeld(1, kPatience));
+    EXPECT_EQ(reports.snapshot().size(), i);
+    gridService().service.releaseHeld();
+    ASSERT_TRUE(reports.waitFor(i + 1, kPatience));
+    EXPECT_EQ(reports.snapshot()[i].distance, 1000 * static_cast<int>(i + 1));
+  }
+  ASSERT_TRUE(reports.waitFor(4, kPatience));
+  EXPECT_EQ(reports.snapshot()[3], route_reports::kAllCompleted);
+}
+
+}  // namespace
