@@ -1,7 +1,8 @@
+#include "shared/vxcc/router/server/CRouteServerRequestTs.h"
+
 #include <string>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/router/server/CRouteServerRequestTs.h"
 #include "shared/vxcc/router/server/RequestApiCode.h"
 #include "shared/vxcc/router/server/RequestValueReaders.h"
 #include "shared/vxcc/router/server/RouteProfileNames.h"

@@ -1,6 +1,7 @@
+#include "shared/vxcc/router/server/CRouteServerRequestTs.h"
+
 #include <string>
 
-#include "shared/vxcc/router/server/CRouteServerRequestTs.h"
 #include "shared/vxcc/router/server/RequestApiCode.h"
 #include "shared/vxcc/router/server/RequestValueReaders.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"

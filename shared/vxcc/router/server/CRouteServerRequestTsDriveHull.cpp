@@ -1,3 +1,5 @@
+#include "shared/vxcc/router/server/CRouteServerRequestTs.h"
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -6,7 +8,6 @@
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/router/server/CRouteAsJson.h"
-#include "shared/vxcc/router/server/CRouteServerRequestTs.h"
 #include "shared/vxcc/router/server/RequestApiCode.h"
 #include "shared/vxcc/router/server/RequestValueReaders.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"

@@ -1,3 +1,5 @@
+#include "shared/vxcc/router/server/CRouteServerRequestTs.h"
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -6,7 +8,6 @@
 #include <utility>
 
 #include "shared/vxcc/base/log/EngineLog.h"
-#include "shared/vxcc/router/server/CRouteServerRequestTs.h"
 #include "shared/vxcc/router/server/RequestApiCode.h"
 #include "shared/vxcc/router/server/RequestValueReaders.h"
 #include "shared/vxcc/router/server/RequestViaPoints.h"
