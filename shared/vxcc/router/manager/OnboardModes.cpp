@@ -138,7 +138,8 @@ void RouteManager::computeOnline(const SRouteSolverInput& input, std::shared_ptr
     logImposedStart(input, "%s tile=%d segment=%d point=%d");
   }
 
-  solver_.keepRunning.store(true);
+  // The keep-running flag was armed when the command was taken: arming it again here would
+  // lose a clear posted since.
   std::vector<ServerRouteResult> results;
   const int32_t api = requestServerRoutes(input, results, false);
   if (route == nullptr) {

@@ -12,6 +12,7 @@
 #include "shared/vxcc/router/route/ComputeFlags.h"
 #include "shared/vxcc/router/route/RouteUniqueId.h"
 #include "shared/vxcc/router/server/RouteFromServer.h"
+#include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 
 namespace {
 
@@ -31,6 +32,11 @@ int32_t RouteManager::requestServerRoutes(const SRouteSolverInput& input,
       internetAvailable_.store(true);
     }
     routing_tiles::sendHangingNotice(0);
+  }
+  // A computation stopped before its request is sent sends none: the GET itself looks at
+  // the flag only after a failed attempt.
+  if (!solver_.keepRunning.load()) {
+    return kApiCodeCanceled;
   }
   return requestRouteFromServer(routeServerUrl(), routerServiceName(), routerVersion(), input,
                                 results, singleAttempt, &solver_.keepRunning, &internetAvailable_,

@@ -208,6 +208,16 @@ TEST_F(OnlineMissingTilesTest, AHybridAreaMissingTilesKeepsItsOwnWhenTheServerFa
   EXPECT_FALSE(reported->missingTiles.empty());
 }
 
+TEST_F(OnlineMissingTilesTest, OfflineAHybridAreaMissingTilesKeepsItsOwnWithoutARequest) {
+  takeAwayEveryTile(blockMiddle(3, 1));
+  tessara::HTTP::HttpManager::getInstance().setOnline(false);
+  const std::shared_ptr<CDriveHull> reported = firstReportedArea(area(2));
+  ASSERT_NE(reported, nullptr);
+  EXPECT_EQ(reported->status, eSUCCESS);
+  EXPECT_EQ(reported->source, CRouterOutput::kSourceOnboard);
+  EXPECT_TRUE(server_.requests().empty());
+}
+
 TEST_F(OnlineMissingTilesTest, RoutesWaitingForTheirCorridorsAreReportedAsEachArrives) {
   const std::vector<int32_t>& away = gridService().tiles;
   ASSERT_GE(away.size(), 3u);

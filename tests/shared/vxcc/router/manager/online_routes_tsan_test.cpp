@@ -1,8 +1,9 @@
 // Routes and reachable areas from the stand-in route server through the routing thread, over
 // the street grid: the answer's api code reported, offline and internet-off ends, a clear
-// during the retries, the internet flag re-armed by the next request, routes finished from
-// the answer with their corridor pages, answers of another map version, several routes
-// waiting for their corridors, a route rebuilt from its pages, the hybrid mode that stays on board, and online areas.
+// before the request or during its retries, the internet flag re-armed by the next request,
+// routes finished from the answer with their corridor pages, answers of another map version,
+// several routes waiting for their corridors, a route rebuilt from its pages, the hybrid mode
+// that stays on board, and online areas.
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,7 @@ TEST_F(OnlineRoutesTest, TheServersAnswerIsReportedWithItsApiCode) {
        {683, 0, 0, 0, 1}},
       {"garbage", 200, {690, 0, 0, 0, 1}},
   };
+  RouterLogFolder log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     server_.answer(Service::kRoute, c.body, 1, c.httpStatus);
@@ -126,6 +128,8 @@ TEST_F(OnlineRoutesTest, TheServersAnswerIsReportedWithItsApiCode) {
     expected.routeId = got[0].routeId;
     EXPECT_EQ(got[0], expected);
   }
+
+  EXPECT_NE(log.text().find("response json parse failed"), std::string::npos);
 
   const auto sent = server_.requests(Service::kRoute);
   ASSERT_EQ(sent.size(), 3u);
@@ -201,6 +205,21 @@ TEST_F(OnlineRoutesTest, AClearDuringTheRetriesEndsThemAndReportsNothing) {
       [&] { return manager_->routeState() == RouteManager::kRouteStateCancelled; }, kPatience));
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(reports.snapshot().empty());
+}
+
+TEST_F(OnlineRoutesTest, AClearPostedBeforeTheRequestIsSentStopsIt) {
+  server_.answer(Service::kRoute, kRouteAnswer);
+  auto& reports = route_reports::listen();
+  manager_->armComputationLatch();
+  manager_->startNewComputation(request(0, 0));
+  ASSERT_TRUE(manager_->waitAtComputationLatch(kPatience));
+  manager_->cancelComputation(0);
+  manager_->releaseComputationLatch();
+  ASSERT_TRUE(eventually(
+      [&] { return manager_->routeState() == RouteManager::kRouteStateCancelled; }, kPatience));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(reports.snapshot().empty());
+  EXPECT_TRUE(server_.requests().empty());
 }
 
 TEST_F(OnlineRoutesTest, ACorridorOnlyRequestTakesTheCorridorPagesFromTheAnswer) {
