@@ -205,6 +205,9 @@ void RouteManager::requestAnswerPages(const ServerRouteResult& answer) {
 bool RouteManager::rebuildPages(const ServerRouteResult& answer,
                                 const std::shared_ptr<CRoute>& route) {
   engineLog(EngineLogModule::Router, "Compute page by page. Only the waiting is logged...");
+  // The progress a computation before this one left must not show or report this route
+  // before its first page is rebuilt.
+  solver_.progress.store(0.0f);
   const std::size_t pageCount = answer.pages.size();
   const bool alternative = route->input.continueWord == ContinueWord::kAlternative;
   bool signalled = false;

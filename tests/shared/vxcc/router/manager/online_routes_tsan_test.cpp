@@ -284,9 +284,13 @@ TEST_F(OnlineRoutesTest, ARouteRebuiltFromTheAnswersPagesFollowsTheRouteComputed
                             RouteAnswerFlags::kFullTiles | RouteAnswerFlags::kPageSegments);
   server_.answer(Service::kRoute, routeAnswerText(answer), 1);
 
+  // A long route computed before leaves its progress behind: the short rebuilt route is
+  // reported once, complete, all the same.
+  manager_->setSolverProgressForTesting(60000.0f);
   const std::vector<Report> got = compute(request(0, 0x1 | 0x2));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].code, kApiCodeSuccess);
+  EXPECT_EQ(got[0].finalNotification, 1);
   std::shared_ptr<CRoute> rebuilt;
   ASSERT_EQ(manager_->findRoute(got[0].routeId, rebuilt), RouteManager::kAnswerDone);
   EXPECT_EQ(rebuilt->source, CRouterOutput::kSourceServer);
