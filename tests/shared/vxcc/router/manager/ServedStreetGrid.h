@@ -65,6 +65,17 @@ struct GridService {
       service.script(servedPath(key), standin::MapDataScript().held(), 1);
   }
   bool onDevice(int32_t tileId) const { return std::filesystem::exists(tileFile(roadKey(tileId))); }
+  // The priority a pending tile was asked with, above the 5 a road tile's download starts
+  // at; -1 when none is queued.
+  int askedPriority(uint32_t key) const {
+    DownloadRequest merged;
+    int priority = -1;
+    if (!access->tileDownloader().pendingState(
+            std::to_string(kVersion) + "/" + tileCacheFilePath(key), merged, priority)) {
+      return -1;
+    }
+    return priority - 5;
+  }
 
   // Every tile back on the device for the next test; false when one stays away.
   bool restoreEveryTile() {

@@ -1,8 +1,9 @@
 // The route server when the device misses tiles, over the street grid whose tiles the map
 // data stand-in serves: a hybrid route that failed on board for missing tiles falls back to
-// the server (online only), a hybrid area missing tiles takes the server's only when it
-// answers 600, and routes that wait for their corridors are reported one by one as their
-// pages arrive.
+// the server (online only), a page of the server's route missing on the device is fetched
+// first and waited for, a hybrid area missing tiles takes the server's only when it answers
+// 600, and routes that wait for their corridors are reported one by one as their pages
+// arrive.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,10 @@
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
+#include "shared/vxcc/router/server/CRouteAsJson.h"
+#include "shared/vxcc/router/server/RequestResult.h"
+#include "shared/vxcc/router/server/RouteAnswerFlags.h"
+#include "shared/vxcc/router/server/RouteAnswerText.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
@@ -182,6 +187,42 @@ TEST_F(OnlineMissingTilesTest, OfflineAHybridRouteFailedForMissingTilesIsReporte
   EXPECT_NE(got[0].code, kApiCodeSuccess);
   EXPECT_NE(got[0].code, kApiCodeAppOffline);
   EXPECT_TRUE(server_.requests().empty());
+}
+
+TEST_F(OnlineMissingTilesTest, APageMissingOnTheDeviceIsFetchedFirstAndTheRouteWaitsForIt) {
+  // The device's own route with its pages, written as the route server writes it.
+  const std::vector<Report> computed = compute(route(1, 0x1 | 0x8));
+  ASSERT_EQ(computed.size(), 1u);
+  std::shared_ptr<CRoute> original;
+  ASSERT_EQ(manager_->findRoute(computed[0].routeId, original), RouteManager::kAnswerDone);
+  ASSERT_FALSE(original->pages.empty());
+  Json::Value answer;
+  RequestResult result;
+  result.setFromStatus(eSUCCESS);
+  CRouteAsJson().writeStatus(result, answer);
+  CRouteAsJson().writeRoute(*original, answer, 0,
+                            RouteAnswerFlags::kFullTiles | RouteAnswerFlags::kPageSegments);
+  server_.answer(Service::kRoute, routeAnswerText(answer), 1);
+  // The routing map lets go of its tiles, and the first page leaves the device.
+  ASSERT_TRUE(manager_->requestFreeMemory(1));
+  const int32_t page = original->pages.front().page;
+  gridService().takeAway(page, true);
+
+  auto& reports = route_reports::listen();
+  manager_->startNewComputation(route(0, 0x1 | 0x2));
+  ASSERT_TRUE(gridService().service.waitForHeld(1, kPatience));
+  EXPECT_EQ(gridService().askedPriority(roadKey(page)), 500);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(reports.snapshot().empty());
+  gridService().service.releaseHeld();
+  ASSERT_TRUE(reports.waitFor(2, kPatience));
+  const Report got = reports.snapshot()[0];
+  EXPECT_EQ(got.code, kApiCodeSuccess);
+  std::shared_ptr<CRoute> rebuilt;
+  ASSERT_EQ(manager_->findRoute(got.routeId, rebuilt), RouteManager::kAnswerDone);
+  EXPECT_EQ(rebuilt->source, CRouterOutput::kSourceServer);
+  EXPECT_EQ(rebuilt->elements.size(), original->elements.size());
+  EXPECT_TRUE(gridService().onDevice(page));
 }
 
 TEST_F(OnlineMissingTilesTest, AHybridAreaMissingTilesTakesTheServersAreaOn600) {

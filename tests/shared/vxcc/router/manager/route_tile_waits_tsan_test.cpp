@@ -354,32 +354,21 @@ std::shared_ptr<CRoute> corridorRoute(const std::vector<int32_t>& pages, bool wa
   return route;
 }
 
-// The priority a pending page was asked with, above the 5 a road tile's download starts at.
-int askedPriority(uint32_t key) {
-  DownloadRequest merged;
-  int priority = -1;
-  if (!gridService().access->tileDownloader().pendingState(
-          std::to_string(kVersion) + "/" + tileCacheFilePath(key), merged, priority)) {
-    return -1;
-  }
-  return priority - 5;
-}
-
 TEST_F(RouteTileWaits, CorridorPagesAreAskedForOnceEachMostImportantFirst) {
   const std::vector<int32_t> pages = absentPages(300, 50000);
   manager_->downloadRouteCorridor(corridorRoute(pages, false));
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const int expected = i < 245 ? 249 - static_cast<int>(i) : 4;
-    ASSERT_EQ(askedPriority(static_cast<uint32_t>(pages[i])), expected) << i;
+    ASSERT_EQ(gridService().askedPriority(static_cast<uint32_t>(pages[i])), expected) << i;
   }
   gridService().access->releaseDownloads(0xFF);
 
   const std::vector<int32_t> repeated = absentPages(3, 51000);
   manager_->downloadRouteCorridor(
       corridorRoute({repeated[0], repeated[1], repeated[0], repeated[2], repeated[1]}, false));
-  EXPECT_EQ(askedPriority(static_cast<uint32_t>(repeated[0])), 249);
-  EXPECT_EQ(askedPriority(static_cast<uint32_t>(repeated[1])), 248);
-  EXPECT_EQ(askedPriority(static_cast<uint32_t>(repeated[2])), 247);
+  EXPECT_EQ(gridService().askedPriority(static_cast<uint32_t>(repeated[0])), 249);
+  EXPECT_EQ(gridService().askedPriority(static_cast<uint32_t>(repeated[1])), 248);
+  EXPECT_EQ(gridService().askedPriority(static_cast<uint32_t>(repeated[2])), 247);
   gridService().access->releaseDownloads(0xFF);
 
   // Offline, or without the corridor asked for, nothing is requested.
@@ -390,7 +379,7 @@ TEST_F(RouteTileWaits, CorridorPagesAreAskedForOnceEachMostImportantFirst) {
   tessara::HTTP::HttpManager::getInstance().setOnline(false);
   manager_->downloadRouteCorridor(corridorRoute(unasked, true));
   tessara::HTTP::HttpManager::getInstance().setOnline(true);
-  EXPECT_EQ(askedPriority(static_cast<uint32_t>(unasked[0])), -1);
+  EXPECT_EQ(gridService().askedPriority(static_cast<uint32_t>(unasked[0])), -1);
 }
 
 TEST_F(RouteTileWaits, ACorridorOnTheDeviceIsNeitherWaitedForNorReleased) {
