@@ -14,6 +14,11 @@
 // computation runs, so what they add is the manager's mutex shared with them;
 // "reroutes_per_route" counts those posted.
 //
+// Online command to route-complete: the same route asked in connection mode 0 from the route
+// server stand-in, whose answer holds only its totals, timed from the command to the final
+// report (the GET over loopback, reading the answer, finishing and signalling the route):
+// "online_p50_us"/"online_p99_us".
+//
 // Lookups on a 10,000-element route: the grid route grown in place, under its write lock, to
 // 10,000 elements by repeating its own (each copy going on where the one before ended, with
 // its Mercator points), read back through VX_GetRouteByUniqueIdAsGPSPoints and
@@ -30,11 +35,13 @@
 #include <vector>
 
 #include "bench/shared/vxcc/router/manager/ManagerBench.h"
+#include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
 #include "shared/vxcc/interface/navigation/VXRouteQueryInterface.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "tests/shared/vxcc/router/manager/GridManager.h"
+#include "tools/routeserver_service/RouteServerService.h"
 
 namespace {
 
@@ -239,6 +246,49 @@ BENCHMARK(BM_RouteSummary)
     ->ArgName("rebuilt")
     ->Arg(0)
     ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The grid route from the route server stand-in, finished from the answer's totals.
+void BM_OnlineCommandToRouteComplete(benchmark::State& state) {
+  if (!engineStarted()) {
+    state.SkipWithError("the grid or its engine is missing");
+    return;
+  }
+  constexpr int kAnsweredLength = 1234;
+  standin::RouteServerService server;
+  server.answer(standin::RouteServerService::Service::kRoute,
+                R"({"status":{"apiCode":600},"route":{"routelength":1234.9,"duration":99.6}})");
+  server.start();
+  tessara::HTTP::HttpManager::getInstance().setOnline(true);
+  const std::string url = manager().routeServerUrl();
+  manager().setServerTexts(server.baseUrl(), "", "1.0");
+  SRouteManagerInput input = gridRoute();
+  input.connectionMode = 0;
+  input.computeFlags = 0;
+  std::vector<double> times;
+  for (auto _ : state) {
+    manager_bench::waitUntilIdle(manager());
+    const std::size_t seen = Completions::instance().count();
+    const Clock::time_point posted = Clock::now();
+    manager().startNewComputation(input);
+    Completions::Report report;
+    if (!Completions::instance().waitFor(seen, kAnsweredLength, report)) {
+      state.SkipWithError("no report of the online route");
+      break;
+    }
+    times.push_back(microseconds(report.at - posted));
+    state.SetIterationTime(times.back() / 1e6);
+  }
+  manager_bench::waitUntilIdle(manager());
+  manager().setServerTexts(url, "", "1.0");
+  tessara::HTTP::HttpManager::getInstance().setOnline(false);
+  server.stop();
+  state.counters["online_p50_us"] = percentile(times, 0.5);
+  state.counters["online_p99_us"] = percentile(times, 0.99);
+}
+BENCHMARK(BM_OnlineCommandToRouteComplete)
+    ->Iterations(500)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
