@@ -8,9 +8,10 @@
 namespace standin {
 namespace {
 
+// A handler answers every later request; a rule the next `uses` of them.
 struct PendingAnswer {
   std::string pathGlob;
-  Rule rule;
+  Answer answer;
   std::size_t uses;
 };
 
@@ -65,9 +66,9 @@ class RouteServerService::Impl {
     }
   }
 
-  void answer(std::string pathGlob, Rule rule, std::size_t uses) {
+  void answer(std::string pathGlob, Answer answer, std::size_t uses) {
     std::lock_guard lock(mutex_);
-    PendingAnswer pending{std::move(pathGlob), std::move(rule), uses};
+    PendingAnswer pending{std::move(pathGlob), std::move(answer), uses};
     if (server_) {
       apply(pending);
     } else {
@@ -83,10 +84,12 @@ class RouteServerService::Impl {
  private:
   void apply(PendingAnswer& pending) {
     Route route = server_->on("*", pending.pathGlob);
-    if (pending.uses == kKept) {
-      route.always(std::move(pending.rule));
+    if (Handler* handler = std::get_if<Handler>(&pending.answer)) {
+      route.handle(std::move(*handler));
+    } else if (pending.uses == kKept) {
+      route.always(std::move(std::get<Rule>(pending.answer)));
     } else {
-      route.next(pending.uses, std::move(pending.rule));
+      route.next(pending.uses, std::move(std::get<Rule>(pending.answer)));
     }
   }
 
@@ -136,6 +139,10 @@ void RouteServerService::answer(Service service, std::string body, std::size_t u
 
 void RouteServerService::answer(Service service, Rule rule, std::size_t uses) {
   impl_->answer(servicePathGlob(service), std::move(rule), uses);
+}
+
+void RouteServerService::answer(Service service, Handler handler) {
+  impl_->answer(servicePathGlob(service), std::move(handler), kKept);
 }
 
 std::vector<RouteServerService::Request> RouteServerService::requests() const {

@@ -68,6 +68,9 @@ class RouteServerService {
   void answer(Service service, std::string body, std::size_t uses = kKept, int httpStatus = 200);
   // The same with any rule of the kit: delays, stalls, drops, holds, gzip, chunked.
   void answer(Service service, Rule rule, std::size_t uses = kKept);
+  // Every later request of `service` answered by what `handler` computes, on a server
+  // thread. Works before and after start().
+  void answer(Service service, Handler handler);
 
   // Every request received, in order; those of one service.
   std::vector<Request> requests() const;

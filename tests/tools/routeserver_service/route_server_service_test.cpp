@@ -65,7 +65,10 @@ TEST(RouteServerService, AnswersEachServiceUnderAnyBaseAndRecordsEveryRequest) {
   service.answer(Service::kRoute, R"({"status":{"apiCode":611,"httpCode":400}})",
                  RouteServerService::kKept, 400);
   service.answer(Service::kReachableArea, "area");
-  service.answer(Service::kEcho, "echo");
+  // Computed answers come from a handler.
+  service.answer(Service::kEcho, [](const standin::RecordedRequest& request) {
+    return standin::Rule::text("echo " + request.query);
+  });
   service.start();
   const std::string base = service.baseUrl();
 
@@ -79,7 +82,7 @@ TEST(RouteServerService, AnswersEachServiceUnderAnyBaseAndRecordsEveryRequest) {
       {"base/tor/x/calcroute/json/1.0/en/?start=5,6", 400,
        R"({"status":{"apiCode":611,"httpCode":400}})"},
       {"DriveHull/json/1.0/en/?range=600", 200, "area"},
-      {"tor/name/echo/json/1.0/en/", 200, "echo"},
+      {"tor/name/echo/json/1.0/en/?m=1", 200, "echo m=1"},
       {"calcroute/xml/1.0/en/", 404, ""},
       {"drivehull/json/1.0/en/", 404, ""},
   };
