@@ -12,8 +12,7 @@ int32_t requestRouteFromServer(const std::string& base, const std::string& name,
                                const std::string& version, const SRouteSolverInput& input,
                                std::vector<ServerRouteResult>& routes, bool singleAttempt,
                                const std::atomic<bool>* keepRunning,
-                               const std::atomic<bool>* internetAvailable, Json::Value& root,
-                               RetryClock& clock) {
+                               const std::atomic<bool>* internetAvailable, Json::Value& root) {
   if (!tessara::HTTP::HttpManager::getInstance().isOnline()) {
     return kApiCodeAppOffline;
   }
@@ -26,7 +25,7 @@ int32_t requestRouteFromServer(const std::string& base, const std::string& name,
   const std::string url =
       buildRouteServerUrl(base, name, version, "en", RequestKind::kRoute) + query;
   const int32_t code =
-      performRouteServerGet(url, singleAttempt, keepRunning, internetAvailable, root, clock);
+      performRouteServerGet(url, singleAttempt, keepRunning, internetAvailable, root);
   if (code != kApiCodeSuccess) {
     return code;
   }
