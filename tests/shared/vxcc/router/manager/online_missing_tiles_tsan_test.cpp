@@ -3,7 +3,7 @@
 // the server (online only), a page of the server's route missing on the device is fetched
 // first and waited for, a hybrid area missing tiles takes the server's only when it answers
 // 600, and routes that wait for their corridors are reported one by one as their pages
-// arrive.
+// arrive (without the wait, at once, their corridors asked for all the same).
 
 #include <gtest/gtest.h>
 
@@ -163,6 +163,21 @@ class OnlineMissingTilesTest : public testing::Test {
     return reportedAreas.empty() ? nullptr : reportedAreas.front();
   }
 
+  // Three routes of 1, 2 and 3 km whose corridors are one grid tile each, taken off the
+  // device and held by the map data stand-in.
+  static std::string threeRoutesWithACorridorPageEach() {
+    const std::vector<int32_t>& tiles = gridService().tiles;
+    std::string body = R"({"status":{"apiCode":600})";
+    const char* names[] = {"route", "alternate1", "alternate2"};
+    for (std::size_t i = 0; i < 3 && i < tiles.size(); ++i) {
+      gridService().takeAway(tiles[i], true);
+      body += std::string(",\"") + names[i] + "\":{\"routelength\":" +
+              std::to_string(1000 * (i + 1)) + ",\"duration\":100,\"corridorPages\":[" +
+              std::to_string(roadKey(tiles[i])) + "]}";
+    }
+    return body + "}";
+  }
+
   standin::RouteServerService server_;
   std::unique_ptr<RouteManager> manager_;
 };
@@ -262,15 +277,7 @@ TEST_F(OnlineMissingTilesTest, OfflineAHybridAreaMissingTilesKeepsItsOwnWithoutA
 TEST_F(OnlineMissingTilesTest, RoutesWaitingForTheirCorridorsAreReportedAsEachArrives) {
   const std::vector<int32_t>& away = gridService().tiles;
   ASSERT_GE(away.size(), 3u);
-  std::string body = R"({"status":{"apiCode":600})";
-  const char* names[] = {"route", "alternate1", "alternate2"};
-  for (int i = 0; i < 3; ++i) {
-    gridService().takeAway(away[i], true);
-    body += std::string(",\"") + names[i] + "\":{\"routelength\":" + std::to_string(1000 * (i + 1)) +
-            ",\"duration\":100,\"corridorPages\":[" + std::to_string(roadKey(away[i])) + "]}";
-  }
-  body += "}";
-  server_.answer(Service::kRoute, body, 1);
+  server_.answer(Service::kRoute, threeRoutesWithACorridorPageEach(), 1);
   SRouteManagerInput input = route(0, 0x20);
   input.requestSwitches[0] = true;
   input.requestSwitches[1] = true;
@@ -288,6 +295,30 @@ TEST_F(OnlineMissingTilesTest, RoutesWaitingForTheirCorridorsAreReportedAsEachAr
   }
   ASSERT_TRUE(reports.waitFor(4, kPatience));
   EXPECT_EQ(reports.snapshot()[3], route_reports::kAllCompleted);
+}
+
+TEST_F(OnlineMissingTilesTest, RoutesNotWaitingForTheirCorridorsAreReportedAtOnce) {
+  ASSERT_GE(gridService().tiles.size(), 3u);
+  server_.answer(Service::kRoute, threeRoutesWithACorridorPageEach(), 1);
+  SRouteManagerInput input = route(0, 0x20);
+  input.requestSwitches[0] = true;
+  const std::vector<Report> got = compute(input);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].distance, 1000);
+  EXPECT_EQ(got[1].distance, 2000);
+  EXPECT_EQ(got[2].distance, 3000);
+  // Every route's corridor is asked for all the same: released, each page arrives.
+  EXPECT_TRUE(eventually(
+      [&] {
+        gridService().service.releaseHeld();
+        for (std::size_t i = 0; i < 3; ++i) {
+          if (!gridService().onDevice(gridService().tiles[i])) {
+            return false;
+          }
+        }
+        return true;
+      },
+      kPatience));
 }
 
 }  // namespace
