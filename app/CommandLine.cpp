@@ -178,6 +178,12 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       }
       commandLine.mapHost = value;
       ++index;
+    } else if (argument == "--route-host") {
+      if (!isHostAndPort(value)) {
+        return invalid(commandLine, "--route-host needs HOST:PORT");
+      }
+      commandLine.routeHost = value;
+      ++index;
     } else if (argument == "--guide" || argument == "--upload" || argument == "--media") {
       if (!isServiceAddress(value)) {
         return invalid(commandLine, std::string(argument) + " needs an http or https address");
@@ -273,6 +279,9 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
   } else {
     commandLine.action = CommandLine::Action::Launch;
   }
+  if (!commandLine.routeHost.empty() && commandLine.action != CommandLine::Action::RouteDemo) {
+    return invalid(commandLine, "--route-host goes with --route-demo");
+  }
   return commandLine;
 }
 
@@ -282,7 +291,7 @@ std::string_view usageText() {
          "       yonderpicks --demo --out DIR [options]\n"
          "       yonderpicks --map-frames VERSION --out DIR\n"
          "       yonderpicks --routing-summary VERSION\n"
-         "       yonderpicks --route-demo VERSION --out DIR\n"
+         "       yonderpicks --route-demo VERSION --out DIR [--route-host HOST:PORT]\n"
          "       yonderpicks --advice-demo VERSION --out DIR\n"
          "       yonderpicks --map-view-demo --out DIR [--window]\n"
          "       yonderpicks --headless install CITYKEY [--summary FILE] [options]\n"
@@ -311,7 +320,11 @@ std::string_view usageText() {
          "                compute the demo route across Monaco on the compiled map version\n"
          "                folder VERSION by car (fastest, shortest) and on foot, and print\n"
          "                each route's status, length, duration, summary streets and turns,\n"
-         "                also into DIR/route-monaco.txt\n"
+         "                also into DIR/route-monaco.txt; then through the route manager,\n"
+         "                and asked on the device in the route server's own and Inrix forms\n"
+         "  --route-host HOST:PORT\n"
+         "                with --route-demo, the route server the demo route is also asked of\n"
+         "                online and in hybrid mode\n"
          "  --advice-demo VERSION\n"
          "                compute the demo route across Monaco by car through the route\n"
          "                manager on the compiled map version folder VERSION and print its\n"

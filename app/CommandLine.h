@@ -21,7 +21,7 @@ struct CommandLine {
     Demo,             // --demo --out DIR
     MapFrames,        // --map-frames VERSION --out DIR
     RoutingSummary,   // --routing-summary VERSION
-    RouteDemo,        // --route-demo VERSION --out DIR
+    RouteDemo,        // --route-demo VERSION --out DIR [--route-host HOST:PORT]
     AdviceDemo,       // --advice-demo VERSION --out DIR
     MapViewDemo,      // --map-view-demo --out DIR [--window]
     HeadlessInstall,  // --headless install <city key>
@@ -37,6 +37,9 @@ struct CommandLine {
   std::filesystem::path routingSummaryVersion;
   // --route-demo VERSION: the compiled map version folder the demo route is computed on.
   std::filesystem::path routeDemoVersion;
+  // --route-host HOST:PORT: with --route-demo, the route server the demo route is also asked
+  // of online and in hybrid mode.
+  std::string routeHost;
   // --advice-demo VERSION: the compiled map version folder the demo route's advice is made on.
   std::filesystem::path adviceDemoVersion;
   // --script FILE --screenshots DIR: run the script, headless unless --window is given.

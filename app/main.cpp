@@ -74,8 +74,8 @@ int main(int argc, char* argv[]) {
       }
     case CommandLine::Action::RouteDemo:
       try {
-        return runRouteDemo(commandLine.routeDemoVersion, commandLine.outputFolder, std::cout,
-                            std::cerr);
+        return runRouteDemo(commandLine.routeDemoVersion, commandLine.outputFolder,
+                            commandLine.routeHost, std::cout, std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;

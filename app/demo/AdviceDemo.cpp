@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/demo/DemoMapVersion.h"
+#include "tools/scratch_map/ScratchMapVersion.h"
 #include "app/demo/RouteDemo.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/image/PNGReader.h"
@@ -171,7 +171,7 @@ bool printSpokenList(int routeId, const char* language, const char* title,
 int printRouteAdvice(const BundleFolders& bundle, const std::filesystem::path& outFolder,
                      std::ostream& out, std::ostream& err) {
   const std::optional<std::vector<ManagerRouteReport>> reported =
-      requestDemoRouteFromManager(kPointsAndItems, kDefaultAlternatives, err);
+      requestDemoRouteFromManager(kOnBoardConnection, kPointsAndItems, kDefaultAlternatives, err);
   if (!reported) {
     return 1;
   }

@@ -11,7 +11,7 @@
 #include "app/demo/CcpPulseDemo.h"
 #include "app/demo/CrossingPicturesDemo.h"
 #include "app/demo/DemoFrames.h"
-#include "app/demo/DemoMapVersion.h"
+#include "tools/scratch_map/ScratchMapVersion.h"
 #include "app/demo/DriveDemo.h"
 #include "app/demo/GuideSpotsDemo.h"
 #include "app/demo/HeatMapDemo.h"

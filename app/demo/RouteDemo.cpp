@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <condition_variable>
 #include <fstream>
 #include <memory>
@@ -10,34 +12,46 @@
 #include <ostream>
 #include <shared_mutex>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "app/demo/DemoMapVersion.h"
+#include <json/json.h>
+
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
-#include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
+#include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/navigation/VXRouteQueryInterface.h"
 #include "shared/vxcc/interface/navigation/VXRouteRequestInterface.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/router/route/CRoute.h"
+#include "shared/vxcc/router/route/CRouterOutput.h"
 #include "shared/vxcc/router/route/RouteUniqueId.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
 #include "shared/vxcc/state/VXEngineState.h"
-#include "shared/vxcc/state/VXInitParameters.h"
+#include "tools/scratch_map/OfflineEngine.h"
+#include "tools/scratch_map/ScratchMapVersion.h"
 
 namespace {
 
 // The manager's routes of the demo: the route reports of the routing thread, until the last.
 constexpr auto kManagerRouteTimeout = std::chrono::seconds(120);
-// On board, with the route's points, its items (for the summary) and the countries crossed.
-constexpr int kOnBoard = 1;
+// With the route's points, its items (for the summary) and the countries crossed.
 constexpr int kPointsItemsAndCountries = 1 | 2 | 8;
+constexpr int32_t kNoAlternatives = 0;
 constexpr int32_t kDefaultAlternatives = 1;
+// The answers to the demo's requests in the route server's form.
+constexpr auto kServerLikeAnswerTimeout = std::chrono::seconds(120);
+constexpr int kApiCodeFound = 600;
+// The Router log's lines in which the hybrid mode decides whether to ask the route server.
+constexpr const char* kHybridDecisions[] = {"Hybrid mode: do NOT go online.", "Air distance is",
+                                            "Routing rules", "On-board route failed"};
 
 // What the routing thread reported, read by the demo's thread.
 struct ManagerReports {
@@ -65,6 +79,57 @@ void onAllRoutesCompleted() {
   reports.allCompleted = true;
   reports.changed.notify_all();
 }
+
+// The answers to requests in the route server's form, told through the
+// server-like-computation-complete slot: how many, and the last one's id.
+struct ServerLikeAnswers {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t told = 0;
+  int lastId = 0;
+};
+
+ServerLikeAnswers& serverLikeAnswers() {
+  static ServerLikeAnswers answers;
+  return answers;
+}
+
+void onServerLikeAnswer(const char* /*answer*/, int id) {
+  ServerLikeAnswers& answers = serverLikeAnswers();
+  std::lock_guard guard(answers.mutex);
+  ++answers.told;
+  answers.lastId = id;
+  answers.changed.notify_all();
+}
+
+// What the demo prints: written to the terminal as it comes, line by line, so that it takes
+// its place among the lines of the route server it asks, and kept for route-monaco.txt.
+class PrintedAndKept : public std::streambuf {
+ public:
+  explicit PrintedAndKept(std::ostream& out) : out_(out) {}
+  const std::string& kept() const { return kept_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      const char byte = traits_type::to_char_type(c);
+      xsputn(&byte, 1);
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    kept_.append(bytes, static_cast<std::size_t>(count));
+    out_.write(bytes, count);
+    if (std::memchr(bytes, '\n', static_cast<std::size_t>(count)) != nullptr) {
+      out_.flush();
+    }
+    return count;
+  }
+
+ private:
+  std::ostream& out_;
+  std::string kept_;
+};
 
 std::string streetOf(const RouteItem& item) {
   if (item.name.empty()) {
@@ -150,32 +215,101 @@ int computeRoutes(MapAccess& access, const std::filesystem::path& routing,
   return status;
 }
 
-// Starts the engine, without drawing, on the map version copied into `scratch`, with the
-// routing files of `routing`; false when it does not start.
-bool startEngine(const std::filesystem::path& scratch, const std::filesystem::path& routing) {
-  const std::filesystem::path style = scratch / "style.json";
-  constexpr char kEmptyStyle[] = "{}";
-  if (!writeFile(style.string(), kEmptyStyle, sizeof kEmptyStyle - 1)) {
-    return false;
-  }
-  VXInitParameters parameters;
-  parameters.dataPaths[0] = scratch.string();
-  // Nobody listens there: the demo is offline.
-  parameters.mapServerUrl = "http://127.0.0.1:9/maps/";
-  parameters.styleFolderPath = scratch.string();
-  parameters.styleFilePath = style.string();
-  parameters.router.routingConfigPath = routing.string() + "/";
-  parameters.advisor.visualAdvicePath = (scratch / "routes").string();
-  return VX_Initialize(parameters);
-}
-
 const char* notificationName(int finalNotification) {
   return finalNotification == 1 ? "final" : "start navigation";
 }
 
+void printReport(const ManagerRouteReport& report, std::ostream& out) {
+  out << "route " << report.code << " id " << report.routeId << ' ' << report.distance << " m "
+      << report.time << " s " << notificationName(report.finalNotification) << '\n';
+}
+
+// The lines of the Router log from `from` on that hold a hybrid decision, each from the
+// decision's words on.
+std::vector<std::string> hybridDecisions(const std::filesystem::path& routerLog,
+                                         std::size_t from) {
+  std::vector<std::string> decisions;
+  std::ifstream lines(routerLog);
+  lines.seekg(static_cast<std::streamoff>(from));
+  std::string line;
+  while (std::getline(lines, line)) {
+    for (const char* decision : kHybridDecisions) {
+      const std::size_t at = line.find(decision);
+      if (at != std::string::npos) {
+        decisions.push_back(line.substr(at));
+        break;
+      }
+    }
+  }
+  return decisions;
+}
+
+// A place as the route server's requests write it: latitude, then longitude.
+std::string requestPlace(const DemoRoutePoint& point) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6f,%.6f", point.latitude, point.longitude);
+  return text;
+}
+
+// Asks the engine the request in the route server's form and waits for its answer; the
+// answer's text, or nothing when none came in time.
+std::optional<std::string> askServerLike(const std::string& request, std::ostream& err) {
+  ServerLikeAnswers& answers = serverLikeAnswers();
+  std::size_t before = 0;
+  {
+    std::lock_guard guard(answers.mutex);
+    before = answers.told;
+  }
+  VX_SetRouteByOnboardRequest(request);
+  bool told = false;
+  {
+    std::unique_lock guard(answers.mutex);
+    told = answers.changed.wait_for(guard, kServerLikeAnswerTimeout,
+                                    [&] { return answers.told > before; });
+  }
+  VXJsonAnswer answer;
+  if (!told || VX_GetOnboardJsonAnswer(answer) != 0) {
+    err << "yonderpicks: no answer to " << request << '\n';
+    return std::nullopt;
+  }
+  return answer.text;
+}
+
+// The answer's JSON object; false when the text is not one.
+bool parseAnswer(const std::string& text, Json::Value& root) {
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string errors;
+  return reader->parse(text.data(), text.data() + text.size(), &root, &errors) && root.isObject();
+}
+
+// The member `name` of the answer's member object `part`; null when either is missing.
+const Json::Value& nestedMember(const Json::Value& root, const char* part, const char* name) {
+  const Json::Value& object = root[part];
+  return object.isObject() ? object[name] : Json::Value::nullSingleton();
+}
+
+// Prints the reports of a request for the demo route without alternatives; false, told on
+// `err`, when its main route was not found.
+bool printMainRoute(const std::optional<std::vector<ManagerRouteReport>>& reported,
+                    std::ostream& out, std::ostream& err) {
+  if (!reported) {
+    return false;
+  }
+  for (const ManagerRouteReport& report : *reported) {
+    printReport(report, out);
+  }
+  if (reported->empty() || reported->front().code != kApiCodeFound) {
+    err << "yonderpicks: the route manager found no route\n";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int requestBits,
+std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int connectionMode,
+                                                                           int requestBits,
                                                                            int32_t alternativesKind,
                                                                            std::ostream& err) {
   ManagerReports& reports = managerReports();
@@ -189,8 +323,8 @@ std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int r
   VXRouteRequestOptions options;
   options.alternativesKind = alternativesKind;
   VX_SetRouteLongLat(kDemoRouteStart.longitude, kDemoRouteStart.latitude,
-                     kDemoRouteDestination.longitude, kDemoRouteDestination.latitude, kOnBoard,
-                     kRouteModeCarFastest, requestBits, false, options);
+                     kDemoRouteDestination.longitude, kDemoRouteDestination.latitude,
+                     connectionMode, kRouteModeCarFastest, requestBits, false, options);
   std::optional<std::vector<ManagerRouteReport>> routes;
   {
     std::unique_lock guard(reports.mutex);
@@ -210,16 +344,16 @@ std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int r
 int printManagerRoutes(std::ostream& out, std::ostream& err) {
   out << "The route manager's routes, on board with the default alternatives:\n";
   const std::optional<std::vector<ManagerRouteReport>> reported =
-      requestDemoRouteFromManager(kPointsItemsAndCountries, kDefaultAlternatives, err);
+      requestDemoRouteFromManager(kOnBoardConnection, kPointsItemsAndCountries,
+                                  kDefaultAlternatives, err);
   if (!reported) {
     return 1;
   }
   const std::vector<ManagerRouteReport>& routes = *reported;
   for (const ManagerRouteReport& report : routes) {
-    out << "route " << report.code << " id " << report.routeId << ' ' << report.distance << " m "
-        << report.time << " s " << notificationName(report.finalNotification) << '\n';
+    printReport(report, out);
   }
-  if (routes.empty() || routes.front().code != 600) {
+  if (routes.empty() || routes.front().code != kApiCodeFound) {
     err << "yonderpicks: the route manager found no main route\n";
     return 1;
   }
@@ -304,8 +438,95 @@ void printDemoRoute(int32_t routeMode, const CRoute& route, std::ostream& out) {
   }
 }
 
+int printRouteServerRoutes(const std::filesystem::path& logFolder, std::ostream& out,
+                           std::ostream& err) {
+  VX_SetOnLine(1);
+  int status = 0;
+  out << "The demo route from the route server, asked online (connection mode 0):\n";
+  const std::optional<std::vector<ManagerRouteReport>> online =
+      requestDemoRouteFromManager(kOnlineConnection, kPointsItemsAndCountries, kNoAlternatives, err);
+  if (!printMainRoute(online, out, err)) {
+    status = 1;
+  } else {
+    std::shared_ptr<CRoute> route;
+    if (VXEngineState::instance().routeManager->findRoute(online->front().routeId, route) !=
+        RouteManager::kAnswerDone) {
+      err << "yonderpicks: the online route is not kept\n";
+      status = 1;
+    } else {
+      std::shared_lock<std::shared_mutex> reading(route->lock);
+      if (route->source == CRouterOutput::kSourceServer) {
+        out << "  from the route server, rebuilt from " << route->pages.size() << " road pages\n";
+      } else {
+        err << "yonderpicks: the online route did not come from the route server\n";
+        status = 1;
+      }
+    }
+  }
+
+  // The hybrid mode's decision is what the Router log says after the request.
+  EngineLog& log = EngineLog::instance();
+  log.setOutputBits(EngineLog::kAppendToFile);
+  log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::Router), true);
+  if (!log.setLogFolder(logFolder.string(), 0)) {
+    err << "yonderpicks: no log folder " << logFolder.string() << '\n';
+    return 1;
+  }
+  const std::filesystem::path routerLog = logFolder / "Router.appLog";
+  std::error_code error;
+  const std::uintmax_t logged = std::filesystem::exists(routerLog, error)
+                                    ? std::filesystem::file_size(routerLog, error)
+                                    : 0;
+  out << "The same route in hybrid mode (connection mode 2):\n";
+  const std::optional<std::vector<ManagerRouteReport>> hybrid =
+      requestDemoRouteFromManager(kHybridConnection, kPointsItemsAndCountries, kNoAlternatives, err);
+  for (const std::string& decision : hybridDecisions(routerLog, error ? 0 : logged)) {
+    out << "  Router log: " << decision << '\n';
+  }
+  if (!printMainRoute(hybrid, out, err)) {
+    status = 1;
+  }
+  return status;
+}
+
+std::string demoRouteRequestText() {
+  return "calcroute?start=" + requestPlace(kDemoRouteStart) +
+         "&dest=" + requestPlace(kDemoRouteDestination) + "&profile=carFastest";
+}
+
+std::string demoRouteInrixRequestText() {
+  return "calcroute?apiMode=inrix&Action=FindRoute&WP_1=" + requestPlace(kDemoRouteStart) +
+         "&WP_2=" + requestPlace(kDemoRouteDestination);
+}
+
+int printServerLikeRoutes(std::ostream& out, std::ostream& err) {
+  VX_SetServerLikeComputationCompleteCallback(&onServerLikeAnswer);
+  out << "The demo route asked on the device in the route server's own form and in the Inrix "
+         "form:\n";
+  int status = 0;
+  for (const std::string& request : {demoRouteRequestText(), demoRouteInrixRequestText()}) {
+    out << "  " << request << '\n';
+    const std::optional<std::string> answer = askServerLike(request, err);
+    Json::Value root;
+    if (!answer || !parseAnswer(*answer, root)) {
+      err << "yonderpicks: the answer to " << request << " is not a JSON object\n";
+      status = 1;
+      continue;
+    }
+    const Json::Value& apiCode = nestedMember(root, "status", "apiCode");
+    const Json::Value& length = nestedMember(root, "route", "routelength");
+    out << "    apiCode " << (apiCode.isInt() ? apiCode.asInt() : 0) << ", routelength "
+        << (length.isNumeric() ? length.asDouble() : 0) << '\n';
+    if (!apiCode.isInt() || apiCode.asInt() != kApiCodeFound) {
+      status = 1;
+    }
+  }
+  VX_SetServerLikeComputationCompleteCallback(nullptr);
+  return status;
+}
+
 int runRouteDemo(const std::filesystem::path& versionFolder, const std::filesystem::path& outFolder,
-                 std::ostream& out, std::ostream& err) {
+                 const std::string& routeHost, std::ostream& out, std::ostream& err) {
   const std::filesystem::path routing = bundleRoutingFolder(err);
   if (routing.empty()) {
     return 1;
@@ -314,15 +535,23 @@ int runRouteDemo(const std::filesystem::path& versionFolder, const std::filesyst
   if (scratch.empty()) {
     return 1;
   }
-  std::ostringstream text;
+  PrintedAndKept printed(out);
+  std::ostream text(&printed);
   int status = 1;
   if (copyMapVersion(versionFolder, scratch, err)) {
-    if (!startEngine(scratch, routing)) {
+    const std::string routeServerUrl = routeHost.empty() ? "" : "http://" + routeHost + "/";
+    if (!startOfflineEngine(scratch, routing, routeServerUrl)) {
       err << "yonderpicks: the map engine did not start on " << scratch.string() << '\n';
     } else {
       status =
           computeRoutes(*VXEngineState::instance().mapAccess, routing, scratch / "Temp", text, err);
       if (printManagerRoutes(text, err) != 0) {
+        status = 1;
+      }
+      if (!routeHost.empty() && printRouteServerRoutes(scratch / "logs", text, err) != 0) {
+        status = 1;
+      }
+      if (printServerLikeRoutes(text, err) != 0) {
         status = 1;
       }
       // The routing map keeps no tiles of a map access that is about to go.
@@ -334,11 +563,10 @@ int runRouteDemo(const std::filesystem::path& versionFolder, const std::filesyst
   }
   std::error_code error;
   std::filesystem::remove_all(scratch, error);
-  out << text.str();
   const std::filesystem::path file = outFolder / "route-monaco.txt";
   std::filesystem::create_directories(outFolder, error);
   std::ofstream written(file);
-  written << text.str();
+  written << printed.kept();
   if (!written) {
     err << "yonderpicks: " << file.string() << " could not be written\n";
     return 1;

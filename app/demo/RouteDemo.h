@@ -51,6 +51,11 @@ std::vector<RouteTurn> routeTurns(const CRoute& route);
 // seconds, the summary streets and the turn list. The caller holds the route.
 void printDemoRoute(int32_t routeMode, const CRoute& route, std::ostream& out);
 
+// The route manager's connection modes the demo asks the demo route in.
+inline constexpr int kOnlineConnection = 0;
+inline constexpr int kOnBoardConnection = 1;
+inline constexpr int kHybridConnection = 2;
+
 // One report of the route manager's routing thread (callback slot 36): the api code (600
 // found, 907 too like a route before it), the route's id, its whole metres and seconds, and 1
 // for the final report of a route.
@@ -63,11 +68,12 @@ struct ManagerRouteReport {
 };
 
 // Asks the route manager of the started engine, through the flat interface, for the demo route
-// by car the fastest way, on board, with the route request bits and alternatives given, and
-// waits for the routing thread's reports until all routes are completed: they come in order,
-// the main route first. Nothing, told on `err`, when the end of the routes was not reported
-// in time.
-std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int requestBits,
+// by car the fastest way, in the connection mode, with the route request bits and alternatives
+// given, and waits for the routing thread's reports until all routes are completed: they come
+// in order, the main route first. Nothing, told on `err`, when the end of the routes was not
+// reported in time.
+std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int connectionMode,
+                                                                           int requestBits,
                                                                            int32_t alternativesKind,
                                                                            std::ostream& err);
 
@@ -78,10 +84,32 @@ std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int r
 // Answers the exit status: 0 when the main route was found.
 int printManagerRoutes(std::ostream& out, std::ostream& err);
 
+// Sets the started engine online and asks its route manager, whose route server is set, for
+// the demo route by car without alternatives online, then in hybrid mode, and prints each
+// step's report lines. Online: "from the route server, rebuilt from N road pages" (the route
+// asks for its pages, so the device rebuilds it page by page from its own road tiles).
+// Hybrid: first the lines of the Router log, written into `logFolder`, that decide whether
+// the device's route is checked against the server's. Answers the exit status: 0 when both
+// found the route.
+int printRouteServerRoutes(const std::filesystem::path& logFolder, std::ostream& out,
+                           std::ostream& err);
+
+// The demo route as the route server's own form asks for it, by car the fastest way, and as
+// the Inrix form does.
+std::string demoRouteRequestText();
+std::string demoRouteInrixRequestText();
+
+// Asks the started engine for the demo route in the route server's own form and in the Inrix
+// form (VX_SetRouteByOnboardRequest) and prints each request with its answer's "apiCode" and
+// the route's "routelength". Answers the exit status: 0 when both answered 600.
+int printServerLikeRoutes(std::ostream& out, std::ostream& err);
+
 // Starts the engine on a scratch copy of the compiled map version folder `versionFolder`
 // with the built kit bundle's routing files, computes the demo route with a solver in each
-// demo route mode, then through the route manager (printManagerRoutes), and prints it all to
-// `out` and to `outFolder`/route-monaco.txt. Answers the exit status: 0 when every mode and
-// the route manager found their routes.
+// demo route mode, then through the route manager (printManagerRoutes), with a route server
+// at `routeHost` ("HOST:PORT", empty: none) online and in hybrid mode
+// (printRouteServerRoutes), and on the device in the route server's forms
+// (printServerLikeRoutes). Prints it all to `out` as it goes and to
+// `outFolder`/route-monaco.txt. Answers the exit status: 0 when every step found its routes.
 int runRouteDemo(const std::filesystem::path& versionFolder, const std::filesystem::path& outFolder,
-                 std::ostream& out, std::ostream& err);
+                 const std::string& routeHost, std::ostream& out, std::ostream& err);

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/demo/DemoMapVersion.h"
+#include "tools/scratch_map/ScratchMapVersion.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/router/config/CRoutingProfilesManager.h"

@@ -170,9 +170,15 @@ TEST(YonderpicksCommandLine, TheRouteDemoTakesAVersionAndAnOutputFolderAndGoesAl
   EXPECT_EQ(commandLine.action, CommandLine::Action::RouteDemo);
   EXPECT_EQ(commandLine.routeDemoVersion, "maps/v1/20150413");
   EXPECT_EQ(commandLine.outputFolder, "o");
+  EXPECT_TRUE(commandLine.routeHost.empty());
+  EXPECT_EQ(parse({"--route-demo", "v", "--out", "o", "--route-host", "127.0.0.1:8080"}).routeHost,
+            "127.0.0.1:8080");
   for (const auto& arguments : std::vector<std::vector<const char*>>{
            {"--route-demo", "--out", "o"},
            {"--route-demo", "v"},
+           {"--route-demo", "v", "--out", "o", "--route-host", "127.0.0.1/route"},
+           {"--route-demo", "v", "--out", "o", "--route-host"},
+           {"--demo", "--out", "o", "--route-host", "127.0.0.1:8080"},
            {"--route-demo", "v", "--out", "o", "--demo"},
            {"--route-demo", "v", "--out", "o", "--map-view-demo"},
            {"--route-demo", "v", "--out", "o", "--routing-summary", "v"},

@@ -1,4 +1,4 @@
-#include "app/demo/DemoMapVersion.h"
+#include "tools/scratch_map/ScratchMapVersion.h"
 
 #include <cstdlib>
 #include <ostream>
@@ -15,7 +15,7 @@ bool copyMapVersion(const std::filesystem::path& versionFolder,
   fs::copy(versionFolder, scratch / "v1" / versionFolder.filename(), fs::copy_options::recursive,
            error);
   if (error) {
-    err << "yonderpicks: the map version " << versionFolder.string()
+    err << "the map version " << versionFolder.string()
         << " could not be copied: " << error.message() << '\n';
     return false;
   }
@@ -31,7 +31,7 @@ bool copyMapVersion(const std::filesystem::path& versionFolder,
 std::filesystem::path makeScratchFolder(const std::string& prefix, std::ostream& err) {
   std::string name = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (mkdtemp(name.data()) == nullptr) {
-    err << "yonderpicks: no scratch folder for the map version\n";
+    err << "no scratch folder for the map version\n";
     return {};
   }
   return name;
@@ -40,7 +40,7 @@ std::filesystem::path makeScratchFolder(const std::string& prefix, std::ostream&
 std::filesystem::path bundleRoutingFolder(std::ostream& err) {
   const auto resources = platform::Bundle::main().pathForResource("MapResources", "TSMaps.bundle");
   if (!resources || !std::filesystem::is_directory(*resources / "Routing")) {
-    err << "yonderpicks: no TSMaps.bundle/MapResources/Routing in "
+    err << "no TSMaps.bundle/MapResources/Routing in "
         << platform::Bundle::main().resourcePath().string() << '\n';
     return {};
   }
