@@ -1,9 +1,10 @@
 // The route server when the device misses tiles, over the street grid whose tiles the map
 // data stand-in serves: a hybrid route that failed on board for missing tiles falls back to
-// the server (online only), a page of the server's route missing on the device is fetched
-// first and waited for, a hybrid area missing tiles takes the server's only when it answers
-// 600, and routes that wait for their corridors are reported one by one as their pages
-// arrive (without the wait, at once, their corridors asked for all the same).
+// the server (online only), one that succeeded asks it by the routing rules and takes its
+// route only when more than a minute faster, a page of the server's route missing on the
+// device is fetched first and waited for, a hybrid area missing tiles takes the server's only
+// when it answers 600, and routes that wait for their corridors are reported one by one as
+// their pages arrive (without the wait, at once, their corridors asked for all the same).
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <iomanip>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -192,6 +195,53 @@ TEST_F(OnlineMissingTilesTest, AHybridRouteFailedForMissingTilesFallsBackToTheSe
   ASSERT_EQ(manager_->findRoute(got[0].routeId, reported), RouteManager::kAnswerDone);
   EXPECT_EQ(reported->source, CRouterOutput::kSourceServer);
   EXPECT_EQ(server_.requests(Service::kRoute).size(), 1u);
+}
+
+TEST_F(OnlineMissingTilesTest, TheRoutingRulesTakeTheServersRouteOnlyWhenMoreThanAMinuteFaster) {
+  // Along the one-way row, westwards: the route goes round a block, well beyond twice the
+  // air distance, and the motorway's tile, missing, lies within reach of its ends.
+  takeAwayEveryTile(blockMiddle(2, 3));
+  SRouteManagerInput input = route(2, 0);
+  const street_grid::Place west = street_grid::junction(2, 3);
+  const MercatorPosition from =
+      street_grid::Place{0, west.latitude, west.longitude + 0.9 * street_grid::kStep}.mercator();
+  const MercatorPosition to = blockMiddle(2, 2);
+  input.startMercator = {from.x, from.y};
+  input.destinationMercator = {to.x, to.y};
+  input.startGeo = inputGeoOf(input.startMercator);
+  input.destinationGeo = inputGeoOf(input.destinationMercator);
+  const auto answerWithDuration = [](double seconds) {
+    std::ostringstream body;
+    body << std::setprecision(17) << R"({"status":{"apiCode":600},"route":{"routelength":900.0,)"
+         << R"("duration":)" << seconds << "}}";
+    return body.str();
+  };
+  const auto computeAnswered = [&](double seconds) {
+    server_.answer(Service::kRoute, answerWithDuration(seconds), 1);
+    const std::vector<Report> got = compute(input);
+    std::shared_ptr<CRoute> reported;
+    if (got.size() == 1) {
+      manager_->findRoute(got[0].routeId, reported);
+    }
+    return reported;
+  };
+
+  const std::shared_ptr<CRoute> onboard = computeAnswered(100000.0);
+  ASSERT_NE(onboard, nullptr);
+  EXPECT_EQ(onboard->source, CRouterOutput::kSourceOnboard);
+  EXPECT_EQ(server_.requests(Service::kRoute).size(), 1u);
+  const double seconds = onboard->duration;
+
+  const std::shared_ptr<CRoute> minuteFaster = computeAnswered(seconds - 60.0);
+  ASSERT_NE(minuteFaster, nullptr);
+  EXPECT_EQ(minuteFaster->source, CRouterOutput::kSourceOnboard);
+  EXPECT_EQ(server_.requests(Service::kRoute).size(), 2u);
+
+  const std::shared_ptr<CRoute> fasterStill = computeAnswered(seconds - 61.0);
+  ASSERT_NE(fasterStill, nullptr);
+  EXPECT_EQ(fasterStill->source, CRouterOutput::kSourceServer);
+  EXPECT_FLOAT_EQ(fasterStill->routeLength, 900.0f);
+  EXPECT_EQ(server_.requests(Service::kRoute).size(), 3u);
 }
 
 TEST_F(OnlineMissingTilesTest, OfflineAHybridRouteFailedForMissingTilesIsReportedAsItFailed) {
