@@ -80,13 +80,12 @@ void onAllRoutesCompleted() {
   reports.changed.notify_all();
 }
 
-// The answers to requests in the route server's form, told through the
-// server-like-computation-complete slot: how many, and the last one's id.
+// How many answers to requests in the route server's form the
+// server-like-computation-complete slot told.
 struct ServerLikeAnswers {
   std::mutex mutex;
   std::condition_variable changed;
   std::size_t told = 0;
-  int lastId = 0;
 };
 
 ServerLikeAnswers& serverLikeAnswers() {
@@ -94,11 +93,10 @@ ServerLikeAnswers& serverLikeAnswers() {
   return answers;
 }
 
-void onServerLikeAnswer(const char* /*answer*/, int id) {
+void onServerLikeAnswer(const char* /*answer*/, int /*id*/) {
   ServerLikeAnswers& answers = serverLikeAnswers();
   std::lock_guard guard(answers.mutex);
   ++answers.told;
-  answers.lastId = id;
   answers.changed.notify_all();
 }
 
@@ -289,8 +287,8 @@ const Json::Value& nestedMember(const Json::Value& root, const char* part, const
   return object.isObject() ? object[name] : Json::Value::nullSingleton();
 }
 
-// Prints the reports of a request for the demo route without alternatives; false, told on
-// `err`, when its main route was not found.
+// Prints the reports of a request for the demo route; false, told on `err`, when its main
+// route was not found.
 bool printMainRoute(const std::optional<std::vector<ManagerRouteReport>>& reported,
                     std::ostream& out, std::ostream& err) {
   if (!reported) {
@@ -300,7 +298,7 @@ bool printMainRoute(const std::optional<std::vector<ManagerRouteReport>>& report
     printReport(report, out);
   }
   if (reported->empty() || reported->front().code != kApiCodeFound) {
-    err << "yonderpicks: the route manager found no route\n";
+    err << "yonderpicks: the route manager found no main route\n";
     return false;
   }
   return true;
@@ -346,18 +344,10 @@ int printManagerRoutes(std::ostream& out, std::ostream& err) {
   const std::optional<std::vector<ManagerRouteReport>> reported =
       requestDemoRouteFromManager(kOnBoardConnection, kPointsItemsAndCountries,
                                   kDefaultAlternatives, err);
-  if (!reported) {
+  if (!printMainRoute(reported, out, err)) {
     return 1;
   }
-  const std::vector<ManagerRouteReport>& routes = *reported;
-  for (const ManagerRouteReport& report : routes) {
-    printReport(report, out);
-  }
-  if (routes.empty() || routes.front().code != kApiCodeFound) {
-    err << "yonderpicks: the route manager found no main route\n";
-    return 1;
-  }
-  const int mainId = routes.front().routeId;
+  const int mainId = reported->front().routeId;
   std::vector<std::string> summary;
   bool complete = false;
   VX_GetRouteSummary(mainId, summary, complete);
