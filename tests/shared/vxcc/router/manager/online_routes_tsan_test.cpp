@@ -287,7 +287,7 @@ TEST_F(OnlineRoutesTest, ARouteRebuiltFromTheAnswersPagesFollowsTheRouteComputed
   // A long route computed before leaves its progress behind: the short rebuilt route is
   // reported once, complete, all the same.
   manager_->setSolverProgressForTesting(60000.0f);
-  const std::vector<Report> got = compute(request(0, 0x1 | 0x2));
+  const std::vector<Report> got = compute(request(0, 0x1 | 0x2 | 0x8));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].code, kApiCodeSuccess);
   EXPECT_EQ(got[0].finalNotification, 1);
@@ -305,6 +305,8 @@ TEST_F(OnlineRoutesTest, ARouteRebuiltFromTheAnswersPagesFollowsTheRouteComputed
   }
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(actual, expected);
+  // Asked for, the rebuilt route keeps its pages as the route on board did.
+  EXPECT_EQ(rebuilt->pages.size(), original->pages.size());
   EXPECT_EQ(valueOf(server_.requests(Service::kRoute)[0], "response_type"), "tiles");
 }
 
