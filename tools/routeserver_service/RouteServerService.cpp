@@ -49,7 +49,6 @@ class RouteServerService::Impl {
     if (server_) {
       throw std::runtime_error("routeserver-service: already started");
     }
-    options.port = 0;
     options.root.reset();
     server_ = std::make_unique<Server>(std::move(options));
     for (PendingAnswer& pending : pending_) {

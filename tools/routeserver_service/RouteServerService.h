@@ -42,8 +42,8 @@ class RouteServerService {
   RouteServerService(const RouteServerService&) = delete;
   RouteServerService& operator=(const RouteServerService&) = delete;
 
-  // Starts listening on an ephemeral port and returns it. Throws std::runtime_error
-  // when it cannot listen or was started before.
+  // Starts listening on the options' port (0: an ephemeral one) and returns it. Throws
+  // std::runtime_error when it cannot listen or was started before.
   std::uint16_t start(Options options = {});
   // Stops listening and joins every server thread; the records stay readable. Later
   // connections are refused.

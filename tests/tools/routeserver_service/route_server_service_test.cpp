@@ -59,6 +59,17 @@ TEST(RouteServerService, AnswersReportsAsScriptedAndRecordsTheirQueries) {
   EXPECT_THROW(service.start(), std::runtime_error);
 }
 
+TEST(RouteServerService, ListensOnTheGivenPort) {
+  RouteServerService first;
+  const std::uint16_t port = first.start();
+  RouteServerService second;
+  standin::Options taken;
+  taken.port = port;
+  EXPECT_THROW(second.start(taken), std::runtime_error);
+  first.stop();
+  EXPECT_EQ(second.start(taken), port);
+}
+
 TEST(RouteServerService, AnswersEachServiceUnderAnyBaseAndRecordsEveryRequest) {
   RouteServerService service;
   service.answer(Service::kRoute, "route one", 1);
