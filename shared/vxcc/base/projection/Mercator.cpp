@@ -181,15 +181,29 @@ int distanceFromPolylineStart(MercatorPosition p, const MercatorPosition* polyli
   return roundHalfAwayFromZero(metres);
 }
 
+namespace {
+
+// The chord between two points of the unit sphere, as an arc on the 6,372,564 m sphere.
+double greatCircleMetresOfRadians(double latitude1, double latitude2, double longitudeDifference) {
+  const double a = std::cos(latitude2) - std::cos(latitude1) * std::cos(longitudeDifference);
+  const double b = std::cos(latitude1) * std::sin(longitudeDifference);
+  const double c = std::sin(latitude2) - std::sin(latitude1);
+  return 2.0 * std::asin(std::sqrt(a * a + b * b + c * c) / 2.0) * 6372564.0;
+}
+
+}  // namespace
+
 double greatCircleMetres(double x1, double y1, double x2, double y2) {
   const auto latitudeOf = [](double y) {
     return std::atan(std::sinh((1.0 - y / kMercatorEquatorY) * kPi));
   };
-  const double lat1 = latitudeOf(y1);
-  const double lat2 = latitudeOf(y2);
-  const double dLon = (x2 - x1) * kPi / kMercatorEquatorY;
-  const double a = std::cos(lat2) - std::cos(lat1) * std::cos(dLon);
-  const double b = std::cos(lat1) * std::sin(dLon);
-  const double c = std::sin(lat2) - std::sin(lat1);
-  return 2.0 * std::asin(std::sqrt(a * a + b * b + c * c) / 2.0) * 6372564.0;
+  return greatCircleMetresOfRadians(latitudeOf(y1), latitudeOf(y2),
+                                    (x2 - x1) * kPi / kMercatorEquatorY);
+}
+
+double greatCircleMetresOfDegrees(double longitude1, double latitude1, double longitude2,
+                                  double latitude2) {
+  constexpr double kRadiansPerDegree = 0.017453292519943295;
+  return greatCircleMetresOfRadians(latitude1 * kRadiansPerDegree, latitude2 * kRadiansPerDegree,
+                                    (longitude2 - longitude1) * kRadiansPerDegree);
 }

@@ -23,6 +23,9 @@ vec2<double> mercatorToGPS(double x, double y);
 // The great-circle distance in metres between two Mercator points (unrounded), on a
 // sphere of radius 6,372,564 m.
 double greatCircleMetres(double x1, double y1, double x2, double y2);
+// The same between two longitude, latitude points in degrees.
+double greatCircleMetresOfDegrees(double longitude1, double latitude1, double longitude2,
+                                  double latitude2);
 
 // The squared ground distance in square metres (40,000 km round the equator),
 // truncated. Wide enough for any two points of the world; callers compare it.
