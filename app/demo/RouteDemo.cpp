@@ -6,6 +6,7 @@
 #include <cstring>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,12 +29,15 @@
 #include "shared/vxcc/interface/navigation/VXRouteQueryInterface.h"
 #include "shared/vxcc/interface/navigation/VXRouteRequestInterface.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/manager/SRouteManagerInput.h"
+#include "shared/vxcc/router/route/ComputeFlags.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/route/CRouterOutput.h"
 #include "shared/vxcc/router/route/RouteUniqueId.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
+#include "shared/vxcc/router/vocabulary/VXRouteRequest.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tools/scratch_map/OfflineEngine.h"
 #include "tools/scratch_map/ScratchMapVersion.h"
@@ -304,12 +308,25 @@ bool printMainRoute(const std::optional<std::vector<ManagerRouteReport>>& report
   return true;
 }
 
-}  // namespace
+// The flat interface's request for the demo route by car the fastest way.
+VXRouteRequest demoRouteRequest(int connectionMode, int requestBits, int32_t alternativesKind) {
+  VXRouteRequest request;
+  request.startLongitude = kDemoRouteStart.longitude;
+  request.startLatitude = kDemoRouteStart.latitude;
+  request.destinationLongitude = kDemoRouteDestination.longitude;
+  request.destinationLatitude = kDemoRouteDestination.latitude;
+  request.connectionMode = connectionMode;
+  request.routeMode = kRouteModeCarFastest;
+  request.optionBits = requestBits;
+  request.options.alternativesKind = alternativesKind;
+  return request;
+}
 
-std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int connectionMode,
-                                                                           int requestBits,
-                                                                           int32_t alternativesKind,
-                                                                           std::ostream& err) {
+// Posts a request for the demo route with `post` and waits for the routing thread's reports
+// until all routes are completed; nothing, told on `err`, when their end was not reported in
+// time.
+std::optional<std::vector<ManagerRouteReport>> awaitManagerRoutes(
+    const std::function<void()>& post, std::ostream& err) {
   ManagerReports& reports = managerReports();
   {
     std::lock_guard guard(reports.mutex);
@@ -318,11 +335,7 @@ std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int c
   }
   VX_SetRouteCompleteCallback(&onRouteComplete);
   VX_SetAllRoutesCompletedCallback(&onAllRoutesCompleted);
-  VXRouteRequestOptions options;
-  options.alternativesKind = alternativesKind;
-  VX_SetRouteLongLat(kDemoRouteStart.longitude, kDemoRouteStart.latitude,
-                     kDemoRouteDestination.longitude, kDemoRouteDestination.latitude,
-                     connectionMode, kRouteModeCarFastest, requestBits, false, options);
+  post();
   std::optional<std::vector<ManagerRouteReport>> routes;
   {
     std::unique_lock guard(reports.mutex);
@@ -337,6 +350,32 @@ std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int c
     err << "yonderpicks: the route manager reported no end of its routes\n";
   }
   return routes;
+}
+
+// Asks the route manager for the demo route online without alternatives, keeping the road
+// pages, with their cross pages, that the device rebuilds it from: the flat interface's
+// request bits name no pages, so the request goes to the route manager itself.
+std::optional<std::vector<ManagerRouteReport>> requestDemoRouteOnline(std::ostream& err) {
+  SRouteManagerInput input;
+  input.reset();
+  input.fromRouteRequest(demoRouteRequest(kOnlineConnection, 0, kNoAlternatives));
+  input.continueWord = 0;
+  input.computeFlags = kComputeTiles | static_cast<int32_t>(CRoute::kCrossPagesContent);
+  return awaitManagerRoutes(
+      [&] { VXEngineState::instance().routeManager->startNewComputation(input); }, err);
+}
+
+}  // namespace
+
+std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int connectionMode,
+                                                                           int requestBits,
+                                                                           int32_t alternativesKind,
+                                                                           std::ostream& err) {
+  return awaitManagerRoutes(
+      [&] {
+        VX_SetRoute(demoRouteRequest(connectionMode, requestBits, alternativesKind), false);
+      },
+      err);
 }
 
 int printManagerRoutes(std::ostream& out, std::ostream& err) {
@@ -433,8 +472,7 @@ int printRouteServerRoutes(const std::filesystem::path& logFolder, std::ostream&
   VX_SetOnLine(1);
   int status = 0;
   out << "The demo route from the route server, asked online (connection mode 0):\n";
-  const std::optional<std::vector<ManagerRouteReport>> online =
-      requestDemoRouteFromManager(kOnlineConnection, kPointsItemsAndCountries, kNoAlternatives, err);
+  const std::optional<std::vector<ManagerRouteReport>> online = requestDemoRouteOnline(err);
   if (!printMainRoute(online, out, err)) {
     status = 1;
   } else {

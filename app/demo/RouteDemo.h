@@ -86,11 +86,12 @@ int printManagerRoutes(std::ostream& out, std::ostream& err);
 
 // Sets the started engine online and asks its route manager, whose route server is set, for
 // the demo route by car without alternatives online, then in hybrid mode, and prints each
-// step's report lines. Online: "from the route server, rebuilt from N road pages" (the route
-// asks for its pages, so the device rebuilds it page by page from its own road tiles).
-// Hybrid: first the lines of the Router log, written into `logFolder`, that decide whether
-// the device's route is checked against the server's. Answers the exit status: 0 when both
-// found the route.
+// step's report lines. Online: "from the route server, rebuilt from N road pages" (the request
+// asks for the route's road pages, which the flat interface's request bits cannot, so it goes
+// to the route manager itself; the device rebuilds the route page by page from its own road
+// tiles and keeps the pages). Hybrid, through the flat interface: first the lines of the
+// Router log, written into `logFolder`, that decide whether the device's route is checked
+// against the server's. Answers the exit status: 0 when both found the route.
 int printRouteServerRoutes(const std::filesystem::path& logFolder, std::ostream& out,
                            std::ostream& err);
 
