@@ -10,7 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/scratch_map/ScratchMapVersion.h"
 #include "app/demo/RouteDemo.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/image/PNGReader.h"
@@ -21,6 +20,7 @@
 #include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/state/VXInitParameters.h"
+#include "tools/scratch_map/ScratchMapVersion.h"
 
 namespace {
 

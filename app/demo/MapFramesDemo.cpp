@@ -11,7 +11,6 @@
 #include "app/demo/CcpPulseDemo.h"
 #include "app/demo/CrossingPicturesDemo.h"
 #include "app/demo/DemoFrames.h"
-#include "tools/scratch_map/ScratchMapVersion.h"
 #include "app/demo/DriveDemo.h"
 #include "app/demo/GuideSpotsDemo.h"
 #include "app/demo/HeatMapDemo.h"
@@ -36,6 +35,7 @@
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
 #include "tests/shared/vxcc/render/OneWayStreets.h"
+#include "tools/scratch_map/ScratchMapVersion.h"
 
 namespace {
 

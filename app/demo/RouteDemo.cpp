@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -23,17 +23,17 @@
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/data/VXNetworkInterface.h"
+#include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/interface/navigation/VXRouteQueryInterface.h"
 #include "shared/vxcc/interface/navigation/VXRouteRequestInterface.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/SRouteManagerInput.h"
-#include "shared/vxcc/router/route/ComputeFlags.h"
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/route/CRouterOutput.h"
+#include "shared/vxcc/router/route/ComputeFlags.h"
 #include "shared/vxcc/router/route/RouteUniqueId.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
@@ -228,8 +228,7 @@ void printReport(const ManagerRouteReport& report, std::ostream& out) {
 
 // The lines of the Router log from `from` on that hold a hybrid decision, each from the
 // decision's words on.
-std::vector<std::string> hybridDecisions(const std::filesystem::path& routerLog,
-                                         std::size_t from) {
+std::vector<std::string> hybridDecisions(const std::filesystem::path& routerLog, std::size_t from) {
   std::vector<std::string> decisions;
   std::ifstream lines(routerLog);
   lines.seekg(static_cast<std::streamoff>(from));
@@ -325,8 +324,8 @@ VXRouteRequest demoRouteRequest(int connectionMode, int requestBits, int32_t alt
 // Posts a request for the demo route with `post` and waits for the routing thread's reports
 // until all routes are completed; nothing, told on `err`, when their end was not reported in
 // time.
-std::optional<std::vector<ManagerRouteReport>> awaitManagerRoutes(
-    const std::function<void()>& post, std::ostream& err) {
+std::optional<std::vector<ManagerRouteReport>> awaitManagerRoutes(const std::function<void()>& post,
+                                                                  std::ostream& err) {
   ManagerReports& reports = managerReports();
   {
     std::lock_guard guard(reports.mutex);
@@ -372,17 +371,14 @@ std::optional<std::vector<ManagerRouteReport>> requestDemoRouteFromManager(int c
                                                                            int32_t alternativesKind,
                                                                            std::ostream& err) {
   return awaitManagerRoutes(
-      [&] {
-        VX_SetRoute(demoRouteRequest(connectionMode, requestBits, alternativesKind), false);
-      },
+      [&] { VX_SetRoute(demoRouteRequest(connectionMode, requestBits, alternativesKind), false); },
       err);
 }
 
 int printManagerRoutes(std::ostream& out, std::ostream& err) {
   out << "The route manager's routes, on board with the default alternatives:\n";
-  const std::optional<std::vector<ManagerRouteReport>> reported =
-      requestDemoRouteFromManager(kOnBoardConnection, kPointsItemsAndCountries,
-                                  kDefaultAlternatives, err);
+  const std::optional<std::vector<ManagerRouteReport>> reported = requestDemoRouteFromManager(
+      kOnBoardConnection, kPointsItemsAndCountries, kDefaultAlternatives, err);
   if (!printMainRoute(reported, out, err)) {
     return 1;
   }
@@ -502,12 +498,11 @@ int printRouteServerRoutes(const std::filesystem::path& logFolder, std::ostream&
   }
   const std::filesystem::path routerLog = logFolder / "Router.appLog";
   std::error_code error;
-  const std::uintmax_t logged = std::filesystem::exists(routerLog, error)
-                                    ? std::filesystem::file_size(routerLog, error)
-                                    : 0;
+  const std::uintmax_t logged =
+      std::filesystem::exists(routerLog, error) ? std::filesystem::file_size(routerLog, error) : 0;
   out << "The same route in hybrid mode (connection mode 2):\n";
-  const std::optional<std::vector<ManagerRouteReport>> hybrid =
-      requestDemoRouteFromManager(kHybridConnection, kPointsItemsAndCountries, kNoAlternatives, err);
+  const std::optional<std::vector<ManagerRouteReport>> hybrid = requestDemoRouteFromManager(
+      kHybridConnection, kPointsItemsAndCountries, kNoAlternatives, err);
   for (const std::string& decision : hybridDecisions(routerLog, error ? 0 : logged)) {
     out << "  Router log: " << decision << '\n';
   }

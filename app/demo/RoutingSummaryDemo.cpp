@@ -8,7 +8,6 @@
 #include <tuple>
 #include <vector>
 
-#include "tools/scratch_map/ScratchMapVersion.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/router/config/CRoutingProfilesManager.h"
@@ -18,6 +17,7 @@
 #include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/router/map/RestrictionKind.h"
 #include "shared/vxcc/state/VXInitParameters.h"
+#include "tools/scratch_map/ScratchMapVersion.h"
 
 namespace {
 

@@ -46,8 +46,8 @@ int httpStatusOf(const std::string& text) {
   Json::CharReaderBuilder builder;
   const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) ||
-      !root.isObject() || !root["status"].isObject()) {
+  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject() ||
+      !root["status"].isObject()) {
     return kNoStatus;
   }
   const Json::Value& code = root["status"]["httpCode"];

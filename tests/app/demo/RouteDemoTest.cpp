@@ -55,7 +55,8 @@ double matchedMetres(const SSegmentForRoutingMatching& match) {
                            match.projected.y);
 }
 
-TEST_F(YonderpicksRouteDemo, PrintsTheRoutesASolverTheRouteManagerAndTheRouteServerComputeAcrossMonaco) {
+TEST_F(YonderpicksRouteDemo,
+       PrintsTheRoutesASolverTheRouteManagerAndTheRouteServerComputeAcrossMonaco) {
   Json::Value manifest;
   ASSERT_TRUE(monaco_manifest::read(manifest));
   const std::filesystem::path version = monaco_manifest::versionFolder(manifest);
@@ -66,8 +67,8 @@ TEST_F(YonderpicksRouteDemo, PrintsTheRoutesASolverTheRouteManagerAndTheRouteSer
                                                {"--map", version.string()});
   std::smatch address;
   const std::string listening = routeServer.readLine();
-  ASSERT_TRUE(std::regex_match(listening, address,
-                               std::regex(R"(routes http://(127\.0\.0\.1:\d+)/\n)")))
+  ASSERT_TRUE(
+      std::regex_match(listening, address, std::regex(R"(routes http://(127\.0\.0\.1:\d+)/\n)")))
       << listening;
   const auto finished = runYonderpicks(
       {"--route-demo", version.string(), "--out", out.string(), "--route-host", address[1]},
@@ -174,8 +175,8 @@ TEST_F(YonderpicksRouteDemo, PrintsTheRoutesASolverTheRouteManagerAndTheRouteSer
   EXPECT_EQ(online.notification, "final") << line;
   std::getline(managerLines, line);
   std::smatch pages;
-  ASSERT_TRUE(std::regex_match(line, pages,
-                               std::regex(R"(  from the route server, rebuilt from (\d+) road pages)")))
+  ASSERT_TRUE(std::regex_match(
+      line, pages, std::regex(R"(  from the route server, rebuilt from (\d+) road pages)")))
       << line;
   EXPECT_GT(roadPages, 1u);
   EXPECT_EQ(std::stoul(pages[1]), roadPages) << line;
@@ -201,8 +202,8 @@ TEST_F(YonderpicksRouteDemo, PrintsTheRoutesASolverTheRouteManagerAndTheRouteSer
     EXPECT_EQ(line, "  " + form);
     std::getline(managerLines, line);
     std::smatch answer;
-    ASSERT_TRUE(std::regex_match(line, answer,
-                                 std::regex(R"(    apiCode 600, routelength ([0-9.]+))")))
+    ASSERT_TRUE(
+        std::regex_match(line, answer, std::regex(R"(    apiCode 600, routelength ([0-9.]+))")))
         << line;
     EXPECT_NEAR(std::stod(answer[1]), onBoard.metres, 1.0) << line;
   }

@@ -51,7 +51,8 @@ TEST_F(RouteServerServiceCommand, AnswersARouteAndAnAreaAcrossMonacoFromItsOwnEn
   ProgramProcess process(ROUTESERVER_SERVICE_EXECUTABLE, {"--map", monacoVersion()});
   const std::string listening = process.readLine();
   std::smatch match;
-  ASSERT_TRUE(std::regex_match(listening, match, std::regex(R"(routes (http://127\.0\.0\.1:\d+/)\n)")))
+  ASSERT_TRUE(
+      std::regex_match(listening, match, std::regex(R"(routes (http://127\.0\.0\.1:\d+/)\n)")))
       << listening;
   const std::string base = match[1];
 
@@ -72,7 +73,8 @@ TEST_F(RouteServerServiceCommand, AnswersARouteAndAnAreaAcrossMonacoFromItsOwnEn
   options.timeout = kPatience;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.pathAndQuery);
-    const standin::testing::Fetched fetched = standin::testing::fetch(base + row.pathAndQuery, options);
+    const standin::testing::Fetched fetched =
+        standin::testing::fetch(base + row.pathAndQuery, options);
     ASSERT_EQ(fetched.result, CURLE_OK);
     EXPECT_EQ(fetched.status, 200);
     EXPECT_EQ(fetched.header("Content-Type"), "application/json");
@@ -81,7 +83,8 @@ TEST_F(RouteServerServiceCommand, AnswersARouteAndAnAreaAcrossMonacoFromItsOwnEn
     EXPECT_TRUE(answer.isMember(row.member));
     EXPECT_EQ(process.readLine(), "/" + row.pathAndQuery + "\n");
   }
-  const Json::Value route = parsed(standin::testing::fetch(base + rows[0].pathAndQuery, options).body);
+  const Json::Value route =
+      parsed(standin::testing::fetch(base + rows[0].pathAndQuery, options).body);
   EXPECT_GT(route["route"]["routelength"].asDouble(), 2000.0);
   EXPECT_GT(route["route"]["duration"].asDouble(), 0.0);
   EXPECT_EQ(process.stopWith(SIGTERM), 0);
@@ -91,7 +94,8 @@ TEST_F(RouteServerServiceCommand, AnswersWithTheHttpStatusTheStatusObjectNames) 
   ProgramProcess process(ROUTESERVER_SERVICE_EXECUTABLE, {"--map", monacoVersion()});
   std::smatch match;
   const std::string listening = process.readLine();
-  ASSERT_TRUE(std::regex_match(listening, match, std::regex(R"(routes (http://127\.0\.0\.1:\d+/)\n)")))
+  ASSERT_TRUE(
+      std::regex_match(listening, match, std::regex(R"(routes (http://127\.0\.0\.1:\d+/)\n)")))
       << listening;
   const std::string base = match[1];
   struct Row {
