@@ -226,12 +226,10 @@ void printReport(const ManagerRouteReport& report, std::ostream& out) {
       << report.time << " s " << notificationName(report.finalNotification) << '\n';
 }
 
-// The lines of the Router log from `from` on that hold a hybrid decision, each from the
-// decision's words on.
-std::vector<std::string> hybridDecisions(const std::filesystem::path& routerLog, std::size_t from) {
+// The lines of the Router log that hold a hybrid decision, each from the decision's words on.
+std::vector<std::string> hybridDecisions(const std::filesystem::path& routerLog) {
   std::vector<std::string> decisions;
   std::ifstream lines(routerLog);
-  lines.seekg(static_cast<std::streamoff>(from));
   std::string line;
   while (std::getline(lines, line)) {
     for (const char* decision : kHybridDecisions) {
@@ -488,7 +486,7 @@ int printRouteServerRoutes(const std::filesystem::path& logFolder, std::ostream&
     }
   }
 
-  // The hybrid mode's decision is what the Router log says after the request.
+  // The hybrid mode's decision is what the Router log, started for it, says.
   EngineLog& log = EngineLog::instance();
   log.setOutputBits(EngineLog::kAppendToFile);
   log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::Router), true);
@@ -496,14 +494,10 @@ int printRouteServerRoutes(const std::filesystem::path& logFolder, std::ostream&
     err << "yonderpicks: no log folder " << logFolder.string() << '\n';
     return 1;
   }
-  const std::filesystem::path routerLog = logFolder / "Router.appLog";
-  std::error_code error;
-  const std::uintmax_t logged =
-      std::filesystem::exists(routerLog, error) ? std::filesystem::file_size(routerLog, error) : 0;
   out << "The same route in hybrid mode (connection mode 2):\n";
   const std::optional<std::vector<ManagerRouteReport>> hybrid = requestDemoRouteFromManager(
       kHybridConnection, kPointsItemsAndCountries, kNoAlternatives, err);
-  for (const std::string& decision : hybridDecisions(routerLog, error ? 0 : logged)) {
+  for (const std::string& decision : hybridDecisions(logFolder / "Router.appLog")) {
     out << "  Router log: " << decision << '\n';
   }
   if (!printMainRoute(hybrid, out, err)) {

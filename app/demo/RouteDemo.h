@@ -90,8 +90,8 @@ int printManagerRoutes(std::ostream& out, std::ostream& err);
 // asks for the route's road pages, which the flat interface's request bits cannot, so it goes
 // to the route manager itself; the device rebuilds the route page by page from its own road
 // tiles and keeps the pages). Hybrid, through the flat interface: first the lines of the
-// Router log, written into `logFolder`, that decide whether the device's route is checked
-// against the server's. Answers the exit status: 0 when both found the route.
+// Router log, which is written into `logFolder` from then on, that decide whether the
+// device's route is checked against the server's. Answers the exit status: 0 when both found the route.
 int printRouteServerRoutes(const std::filesystem::path& logFolder, std::ostream& out,
                            std::ostream& err);
 
