@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "tools/standin/recorded_request.h"
 #include "tools/standin/rule.h"

@@ -10,9 +10,11 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "tools/routeserver_service/EngineRouteAnswers.h"
 #include "tools/routeserver_service/RouteServerService.h"
