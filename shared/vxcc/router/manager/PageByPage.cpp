@@ -265,21 +265,14 @@ bool RouteManager::rebuildPages(const ServerRouteResult& answer,
       } else if (check != eSUCCESS) {
         engineLog(EngineLogModule::Router,
                   "Waiting for route page %d and/or some of its cross pages", page.page);
-        waitingForTiles_ = true;
         if (length > redrawnAt && firstExposed) {
-          engineLog(EngineLogModule::Router, "Render before sleeping, up to %f km of the long route",
+          engineLog(EngineLogModule::Router,
+                    "Render before sleeping, up to %f km of the long route",
                     static_cast<double>(length / 1000.0f));
           fitViewToRoute(route);
           redrawnAt = length;
         }
-        tileDownloadPending_ = true;
-        wakeUp_.wait_for(lock, kWaitStep);
-        if (tileDownloadPending_) {
-          notices.waited += kWaitStepSeconds;
-        } else {
-          notices.restart();
-        }
-        waitingForTiles_ = false;
+        waitOneTileStep(lock, notices, true);
       }
       lock.unlock();
       if (notices.due()) {
@@ -303,9 +296,9 @@ bool RouteManager::rebuildPages(const ServerRouteResult& answer,
     const bool isOnline = online();
     const bool internet = internetAvailable_.load();
     if (outOfMemory || !isOnline || !internet || !solver_.keepRunning.load()) {
-      const StopReason reason = outOfMemory ? StopReason{"Route failed: not enough memory",
-                                                         eNOT_ENOUGH_MEMORY}
-                                            : stopReason(isOnline, internet);
+      const StopReason reason =
+          outOfMemory ? StopReason{"Route failed: not enough memory", eNOT_ENOUGH_MEMORY}
+                      : stopReason(isOnline, internet);
       engineLog(EngineLogModule::Router, "%s finish page by page routing.", reason.text);
       {
         std::lock_guard guard(mutex_);
@@ -317,7 +310,8 @@ bool RouteManager::rebuildPages(const ServerRouteResult& answer,
     }
   }
   const bool succeeded = route->status == eSUCCESS;
-  engineLog(EngineLogModule::Router, "Page by page routing %s", succeeded ? "succeeded." : "failed.");
+  engineLog(EngineLogModule::Router, "Page by page routing %s",
+            succeeded ? "succeeded." : "failed.");
   return succeeded;
 }
 

@@ -30,6 +30,9 @@
 
 class ElevationManager;
 class IGpxProcessor;
+namespace routing_tiles {
+struct HangingNotices;
+}
 class IRouteReceiver;
 class MapAccess;
 struct MercatorBox;
@@ -140,7 +143,8 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
   // The item route following matched the traveller to becomes the route's current item
   // (none on a route without items); a null route stands for the current route. Waits for
   // the manager's mutex, which the routing thread releases while it computes.
-  void setFollowedItem(const std::shared_ptr<CRoute>& route, const std::shared_ptr<RouteItem>& item);
+  void setFollowedItem(const std::shared_ptr<CRoute>& route,
+                       const std::shared_ptr<RouteItem>& item);
 
   // What tests and the flat interface read of the manager's state, under its mutex.
   bool isShuttingDown();
@@ -234,10 +238,13 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
   // Waits until every tile of the list is on the device: 0, or the stop code when the
   // manager goes offline (37), the internet is off (38) or the computation is cancelled (8).
   // `countWait` lets a long wait send the computation-hanging notices.
-  int32_t waitForTilesDownload(const std::vector<int32_t>& tileIds, TileKind kind,
-                               bool countWait);
+  int32_t waitForTilesDownload(const std::vector<int32_t>& tileIds, TileKind kind, bool countWait);
   int32_t waitForTilesDownload(const std::unordered_set<int32_t>& tileIds, TileKind kind,
                                bool countWait);
+  // One step of a tile wait under the manager's mutex: sleeps until a tile arrives or the
+  // step ends; a step in which none arrived adds to the notices' wait when `counted`.
+  void waitOneTileStep(std::unique_lock<std::mutex>& lock, routing_tiles::HangingNotices& notices,
+                       bool counted);
 
   // Tracks (run on the routing thread, without the manager's mutex)
 
@@ -467,8 +474,7 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
     std::mutex mutex;
     RouteManager* manager = nullptr;
   };
-  const std::shared_ptr<TileNotification> tileNotification_ =
-      std::make_shared<TileNotification>();
+  const std::shared_ptr<TileNotification> tileNotification_ = std::make_shared<TileNotification>();
 
   std::string routingFolder_;
   std::string routingConfigFileName_;

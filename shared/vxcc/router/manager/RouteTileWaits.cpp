@@ -67,6 +67,19 @@ void RouteManager::onTileDownloaded() {
   }
 }
 
+void RouteManager::waitOneTileStep(std::unique_lock<std::mutex>& lock, HangingNotices& notices,
+                                   bool counted) {
+  waitingForTiles_ = true;
+  tileDownloadPending_ = counted;
+  wakeUp_.wait_for(lock, kWaitStep);
+  if (tileDownloadPending_) {
+    notices.waited += kWaitStepSeconds;
+  } else {
+    notices.restart();
+  }
+  waitingForTiles_ = false;
+}
+
 void RouteManager::resetRoutes(bool& relaunch) {
   relaunch = false;
   routes_.clear();
@@ -211,15 +224,7 @@ int32_t RouteManager::waitForTilesDownload(const std::vector<int32_t>& tileIds, 
         } else {
           engineLog(EngineLogModule::Router, "Wait for the road tile with id %d", id);
         }
-        waitingForTiles_ = true;
-        tileDownloadPending_ = countWait;
-        wakeUp_.wait_for(lock, kWaitStep);
-        if (tileDownloadPending_) {
-          notices.waited += kWaitStepSeconds;
-        } else {
-          notices.restart();
-        }
-        waitingForTiles_ = false;
+        waitOneTileStep(lock, notices, countWait);
       }
       internet = internetAvailable_;
     }

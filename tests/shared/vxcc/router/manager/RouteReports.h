@@ -51,6 +51,19 @@ struct Recorder {
     std::unique_lock guard(mutex);
     return changed.wait_for(guard, timeout, [&] { return reports.size() >= count; });
   }
+  // The reports up to the all-routes-completed call, which is left out; false when it did
+  // not come within the time (`got` then holds what did).
+  bool waitForAllCompleted(std::chrono::milliseconds timeout, std::vector<Report>& got) {
+    std::unique_lock guard(mutex);
+    const bool completed = changed.wait_for(guard, timeout, [&] {
+      return !reports.empty() && reports.back().code == kAllCompleted;
+    });
+    got = reports;
+    if (completed) {
+      got.pop_back();
+    }
+    return completed;
+  }
 };
 
 inline Recorder& recorder() {

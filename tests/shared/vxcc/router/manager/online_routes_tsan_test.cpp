@@ -91,14 +91,8 @@ class OnlineRoutesTest : public testing::Test {
   std::vector<Report> compute(const SRouteManagerInput& input) {
     auto& reports = route_reports::listen();
     manager_->startNewComputation(input);
-    EXPECT_TRUE(eventually(
-        [&] {
-          const auto got = reports.snapshot();
-          return !got.empty() && got.back() == route_reports::kAllCompleted;
-        },
-        kPatience));
-    auto got = reports.snapshot();
-    got.pop_back();
+    std::vector<Report> got;
+    EXPECT_TRUE(reports.waitForAllCompleted(kPatience, got));
     return got;
   }
 
