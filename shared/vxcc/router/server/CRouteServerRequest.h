@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "shared/vxcc/router/server/RequestQuery.h"
 #include "shared/vxcc/router/server/SRouteServerInput.h"
@@ -21,3 +22,21 @@ class CRouteServerRequest {
   virtual int32_t parseDriveHullRequest(const RequestParameters& parameters,
                                         SRouteServerInput& input, int32_t& answerForm) const = 0;
 };
+
+// What the solver computes for one answer part a dialect may ask for.
+struct AnswerComputeBits {
+  uint32_t answerFlags;
+  int32_t computeFlags;
+};
+
+// The compute flags of every part of `table` that the answer flags ask for.
+inline int32_t computeFlagsOfAnswer(uint32_t answerFlags,
+                                    std::span<const AnswerComputeBits> table) {
+  int32_t computeFlags = 0;
+  for (const AnswerComputeBits& bits : table) {
+    if ((answerFlags & bits.answerFlags) != 0) {
+      computeFlags |= bits.computeFlags;
+    }
+  }
+  return computeFlags;
+}

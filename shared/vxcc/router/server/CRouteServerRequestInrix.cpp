@@ -196,13 +196,8 @@ int32_t readOutputFields(const RequestParameters& parameters, uint32_t& answerFl
   return kApiCodeSuccess;
 }
 
-struct ComputeBits {
-  uint32_t answerFlags;
-  int32_t computeFlags;
-};
-
 // What the solver computes for each answer part this dialect may ask for.
-constexpr std::array<ComputeBits, 6> kComputeBitsOfAnswer{{
+constexpr std::array<AnswerComputeBits, 6> kComputeBitsOfAnswer{{
     {CRouteServerRequestInrix::kAnswerDescriptions, 0x1000},
     {CRouteServerRequestInrix::kAnswerSummary, 0x4410},
     {RouteAnswerFlags::kAdvice, 0x410},
@@ -276,11 +271,7 @@ int32_t CRouteServerRequestInrix::parseRouteRequest(const RequestParameters& par
     return code;
   }
   input.computeFlags = 0;
-  for (const ComputeBits& bits : kComputeBitsOfAnswer) {
-    if ((answerFlags & bits.answerFlags) != 0) {
-      input.computeFlags |= bits.computeFlags;
-    }
-  }
+  input.computeFlags |= computeFlagsOfAnswer(answerFlags, kComputeBitsOfAnswer);
   return kApiCodeSuccess;
 }
 

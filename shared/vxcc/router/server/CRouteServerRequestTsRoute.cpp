@@ -210,13 +210,8 @@ int32_t readCorridorWidth(const RequestParameters& parameters, SRouteServerInput
   return kApiCodeSuccess;
 }
 
-struct ComputeBits {
-  uint32_t answerFlags;
-  int32_t computeFlags;
-};
-
 // What the solver computes for each answer part.
-constexpr std::array<ComputeBits, 9> kComputeBitsOfAnswer{{
+constexpr std::array<AnswerComputeBits, 9> kComputeBitsOfAnswer{{
     {RouteAnswerFlags::kSegments, 0x1},
     {RouteAnswerFlags::kTiles, 0x4},
     {RouteAnswerFlags::kFullTiles, 0x8},
@@ -371,11 +366,7 @@ int32_t CRouteServerRequestTs::parseRouteRequest(const RequestParameters& parame
   if (code != kApiCodeSuccess) {
     return code;
   }
-  for (const ComputeBits& bits : kComputeBitsOfAnswer) {
-    if ((answerFlags & bits.answerFlags) != 0) {
-      input.computeFlags |= bits.computeFlags;
-    }
-  }
+  input.computeFlags |= computeFlagsOfAnswer(answerFlags, kComputeBitsOfAnswer);
   code = readTimeout(parameters, input);
   if (code == kApiCodeSuccess) {
     code = readCountryObjects(parameters, answerFlags);
