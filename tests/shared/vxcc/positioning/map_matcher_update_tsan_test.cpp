@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/vxcc/advice/TsAdvisor.h"
@@ -40,6 +41,9 @@ struct Reports {
   std::vector<VXMatchedPositionRecord> matched;
   std::vector<VXFreedriveState> freeDrive;
   std::vector<VXRouteState> routeStates;
+  // The fix each matched position came from, read from the matcher the test drives.
+  const MapMatcher* matcher = nullptr;
+  std::vector<std::pair<double, double>> sourceFixes;
 };
 
 Reports& reports() {
@@ -50,6 +54,11 @@ Reports& reports() {
 void onMatched(const VXMatchedPositionRecord& position) {
   std::lock_guard guard(reports().mutex);
   reports().matched.push_back(position);
+  // Published from within the update, which holds the matcher's lock for its raw position.
+  if (reports().matcher != nullptr) {
+    const GpsPosition& raw = reports().matcher->rawPosition;
+    reports().sourceFixes.emplace_back(raw.latitude, raw.longitude);
+  }
 }
 
 void onFreeDrive(const VXFreedriveState& state) {
@@ -62,6 +71,8 @@ void onRouteState(const VXRouteState& state) {
   reports().routeStates.push_back(state);
 }
 
+// The accuracy, in metres, of the positions dead reckoning shows in a tunnel.
+constexpr double kDeadReckonedAccuracy = 666.0;
 // This many metres north of the road the fixes lie (about 5.5 m).
 constexpr double kNorthOffset = 0.00005;
 constexpr int16_t kMonaco = 137;
@@ -99,6 +110,8 @@ class MatcherUpdateTest : public ::testing::Test {
       reports().matched.clear();
       reports().freeDrive.clear();
       reports().routeStates.clear();
+      reports().sourceFixes.clear();
+      reports().matcher = &matcher;
     }
     VXCallbackRegistry& registry = VXCallbackRegistry::instance();
     registry.set(kMatchedPositionSlot, &onMatched);
@@ -120,17 +133,33 @@ class MatcherUpdateTest : public ::testing::Test {
   void TearDown() override {
     matcher.shutdown();
     VXCallbackRegistry::instance().clearAll();
+    std::lock_guard guard(reports().mutex);
+    reports().matcher = nullptr;
   }
 
   std::size_t matchedCount() {
     std::lock_guard guard(reports().mutex);
     return reports().matched.size();
   }
-  // Reports a fix and waits until the update published its matched position.
+  // Reports a fix and waits until the update that took it published its matched position. A
+  // count alone is not enough: a route taken over reprocesses the last fix and publishes too,
+  // and the next fix reported before the worker took this one would replace it unseen. Inside
+  // a tunnel fixes only count towards leaving it: the dead reckoning publishes instead.
   bool drive(double latitude, double longitude, double course) {
     const std::size_t before = matchedCount();
     matcher.realPositioner().reportPosition(latitude, longitude, course, 10.0, 5.0);
-    return eventually([&] { return matchedCount() > before; });
+    return eventually([&] {
+      std::lock_guard guard(reports().mutex);
+      const auto& fixes = reports().sourceFixes;
+      const auto& matched = reports().matched;
+      const auto since = static_cast<std::ptrdiff_t>(before);
+      return std::find(fixes.begin() + since, fixes.end(), std::make_pair(latitude, longitude)) !=
+                 fixes.end() ||
+             std::any_of(matched.begin() + since, matched.end(),
+                         [](const VXMatchedPositionRecord& position) {
+                           return position.accuracy == kDeadReckonedAccuracy;
+                         });
+    });
   }
   // A navigation starts afresh with the first fix, and forgets the filter's fixes for it: the
   // next fix then fills the filter in the step and the update finds it the same position.
@@ -290,7 +319,7 @@ TEST_F(MatcherUpdateTest, NearATunnelMouthTheStepsEnterItAndDeadReckonThrough) {
     std::vector<VXMatchedPositionRecord> found;
     std::lock_guard guard(reports().mutex);
     for (const VXMatchedPositionRecord& position : reports().matched) {
-      if (position.accuracy == 666.0) {
+      if (position.accuracy == kDeadReckonedAccuracy) {
         found.push_back(position);
       }
     }
