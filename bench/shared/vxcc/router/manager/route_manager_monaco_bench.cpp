@@ -11,19 +11,34 @@
 // manager. The route decodes its road tiles again each time (the manager's kind of solver
 // lets them go), so the share is small beside the route and runs of a busy machine scatter
 // it by a millisecond or more either way.
+//
+// The same route from the route server stand-in, whose answer is the device's own route with
+// its road pages: the route manager rebuilds it page by page from the local tiles. Timed from
+// the command to the final report; "ms_per_page" is the median per page of the answer.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <memory>
+#include <shared_mutex>
+#include <string>
 #include <vector>
+
+#include <json/json.h>
 
 #include "app/demo/RouteDemo.h"
 #include "bench/shared/vxcc/router/manager/ManagerBench.h"
+#include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/interface/navigation/VXRouteRequestInterface.h"
+#include "shared/vxcc/router/server/CRouteAsJson.h"
+#include "shared/vxcc/router/server/RequestResult.h"
+#include "shared/vxcc/router/server/RouteAnswerFlags.h"
+#include "shared/vxcc/router/server/RouteAnswerText.h"
 #include "shared/vxcc/router/manager/SRouteManagerInput.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "shared/vxcc/router/vocabulary/VXRouteRequest.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tools/routeserver_service/RouteServerService.h"
 
 namespace {
 
@@ -32,8 +47,12 @@ using manager_bench::Completions;
 using manager_bench::manager;
 using manager_bench::percentile;
 
+constexpr int kOnline = 0;
 constexpr int kOnBoard = 1;
 constexpr int kPointsItemsAndCountries = 1 | 2 | 8;
+// Points and road pages: what the device writes into its answer and asks of the server.
+constexpr int kPointsAndPages = 0x1 | 0x8;
+constexpr int kPointsItemsAndPages = 0x1 | 0x2 | 0x8;
 
 double milliseconds(Clock::duration duration) {
   return manager_bench::microseconds(duration) / 1000.0;
@@ -114,5 +133,84 @@ void BM_DemoRoute(benchmark::State& state) {
   state.counters["share_p99_ms"] = percentile(shareTimes, 0.99);
 }
 BENCHMARK(BM_DemoRoute)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The demo route's answer as the route server writes it: the route computed on board, with
+// its road pages. Empty when the route failed.
+std::string demoRouteAnswerWithPages(std::size_t& pages) {
+  SRouteManagerInput input;
+  input.reset();
+  input.fromRouteRequest(demoRequest());
+  input.computeFlags = kPointsAndPages;
+  manager_bench::waitUntilIdle(manager());
+  const std::size_t seen = Completions::instance().count();
+  manager().startNewComputation(input);
+  Completions::Report report;
+  std::shared_ptr<CRoute> route;
+  if (!Completions::instance().waitFor(seen, -1, report) ||
+      manager().findRoute(report.routeId, route) != RouteManager::kAnswerDone) {
+    return {};
+  }
+  std::shared_lock<std::shared_mutex> reading(route->lock);
+  pages = route->pages.size();
+  Json::Value answer;
+  RequestResult result;
+  result.setFromStatus(eSUCCESS);
+  CRouteAsJson().writeStatus(result, answer);
+  CRouteAsJson().writeRoute(*route, answer, 0,
+                            RouteAnswerFlags::kFullTiles | RouteAnswerFlags::kPageSegments);
+  return routeAnswerText(answer);
+}
+
+void BM_DemoRouteRebuiltFromPages(benchmark::State& state) {
+  if (startedEngine() == nullptr) {
+    state.SkipWithError("compiled Monaco data missing (build monaco_maps, set YPK_DATA_DIR)");
+    return;
+  }
+  std::size_t pages = 0;
+  const std::string answer = demoRouteAnswerWithPages(pages);
+  if (answer.empty() || pages == 0) {
+    state.SkipWithError("the demo route or its pages failed on board");
+    return;
+  }
+  standin::RouteServerService server;
+  server.answer(standin::RouteServerService::Service::kRoute, answer);
+  server.start();
+  tessara::HTTP::HttpManager::getInstance().setOnline(true);
+  const std::string url = manager().routeServerUrl();
+  manager().setServerTexts(server.baseUrl(), "", "1.0");
+  SRouteManagerInput input;
+  input.reset();
+  input.fromRouteRequest(demoRequest());
+  input.connectionMode = kOnline;
+  input.computeFlags = kPointsItemsAndPages;
+  std::vector<double> perPage;
+  std::vector<double> routeTimes;
+  for (auto _ : state) {
+    manager_bench::waitUntilIdle(manager());
+    const std::size_t seen = Completions::instance().count();
+    const Clock::time_point posted = Clock::now();
+    manager().startNewComputation(input);
+    Completions::Report report;
+    if (!Completions::instance().waitFor(seen, -1, report)) {
+      state.SkipWithError("no report of the rebuilt demo route");
+      break;
+    }
+    routeTimes.push_back(milliseconds(report.at - posted));
+    perPage.push_back(routeTimes.back() / static_cast<double>(pages));
+    state.SetIterationTime(routeTimes.back() / 1e3);
+  }
+  manager_bench::waitUntilIdle(manager());
+  manager().setServerTexts(url, "", "1.0");
+  tessara::HTTP::HttpManager::getInstance().setOnline(false);
+  server.stop();
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["route_p50_ms"] = percentile(routeTimes, 0.5);
+  state.counters["route_p99_ms"] = percentile(routeTimes, 0.99);
+  state.counters["ms_per_page"] = percentile(perPage, 0.5);
+}
+BENCHMARK(BM_DemoRouteRebuiltFromPages)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
