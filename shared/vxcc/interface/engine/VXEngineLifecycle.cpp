@@ -214,7 +214,13 @@ bool VX_Initialize(const VXInitParameters& parameters) {
 
   if (state.mapAccess == nullptr) {
     const std::string mapServerUrl = ServerSettings::getMapServerUrl();
+    // The singleton outlives an engine taken down: one started again reads the data folders
+    // of its own start, not those of the first.
+    const bool startedBefore = MapAccess::getInstance() != nullptr;
     state.mapAccess = MapAccess::createInstance(parameters, kTextCacheCapacity);
+    if (startedBefore) {
+      state.mapAccess->openDataFolders(parameters);
+    }
     state.mapAccess->setServerBase(mapServerUrl + "v1/");
     state.mapServerUrl = mapServerUrl;
   }

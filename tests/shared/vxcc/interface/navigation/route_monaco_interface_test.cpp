@@ -1,12 +1,13 @@
 // The demo route across Monaco through the flat interface, over an engine started on a copy of
 // the compiled Monaco version: the route manager's on-board routes with the default
-// alternatives, read back and switched, and a clear right after a request. The routing map is
-// one per process: this executable's is Monaco's.
+// alternatives, read back and switched, a clear right after a request, and the same route from
+// an engine started again. The routing map is one per process: this executable's is Monaco's.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -126,6 +127,32 @@ TEST_F(RouteMonacoInterfaceTest, TheDemoRouteComesWithItsAlternativesEachUnderIt
   EXPECT_EQ(ids.count(alternative), 1u);
   EXPECT_EQ(VX_SetCurrentRouteByUniqueId(alternative), 1);
   EXPECT_EQ(VX_GetCurrentRouteIndex(), 1);
+}
+
+// A host may take the engine down and start it again in the same process, as on a map change:
+// the engine started again on another data folder, the first one gone, routes from the new
+// folder as the first engine did from its own.
+TEST_F(RouteMonacoInterfaceTest, AnEngineStartedAgainOnAnotherFolderRoutesTheDemoRouteAsTheFirstDid) {
+  requestDemoRoute();
+  std::vector<Report> first;
+  ASSERT_TRUE(reports->waitForAllCompleted(kRouteTimeout, first));
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(first.front().code, 600);
+
+  ASSERT_TRUE(VX_Finalize());
+  std::filesystem::remove_all(monaco.scratch().path());
+  MonacoMapCopy another;
+  parameters.dataPaths[0] = another.parameters.dataPaths[0];
+  parameters.preinstalledMapsPath = another.parameters.preinstalledMapsPath;
+  reports = &route_reports::listen();
+  ASSERT_NO_FATAL_FAILURE(start());
+  requestDemoRoute();
+  std::vector<Report> second;
+  ASSERT_TRUE(reports->waitForAllCompleted(kRouteTimeout, second));
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.front().code, 600);
+  EXPECT_EQ(second.front().distance, first.front().distance);
+  EXPECT_EQ(second.front().time, first.front().time);
 }
 
 TEST_F(RouteMonacoInterfaceTest, AClearRightAfterARequestReportsNothing) {
