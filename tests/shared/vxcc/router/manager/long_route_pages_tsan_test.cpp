@@ -1,0 +1,249 @@
+// A long route from the route server rebuilt page by page on the device, over a road of more
+// than 100 km whose road pages the map data stand-in serves: the route is exposed once 5 km
+// are rebuilt, reported early (once, with the answer's totals) once past 40 km while the loop
+// goes on, and redrawn at least every 5 km; a route whose map meta data is missing waits for
+// it until the application goes offline, the routes are cleared or the data arrives.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <shared_mutex>
+#include <string>
+#include <vector>
+
+#include "shared/vxcc/base/http/HttpManager.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/server/CRouteAsJson.h"
+#include "shared/vxcc/router/server/RequestResult.h"
+#include "shared/vxcc/router/server/RouteAnswerFlags.h"
+#include "shared/vxcc/router/server/RouteAnswerText.h"
+#include "shared/vxcc/router/vocabulary/RouteApiCode.h"
+#include "shared/vxcc/router/vocabulary/RouteMode.h"
+#include "shared/vxcc/router/vocabulary/RouteStatus.h"
+#include "tests/shared/vxcc/router/manager/RouteReports.h"
+#include "tests/shared/vxcc/router/manager/ServedMapVersion.h"
+#include "tests/shared/vxcc/router/map/RouterLogFolder.h"
+#include "tests/shared/vxcc/router/solver/StreetGrid.h"
+#include "tests/support/Eventually.h"
+#include "tools/routeserver_service/RouteServerService.h"
+#include "tools/standin/gzip.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Service = standin::RouteServerService::Service;
+using route_reports::Report;
+
+constexpr std::chrono::milliseconds kPatience{30000};
+constexpr uint32_t kVersion = street_grid::kVersion;
+
+// Far north a road page's cell is about 27 km wide: the road crosses five of them.
+constexpr double kLatitude = 70.0;
+constexpr double kWestEnd = 20.0;
+constexpr double kNodeStep = 0.05;
+constexpr int kNodeCount = 61;
+
+// The answer's totals, unlike the device's own, so that a report shows whose it carries.
+constexpr double kAnswerLength = 123456.0;
+constexpr double kAnswerDuration = 6543.0;
+
+std::string longRoadExtract() {
+  using street_grid::detail::node;
+  using street_grid::detail::tag;
+  using street_grid::detail::way;
+  const double eastEnd = kWestEnd + (kNodeCount - 1) * kNodeStep;
+  std::string osm = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\">\n";
+  osm += " <bounds minlat=\"" + std::to_string(kLatitude - 0.01) + "\" minlon=\"" +
+         std::to_string(kWestEnd - 0.01) + "\" maxlat=\"" + std::to_string(kLatitude + 0.01) +
+         "\" maxlon=\"" + std::to_string(eastEnd + 0.01) + "\"/>\n";
+  for (int i = 0; i < kNodeCount; ++i)
+    osm += node({i + 1, kLatitude, kWestEnd + i * kNodeStep});
+  // One way per stretch, so that each lies in the page of its own cell.
+  for (int i = 0; i + 1 < kNodeCount; ++i)
+    osm += way(100 + i, {i + 1, i + 2}, tag("highway", "residential") + tag("name", "Long Road"));
+  return osm + "</osm>\n";
+}
+
+// The road is compiled before the map access opens it.
+struct CompiledLongRoad {
+  street_grid::CompiledStreetGrid map{longRoadExtract()};
+};
+
+struct LongRoad : CompiledLongRoad, served_map::ServedMapVersion {
+  LongRoad() : served_map::ServedMapVersion(map.dataPath, kVersion) {}
+
+  std::filesystem::path metaFile(const std::string& name) const {
+    return std::filesystem::path(map.dataPath) / "v1" / std::to_string(kVersion) / "meta" / name;
+  }
+};
+
+LongRoad& longRoad() {
+  static LongRoad instance;
+  return instance;
+}
+
+int32_t apiCodeOf(RouteStatus status) {
+  return resultClassToApiCode(routeStatusToResultClass(status));
+}
+
+// The values of the log lines "<prefix>%f km ...", with the prefix of each, in order.
+struct KmLine {
+  std::string prefix;
+  double km = 0.0;
+};
+std::vector<KmLine> kmLines(const std::string& log) {
+  static const std::regex line(
+      "(Render event after |Signal the first |Render before sleeping, up to )([0-9.]+) km");
+  std::vector<KmLine> found;
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
+       ++it) {
+    found.push_back({(*it)[1].str(), std::stod((*it)[2].str())});
+  }
+  return found;
+}
+
+class LongRouteTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(longRoad().map.compiled) << longRoad().map.compileLog();
+  }
+  void SetUp() override {
+    tessara::HTTP::HttpManager::getInstance().setOnline(true);
+    server_.start();
+    manager_.reset(RouteManager::createInstance(longRoad().access.get(), "", "en", "",
+                                                longRoad().map.router));
+    manager_->setServerTexts(server_.baseUrl(), "", "1.0");
+  }
+  void TearDown() override {
+    tessara::HTTP::HttpManager::getInstance().setOnline(true);
+    manager_->shutdown();
+    EXPECT_TRUE(longRoad().restoreEveryTile());
+    manager_.reset();
+    server_.stop();
+  }
+
+  // Along the road from near its west end to near its east end.
+  static SRouteManagerInput request(int32_t mode, int32_t computeFlags) {
+    SRouteManagerInput input;
+    input.connectionMode = mode;
+    input.routeProfile.fromRouteMode(kRouteModeCarFastest);
+    input.computeFlags = computeFlags;
+    const double eastEnd = kWestEnd + (kNodeCount - 1) * kNodeStep;
+    const MercatorPosition from =
+        street_grid::Place{0, kLatitude + 0.00005, kWestEnd + kNodeStep / 2}.mercator();
+    const MercatorPosition to =
+        street_grid::Place{0, kLatitude + 0.00005, eastEnd - kNodeStep / 2}.mercator();
+    input.startMercator = {from.x, from.y};
+    input.destinationMercator = {to.x, to.y};
+    input.startGeo = inputGeoOf(input.startMercator);
+    input.destinationGeo = inputGeoOf(input.destinationMercator);
+    return input;
+  }
+
+  std::vector<Report> compute(const SRouteManagerInput& input) {
+    auto& reports = route_reports::listen();
+    manager_->startNewComputation(input);
+    std::vector<Report> got;
+    EXPECT_TRUE(reports.waitForAllCompleted(kPatience, got));
+    return got;
+  }
+
+  // The device's own route with its pages, written as the route server writes it but with
+  // the answer's totals; `alternates` more copies of it follow as alternatives.
+  std::shared_ptr<CRoute> scriptOwnAnswer(int alternates = 0) {
+    const std::vector<Report> computed = compute(request(1, 0x1 | 0x8));
+    std::shared_ptr<CRoute> original;
+    if (computed.size() != 1u ||
+        manager_->findRoute(computed[0].routeId, original) != RouteManager::kAnswerDone) {
+      ADD_FAILURE() << "no route on board";
+      return nullptr;
+    }
+    Json::Value answer;
+    RequestResult result;
+    result.setFromStatus(eSUCCESS);
+    CRouteAsJson().writeStatus(result, answer);
+    for (int i = 0; i <= alternates; ++i) {
+      CRouteAsJson().writeRoute(*original, answer, i,
+                                RouteAnswerFlags::kFullTiles | RouteAnswerFlags::kPageSegments);
+      const std::string name = i == 0 ? "route" : "alternate" + std::to_string(i);
+      answer[name]["routelength"] = kAnswerLength;
+      answer[name]["duration"] = kAnswerDuration;
+    }
+    server_.answer(Service::kRoute, routeAnswerText(answer));
+    return original;
+  }
+
+  standin::RouteServerService server_;
+  std::unique_ptr<RouteManager> manager_;
+};
+
+TEST_F(LongRouteTest, ALongRouteIsReportedOnceEarlyWithTheAnswersTotalsAndRedrawnEvery5Km) {
+  const std::shared_ptr<CRoute> original = scriptOwnAnswer();
+  ASSERT_NE(original, nullptr);
+  ASSERT_GT(original->routeLength, 100000.0f);
+  ASSERT_GE(original->pages.size(), 4u);
+
+  RouterLogFolder log;
+  const std::vector<Report> got = compute(request(0, 0x1 | 0x2 | 0x8));
+  ASSERT_EQ(got.size(), 2u);
+  const Report early{kApiCodeSuccess, got[0].routeId, static_cast<int>(kAnswerLength),
+                     static_cast<int>(kAnswerDuration), 0};
+  EXPECT_EQ(got[0], early);
+  EXPECT_EQ(got[1].routeId, early.routeId);
+  EXPECT_EQ(got[1].code, kApiCodeSuccess);
+  EXPECT_EQ(got[1].finalNotification, 1);
+
+  const std::string text = log.text();
+  const std::vector<KmLine> lines = kmLines(text);
+  std::vector<double> signalled;
+  std::vector<double> redrawn;
+  for (const KmLine& line : lines) {
+    (line.prefix == "Signal the first " ? signalled : redrawn).push_back(line.km);
+  }
+  ASSERT_EQ(signalled.size(), 1u) << text;
+  EXPECT_GT(signalled[0], 40.0);
+  EXPECT_LT(text.find("Signal the first "), text.find("Page by page routing succeeded."));
+  // More than one redraw, each at least 5 km after the one before or the early report.
+  ASSERT_GE(redrawn.size(), 2u) << text;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_GT(lines[i].km - lines[i - 1].km, 5.0) << lines[i].prefix << lines[i].km;
+  }
+}
+
+TEST_F(LongRouteTest, TheRouteIsExposedPast5KmBeforeAnyReport) {
+  const std::shared_ptr<CRoute> original = scriptOwnAnswer();
+  ASSERT_NE(original, nullptr);
+  ASSERT_GE(original->pages.size(), 4u);
+  // The routing map lets go of its tiles, and the second page leaves the device: the loop
+  // waits there with the first page rebuilt.
+  ASSERT_TRUE(manager_->requestFreeMemory(1));
+  longRoad().takeAway(original->pages[1].page, true);
+
+  auto& reports = route_reports::listen();
+  manager_->startNewComputation(request(0, 0x1 | 0x2 | 0x8));
+  ASSERT_TRUE(longRoad().service.waitForHeld(1, kPatience));
+  std::shared_ptr<CRoute> current;
+  ASSERT_TRUE(eventually([&] {
+    return manager_->tryReadCurrentRoute(current) && current != nullptr &&
+           current->uniqueId != 0 && current->source == CRouterOutput::kSourceServer;
+  }, kPatience));
+  {
+    std::shared_lock reading(current->lock);
+    EXPECT_EQ(current->status, eSUCCESS);
+  }
+  EXPECT_TRUE(reports.snapshot().empty());
+
+  longRoad().service.releaseHeld();
+  std::vector<Report> got;
+  ASSERT_TRUE(reports.waitForAllCompleted(kPatience, got));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].routeId, current->uniqueId);
+  EXPECT_EQ(got[0].finalNotification, 0);
+  EXPECT_EQ(got[1].finalNotification, 1);
+}
+
+}  // namespace
