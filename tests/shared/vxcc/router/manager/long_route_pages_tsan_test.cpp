@@ -214,6 +214,21 @@ TEST_F(LongRouteTest, ALongRouteIsReportedOnceEarlyWithTheAnswersTotalsAndRedraw
   }
 }
 
+TEST_F(LongRouteTest, TheServersAlternativeIsNotReportedEarly) {
+  ASSERT_NE(scriptOwnAnswer(1), nullptr);
+  RouterLogFolder log;
+  const std::vector<Report> got = compute(request(0, 0x1 | 0x2 | 0x8));
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].finalNotification, 0);
+  EXPECT_EQ(got[1].routeId, got[0].routeId);
+  EXPECT_EQ(got[1].finalNotification, 1);
+  EXPECT_NE(got[2].routeId, got[0].routeId);
+  EXPECT_EQ(got[2].code, kApiCodeSuccess);
+  EXPECT_EQ(got[2].finalNotification, 1);
+  const std::string text = log.text();
+  EXPECT_EQ(text.find("Signal the first "), text.rfind("Signal the first ")) << text;
+}
+
 TEST_F(LongRouteTest, TheRouteIsExposedPast5KmBeforeAnyReport) {
   const std::shared_ptr<CRoute> original = scriptOwnAnswer();
   ASSERT_NE(original, nullptr);
