@@ -17,6 +17,7 @@
 
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "shared/vxcc/router/server/CRouteAsJson.h"
 #include "shared/vxcc/router/server/RequestResult.h"
 #include "shared/vxcc/router/server/RouteAnswerFlags.h"
@@ -39,6 +40,7 @@ using Service = standin::RouteServerService::Service;
 using route_reports::Report;
 
 constexpr std::chrono::milliseconds kPatience{30000};
+constexpr const char* kMetaWait = "Waiting for meta files...";
 constexpr uint32_t kVersion = street_grid::kVersion;
 
 // Far north a road page's cell is about 27 km wide: the road crosses five of them.
@@ -84,10 +86,6 @@ struct LongRoad : CompiledLongRoad, served_map::ServedMapVersion {
 LongRoad& longRoad() {
   static LongRoad instance;
   return instance;
-}
-
-int32_t apiCodeOf(RouteStatus status) {
-  return resultClassToApiCode(routeStatusToResultClass(status));
 }
 
 // The values of the log lines "<prefix>%f km ...", with the prefix of each, in order.
@@ -259,6 +257,83 @@ TEST_F(LongRouteTest, TheRouteIsExposedPast5KmBeforeAnyReport) {
   EXPECT_EQ(got[0].routeId, current->uniqueId);
   EXPECT_EQ(got[0].finalNotification, 0);
   EXPECT_EQ(got[1].finalNotification, 1);
+}
+
+// The road's attributes leave the device; the map data stand-in holds every request for them
+// until released. They come back when the test ends, whatever happened.
+class MissingAttributes {
+ public:
+  MissingAttributes()
+      : file_(longRoad().metaFile("attributes")), bytes_(readWholeFile(file_.string())) {
+    const std::string served = "v1/" + std::to_string(kVersion) + "/meta/attributes.gz";
+    longRoad().service.putFile(served, standin::gzipCompress(bytes_));
+    longRoad().service.script(served, standin::MapDataScript().held());
+    std::filesystem::remove(file_);
+  }
+  ~MissingAttributes() {
+    if (!std::filesystem::exists(file_))
+      writeWholeFile(file_.string(), bytes_);
+  }
+  bool arrived() const { return std::filesystem::exists(file_); }
+
+ private:
+  std::filesystem::path file_;
+  std::string bytes_;
+};
+
+TEST_F(LongRouteTest, MissingMetaDataIsWaitedForUntilOfflineAClearOrItsArrival) {
+  ASSERT_NE(scriptOwnAnswer(), nullptr);
+  MissingAttributes attributes;
+  // The map access and the routing map let go of what they read.
+  longRoad().access->reloadMapVersions();
+  manager_->cancelForMapUpdate();
+  ASSERT_TRUE(eventually([&] { return manager_->pendingKind() == CommandKind::kNone; }, kPatience));
+
+  // Each computation is posted and followed until the page loop waits for the meta data.
+  const auto startWaiting = [&](RouterLogFolder& log) {
+    manager_->startNewComputation(request(0, 0x1 | 0x2 | 0x8));
+    return eventually([&] { return log.text().find(kMetaWait) != std::string::npos; },
+                      kPatience);
+  };
+  {
+    SCOPED_TRACE("offline");
+    RouterLogFolder log;
+    auto& reports = route_reports::listen();
+    ASSERT_TRUE(startWaiting(log));
+    tessara::HTTP::HttpManager::getInstance().setOnline(false);
+    std::vector<Report> got;
+    ASSERT_TRUE(reports.waitForAllCompleted(kPatience, got));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].code, kApiCodeAppOffline);
+    EXPECT_NE(log.text().find("The internal status code is 37 "), std::string::npos) << log.text();
+    tessara::HTTP::HttpManager::getInstance().setOnline(true);
+  }
+  {
+    SCOPED_TRACE("routes cleared");
+    RouterLogFolder log;
+    ASSERT_TRUE(startWaiting(log));
+    manager_->cancelComputation(0);
+    EXPECT_TRUE(eventually(
+        [&] { return log.text().find("The internal status code is 8 ") != std::string::npos; },
+        kPatience))
+        << log.text();
+  }
+  {
+    SCOPED_TRACE("arrival");
+    RouterLogFolder log;
+    auto& reports = route_reports::listen();
+    ASSERT_TRUE(startWaiting(log));
+    EXPECT_TRUE(eventually([&] {
+      longRoad().service.releaseHeld();
+      return attributes.arrived();
+    }, kPatience));
+    std::vector<Report> got;
+    ASSERT_TRUE(reports.waitForAllCompleted(kPatience, got));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().code, kApiCodeSuccess);
+    EXPECT_EQ(got.back().finalNotification, 1);
+    EXPECT_NE(log.text().find("Page by page routing succeeded."), std::string::npos);
+  }
 }
 
 }  // namespace
