@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "shared/vxcc/base/http/HttpManager.h"
+#include "shared/vxcc/data/downloads/TileDownloadRequests.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
+#include "shared/vxcc/router/manager/RoutingTileRequests.h"
 #include "shared/vxcc/router/server/CRouteAsJson.h"
 #include "shared/vxcc/router/server/RequestResult.h"
 #include "shared/vxcc/router/server/RouteAnswerFlags.h"
@@ -282,8 +284,17 @@ class MissingAttributes {
 };
 
 TEST_F(LongRouteTest, MissingMetaDataIsWaitedForUntilOfflineAClearOrItsArrival) {
-  ASSERT_NE(scriptOwnAnswer(), nullptr);
+  const std::shared_ptr<CRoute> original = scriptOwnAnswer();
+  ASSERT_NE(original, nullptr);
+  ASSERT_GE(original->pages.size(), 4u);
   MissingAttributes attributes;
+  // A page of the answer is asked for before the wait: offline ends its download too.
+  const uint32_t missingPage = served_map::roadKey(original->pages[2].page);
+  longRoad().takeAway(original->pages[2].page, true);
+  const auto pageQueued = [&] {
+    return isTileDownloadQueued(longRoad().access->tileDownloader(), kVersion, missingPage,
+                                routing_tiles::kRoutingComponent);
+  };
   // The map access and the routing map let go of what they read.
   longRoad().access->reloadMapVersions();
   manager_->cancelForMapUpdate();
@@ -300,12 +311,14 @@ TEST_F(LongRouteTest, MissingMetaDataIsWaitedForUntilOfflineAClearOrItsArrival) 
     RouterLogFolder log;
     auto& reports = route_reports::listen();
     ASSERT_TRUE(startWaiting(log));
+    EXPECT_TRUE(pageQueued());
     tessara::HTTP::HttpManager::getInstance().setOnline(false);
     std::vector<Report> got;
     ASSERT_TRUE(reports.waitForAllCompleted(kPatience, got));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].code, kApiCodeAppOffline);
     EXPECT_NE(log.text().find("The internal status code is 37 "), std::string::npos) << log.text();
+    EXPECT_FALSE(pageQueued());
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
   }
   {
