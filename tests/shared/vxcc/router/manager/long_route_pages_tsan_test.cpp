@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <shared_mutex>
@@ -261,20 +262,61 @@ TEST_F(LongRouteTest, TheRouteIsExposedPast5KmBeforeAnyReport) {
   EXPECT_EQ(got[1].finalNotification, 1);
 }
 
-// The road's attributes leave the device; the map data stand-in holds every request for them
-// until released. They come back when the test ends, whatever happened.
+TEST_F(LongRouteTest, APageLoopWaitingForAPageStopsForItsReason) {
+  struct Case {
+    const char* name;
+    std::function<void(RouteManager&)> stop;
+    const char* line;
+    RouteStatus status;
+  };
+  const Case cases[] = {
+      {"offline", [](RouteManager&) { tessara::HTTP::HttpManager::getInstance().setOnline(false); },
+       "App is in offline mode: finish page by page routing.", eAPP_IS_OFFLINE},
+      {"internet off", [](RouteManager& manager) { manager.informAboutInternetStatus(false); },
+       "Internet was turned off finish page by page routing.", eINTERNET_IS_TURNED_OFF},
+      {"routes cleared", [](RouteManager& manager) { manager.cancelComputation(0); },
+       "Route was canceled: finish page by page routing.", eCOMPUTATION_CANCELED},
+  };
+  const std::shared_ptr<CRoute> original = scriptOwnAnswer();
+  ASSERT_NE(original, nullptr);
+  ASSERT_GE(original->pages.size(), 4u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The second page is missing: the loop waits for it with the first one rebuilt.
+    ASSERT_TRUE(manager_->requestFreeMemory(1));
+    longRoad().takeAway(original->pages[1].page, true);
+    RouterLogFolder log;
+    manager_->startNewComputation(request(0, 0x1 | 0x2 | 0x8));
+    ASSERT_TRUE(eventually(
+        [&] { return log.text().find("Waiting for route page ") != std::string::npos; },
+        kPatience));
+    c.stop(*manager_);
+    const std::string status = "The internal status code is " + std::to_string(c.status) + " ";
+    EXPECT_TRUE(eventually([&] { return log.text().find(status) != std::string::npos; },
+                           kPatience))
+        << log.text();
+    EXPECT_NE(log.text().find(c.line), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("Page by page routing"), std::string::npos);
+    tessara::HTTP::HttpManager::getInstance().setOnline(true);
+    ASSERT_TRUE(longRoad().restoreEveryTile());
+  }
+}
+
+// The road's attributes leave the device and the map data stand-in does not have them until
+// `serve`. They come back when the test ends, whatever happened.
 class MissingAttributes {
  public:
   MissingAttributes()
       : file_(longRoad().metaFile("attributes")), bytes_(readWholeFile(file_.string())) {
-    const std::string served = "v1/" + std::to_string(kVersion) + "/meta/attributes.gz";
-    longRoad().service.putFile(served, standin::gzipCompress(bytes_));
-    longRoad().service.script(served, standin::MapDataScript().held());
     std::filesystem::remove(file_);
   }
   ~MissingAttributes() {
     if (!std::filesystem::exists(file_))
       writeWholeFile(file_.string(), bytes_);
+  }
+  void serve() const {
+    longRoad().service.putFile("v1/" + std::to_string(kVersion) + "/meta/attributes.gz",
+                               standin::gzipCompress(bytes_));
   }
   bool arrived() const { return std::filesystem::exists(file_); }
 
@@ -336,10 +378,9 @@ TEST_F(LongRouteTest, MissingMetaDataIsWaitedForUntilOfflineAClearOrItsArrival) 
     RouterLogFolder log;
     auto& reports = route_reports::listen();
     ASSERT_TRUE(startWaiting(log));
-    EXPECT_TRUE(eventually([&] {
-      longRoad().service.releaseHeld();
-      return attributes.arrived();
-    }, kPatience));
+    longRoad().service.releaseHeld();
+    attributes.serve();
+    EXPECT_TRUE(eventually([&] { return attributes.arrived(); }, kPatience));
     std::vector<Report> got;
     ASSERT_TRUE(reports.waitForAllCompleted(kPatience, got));
     ASSERT_FALSE(got.empty());
