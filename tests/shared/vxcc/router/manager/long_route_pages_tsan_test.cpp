@@ -1,11 +1,13 @@
-// A long route from the route server rebuilt page by page on the device, over a road of more
-// than 100 km whose road pages the map data stand-in serves: the route is exposed once 5 km
-// are rebuilt, reported early (once, with the answer's totals) once past 40 km while the loop
-// goes on, and redrawn at least every 5 km; a route whose map meta data is missing waits for
-// it until the application goes offline, the routes are cleared or the data arrives.
+// A long route from the route server rebuilt page by page on the device, over a road of about
+// 80 km whose road pages the map data stand-in serves: the route is exposed once 5 km are
+// rebuilt, reported early (once, with the answer's totals, never for an alternative) once past
+// 40 km while the loop goes on, and redrawn at least every 5 km and before a wait; a waiting
+// loop stops for its reason; a route whose map meta data is missing waits for it until the
+// application goes offline, the routes are cleared or the data arrives.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -14,9 +16,11 @@
 #include <regex>
 #include <shared_mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shared/vxcc/base/http/HttpManager.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/downloads/TileDownloadRequests.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
@@ -46,11 +50,42 @@ constexpr std::chrono::milliseconds kPatience{30000};
 constexpr const char* kMetaWait = "Waiting for meta files...";
 constexpr uint32_t kVersion = street_grid::kVersion;
 
-// Far north a road page's cell is about 27 km wide: the road crosses five of them.
-constexpr double kLatitude = 70.0;
-constexpr double kWestEnd = 20.0;
-constexpr double kNodeStep = 0.05;
-constexpr int kNodeCount = 61;
+// Far north a road page's cell (kCell Mercator units, one way per stretch, each in the page
+// of its first point) is about 27 km wide. The road runs along a row of cells for 15 km, cuts
+// the corner of the next row's cell for under 2 km and goes on along that row for 65 km: five
+// pages, the second one short.
+constexpr int32_t kCell = 1 << 16;
+constexpr int32_t kStretch = 4000;
+constexpr int kEastStretches = 40;
+
+// The cell corner the road cuts, near 70 N 21 E.
+MercatorPosition corner() {
+  const vec2<double> at = gpsToMercator(21.0, 70.0);
+  return {static_cast<int32_t>(at.x) / kCell * kCell, static_cast<int32_t>(at.y) / kCell * kCell};
+}
+
+std::vector<MercatorPosition> roadPoints() {
+  const MercatorPosition c = corner();
+  std::vector<MercatorPosition> points;
+  for (int32_t x = -9 * kStretch; x < 0; x += kStretch)
+    points.push_back({c.x + x, c.y - 3000});
+  for (const auto& [x, y] : {std::pair{-500, -3000}, {300, -2200}, {1500, -1000}, {2200, -300}})
+    points.push_back({c.x + x, c.y + y});
+  for (int i = 0; i <= kEastStretches; ++i)
+    points.push_back({c.x + 3000 + i * kStretch, c.y + 500});
+  return points;
+}
+
+// Halfway along the first and the last stretch, just beside the road.
+MercatorPosition routeStart() {
+  const std::vector<MercatorPosition> points = roadPoints();
+  return {(points[0].x + points[1].x) / 2, points[0].y + 20};
+}
+MercatorPosition routeDestination() {
+  const std::vector<MercatorPosition> points = roadPoints();
+  const std::size_t last = points.size() - 1;
+  return {(points[last - 1].x + points[last].x) / 2, points[last].y + 20};
+}
 
 // The answer's totals, unlike the device's own, so that a report shows whose it carries.
 constexpr double kAnswerLength = 123456.0;
@@ -60,16 +95,29 @@ std::string longRoadExtract() {
   using street_grid::detail::node;
   using street_grid::detail::tag;
   using street_grid::detail::way;
-  const double eastEnd = kWestEnd + (kNodeCount - 1) * kNodeStep;
+  const std::vector<MercatorPosition> points = roadPoints();
+  std::string nodes;
+  double south = 90.0;
+  double north = -90.0;
+  double west = 180.0;
+  double east = -180.0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const vec2<double> geo = mercatorToGPS(points[i].x, points[i].y);
+    south = std::min(south, geo.y);
+    north = std::max(north, geo.y);
+    west = std::min(west, geo.x);
+    east = std::max(east, geo.x);
+    nodes += node({static_cast<int64_t>(i + 1), geo.y, geo.x});
+  }
   std::string osm = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\">\n";
-  osm += " <bounds minlat=\"" + std::to_string(kLatitude - 0.01) + "\" minlon=\"" +
-         std::to_string(kWestEnd - 0.01) + "\" maxlat=\"" + std::to_string(kLatitude + 0.01) +
-         "\" maxlon=\"" + std::to_string(eastEnd + 0.01) + "\"/>\n";
-  for (int i = 0; i < kNodeCount; ++i)
-    osm += node({i + 1, kLatitude, kWestEnd + i * kNodeStep});
-  // One way per stretch, so that each lies in the page of its own cell.
-  for (int i = 0; i + 1 < kNodeCount; ++i)
-    osm += way(100 + i, {i + 1, i + 2}, tag("highway", "residential") + tag("name", "Long Road"));
+  osm += " <bounds minlat=\"" + std::to_string(south - 0.01) + "\" minlon=\"" +
+         std::to_string(west - 0.01) + "\" maxlat=\"" + std::to_string(north + 0.01) +
+         "\" maxlon=\"" + std::to_string(east + 0.01) + "\"/>\n" + nodes;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+    osm += way(static_cast<int64_t>(100 + i),
+               {static_cast<int64_t>(i + 1), static_cast<int64_t>(i + 2)},
+               tag("highway", "residential") + tag("name", "Long Road"));
+  }
   return osm + "</osm>\n";
 }
 
@@ -89,6 +137,11 @@ struct LongRoad : CompiledLongRoad, served_map::ServedMapVersion {
 LongRoad& longRoad() {
   static LongRoad instance;
   return instance;
+}
+
+// Whether the Router log shows the text within the patience.
+bool logShows(const RouterLogFolder& log, const std::string& text) {
+  return eventually([&] { return log.text().find(text) != std::string::npos; }, kPatience);
 }
 
 // The values of the log lines "<prefix>%f km ...", with the prefix of each, in order.
@@ -115,8 +168,8 @@ class LongRouteTest : public testing::Test {
   void SetUp() override {
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
     server_.start();
-    manager_.reset(RouteManager::createInstance(longRoad().access.get(), "", "en", "",
-                                                longRoad().map.router));
+    manager_.reset(
+        RouteManager::createInstance(longRoad().access.get(), "", "en", "", longRoad().map.router));
     manager_->setServerTexts(server_.baseUrl(), "", "1.0");
   }
   void TearDown() override {
@@ -133,11 +186,8 @@ class LongRouteTest : public testing::Test {
     input.connectionMode = mode;
     input.routeProfile.fromRouteMode(kRouteModeCarFastest);
     input.computeFlags = computeFlags;
-    const double eastEnd = kWestEnd + (kNodeCount - 1) * kNodeStep;
-    const MercatorPosition from =
-        street_grid::Place{0, kLatitude + 0.00005, kWestEnd + kNodeStep / 2}.mercator();
-    const MercatorPosition to =
-        street_grid::Place{0, kLatitude + 0.00005, eastEnd - kNodeStep / 2}.mercator();
+    const MercatorPosition from = routeStart();
+    const MercatorPosition to = routeDestination();
     input.startMercator = {from.x, from.y};
     input.destinationMercator = {to.x, to.y};
     input.startGeo = inputGeoOf(input.startMercator);
@@ -185,7 +235,7 @@ class LongRouteTest : public testing::Test {
 TEST_F(LongRouteTest, ALongRouteIsReportedOnceEarlyWithTheAnswersTotalsAndRedrawnEvery5Km) {
   const std::shared_ptr<CRoute> original = scriptOwnAnswer();
   ASSERT_NE(original, nullptr);
-  ASSERT_GT(original->routeLength, 100000.0f);
+  ASSERT_GT(original->routeLength, 60000.0f);
   ASSERT_GE(original->pages.size(), 4u);
 
   RouterLogFolder log;
@@ -243,10 +293,12 @@ TEST_F(LongRouteTest, TheRouteIsExposedPast5KmBeforeAnyReport) {
   manager_->startNewComputation(request(0, 0x1 | 0x2 | 0x8));
   ASSERT_TRUE(longRoad().service.waitForHeld(1, kPatience));
   std::shared_ptr<CRoute> current;
-  ASSERT_TRUE(eventually([&] {
-    return manager_->tryReadCurrentRoute(current) && current != nullptr &&
-           current->uniqueId != 0 && current->source == CRouterOutput::kSourceServer;
-  }, kPatience));
+  ASSERT_TRUE(eventually(
+      [&] {
+        return manager_->tryReadCurrentRoute(current) && current != nullptr &&
+               current->uniqueId != 0 && current->source == CRouterOutput::kSourceServer;
+      },
+      kPatience));
   {
     std::shared_lock reading(current->lock);
     EXPECT_EQ(current->status, eSUCCESS);
@@ -260,6 +312,29 @@ TEST_F(LongRouteTest, TheRouteIsExposedPast5KmBeforeAnyReport) {
   EXPECT_EQ(got[0].routeId, current->uniqueId);
   EXPECT_EQ(got[0].finalNotification, 0);
   EXPECT_EQ(got[1].finalNotification, 1);
+}
+
+TEST_F(LongRouteTest, AWaitLessThan5KmAfterTheLastRedrawIsPrecededByOne) {
+  const std::shared_ptr<CRoute> original = scriptOwnAnswer();
+  ASSERT_NE(original, nullptr);
+  ASSERT_GE(original->pages.size(), 4u);
+  // The short second page is rebuilt, then the loop waits for the third one.
+  ASSERT_TRUE(manager_->requestFreeMemory(1));
+  longRoad().takeAway(original->pages[2].page, true);
+  RouterLogFolder log;
+  auto& reports = route_reports::listen();
+  manager_->startNewComputation(request(0, 0x1 | 0x2 | 0x8));
+  ASSERT_TRUE(logShows(log, "Waiting for route page "));
+  const std::vector<KmLine> lines = kmLines(log.text());
+  longRoad().service.releaseHeld();
+  std::vector<Report> got;
+  EXPECT_TRUE(reports.waitForAllCompleted(kPatience, got));
+
+  ASSERT_EQ(lines.size(), 2u) << log.text();
+  EXPECT_EQ(lines[0].prefix, "Render event after ");
+  EXPECT_EQ(lines[1].prefix, "Render before sleeping, up to ");
+  EXPECT_GT(lines[1].km, lines[0].km);
+  EXPECT_LT(lines[1].km - lines[0].km, 5.0);
 }
 
 TEST_F(LongRouteTest, APageLoopWaitingForAPageStopsForItsReason) {
@@ -287,14 +362,10 @@ TEST_F(LongRouteTest, APageLoopWaitingForAPageStopsForItsReason) {
     longRoad().takeAway(original->pages[1].page, true);
     RouterLogFolder log;
     manager_->startNewComputation(request(0, 0x1 | 0x2 | 0x8));
-    ASSERT_TRUE(eventually(
-        [&] { return log.text().find("Waiting for route page ") != std::string::npos; },
-        kPatience));
+    ASSERT_TRUE(logShows(log, "Waiting for route page "));
     c.stop(*manager_);
     const std::string status = "The internal status code is " + std::to_string(c.status) + " ";
-    EXPECT_TRUE(eventually([&] { return log.text().find(status) != std::string::npos; },
-                           kPatience))
-        << log.text();
+    EXPECT_TRUE(logShows(log, status)) << log.text();
     EXPECT_NE(log.text().find(c.line), std::string::npos) << log.text();
     EXPECT_EQ(log.text().find("Page by page routing"), std::string::npos);
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
@@ -345,8 +416,7 @@ TEST_F(LongRouteTest, MissingMetaDataIsWaitedForUntilOfflineAClearOrItsArrival) 
   // Each computation is posted and followed until the page loop waits for the meta data.
   const auto startWaiting = [&](RouterLogFolder& log) {
     manager_->startNewComputation(request(0, 0x1 | 0x2 | 0x8));
-    return eventually([&] { return log.text().find(kMetaWait) != std::string::npos; },
-                      kPatience);
+    return logShows(log, kMetaWait);
   };
   {
     SCOPED_TRACE("offline");
@@ -368,10 +438,7 @@ TEST_F(LongRouteTest, MissingMetaDataIsWaitedForUntilOfflineAClearOrItsArrival) 
     RouterLogFolder log;
     ASSERT_TRUE(startWaiting(log));
     manager_->cancelComputation(0);
-    EXPECT_TRUE(eventually(
-        [&] { return log.text().find("The internal status code is 8 ") != std::string::npos; },
-        kPatience))
-        << log.text();
+    EXPECT_TRUE(logShows(log, "The internal status code is 8 ")) << log.text();
   }
   {
     SCOPED_TRACE("arrival");
