@@ -42,7 +42,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Service = standin::RouteServerService::Service;
 using route_reports::Report;
 
