@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include "shared/vxcc/advice/TsAdvisor.h"
@@ -24,6 +25,7 @@
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/MapVersionCheck.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/search/WikiTravelManager.h"
@@ -313,6 +315,12 @@ bool VX_Finalize() {
     state.mapSearch->cancelRunning();
   }
   state.destroy(releaseAreaObjects);
+  // The routing graph is one per process and outlives the engine: with its users gone it is
+  // emptied as on a map change, so that an engine started again, on whatever map, loads it
+  // from its own data.
+  if (const std::shared_ptr<CRoutingMap> routingMap = CRoutingMap::getInstance()) {
+    routingMap->releaseMemory();
+  }
   // Taken down: the state is as before the first start, so the engine can be started again
   // and taken down again.
   state.finalizing.store(false);

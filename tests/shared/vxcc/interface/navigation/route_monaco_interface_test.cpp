@@ -1,7 +1,7 @@
 // The demo route across Monaco through the flat interface, over an engine started on a copy of
 // the compiled Monaco version: the route manager's on-board routes with the default
-// alternatives, read back and switched, a clear right after a request, and the same route from
-// an engine started again. The routing map is one per process: this executable's is Monaco's.
+// alternatives, read back and switched, a clear right after a request, and routes from an
+// engine started again, on another copy of Monaco or on the street grid that mapc compiles.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
+#include "tests/shared/vxcc/router/solver/StreetGrid.h"
 
 namespace {
 
@@ -153,6 +154,35 @@ TEST_F(RouteMonacoInterfaceTest, AnEngineStartedAgainOnAnotherFolderRoutesTheDem
   EXPECT_EQ(second.front().code, 600);
   EXPECT_EQ(second.front().distance, first.front().distance);
   EXPECT_EQ(second.front().time, first.front().time);
+}
+
+// The routing graph outlives the engine: one started again on another map routes on that
+// map, not on the graph the first one loaded.
+TEST_F(RouteMonacoInterfaceTest, AnEngineStartedAgainOnAnotherMapRoutesOnThatMap) {
+  requestDemoRoute();
+  std::vector<Report> onMonaco;
+  ASSERT_TRUE(reports->waitForAllCompleted(kRouteTimeout, onMonaco));
+  ASSERT_FALSE(onMonaco.empty());
+  ASSERT_EQ(onMonaco.front().code, 600);
+
+  ASSERT_TRUE(VX_Finalize());
+  const street_grid::CompiledStreetGrid grid;
+  ASSERT_TRUE(grid.compiled) << grid.compileLog();
+  parameters.dataPaths[0] = grid.dataPath;
+  reports = &route_reports::listen();
+  ASSERT_NO_FATAL_FAILURE(start());
+  const street_grid::Place start = street_grid::junction(0, 0);
+  const street_grid::Place destination = street_grid::junction(4, 4);
+  VX_SetRouteLongLat(start.longitude, start.latitude, destination.longitude, destination.latitude,
+                     kOnBoard, kRouteModeCarFastest, kPointsAndCountries, false,
+                     VXRouteRequestOptions());
+  std::vector<Report> onGrid;
+  ASSERT_TRUE(reports->waitForAllCompleted(kRouteTimeout, onGrid));
+  ASSERT_FALSE(onGrid.empty());
+  EXPECT_EQ(onGrid.front().code, 600);
+  EXPECT_GT(onGrid.front().distance,
+            metresBetween(start.longitude, start.latitude, destination.longitude,
+                          destination.latitude));
 }
 
 TEST_F(RouteMonacoInterfaceTest, AClearRightAfterARequestReportsNothing) {
