@@ -80,6 +80,17 @@ void releaseAreaObjects(VXEngineState& state) {
   state.renderer = nullptr;
 }
 
+// The map access singleton and the routing graph outlive an engine taken down. An engine
+// started again reads the data folders of its own start, and builds the graph afresh from
+// them, as after a map change: they may hold another map than the first start's. Nothing
+// else uses either while the engine is down.
+void takeOverMapData(MapAccess& mapAccess, const VXInitParameters& parameters) {
+  mapAccess.openDataFolders(parameters);
+  if (const std::shared_ptr<CRoutingMap> routingMap = CRoutingMap::getInstance()) {
+    routingMap->releaseMemory();
+  }
+}
+
 // The service addresses of the first installed version, or the start-up defaults.
 struct ServiceTexts {
   std::string baseUrl;
@@ -216,12 +227,10 @@ bool VX_Initialize(const VXInitParameters& parameters) {
 
   if (state.mapAccess == nullptr) {
     const std::string mapServerUrl = ServerSettings::getMapServerUrl();
-    // The singleton outlives an engine taken down: one started again reads the data folders
-    // of its own start, not those of the first.
     const bool startedBefore = MapAccess::getInstance() != nullptr;
     state.mapAccess = MapAccess::createInstance(parameters, kTextCacheCapacity);
     if (startedBefore) {
-      state.mapAccess->openDataFolders(parameters);
+      takeOverMapData(*state.mapAccess, parameters);
     }
     state.mapAccess->setServerBase(mapServerUrl + "v1/");
     state.mapServerUrl = mapServerUrl;
@@ -315,12 +324,6 @@ bool VX_Finalize() {
     state.mapSearch->cancelRunning();
   }
   state.destroy(releaseAreaObjects);
-  // The routing graph is one per process and outlives the engine: with its users gone it is
-  // emptied as on a map change, so that an engine started again, on whatever map, loads it
-  // from its own data.
-  if (const std::shared_ptr<CRoutingMap> routingMap = CRoutingMap::getInstance()) {
-    routingMap->releaseMemory();
-  }
   // Taken down: the state is as before the first start, so the engine can be started again
   // and taken down again.
   state.finalizing.store(false);
