@@ -51,8 +51,8 @@ void BM_AnswerTheDemoRouteRequest(benchmark::State& state) {
   service.stop();
   state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
-// A fixed count, so that the benchmark runs once: the engine is one per process and does not
-// start again.
+// A fixed count, so that the benchmark runs once: every run copies the map version and starts
+// an engine, which the library's calibration runs would repeat.
 BENCHMARK(BM_AnswerTheDemoRouteRequest)
     ->Iterations(50)
     ->Unit(benchmark::kMillisecond)

@@ -57,10 +57,14 @@ MapAccess::MapAccess(const VXInitParameters& parameters, uint32_t textCacheCapac
       textCache_(textCacheCapacity),
       packageManager_(registry, [this] { return slotVersions(); }),
       tileCache_(registry, [this] { return slotVersions(); }) {
-  registry_.init(parameters.mapVersionFileName, parameters);
   // A tile the heights remember as missing is looked for again once it is in place.
   tileDownloader_.setTerrainInstalledCallback(
       [this](uint32_t tileId) { elevationManager_.tileInstalled(tileId); });
+  openDataFolders(parameters);
+}
+
+void MapAccess::openDataFolders(const VXInitParameters& parameters) {
+  registry_.init(parameters.mapVersionFileName, parameters);
   reloadMapVersions();
 }
 

@@ -52,6 +52,10 @@ class MapAccess {
   MapAccess(const MapAccess&) = delete;
   MapAccess& operator=(const MapAccess&) = delete;
 
+  // Points the registry at the folders the parameters name and loads their versions: at
+  // construction, and when the engine starts again over the instance an earlier start left.
+  // No other thread may use the slots meanwhile.
+  void openDataFolders(const VXInitParameters& parameters);
   // Re-reads the installed versions of the current data folder into the slots, newest
   // first. No other thread may use the slots meanwhile.
   void reloadMapVersions();

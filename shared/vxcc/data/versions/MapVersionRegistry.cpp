@@ -109,6 +109,7 @@ void MapVersionRegistry::init(const std::string& versionFileName,
     std::lock_guard lock(mutex_);
     versionFileName_ = versionFileName.empty() ? kDefaultVersionFileName : versionFileName;
     rootPath_ = ensureTrailingSlash(parameters.preinstalledMapsPath) + kLayoutFolder;
+    dataFolders_.clear();
     for (int index = 0; index < static_cast<int>(parameters.dataPaths.size()); ++index) {
       const std::string& folder = parameters.dataPaths[static_cast<std::size_t>(index)];
       if (folder.empty()) {

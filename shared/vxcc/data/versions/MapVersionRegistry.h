@@ -24,10 +24,10 @@ class MapVersionRegistry {
   MapVersionRegistry(const MapVersionRegistry&) = delete;
   MapVersionRegistry& operator=(const MapVersionRegistry&) = delete;
 
-  // One-time set-up from the start parameters: the version file name, the root
-  // ("<preinstalled maps>/v1/") and the data folders, whose "textures/v1/" folders are
-  // created; the smallest configured index becomes current. Then the root's meta
-  // folders are copied into the current data folder.
+  // Set-up from the start parameters, at each engine start: the version file name, the
+  // root ("<preinstalled maps>/v1/") and the data folders, whose "textures/v1/" folders are
+  // created; the folders of an earlier start are forgotten; the smallest configured index
+  // becomes current. Then the root's meta folders are copied into the current data folder.
   void init(const std::string& versionFileName, const VXInitParameters& parameters);
 
   std::string getCurrentDataFolder();

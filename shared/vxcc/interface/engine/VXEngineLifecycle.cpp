@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
 #include "shared/vxcc/advice/TsAdvisor.h"
@@ -24,6 +25,7 @@
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/MapVersionCheck.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/map/CRoutingMap.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/search/MapSearch.h"
 #include "shared/vxcc/search/WikiTravelManager.h"
@@ -76,6 +78,17 @@ void releaseAreaObjects(VXEngineState& state) {
   state.mapAccess = nullptr;
   MapRenderer::destroy(state.renderer);
   state.renderer = nullptr;
+}
+
+// The map access singleton and the routing graph outlive an engine taken down. An engine
+// started again reads the data folders of its own start, and builds the graph afresh from
+// them, as after a map change: they may hold another map than the first start's. Nothing
+// else uses either while the engine is down.
+void takeOverMapData(MapAccess& mapAccess, const VXInitParameters& parameters) {
+  mapAccess.openDataFolders(parameters);
+  if (const std::shared_ptr<CRoutingMap> routingMap = CRoutingMap::getInstance()) {
+    routingMap->releaseMemory();
+  }
 }
 
 // The service addresses of the first installed version, or the start-up defaults.
@@ -214,7 +227,11 @@ bool VX_Initialize(const VXInitParameters& parameters) {
 
   if (state.mapAccess == nullptr) {
     const std::string mapServerUrl = ServerSettings::getMapServerUrl();
+    const bool startedBefore = MapAccess::getInstance() != nullptr;
     state.mapAccess = MapAccess::createInstance(parameters, kTextCacheCapacity);
+    if (startedBefore) {
+      takeOverMapData(*state.mapAccess, parameters);
+    }
     state.mapAccess->setServerBase(mapServerUrl + "v1/");
     state.mapServerUrl = mapServerUrl;
   }

@@ -85,6 +85,9 @@ void RouteManager::takeServerRoutes(std::vector<ServerRouteResult>& results,
       routes.push_back(alternative);
     }
     SRouteSolverInput alternativeInput(input);
+    // Marked as the alternatives computed on board are: a long one is not reported before
+    // it is complete, as if it were the route to start navigating.
+    alternativeInput.continueWord = ContinueWord::kAlternative;
     alternativeInput.routeProfile = results[i].routeProfile;
     alternativeInput.oneWayFactors = results[i].segmentPenalties;
     alternativeInput.routeReferences = std::move(results[i].routePieces);

@@ -53,6 +53,23 @@ TEST(MapVersionRegistryTest, PathsFollowTheFirstConfiguredDataFolder) {
   EXPECT_EQ(unconfigured.getVersionFileName(), "list.txt");
 }
 
+// An engine started again sets the registry up from its own parameters: the folders of the
+// earlier start are not kept beside the new one.
+TEST(MapVersionRegistryTest, ASecondSetUpKeepsOnlyItsOwnFolders) {
+  ScratchFolder scratch;
+  VXInitParameters first;
+  first.dataPaths[1] = scratch / "one";
+  first.dataPaths[2] = scratch / "two";
+  MapVersionRegistry registry;
+  registry.init("", first);
+  VXInitParameters again;
+  again.dataPaths[2] = scratch / "three";
+  registry.init("", again);
+  EXPECT_EQ(registry.getCurrentDataFolder(), scratch / "three/v1/");
+  EXPECT_EQ(registry.getDataFolder(1), "");
+  EXPECT_EQ(registry.listDataFolders(), (std::vector<std::string>{scratch / "three/v1/"}));
+}
+
 TEST(MapVersionRegistryTest, SeedsAndCopiesMetaFilesBetweenFolders) {
   ScratchFolder scratch;
   EngineLog::instance().setOutputBits(EngineLog::kAppendToFile);

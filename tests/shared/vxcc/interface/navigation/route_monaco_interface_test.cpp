@@ -1,12 +1,13 @@
 // The demo route across Monaco through the flat interface, over an engine started on a copy of
 // the compiled Monaco version: the route manager's on-board routes with the default
-// alternatives, read back and switched, and a clear right after a request. The routing map is
-// one per process: this executable's is Monaco's.
+// alternatives, read back and switched, a clear right after a request, and routes from an
+// engine started again, on another copy of Monaco or on the street grid that mapc compiles.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
+#include "tests/shared/vxcc/router/solver/StreetGrid.h"
 
 namespace {
 
@@ -126,6 +128,61 @@ TEST_F(RouteMonacoInterfaceTest, TheDemoRouteComesWithItsAlternativesEachUnderIt
   EXPECT_EQ(ids.count(alternative), 1u);
   EXPECT_EQ(VX_SetCurrentRouteByUniqueId(alternative), 1);
   EXPECT_EQ(VX_GetCurrentRouteIndex(), 1);
+}
+
+// A host may take the engine down and start it again in the same process, as on a map change:
+// the engine started again on another data folder, the first one gone, routes from the new
+// folder as the first engine did from its own.
+TEST_F(RouteMonacoInterfaceTest, AnEngineStartedAgainOnAnotherFolderRoutesTheDemoRouteAsTheFirstDid) {
+  requestDemoRoute();
+  std::vector<Report> first;
+  ASSERT_TRUE(reports->waitForAllCompleted(kRouteTimeout, first));
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(first.front().code, 600);
+
+  ASSERT_TRUE(VX_Finalize());
+  std::filesystem::remove_all(monaco.scratch().path());
+  MonacoMapCopy another;
+  parameters.dataPaths[0] = another.parameters.dataPaths[0];
+  parameters.preinstalledMapsPath = another.parameters.preinstalledMapsPath;
+  reports = &route_reports::listen();
+  ASSERT_NO_FATAL_FAILURE(start());
+  requestDemoRoute();
+  std::vector<Report> second;
+  ASSERT_TRUE(reports->waitForAllCompleted(kRouteTimeout, second));
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second.front().code, 600);
+  EXPECT_EQ(second.front().distance, first.front().distance);
+  EXPECT_EQ(second.front().time, first.front().time);
+}
+
+// The routing graph outlives the engine: one started again on another map routes on that
+// map, not on the graph the first one loaded.
+TEST_F(RouteMonacoInterfaceTest, AnEngineStartedAgainOnAnotherMapRoutesOnThatMap) {
+  requestDemoRoute();
+  std::vector<Report> onMonaco;
+  ASSERT_TRUE(reports->waitForAllCompleted(kRouteTimeout, onMonaco));
+  ASSERT_FALSE(onMonaco.empty());
+  ASSERT_EQ(onMonaco.front().code, 600);
+
+  ASSERT_TRUE(VX_Finalize());
+  const street_grid::CompiledStreetGrid grid;
+  ASSERT_TRUE(grid.compiled) << grid.compileLog();
+  parameters.dataPaths[0] = grid.dataPath;
+  reports = &route_reports::listen();
+  ASSERT_NO_FATAL_FAILURE(start());
+  const street_grid::Place start = street_grid::junction(0, 0);
+  const street_grid::Place destination = street_grid::junction(4, 4);
+  VX_SetRouteLongLat(start.longitude, start.latitude, destination.longitude, destination.latitude,
+                     kOnBoard, kRouteModeCarFastest, kPointsAndCountries, false,
+                     VXRouteRequestOptions());
+  std::vector<Report> onGrid;
+  ASSERT_TRUE(reports->waitForAllCompleted(kRouteTimeout, onGrid));
+  ASSERT_FALSE(onGrid.empty());
+  EXPECT_EQ(onGrid.front().code, 600);
+  EXPECT_GT(onGrid.front().distance,
+            metresBetween(start.longitude, start.latitude, destination.longitude,
+                          destination.latitude));
 }
 
 TEST_F(RouteMonacoInterfaceTest, AClearRightAfterARequestReportsNothing) {

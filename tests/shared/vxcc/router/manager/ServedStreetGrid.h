@@ -1,100 +1,26 @@
 #pragma once
 
-// The compiled street grid whose road tiles the map data stand-in serves, with one map access
-// over both for the whole executable (the routing map of a process keeps the first map
-// access it was given): tiles are taken off the device, held by the stand-in and put back.
+// The compiled street grid whose road tiles the map data stand-in serves (ServedMapVersion.h):
+// tiles are taken off the device, held by the stand-in and put back.
 
-#include <gtest/gtest.h>
-
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "shared/vxcc/data/access/MapAccess.h"
-#include "shared/vxcc/data/downloads/TileDownloadRequests.h"
-#include "shared/vxcc/data/downloads/TileDownloader.h"
-#include "shared/vxcc/data/versions/MapVersionRegistry.h"
-#include "shared/vxcc/state/VXInitParameters.h"
+#include "tests/shared/vxcc/router/manager/ServedMapVersion.h"
 #include "tests/shared/vxcc/router/solver/StreetGrid.h"
-#include "tests/support/Eventually.h"
-#include "tools/mapdata_service/MapDataService.h"
 
 namespace served_grid {
 
 inline constexpr uint32_t kVersion = street_grid::kVersion;
 
-inline uint32_t roadKey(int32_t tileId) {
-  return static_cast<uint32_t>(tileId) << 2 | 1;
-}
+using served_map::roadKey;
 
-struct GridService {
+// The grid is compiled before the map access opens it.
+struct CompiledGrid {
   street_grid::CompiledStreetGrid grid;
-  standin::MapDataService service;
-  MapVersionRegistry registry;
-  std::unique_ptr<MapAccess> access;
-  std::vector<int32_t> tiles;
+};
 
-  GridService() {
-    service.start();
-    VXInitParameters parameters;
-    parameters.dataPaths[0] = grid.dataPath;
-    parameters.mapServerUrl = service.mapServerUrl();
-    access = std::make_unique<MapAccess>(parameters, 102400, registry);
-    std::vector<uint32_t> ids;
-    access->getRoadsTree(0).query({0, 0, 1 << 25, 1 << 25}, 1, 5, ids);
-    for (const uint32_t id : ids)
-      tiles.push_back(static_cast<int32_t>(id));
-  }
-
-  std::filesystem::path tileFile(uint32_t key) const {
-    return std::filesystem::path(grid.dataPath) / "v1" / std::to_string(kVersion) /
-           tileCacheFilePath(key);
-  }
-  std::string servedPath(uint32_t key) const {
-    return "v1/" + std::to_string(kVersion) + "/" + tileCacheFilePath(key);
-  }
-  // The tile leaves the device; the stand-in serves it (its answer held when asked).
-  void takeAway(int32_t tileId, bool held) {
-    const uint32_t key = roadKey(tileId);
-    service.putFile(servedPath(key), readWholeFile(tileFile(key).string()));
-    std::filesystem::remove(tileFile(key));
-    if (held)
-      service.script(servedPath(key), standin::MapDataScript().held(), 1);
-  }
-  bool onDevice(int32_t tileId) const { return std::filesystem::exists(tileFile(roadKey(tileId))); }
-  // The priority a pending tile was asked with, above the 5 a road tile's download starts
-  // at; -1 when none is queued.
-  int askedPriority(uint32_t key) const {
-    DownloadRequest merged;
-    int priority = -1;
-    if (!access->tileDownloader().pendingState(
-            std::to_string(kVersion) + "/" + tileCacheFilePath(key), merged, priority)) {
-      return -1;
-    }
-    return priority - 5;
-  }
-
-  // Every tile back on the device for the next test; false when one stays away.
-  bool restoreEveryTile() {
-    access->releaseDownloads(0xFF);
-    return eventually([&] {
-      service.releaseHeld();
-      for (const int32_t tile : tiles) {
-        const uint32_t key = roadKey(tile);
-        if (!onDevice(tile) && !isTileDownloadQueued(access->tileDownloader(), kVersion, key, 0xFF)) {
-          downloadTile(access->tileDownloader(), kVersion, key, 1, 1, 10);
-        }
-      }
-      for (const int32_t tile : tiles) {
-        if (!onDevice(tile))
-          return false;
-      }
-      return true;
-    });
-  }
+struct GridService : CompiledGrid, served_map::ServedMapVersion {
+  GridService() : served_map::ServedMapVersion(grid.dataPath, kVersion) {}
 };
 
 inline GridService& gridService() {
