@@ -4,6 +4,8 @@
 // reports, all-routes-completed and rerouting calls. One recorder per process; a test clears
 // it first.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -11,6 +13,8 @@
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/manager/SRouteManagerInput.h"
 
 namespace route_reports {
 
@@ -101,6 +105,17 @@ inline Recorder& listen() {
   registry.set(kAllRoutesCompletedSlot, &onAllRoutesCompleted);
   registry.set(kReroutingSlot, &onRerouting);
   return recorder();
+}
+
+// Posts the computation and answers its route reports up to the all-routes-completed call
+// (what came within the time when that call did not).
+inline std::vector<Report> computeAll(RouteManager& manager, const SRouteManagerInput& input,
+                                      std::chrono::milliseconds patience) {
+  Recorder& reports = listen();
+  manager.startNewComputation(input);
+  std::vector<Report> got;
+  EXPECT_TRUE(reports.waitForAllCompleted(patience, got));
+  return got;
 }
 
 }  // namespace route_reports

@@ -30,8 +30,8 @@
 #include "shared/vxcc/router/server/RouteAnswerFlags.h"
 #include "shared/vxcc/router/server/RouteAnswerText.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
-#include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "shared/vxcc/router/vocabulary/RouteStatus.h"
+#include "tests/shared/vxcc/router/manager/ManagerRequests.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
 #include "tests/shared/vxcc/router/manager/ServedMapVersion.h"
 #include "tests/shared/vxcc/router/map/RouterLogFolder.h"
@@ -181,25 +181,13 @@ class LongRouteTest : public testing::Test {
 
   // Along the road from near its west end to near its east end.
   static SRouteManagerInput request(int32_t mode, int32_t computeFlags) {
-    SRouteManagerInput input;
-    input.connectionMode = mode;
-    input.routeProfile.fromRouteMode(kRouteModeCarFastest);
-    input.computeFlags = computeFlags;
     const MercatorPosition from = routeStart();
     const MercatorPosition to = routeDestination();
-    input.startMercator = {from.x, from.y};
-    input.destinationMercator = {to.x, to.y};
-    input.startGeo = inputGeoOf(input.startMercator);
-    input.destinationGeo = inputGeoOf(input.destinationMercator);
-    return input;
+    return manager_requests::carRoute(mode, computeFlags, {from.x, from.y}, {to.x, to.y});
   }
 
   std::vector<Report> compute(const SRouteManagerInput& input) {
-    auto& reports = route_reports::listen();
-    manager_->startNewComputation(input);
-    std::vector<Report> got;
-    EXPECT_TRUE(reports.waitForAllCompleted(kPatience, got));
-    return got;
+    return route_reports::computeAll(*manager_, input, kPatience);
   }
 
   // The device's own route with its pages, written as the route server writes it but with

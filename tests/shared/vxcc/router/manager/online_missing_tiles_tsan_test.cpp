@@ -31,7 +31,7 @@
 #include "shared/vxcc/router/server/RouteAnswerFlags.h"
 #include "shared/vxcc/router/server/RouteAnswerText.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
-#include "shared/vxcc/router/vocabulary/RouteMode.h"
+#include "tests/shared/vxcc/router/manager/ManagerRequests.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
 #include "tests/shared/vxcc/router/manager/ServedStreetGrid.h"
 #include "tests/support/Eventually.h"
@@ -111,39 +111,19 @@ class OnlineMissingTilesTest : public testing::Test {
   }
 
   static SRouteManagerInput route(int32_t mode, int32_t computeFlags) {
-    SRouteManagerInput input;
-    input.connectionMode = mode;
-    input.routeProfile.fromRouteMode(kRouteModeCarFastest);
-    input.computeFlags = computeFlags;
     const MercatorPosition from = blockMiddle(1, 0);
     const MercatorPosition to = blockMiddle(3, 2);
-    input.startMercator = {from.x, from.y};
-    input.destinationMercator = {to.x, to.y};
-    input.startGeo = inputGeoOf(input.startMercator);
-    input.destinationGeo = inputGeoOf(input.destinationMercator);
-    return input;
+    return manager_requests::carRoute(mode, computeFlags, {from.x, from.y}, {to.x, to.y});
   }
 
   static SRouteManagerInput area(int32_t mode) {
-    SRouteManagerInput input;
-    input.connectionMode = mode;
-    input.routeProfile.fromRouteMode(kRouteModeCarFastest);
-    input.reachRequest = true;
-    input.unit = 0;
-    input.range = 600;
     const MercatorPosition start = blockMiddle(3, 1);
-    input.startMercator = {start.x, start.y};
-    input.startGeo = inputGeoOf(input.startMercator);
-    return input;
+    return manager_requests::carArea(mode, {start.x, start.y}, 600);
   }
 
   // The route reports of one computation, up to its all-routes-completed call.
   std::vector<Report> compute(const SRouteManagerInput& input) {
-    auto& reports = route_reports::listen();
-    manager_->startNewComputation(input);
-    std::vector<Report> got;
-    EXPECT_TRUE(reports.waitForAllCompleted(kPatience, got));
-    return got;
+    return route_reports::computeAll(*manager_, input, kPatience);
   }
 
   std::shared_ptr<CDriveHull> firstReportedArea(const SRouteManagerInput& input) {

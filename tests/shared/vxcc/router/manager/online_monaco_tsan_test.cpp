@@ -25,8 +25,8 @@
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/route/ComputeFlags.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
-#include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "shared/vxcc/router/vocabulary/VXJsonAnswer.h"
+#include "tests/shared/vxcc/router/manager/ManagerRequests.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
 #include "tests/shared/vxcc/router/manager/ServedMonaco.h"
 #include "tests/shared/vxcc/router/map/RouterLogFolder.h"
@@ -143,27 +143,12 @@ class OnlineMonacoTest : public testing::Test {
   }
 
   static SRouteManagerInput trip(int32_t mode, int32_t computeFlags) {
-    SRouteManagerInput input;
-    input.connectionMode = mode;
-    input.routeProfile.fromRouteMode(kRouteModeCarFastest);
-    input.computeFlags = computeFlags;
-    input.startMercator = kHarbour.mercator();
-    input.destinationMercator = kLaTurbie.mercator();
-    input.startGeo = inputGeoOf(input.startMercator);
-    input.destinationGeo = inputGeoOf(input.destinationMercator);
-    return input;
+    return manager_requests::carRoute(mode, computeFlags, kHarbour.mercator(),
+                                      kLaTurbie.mercator());
   }
 
   static SRouteManagerInput harbourArea(int32_t mode) {
-    SRouteManagerInput input;
-    input.connectionMode = mode;
-    input.routeProfile.fromRouteMode(kRouteModeCarFastest);
-    input.reachRequest = true;
-    input.unit = 0;
-    input.range = 600;
-    input.startMercator = kHarbour.mercator();
-    input.startGeo = inputGeoOf(input.startMercator);
-    return input;
+    return manager_requests::carArea(mode, kHarbour.mercator(), 600);
   }
 
   // The device's answer to a request in the route server's form.
@@ -180,11 +165,7 @@ class OnlineMonacoTest : public testing::Test {
 
   // The route reports of one computation, up to its all-routes-completed call.
   std::vector<Report> compute(const SRouteManagerInput& input) {
-    auto& reports = route_reports::listen();
-    manager_->startNewComputation(input);
-    std::vector<Report> got;
-    EXPECT_TRUE(reports.waitForAllCompleted(kPatience, got));
-    return got;
+    return route_reports::computeAll(*manager_, input, kPatience);
   }
 
   std::shared_ptr<CRoute> onlyRouteOf(const std::vector<Report>& reports) {

@@ -89,11 +89,7 @@ class OnlineRoutesTest : public testing::Test {
 
   // Posts the request and answers its route reports up to the all-routes-completed call.
   std::vector<Report> compute(const SRouteManagerInput& input) {
-    auto& reports = route_reports::listen();
-    manager_->startNewComputation(input);
-    std::vector<Report> got;
-    EXPECT_TRUE(reports.waitForAllCompleted(kPatience, got));
-    return got;
+    return route_reports::computeAll(*manager_, input, kPatience);
   }
 
   standin::RouteServerService server_;
