@@ -13,6 +13,7 @@
 
 #include <json/json.h>
 
+#include "tests/support/ParsedJson.h"
 #include "tests/tools/standin/http_fetch.h"
 #include "tests/tools/standin/program_process.h"
 
@@ -27,15 +28,6 @@ constexpr std::chrono::milliseconds kPatience = 120s;
 std::string monacoVersion() {
   const char* data = std::getenv("YPK_DATA_DIR");
   return (std::filesystem::path(data != nullptr ? data : "") / "maps/v1/20150413").string();
-}
-
-Json::Value parsed(const std::string& text) {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  std::string errors;
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << text;
-  return root;
 }
 
 class RouteServerServiceCommand : public ::testing::Test {
@@ -78,13 +70,13 @@ TEST_F(RouteServerServiceCommand, AnswersARouteAndAnAreaAcrossMonacoFromItsOwnEn
     ASSERT_EQ(fetched.result, CURLE_OK);
     EXPECT_EQ(fetched.status, 200);
     EXPECT_EQ(fetched.header("Content-Type"), "application/json");
-    const Json::Value answer = parsed(fetched.body);
+    const Json::Value answer = parsedJson(fetched.body);
     EXPECT_EQ(answer["status"]["apiCode"].asInt(), 600);
     EXPECT_TRUE(answer.isMember(row.member));
     EXPECT_EQ(process.readLine(), "/" + row.pathAndQuery + "\n");
   }
   const Json::Value route =
-      parsed(standin::testing::fetch(base + rows[0].pathAndQuery, options).body);
+      parsedJson(standin::testing::fetch(base + rows[0].pathAndQuery, options).body);
   EXPECT_GT(route["route"]["routelength"].asDouble(), 2000.0);
   EXPECT_GT(route["route"]["duration"].asDouble(), 0.0);
   EXPECT_EQ(process.stopWith(SIGTERM), 0);
@@ -111,7 +103,7 @@ TEST_F(RouteServerServiceCommand, AnswersWithTheHttpStatusTheStatusObjectNames) 
     SCOPED_TRACE(row.pathAndQuery);
     const standin::testing::Fetched fetched = standin::testing::fetch(base + row.pathAndQuery);
     EXPECT_EQ(fetched.status, row.httpStatus);
-    EXPECT_EQ(parsed(fetched.body)["status"]["apiCode"].asInt(), row.apiCode);
+    EXPECT_EQ(parsedJson(fetched.body)["status"]["apiCode"].asInt(), row.apiCode);
   }
   // Paths of no service of the route server are not handed to the engine.
   EXPECT_EQ(standin::testing::fetch(base + "nothing/json/?start=1,2").status, 404);

@@ -29,6 +29,7 @@
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
+#include "tests/support/ParsedJson.h"
 
 namespace {
 
@@ -69,15 +70,6 @@ void onServerLikeAnswer(const char* text, int id) {
   std::lock_guard guard(t.mutex);
   t.answers.push_back({id, text != nullptr ? text : ""});
   t.changed.notify_all();
-}
-
-Json::Value parsed(const std::string& text) {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
-  return root;
 }
 
 class ServerLikeMonacoInterfaceTest : public ScratchEngineTest {
@@ -161,7 +153,7 @@ TEST_F(ServerLikeMonacoInterfaceTest, EachRequestIsToldThroughTheSlotAndReadBack
   for (const Row& row : rows) {
     SCOPED_TRACE(row.request);
     const VXJsonAnswer told = ask(row.request);
-    const Json::Value root = parsed(told.text);
+    const Json::Value root = parsedJson(told.text);
     EXPECT_EQ(root["status"]["apiCode"].asInt(), row.apiCode);
     EXPECT_EQ(root["status"]["httpCode"].asInt(), row.httpCode);
     EXPECT_EQ(root.size(), row.member.empty() ? 1u : 2u);
@@ -174,8 +166,8 @@ TEST_F(ServerLikeMonacoInterfaceTest, EachRequestIsToldThroughTheSlotAndReadBack
     EXPECT_EQ(read.text, told.text);
   }
 
-  const Json::Value first =
-      parsed(ask("calcroute?" + kDemoTrip + "&profile=carFastest&response_type=mercators").text);
+  const Json::Value first = parsedJson(
+      ask("calcroute?" + kDemoTrip + "&profile=carFastest&response_type=mercators").text);
   EXPECT_GE(first["route"]["routeMercatorPoints"].size(), 4u);
   // The host is told of its own routes only.
   EXPECT_TRUE(reports->snapshot().empty());
@@ -207,7 +199,7 @@ TEST_F(ServerLikeMonacoInterfaceTest,
   manager().releaseComputationLatch();
   VXJsonAnswer last;
   ASSERT_TRUE(waitForAnswers(2, last));
-  EXPECT_EQ(parsed(last.text)["echo"]["message"].asString(), "second");
+  EXPECT_EQ(parsedJson(last.text)["echo"]["message"].asString(), "second");
 
   // The route is still shown, so a via point on it computes the route again.
   EXPECT_NE(manager().runningFlags() & kRouteExposed, 0u);

@@ -32,6 +32,7 @@
 #include "tests/shared/vxcc/router/map/RouterLogFolder.h"
 #include "tests/shared/vxcc/router/solver/MonacoSolver.h"
 #include "tests/support/Eventually.h"
+#include "tests/support/ParsedJson.h"
 #include "tools/routeserver_service/RouteServerService.h"
 
 namespace {
@@ -61,15 +62,6 @@ const std::string kTripWithPages =
 const std::string kHarbourArea =
     "DriveHull/json/1.0/en/?startMercator=" + mercatorText(kHarbour.mercator()) +
     "&transport=car&units=sec&range=600&response_type=mercators";
-
-Json::Value parsed(const std::string& text) {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
-  return root;
-}
 
 std::vector<int32_t> segmentsOf(const CRoute& route) {
   std::vector<int32_t> segments;
@@ -159,7 +151,7 @@ class OnlineMonacoTest : public testing::Test {
     VXJsonAnswer answer;
     EXPECT_TRUE(eventually(
         [&] { return manager_->copyLastJsonAnswer(answer) && answer.id != before.id; }, kPatience));
-    EXPECT_EQ(parsed(answer.text)["status"]["apiCode"].asInt(), kApiCodeSuccess) << request;
+    EXPECT_EQ(parsedJson(answer.text)["status"]["apiCode"].asInt(), kApiCodeSuccess) << request;
     return answer.text;
   }
 
@@ -292,7 +284,7 @@ TEST_F(OnlineMonacoTest, AnOnlineAreaIsTheServersAreaFromOneRequest) {
   ASSERT_NE(area, nullptr);
   EXPECT_EQ(area->status, eSUCCESS);
   EXPECT_EQ(area->source, CRouterOutput::kSourceServer);
-  const Json::Value root = parsed(answer);
+  const Json::Value root = parsedJson(answer);
   std::vector<int32_t> expected;
   for (const Json::Value& value : root["driveHull"]["mercPoints"]) {
     expected.push_back(value.asInt());

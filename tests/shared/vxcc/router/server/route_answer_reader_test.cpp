@@ -16,26 +16,17 @@
 #include "shared/vxcc/router/server/CRouteAsJson.h"
 #include "shared/vxcc/router/server/ServerAnswerParts.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/support/ParsedJson.h"
 
 namespace {
 
 constexpr uint32_t kEveryPart = 0x3F;
 constexpr uint32_t kPagesOnly = ServerAnswerParts::kContextAndPages;
 
-Json::Value parse(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  builder["collectComments"] = false;
-  builder["allowComments"] = false;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value root;
-  std::string errors;
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
-  return root;
-}
-
 Json::Value answerFile(const std::string& name) {
   std::ifstream in(std::string(YPK_ROUTE_ANSWERS) + "/" + name, std::ios::binary);
-  return parse(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  return parsedJson(
+      std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
 int32_t segmentId(int32_t page, int32_t number) {
@@ -382,7 +373,7 @@ TEST_F(RouteAnswerReaderTest, ErrorLinesAndTheirEffects) {
     SCOPED_TRACE(std::string(c.member) + " = " + c.value);
     Json::Value root(Json::objectValue);
     root["status"]["apiCode"] = 600;
-    root["route"] = parse(kGoodRoute);
+    root["route"] = parsedJson(kGoodRoute);
     std::string path = c.member;
     Json::Value* parent = &root["route"];
     for (std::size_t slash; (slash = path.find('/')) != std::string::npos;) {
@@ -395,7 +386,7 @@ TEST_F(RouteAnswerReaderTest, ErrorLinesAndTheirEffects) {
       if (path == "mercBBox")
         parent->removeMember("gpsBBox");
     } else {
-      (*parent)[path] = parse(c.value);
+      (*parent)[path] = parsedJson(c.value);
       if (path == "gpsBBox")
         parent->removeMember("mercBBox");
     }
@@ -444,7 +435,7 @@ TEST_F(RouteAnswerReaderTest, BadAnswerRootsAreRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     lines.take();
-    EXPECT_EQ(read(parse(c.text), kEveryPart), 690);
+    EXPECT_EQ(read(parsedJson(c.text), kEveryPart), 690);
     EXPECT_EQ(results.size(), 1u);
     EXPECT_TRUE(isErrorLine(lineWith(lines.take(), c.message)));
   }
@@ -477,12 +468,12 @@ TEST_F(RouteAnswerReaderTest, BadAreasAreRefused) {
     SCOPED_TRACE(c.text);
     auto hull = std::make_shared<CDriveHull>(1);
     lines.take();
-    EXPECT_EQ(json.readDriveHullAnswer(parse(c.text), hull), c.apiCode);
+    EXPECT_EQ(json.readDriveHullAnswer(parsedJson(c.text), hull), c.apiCode);
     EXPECT_EQ(hull->status, eCOMPUTATION_ERROR);
     EXPECT_EQ(hull->apiCode, 683);
     EXPECT_TRUE(isErrorLine(lineWith(lines.take(), c.message)));
   }
-  EXPECT_EQ(json.readDriveHullAnswer(parse(R"({"status": {"apiCode": 600}})"), nullptr), 690);
+  EXPECT_EQ(json.readDriveHullAnswer(parsedJson(R"({"status": {"apiCode": 600}})"), nullptr), 690);
 }
 
 }  // namespace

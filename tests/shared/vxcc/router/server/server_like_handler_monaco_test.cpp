@@ -16,6 +16,7 @@
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "tests/shared/vxcc/router/map/RouterLogFolder.h"
 #include "tests/shared/vxcc/router/solver/MonacoSolver.h"
+#include "tests/support/ParsedJson.h"
 
 namespace {
 
@@ -40,16 +41,6 @@ class RecordingOwner : public CRouteClient {
   int reports = 0;
 };
 
-Json::Value parsed(const std::string& text) {
-  Json::Value root;
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = false;
-  std::string errors;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &root, &errors)) << errors;
-  return root;
-}
-
 class ServerLikeHandlerMonacoTest : public testing::Test {
  protected:
   // A solver as the route manager makes it: live traffic may be switched on.
@@ -61,7 +52,7 @@ class ServerLikeHandlerMonacoTest : public testing::Test {
   Json::Value answer(const std::string& request) {
     std::string text;
     const int32_t api = handler_.handleRequest(request, text);
-    Json::Value root = parsed(text);
+    Json::Value root = parsedJson(text);
     EXPECT_EQ(root["status"]["apiCode"].asInt(), api) << request;
     return root;
   }
