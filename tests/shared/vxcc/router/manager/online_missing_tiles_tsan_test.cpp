@@ -11,9 +11,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <memory>
-#include <mutex>
 #include <iomanip>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -31,6 +30,7 @@
 #include "shared/vxcc/router/server/RouteAnswerFlags.h"
 #include "shared/vxcc/router/server/RouteAnswerText.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
+#include "tests/shared/vxcc/router/manager/AreaReports.h"
 #include "tests/shared/vxcc/router/manager/ManagerRequests.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
 #include "tests/shared/vxcc/router/manager/ServedStreetGrid.h"
@@ -56,16 +56,6 @@ MercatorPosition blockMiddle(int row, int column) {
   return street_grid::Place{0, west.latitude, (west.longitude + east.longitude) / 2}.mercator();
 }
 
-// The areas reported through their slot, each as exposed when it came.
-std::mutex areasMutex;
-std::vector<std::shared_ptr<CDriveHull>> reportedAreas;
-RouteManager* reportingManager = nullptr;
-void onAreaReported(const int*) {
-  std::shared_ptr<CDriveHull> area = reportingManager->exposedDriveHull();
-  std::lock_guard guard(areasMutex);
-  reportedAreas.push_back(std::move(area));
-}
-
 class OnlineMissingTilesTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -77,21 +67,15 @@ class OnlineMissingTilesTest : public testing::Test {
     manager_.reset(RouteManager::createInstance(gridService().access.get(), "", "en", "",
                                                 gridService().grid.router));
     manager_->setServerTexts(server_.baseUrl(), "", "1.0");
-    reportingManager = manager_.get();
-    {
-      std::lock_guard guard(areasMutex);
-      reportedAreas.clear();
-    }
-    VXCallbackRegistry::instance().set(kDriveHullCompleteSlot,
-                                       static_cast<VXDriveHullCompleteCallback>(onAreaReported));
+    area_reports::listen(*manager_);
   }
   void TearDown() override {
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
     manager_->shutdown();
+    area_reports::stopListening();
     EXPECT_TRUE(gridService().restoreEveryTile());
     manager_.reset();
     server_.stop();
-    VXCallbackRegistry::instance().set(kDriveHullCompleteSlot, VXDriveHullCompleteCallback{});
   }
 
   // Every tile (but the one holding `kept`) leaves the device, held by the map data
@@ -128,14 +112,10 @@ class OnlineMissingTilesTest : public testing::Test {
 
   std::shared_ptr<CDriveHull> firstReportedArea(const SRouteManagerInput& input) {
     manager_->startDriveHullComputation(input);
-    EXPECT_TRUE(eventually(
-        [&] {
-          std::lock_guard guard(areasMutex);
-          return !reportedAreas.empty();
-        },
-        kPatience));
-    std::lock_guard guard(areasMutex);
-    return reportedAreas.empty() ? nullptr : reportedAreas.front();
+    const std::optional<area_reports::Report> first =
+        area_reports::recorder().waitFor(0, kPatience);
+    EXPECT_TRUE(first.has_value());
+    return first ? first->area : nullptr;
   }
 
   // Three routes of 1, 2 and 3 km whose corridors are one grid tile each, taken off the
@@ -146,9 +126,9 @@ class OnlineMissingTilesTest : public testing::Test {
     const char* names[] = {"route", "alternate1", "alternate2"};
     for (std::size_t i = 0; i < 3 && i < tiles.size(); ++i) {
       gridService().takeAway(tiles[i], true);
-      body += std::string(",\"") + names[i] + "\":{\"routelength\":" +
-              std::to_string(1000 * (i + 1)) + ",\"duration\":100,\"corridorPages\":[" +
-              std::to_string(roadKey(tiles[i])) + "]}";
+      body += std::string(",\"") + names[i] +
+              "\":{\"routelength\":" + std::to_string(1000 * (i + 1)) +
+              ",\"duration\":100,\"corridorPages\":[" + std::to_string(roadKey(tiles[i])) + "]}";
     }
     return body + "}";
   }

@@ -10,10 +10,9 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "shared/vxcc/router/route/ComputeFlags.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 #include "shared/vxcc/router/vocabulary/VXJsonAnswer.h"
+#include "tests/shared/vxcc/router/manager/AreaReports.h"
 #include "tests/shared/vxcc/router/manager/ManagerRequests.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
 #include "tests/shared/vxcc/router/manager/ServedMonaco.h"
@@ -71,25 +71,6 @@ std::vector<int32_t> segmentsOf(const CRoute& route) {
   return segments;
 }
 
-// How many reachable areas were reported through their slot.
-struct AreaReports {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int count = 0;
-};
-
-AreaReports& areaReports() {
-  static AreaReports reports;
-  return reports;
-}
-
-void onAreaReported(const int*) {
-  AreaReports& reports = areaReports();
-  std::lock_guard guard(reports.mutex);
-  ++reports.count;
-  reports.changed.notify_all();
-}
-
 class OnlineMonacoTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -98,17 +79,16 @@ class OnlineMonacoTest : public testing::Test {
   }
   void SetUp() override {
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
-    VXCallbackRegistry::instance().set(kDriveHullCompleteSlot, &onAreaReported);
     server_.start();
     startManager();
   }
   void TearDown() override {
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
     manager_->shutdown();
+    area_reports::stopListening();
     EXPECT_TRUE(servedMonaco().restoreEveryTile());
     manager_.reset();
     server_.stop();
-    VXCallbackRegistry::instance().set(kDriveHullCompleteSlot, VXDriveHullCompleteCallback{});
   }
 
   // A new manager, which knows no earlier area.
@@ -119,6 +99,7 @@ class OnlineMonacoTest : public testing::Test {
     manager_.reset(RouteManager::createInstance(servedMonaco().access.get(), "", "en", "",
                                                 servedMonaco().router));
     manager_->setServerTexts(server_.baseUrl(), "", "1.0");
+    area_reports::listen(*manager_);
   }
 
   // The routing map lets go of its tiles, and the road tiles of the levels leave the device,
@@ -170,14 +151,10 @@ class OnlineMonacoTest : public testing::Test {
 
   // The area exposed when the request's report came.
   std::shared_ptr<CDriveHull> computeArea(const SRouteManagerInput& input) {
-    AreaReports& reports = areaReports();
-    std::unique_lock guard(reports.mutex);
-    const int before = reports.count;
-    guard.unlock();
-    manager_->startDriveHullComputation(input);
-    guard.lock();
-    EXPECT_TRUE(reports.changed.wait_for(guard, kPatience, [&] { return reports.count > before; }));
-    return manager_->exposedDriveHull();
+    const std::optional<area_reports::Report> report =
+        area_reports::computeArea(*manager_, input, kPatience);
+    EXPECT_TRUE(report.has_value());
+    return report ? report->area : nullptr;
   }
 
   standin::RouteServerService server_;

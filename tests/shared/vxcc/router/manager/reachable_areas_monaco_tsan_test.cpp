@@ -2,16 +2,14 @@
 
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 
-#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
-#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
+#include "tests/shared/vxcc/router/manager/AreaReports.h"
 #include "tests/shared/vxcc/router/map/RouterLogFolder.h"
 #include "tests/shared/vxcc/router/solver/MonacoSolver.h"
 
@@ -23,40 +21,17 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kPatience{60000};
 
-// The boxes reported through the reachable-area slot, one per finished request.
-struct AreaReports {
-  std::mutex mutex;
-  std::condition_variable changed;
-  int count = 0;
-  std::array<int, 4> lastBox{};
-};
-
-AreaReports& areaReports() {
-  static AreaReports reports;
-  return reports;
-}
-
-void onDriveHull(const int* box) {
-  AreaReports& reports = areaReports();
-  std::lock_guard guard(reports.mutex);
-  ++reports.count;
-  for (int i = 0; i < 4; ++i) {
-    reports.lastBox[i] = box[i];
-  }
-  reports.changed.notify_all();
-}
-
 class ReachableAreasMonacoTest : public testing::Test {
  protected:
   void SetUp() override {
-    VXCallbackRegistry::instance().set(kDriveHullCompleteSlot, &onDriveHull);
     tessara::HTTP::HttpManager::getInstance().setOnline(false);
     manager_.reset(
         RouteManager::createInstance(monaco().access.get(), "", "en", "", monaco().router));
+    area_reports::listen(*manager_);
   }
   void TearDown() override {
     manager_->shutdown();
-    VXCallbackRegistry::instance().set(kDriveHullCompleteSlot, VXDriveHullCompleteCallback{});
+    area_reports::stopListening();
   }
 
   static SRouteManagerInput carArea(int32_t connectionMode) {
@@ -74,14 +49,10 @@ class ReachableAreasMonacoTest : public testing::Test {
 
   // Posts the request and waits for its report; the box it reported.
   std::array<int, 4> compute(const SRouteManagerInput& input) {
-    AreaReports& reports = areaReports();
-    std::unique_lock guard(reports.mutex);
-    const int before = reports.count;
-    guard.unlock();
-    manager_->startDriveHullComputation(input);
-    guard.lock();
-    EXPECT_TRUE(reports.changed.wait_for(guard, kPatience, [&] { return reports.count > before; }));
-    return reports.lastBox;
+    const std::optional<area_reports::Report> report =
+        area_reports::computeArea(*manager_, input, kPatience);
+    EXPECT_TRUE(report.has_value());
+    return report ? report->box : std::array<int, 4>{};
   }
 
   std::unique_ptr<RouteManager> manager_;

@@ -9,11 +9,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -29,8 +28,9 @@
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/route/RouteUniqueId.h"
 #include "shared/vxcc/state/VXInitParameters.h"
-#include "tests/shared/vxcc/router/map/RouterLogFolder.h"
+#include "tests/shared/vxcc/router/manager/AreaReports.h"
 #include "tests/shared/vxcc/router/manager/ServedStreetGrid.h"
+#include "tests/shared/vxcc/router/map/RouterLogFolder.h"
 #include "tests/shared/vxcc/router/solver/StreetGrid.h"
 #include "tests/shared/vxcc/router/support/RecordingGpxProcessor.h"
 #include "tests/support/Eventually.h"
@@ -71,6 +71,7 @@ class RouteTileWaits : public ::testing::Test {
 
   void TearDown() override {
     manager_->shutdown();
+    area_reports::stopListening();
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
     ASSERT_TRUE(gridService().restoreEveryTile());
     manager_.reset();
@@ -78,7 +79,6 @@ class RouteTileWaits : public ::testing::Test {
     tessara::HTTP::HttpManager::getInstance().setOnline(false);
     VXCallbackRegistry::instance().set(kOnlineRouteComputationHangingSlot,
                                        static_cast<VXRouteComputationHangingCallback>(nullptr));
-    VXCallbackRegistry::instance().set(kDriveHullCompleteSlot, VXDriveHullCompleteCallback{});
   }
 
   // A tile held while the wait counts its steps: the notice comes at 10 s of counted waiting
@@ -174,33 +174,10 @@ TEST_F(RouteTileWaits, AnUncountedWaitSendsNoHangingNotice) {
   EXPECT_EQ(hangingNoticesOfAHeldWait(false, seconds), 0);
 }
 
-// The reachable areas reported through their slot, each with the area exposed when it came.
-struct AreaReports {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::shared_ptr<CDriveHull>> areas;
-};
-AreaReports areaReports;
-RouteManager* reportingManager = nullptr;
-
-void onAreaReported(const int*) {
-  std::shared_ptr<CDriveHull> area = reportingManager->exposedDriveHull();
-  std::lock_guard guard(areaReports.mutex);
-  areaReports.areas.push_back(std::move(area));
-  areaReports.changed.notify_all();
-}
-
-// Each area the manager reports is kept, in order, for `reportedArea`.
-void recordAreasOf(RouteManager& manager) {
-  reportingManager = &manager;
-  VXCallbackRegistry::instance().set(kDriveHullCompleteSlot,
-                                     static_cast<VXDriveHullCompleteCallback>(onAreaReported));
-}
-
+// The area the manager reported `index`-th since the test began listening.
 std::shared_ptr<CDriveHull> reportedArea(std::size_t index) {
-  std::unique_lock guard(areaReports.mutex);
-  areaReports.changed.wait_for(guard, 60s, [&] { return areaReports.areas.size() > index; });
-  return areaReports.areas.size() > index ? areaReports.areas[index] : nullptr;
+  const std::optional<area_reports::Report> report = area_reports::recorder().waitFor(index, 60s);
+  return report ? report->area : nullptr;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& line) {
@@ -248,7 +225,7 @@ std::unordered_set<int32_t> tilesAwayFromTheStart(const SRouteManagerInput& area
 TEST_F(RouteTileWaits, AnAreaMissingTwoRoadTilesHasThemDownloadedAndIsComputedAgainOnce) {
   RouterLogFolder log;
   served_grid::GridService& grid = gridService();
-  recordAreasOf(*manager_);
+  area_reports::listen(*manager_);
   const SRouteManagerInput input = gridArea();
   const std::unordered_set<int32_t> away = tilesAwayFromTheStart(input);
   ASSERT_EQ(away.size(), 2u);
@@ -273,10 +250,7 @@ TEST_F(RouteTileWaits, AnAreaMissingTwoRoadTilesHasThemDownloadedAndIsComputedAg
   // The thread falls idle after the second area: no further computation follows.
   ASSERT_TRUE(eventually([&] { return idleAfterTheLastArea(log); }));
   EXPECT_EQ(occurrences(log.text(), "DriveHull Onboard Computation: start"), 2u);
-  {
-    std::lock_guard guard(areaReports.mutex);
-    EXPECT_EQ(areaReports.areas.size(), 2u);
-  }
+  { EXPECT_EQ(area_reports::recorder().count(), 2u); }
   EXPECT_NE(second, first);
   EXPECT_EQ(manager_->exposedDriveHull(), second);
   EXPECT_EQ(second->status, eSUCCESS);
@@ -304,7 +278,7 @@ TEST_F(RouteTileWaits, AnAreaMissingTwoRoadTilesHasThemDownloadedAndIsComputedAg
 TEST_F(RouteTileWaits, AnAreaMissingATileTheDeviceCannotReadIsComputedAgainOnlyOnce) {
   RouterLogFolder log;
   served_grid::GridService& grid = gridService();
-  recordAreasOf(*manager_);
+  area_reports::listen(*manager_);
   const SRouteManagerInput input = gridArea();
   const std::unordered_set<int32_t> away = tilesAwayFromTheStart(input);
   ASSERT_FALSE(away.empty());
