@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
 #include "shared/vxcc/render/MapRenderer.h"
@@ -26,6 +27,7 @@
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tools/routeserver_service/RouteServerService.h"
 
 namespace manager_bench {
 
@@ -136,5 +138,30 @@ inline double percentile(std::vector<double> samples, double share) {
                    samples.end());
   return samples[rank];
 }
+
+// While it lives, the route server stand-in answers every route request with `answer`, as the
+// manager's route server, online. The manager's own server and the offline state come back
+// once the routing thread is idle.
+class RouteServerStandIn {
+ public:
+  explicit RouteServerStandIn(const std::string& answer) {
+    server_.answer(standin::RouteServerService::Service::kRoute, answer);
+    server_.start();
+    tessara::HTTP::HttpManager::getInstance().setOnline(true);
+    manager().setServerTexts(server_.baseUrl(), "", "1.0");
+  }
+  ~RouteServerStandIn() {
+    waitUntilIdle(manager());
+    manager().setServerTexts(ownUrl_, "", "1.0");
+    tessara::HTTP::HttpManager::getInstance().setOnline(false);
+    server_.stop();
+  }
+  RouteServerStandIn(const RouteServerStandIn&) = delete;
+  RouteServerStandIn& operator=(const RouteServerStandIn&) = delete;
+
+ private:
+  const std::string ownUrl_ = manager().routeServerUrl();
+  standin::RouteServerService server_;
+};
 
 }  // namespace manager_bench

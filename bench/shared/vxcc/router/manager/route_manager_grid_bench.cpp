@@ -35,13 +35,11 @@
 #include <vector>
 
 #include "bench/shared/vxcc/router/manager/ManagerBench.h"
-#include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/data/formats/SegmentForMatching.h"
 #include "shared/vxcc/interface/navigation/VXRouteQueryInterface.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "tests/shared/vxcc/router/manager/GridManager.h"
-#include "tools/routeserver_service/RouteServerService.h"
 
 namespace {
 
@@ -256,13 +254,8 @@ void BM_OnlineCommandToRouteComplete(benchmark::State& state) {
     return;
   }
   constexpr int kAnsweredLength = 1234;
-  standin::RouteServerService server;
-  server.answer(standin::RouteServerService::Service::kRoute,
-                R"({"status":{"apiCode":600},"route":{"routelength":1234.9,"duration":99.6}})");
-  server.start();
-  tessara::HTTP::HttpManager::getInstance().setOnline(true);
-  const std::string url = manager().routeServerUrl();
-  manager().setServerTexts(server.baseUrl(), "", "1.0");
+  const manager_bench::RouteServerStandIn server(
+      R"({"status":{"apiCode":600},"route":{"routelength":1234.9,"duration":99.6}})");
   SRouteManagerInput input = gridRoute();
   input.connectionMode = 0;
   input.computeFlags = 0;
@@ -280,10 +273,6 @@ void BM_OnlineCommandToRouteComplete(benchmark::State& state) {
     times.push_back(microseconds(report.at - posted));
     state.SetIterationTime(times.back() / 1e6);
   }
-  manager_bench::waitUntilIdle(manager());
-  manager().setServerTexts(url, "", "1.0");
-  tessara::HTTP::HttpManager::getInstance().setOnline(false);
-  server.stop();
   state.counters["online_p50_us"] = percentile(times, 0.5);
   state.counters["online_p99_us"] = percentile(times, 0.99);
 }

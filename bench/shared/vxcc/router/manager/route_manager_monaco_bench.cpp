@@ -27,7 +27,6 @@
 
 #include "app/demo/RouteDemo.h"
 #include "bench/shared/vxcc/router/manager/ManagerBench.h"
-#include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/interface/navigation/VXRouteRequestInterface.h"
 #include "shared/vxcc/router/server/CRouteAsJson.h"
 #include "shared/vxcc/router/server/RequestResult.h"
@@ -38,7 +37,6 @@
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "shared/vxcc/router/vocabulary/VXRouteRequest.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
-#include "tools/routeserver_service/RouteServerService.h"
 
 namespace {
 
@@ -172,12 +170,7 @@ void BM_DemoRouteRebuiltFromPages(benchmark::State& state) {
     state.SkipWithError("the demo route or its pages failed on board");
     return;
   }
-  standin::RouteServerService server;
-  server.answer(standin::RouteServerService::Service::kRoute, answer);
-  server.start();
-  tessara::HTTP::HttpManager::getInstance().setOnline(true);
-  const std::string url = manager().routeServerUrl();
-  manager().setServerTexts(server.baseUrl(), "", "1.0");
+  const manager_bench::RouteServerStandIn server(answer);
   SRouteManagerInput input;
   input.reset();
   input.fromRouteRequest(demoRequest());
@@ -199,10 +192,6 @@ void BM_DemoRouteRebuiltFromPages(benchmark::State& state) {
     perPage.push_back(routeTimes.back() / static_cast<double>(pages));
     state.SetIterationTime(routeTimes.back() / 1e3);
   }
-  manager_bench::waitUntilIdle(manager());
-  manager().setServerTexts(url, "", "1.0");
-  tessara::HTTP::HttpManager::getInstance().setOnline(false);
-  server.stop();
   state.counters["pages"] = static_cast<double>(pages);
   state.counters["route_p50_ms"] = percentile(routeTimes, 0.5);
   state.counters["route_p99_ms"] = percentile(routeTimes, 0.99);
