@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
+#include "shared/vxcc/router/manager/SRouteManagerInput.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/state/VXInitParameters.h"
@@ -137,6 +139,26 @@ inline double percentile(std::vector<double> samples, double share) {
   std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(rank),
                    samples.end());
   return samples[rank];
+}
+
+// Posts the computation once the routing thread is idle and waits for its final report whose
+// distance is `distance` (any when negative): the report, stamped on arrival, and the time it
+// was posted; none when no report came.
+struct PostedReport {
+  Completions::Report report;
+  Clock::time_point posted;
+};
+inline std::optional<PostedReport> computeUntilReported(const SRouteManagerInput& input,
+                                                        int distance) {
+  waitUntilIdle(manager());
+  const std::size_t seen = Completions::instance().count();
+  PostedReport got;
+  got.posted = Clock::now();
+  manager().startNewComputation(input);
+  if (!Completions::instance().waitFor(seen, distance, got.report)) {
+    return std::nullopt;
+  }
+  return got;
 }
 
 // While it lives, the route server stand-in answers every route request with `answer`, as the

@@ -30,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,16 +262,13 @@ void BM_OnlineCommandToRouteComplete(benchmark::State& state) {
   input.computeFlags = 0;
   std::vector<double> times;
   for (auto _ : state) {
-    manager_bench::waitUntilIdle(manager());
-    const std::size_t seen = Completions::instance().count();
-    const Clock::time_point posted = Clock::now();
-    manager().startNewComputation(input);
-    Completions::Report report;
-    if (!Completions::instance().waitFor(seen, kAnsweredLength, report)) {
+    const std::optional<manager_bench::PostedReport> got =
+        manager_bench::computeUntilReported(input, kAnsweredLength);
+    if (!got) {
       state.SkipWithError("no report of the online route");
       break;
     }
-    times.push_back(microseconds(report.at - posted));
+    times.push_back(microseconds(got->report.at - got->posted));
     state.SetIterationTime(times.back() / 1e6);
   }
   state.counters["online_p50_us"] = percentile(times, 0.5);

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -139,13 +140,10 @@ std::string demoRouteAnswerWithPages(std::size_t& pages) {
   input.reset();
   input.fromRouteRequest(demoRequest());
   input.computeFlags = kPointsAndPages;
-  manager_bench::waitUntilIdle(manager());
-  const std::size_t seen = Completions::instance().count();
-  manager().startNewComputation(input);
-  Completions::Report report;
+  const std::optional<manager_bench::PostedReport> got =
+      manager_bench::computeUntilReported(input, -1);
   std::shared_ptr<CRoute> route;
-  if (!Completions::instance().waitFor(seen, -1, report) ||
-      manager().findRoute(report.routeId, route) != RouteManager::kAnswerDone) {
+  if (!got || manager().findRoute(got->report.routeId, route) != RouteManager::kAnswerDone) {
     return {};
   }
   std::shared_lock<std::shared_mutex> reading(route->lock);
@@ -179,16 +177,13 @@ void BM_DemoRouteRebuiltFromPages(benchmark::State& state) {
   std::vector<double> perPage;
   std::vector<double> routeTimes;
   for (auto _ : state) {
-    manager_bench::waitUntilIdle(manager());
-    const std::size_t seen = Completions::instance().count();
-    const Clock::time_point posted = Clock::now();
-    manager().startNewComputation(input);
-    Completions::Report report;
-    if (!Completions::instance().waitFor(seen, -1, report)) {
+    const std::optional<manager_bench::PostedReport> got =
+        manager_bench::computeUntilReported(input, -1);
+    if (!got) {
       state.SkipWithError("no report of the rebuilt demo route");
       break;
     }
-    routeTimes.push_back(milliseconds(report.at - posted));
+    routeTimes.push_back(milliseconds(got->report.at - got->posted));
     perPage.push_back(routeTimes.back() / static_cast<double>(pages));
     state.SetIterationTime(routeTimes.back() / 1e3);
   }
