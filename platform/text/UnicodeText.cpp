@@ -55,6 +55,28 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+std::string withValidUtf8(std::string_view text) {
+  if (isValidUtf8(text)) {
+    return std::string(text);
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int64_t>(text.size());
+  std::string out;
+  out.reserve(text.size());
+  std::int64_t i = 0;
+  while (i < length) {
+    const std::int64_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+    }
+  }
+  return out;
+}
+
 std::string lowercase(std::string_view text) {
   return toUtf8(fromUtf8(text).toLower(icu::Locale::getRoot()));
 }

@@ -12,6 +12,10 @@ namespace platform {
 // points past U+10FFFF).
 bool isValidUtf8(std::string_view text);
 
+// The text with every ill-formed sequence replaced by U+FFFD; well-formed text comes
+// back unchanged.
+std::string withValidUtf8(std::string_view text);
+
 // Full Unicode lower-casing in the root locale.
 std::string lowercase(std::string_view text);
 

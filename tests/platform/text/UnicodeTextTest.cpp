@@ -24,6 +24,8 @@ TEST(UnicodeText, ValidUtf8IsToldFromEveryIllFormedSequence) {
 TEST(UnicodeText, InvalidUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(lowercase("A\xFF"), "a\xEF\xBF\xBD");
   EXPECT_EQ(foldForSearch("\xC3"), "\xEF\xBF\xBD");
+  EXPECT_EQ(withValidUtf8("Rue \xFF\xC3 d\xC3\xA9"), "Rue \xEF\xBF\xBD\xEF\xBF\xBD d\xC3\xA9");
+  EXPECT_EQ(withValidUtf8("Monaco \xe2\x82\xac"), "Monaco \xe2\x82\xac");
 }
 
 TEST(UnicodeText, ContainsIgnoresCaseAndDiacritics) {
