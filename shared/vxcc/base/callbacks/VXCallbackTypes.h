@@ -18,6 +18,8 @@ using VXRouteComputationHangingCallback = void (*)(int secondsWaited);
 using VXMetadataReadyCallback = void (*)(int version);
 // Slot 13: the new GPS accuracy level (1 poor, 2 medium, 3 good).
 using VXGpsAccuracyChangedCallback = void (*)(int level);
+// Slot 16: the id of the floating-car-data trip that just started.
+using VXFcdTripStartedCallback = void (*)(const char* tripId);
 // Slot 26: the server-like JSON answer and the integer route management passes with it.
 using VXServerLikeComputationCompleteCallback = void (*)(const char* answer, int value);
 // Slot 28: a view animation of `channel` (1 centre, 2 zoom, 4 rotation, 8 heading)
@@ -49,6 +51,7 @@ inline constexpr std::size_t kDriveHullCompleteSlot = 9;
 inline constexpr std::size_t kOnlineRouteComputationHangingSlot = 10;
 inline constexpr std::size_t kMetadataIsReadySlot = 11;
 inline constexpr std::size_t kGpsAccuracyChangedSlot = 13;
+inline constexpr std::size_t kFcdTripStartedSlot = 16;
 inline constexpr std::size_t kServerLikeComputationCompleteSlot = 26;
 inline constexpr std::size_t kAnimationsFinishedSlot = 28;
 inline constexpr std::size_t kTerrainTileForPositionDownloadedSlot = 29;

@@ -1,5 +1,6 @@
 #include "shared/vxcc/interface/data/VXFcdInterface.h"
 
+#include "shared/vxcc/base/callbacks/VXCallbackSetters.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
 #include "shared/vxcc/fcd/VXFcd.h"
@@ -38,4 +39,13 @@ int VX_EnableFcd(int enable) {
   }
   VXFcd_SetOnline(tessara::HTTP::HttpManager::getInstance().isOnline() ? 1 : 0);
   return 1;
+}
+
+void VX_SetDeviceOrientation(int orientation) {
+  vxApiLog("VX_SetDeviceOrientation");
+  VXFcd_SetDeviceOrientation(orientation);
+}
+
+void VX_SetFcdTripStartedCallback(VXFcdTripStartedCallback callback) {
+  setInterfaceCallback("VX_SetFcdTripStartedCallback", kFcdTripStartedSlot, callback);
 }
