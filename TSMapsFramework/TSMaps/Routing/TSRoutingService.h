@@ -16,6 +16,7 @@
 class TSAdvisorSettings;
 class TSMapView;
 class TSNavigationDelegate;
+class TSNavigationSettings;
 class TSNavigationStatusUpdater;
 class TSRouteSettings;
 class TSRoutingDelegate;
@@ -160,4 +161,38 @@ class TSRoutingService : public std::enable_shared_from_this<TSRoutingService> {
   static inline std::atomic<bool> afterRerouting_{false};
 
   // ---- Navigation control: declarations follow.
+  // Turn-by-turn navigation along the engine's current route, or free drive when the last
+  // route computation failed, and the advisor's language, voice files and picture colours.
+  // Main thread; the rerouting report reaches the navigation delegate on the main queue, the
+  // trip-started report on the engine's thread.
+ public:
+  // Absent settings stand for default ones. Always true.
+  bool startNavigationWithSettings(const std::shared_ptr<TSNavigationSettings>& settings);
+  // Applies what can change while navigating.
+  void changeNavigationSettings(const std::shared_ptr<TSNavigationSettings>& settings);
+  void stopNavigation();
+  // The advisor announces the current speed limit now, when a navigation delegate is set.
+  void giveNowSpeedLimitAudioInfo();
+  // Problems of the settings are logged and never stop the configuration.
+  void setAdvisorConfigurationSettings(std::shared_ptr<TSAdvisorSettings> settings);
+  // Null entries are skipped.
+  void setVisualAdviceConfigurations(
+      std::vector<std::shared_ptr<TSVisualAdviceConfiguration>> configurations);
+  void notifyReroutingStarted();
+  void notifyFCDIDWasComputed(const std::string& tripID);
+
+ private:
+  void applySpeedWarningThresholds(const TSNavigationSettings& settings);
+  // With zoom levels, automatic zoom over them; without, the default zoom fixed. A present
+  // list without an entry switches automatic zoom on at start and off when changing.
+  void applyZoomLevels(const TSNavigationSettings& settings, bool starting);
+  // Switches floating-car data when the setting differs from the remembered state.
+  static void applyFcdSetting(const TSNavigationSettings& settings);
+  float defaultNavigationZoomLevel() const;
+
+  static void reroutingReport();
+  static void fcdTripStartedReport(const char* tripID);
+
+  // Floating-car data is switched on when the kit starts.
+  static inline std::atomic<bool> fcdEnabled_{true};
 };
