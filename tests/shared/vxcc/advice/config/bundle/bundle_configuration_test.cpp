@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,21 @@ namespace {
 
 const std::string kConfigs = YPK_ADVISOR_CONFIGS;
 const std::string kEnglish = kConfigs + "/Languages/en_us/advisor_configfiles";
-const std::string kGerman = kConfigs + "/Languages/de/advisor_configfiles";
+
+// The speech folders the kit ships, by folder code, and whether a sentence of the language
+// writes its decimals with a comma.
+struct SpeechVoice {
+  const char* code;
+  bool decimalComma;
+};
+constexpr auto kSpeechVoices = std::to_array<SpeechVoice>({
+    {"en_us", false},
+    {"de", true},
+});
+
+std::string speechFolder(std::string_view code) {
+  return kConfigs + "/Languages/" + std::string(code) + "/advisor_configfiles";
+}
 
 // The types a maneuver of a route is described with; the far-ahead and continue sentences
 // have one template each under their bare word.
@@ -109,22 +124,23 @@ TEST(ShippedAdviceConfiguration, EveryVoiceFolderLoads) {
   EXPECT_EQ(sound.maxDistance(), 3000);
   EXPECT_FALSE(sound.referenceStreetNames().empty());
 
-  for (const std::string& folder : {kEnglish, kGerman}) {
-    SCOPED_TRACE(folder);
-    const TsAdvisorConfiguration speech = textToSpeech(folder);
+  for (const SpeechVoice& voice : kSpeechVoices) {
+    SCOPED_TRACE(voice.code);
+    const TsAdvisorConfiguration speech = textToSpeech(speechFolder(voice.code));
     EXPECT_EQ(speech.closedSufix(), "");
     EXPECT_FALSE(speech.plurals().empty());
+    EXPECT_EQ(speech.getValue(kUseCommaSeparatorKey) != nullptr, voice.decimalComma);
   }
-  // A German sentence writes its decimals with a comma.
-  EXPECT_NE(textToSpeech(kGerman).getValue(kUseCommaSeparatorKey), nullptr);
 }
 
 TEST(ShippedAdviceConfiguration, AnswersEveryKeyTheSentencesRead) {
   const std::vector<std::string> keys = keysTheSentencesRead();
-  const std::array<std::pair<const char*, TsAdvisorConfiguration>, 3> voices{
-      {{"en_us sound files", soundFiles()},
-       {"en_us speech", textToSpeech(kEnglish)},
-       {"de speech", textToSpeech(kGerman)}}};
+  std::vector<std::pair<std::string, TsAdvisorConfiguration>> voices;
+  voices.emplace_back("en_us sound files", soundFiles());
+  for (const SpeechVoice& speech : kSpeechVoices) {
+    voices.emplace_back(std::string(speech.code) + " speech",
+                        textToSpeech(speechFolder(speech.code)));
+  }
   for (const auto& [voice, configuration] : voices) {
     for (const std::string& key : keys) {
       const std::string* value = configuration.getValue(key);
@@ -313,29 +329,31 @@ TEST(ShippedAdviceConfiguration, AmericanEnglishComposesEveryNumberUpToFourDigit
 }
 
 TEST(ShippedAdviceConfiguration, WordRulesPutStreetsAndRoadsIntoTheSentence) {
-  const TsAdvisorConfiguration german = textToSpeech(kGerman);
-  const TsAdvisorConfiguration english = textToSpeech(kEnglish);
   struct Case {
-    const TsAdvisorConfiguration* configuration;
+    const char* code;
     const char* placeholder;
     const char* value;
     const char* said;
   };
-  const std::array<Case, 9> cases{{
-      {&german, "$name", "Hauptstraße", "in die Hauptstraße"},
-      {&german, "$name", "Marktplatz", "auf den Marktplatz"},
-      {&german, "$name", "Kirchweg", "in den Kirchweg"},
-      {&german, "$name", "Boulevard des Moulins", "in den Boulevard des Moulins"},
-      {&german, "$name", "Avenue de la Costa", "in die Avenue de la Costa"},
-      {&german, "$name", "Escalier de la Costa", "Richtung Escalier de la Costa"},
-      {&english, "$ref", "A8", "the A8"},
-      {&english, "$ref", "I-95", "I-95"},
-      {&english, "$name", "Pacific Coast Highway", "the Pacific Coast Highway"},
-  }};
+  const auto cases = std::to_array<Case>({
+      {"de", "$name", "Hauptstraße", "in die Hauptstraße"},
+      {"de", "$name", "Marktplatz", "auf den Marktplatz"},
+      {"de", "$name", "Kirchweg", "in den Kirchweg"},
+      {"de", "$name", "Boulevard des Moulins", "in den Boulevard des Moulins"},
+      {"de", "$name", "Avenue de la Costa", "in die Avenue de la Costa"},
+      {"de", "$name", "Escalier de la Costa", "Richtung Escalier de la Costa"},
+      {"en_us", "$ref", "A8", "the A8"},
+      {"en_us", "$ref", "I-95", "I-95"},
+      {"en_us", "$name", "Pacific Coast Highway", "the Pacific Coast Highway"},
+  });
+  std::map<std::string, TsAdvisorConfiguration> voices;
   for (const Case& c : cases) {
+    if (!voices.contains(c.code)) {
+      voices.emplace(c.code, textToSpeech(speechFolder(c.code)));
+    }
     std::string word = c.value;
-    c.configuration->syntaxRules().apply(placeholderCode(c.placeholder), word);
-    EXPECT_EQ(word, c.said);
+    voices.at(c.code).syntaxRules().apply(placeholderCode(c.placeholder), word);
+    EXPECT_EQ(word, c.said) << c.code;
   }
 }
 
