@@ -13,3 +13,9 @@ void VX_ClearTracks() {
   renderer->tracksLayer().clear();
   VXEngineState::instance().raiseRedraw();
 }
+
+bool VX_CreateRouteFromGpsPoints(const std::vector<VXTracksPoint>& /*points*/, int /*routeMode*/,
+                                 int /*routeOutputFlags*/, int /*render*/) {
+  vxApiLog("VX_CreateRouteFromGpsPoints");
+  return false;
+}

@@ -18,3 +18,5 @@ void VX_SetTrafficIncidentsZoomThreshold(int32_t useGivenZoom, uint32_t minZoom)
   vxApiLog("VX_SetTrafficIncidentsZoomThreshold %d MinZoom = %d", useGivenZoom,
            static_cast<int>(minZoom));
 }
+
+void VX_SetTrafficRouting(int32_t mode) { vxApiLog("VX_SetTrafficRouting %d", mode); }

@@ -19,3 +19,6 @@ bool VX_GetTrafficIncidentPOIByPos(double mercatorX, double mercatorY, int32_t v
 // Shows incident markers from `minZoom` on when `useGivenZoom` is 1, else from the style's
 // zoom; changes nothing without a traffic manager.
 void VX_SetTrafficIncidentsZoomThreshold(int32_t useGivenZoom, uint32_t minZoom);
+// The live-traffic mode of routing: 0 off, 1 incidents, 2 flow, 3 flow and incidents. Writes
+// its API line; routing uses no live traffic while the engine has no traffic manager.
+void VX_SetTrafficRouting(int32_t mode);
