@@ -29,6 +29,8 @@ struct SpeechVoice {
 constexpr auto kSpeechVoices = std::to_array<SpeechVoice>({
     {"en_us", false},
     {"de", true},
+    {"en", false},
+    {"da", true},
 });
 
 std::string speechFolder(std::string_view code) {
@@ -345,6 +347,12 @@ TEST(ShippedAdviceConfiguration, WordRulesPutStreetsAndRoadsIntoTheSentence) {
       {"en_us", "$ref", "A8", "the A8"},
       {"en_us", "$ref", "I-95", "I-95"},
       {"en_us", "$name", "Pacific Coast Highway", "the Pacific Coast Highway"},
+      {"en", "$ref", "M25", "the M25"},
+      {"en", "$nameOrRef", "A8", "the A8"},
+      {"en", "$nameOrRef", "Avenue de la Costa", "Avenue de la Costa"},
+      {"en", "$name", "Moyenne Corniche", "the Moyenne Corniche"},
+      {"da", "$ref", "21", "rute 21"},
+      {"da", "$nameOrRef", "E45", "E45"},
   });
   std::map<std::string, TsAdvisorConfiguration> voices;
   for (const Case& c : cases) {
