@@ -1,0 +1,10 @@
+#include "platform/speech/AudioSession.h"
+
+namespace platform {
+
+AudioSession& AudioSession::shared() {
+  static AudioSession session;
+  return session;
+}
+
+}  // namespace platform
