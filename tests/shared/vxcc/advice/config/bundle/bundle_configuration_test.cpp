@@ -11,6 +11,7 @@
 #include "shared/vxcc/advice/config/AdvicePlaceholders.h"
 #include "shared/vxcc/advice/config/AdviceType.h"
 #include "shared/vxcc/advice/config/AdviceUnits.h"
+#include "shared/vxcc/advice/config/AudioSentence.h"
 #include "shared/vxcc/advice/config/AdviceWords.h"
 #include "shared/vxcc/advice/config/SpellForAudio.h"
 #include "shared/vxcc/advice/config/TsAdvisorConfiguration.h"
@@ -31,6 +32,7 @@ constexpr auto kSpeechVoices = std::to_array<SpeechVoice>({
     {"de", true},
     {"en", false},
     {"da", true},
+    {"pt", true},
 });
 
 std::string speechFolder(std::string_view code) {
@@ -353,6 +355,11 @@ TEST(ShippedAdviceConfiguration, WordRulesPutStreetsAndRoadsIntoTheSentence) {
       {"en", "$name", "Moyenne Corniche", "the Moyenne Corniche"},
       {"da", "$ref", "21", "rute 21"},
       {"da", "$nameOrRef", "E45", "E45"},
+      {"pt", "$name", "Rua Augusta", "a Rua Augusta"},
+      {"pt", "$name", "Boulevard des Moulins", "o Boulevard des Moulins"},
+      {"pt", "$name", "Viaduto Duarte Pacheco", "o Viaduto Duarte Pacheco"},
+      {"pt", "$ref", "A1", "na A1"},
+      {"pt", "$ref", "IC19", "no IC19"},
   });
   std::map<std::string, TsAdvisorConfiguration> voices;
   for (const Case& c : cases) {
@@ -362,6 +369,29 @@ TEST(ShippedAdviceConfiguration, WordRulesPutStreetsAndRoadsIntoTheSentence) {
     std::string word = c.value;
     voices.at(c.code).syntaxRules().apply(placeholderCode(c.placeholder), word);
     EXPECT_EQ(word, c.said) << c.code;
+  }
+}
+
+// The word a count is said with, where a language's forms go beyond one and many.
+TEST(ShippedAdviceConfiguration, PluralsGiveEachCountItsWordForm) {
+  struct Case {
+    const char* code;
+    const char* key;
+    float count;
+    const char* word;
+  };
+  const auto cases = std::to_array<Case>({
+      {"pt", "unit_km", 1.0f, "quilómetro"},
+      {"pt", "unit_km", 1.5f, "quilómetros"},
+      {"pt", "km_per_hour", 50.0f, "quilómetros por hora"},
+  });
+  std::map<std::string, TsAdvisorConfiguration> voices;
+  for (const Case& c : cases) {
+    if (!voices.contains(c.code)) {
+      voices.emplace(c.code, textToSpeech(speechFolder(c.code)));
+    }
+    EXPECT_EQ(pluralWord(voices.at(c.code), c.count, c.key), c.word)
+        << c.code << " " << c.key << " " << c.count;
   }
 }
 
