@@ -1,19 +1,21 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "TSMapsFramework/TSMaps/Routing/TSNavigationDelegate.h"
 #include "platform/runloop/SerialQueue.h"
 #include "shared/vxcc/positioning/following/VXRouteState.h"
 #include "shared/vxcc/positioning/records/VXFreedriveState.h"
 
-class TSNavigationDelegate;
 class TSNavigationSettings;
 class TSRouteState;
+class TSRoutingService;
 
 // Turns the engine's navigation reports into calls of the navigation delegate. It keeps
 // the values last reported in lastRouteState, compares each report with them and tells the
@@ -83,14 +85,25 @@ class TSNavigationStatusUpdater : public std::enable_shared_from_this<TSNavigati
   static void trafficUpdateCallback(const VXTrafficUpdateData* update);
   static std::shared_ptr<TSNavigationStatusUpdater> current();
 
+  using DelegateCall = std::function<void(TSNavigationDelegate&, TSRoutingService&)>;
+  // The delegate when there is one and it implements the method, else null.
+  std::shared_ptr<TSNavigationDelegate> delegateAnswering(TSNavigationDelegate::Method method) const;
+  // Queues the call on the main queue, where the delegate is read again: one gone by then
+  // gets no call.
+  void tellOnMainQueue(DelegateCall call);
+  // Whether a value differs from the stored one; an absent one differs from every value.
+  static bool differsFrom(const std::optional<std::string>& stored, const std::string& value);
+  // The destination advice types, which make the current advice the last one.
+  static bool isLastAdviceType(int type);
+
   // Reports worked off on the navigation queue.
   void updateCurrentRouteStatus(const VXRouteState& state);
   void updateFreeDriveStatus(const VXFreedriveState& state);
-  void workOffRouteState(const VXRouteState& state, TSRouteState& last);
+  void workOffRouteState(const VXRouteState& state, const std::shared_ptr<TSRouteState>& lastState);
 
   // The update family: compare with lastRouteState, tell the delegate on a change, store.
   void updateCurrentCountryCode(const std::string& code, TSRouteState& last);
-  void updateAdviceID(int adviceID, TSRouteState& last);
+  void updateAdviceID(int adviceID, const std::shared_ptr<TSRouteState>& last);
   void updateCurrentStreetName(const std::string& name, int streetType,
                                const std::string& countryCode, TSRouteState& last);
   void updateNextStreetName(const std::string& name, int streetType,
