@@ -133,7 +133,7 @@ class TSRoutingService : public std::enable_shared_from_this<TSRoutingService> {
   TSRoutingService();
 
   void sendRouteFailure(int32_t errorCode);
-  void sendServerLikeAnswer(int requestNumber);
+  void sendServerLikeAnswer();
 
   static void routeCompleteReport(int status, int routeId, int distance, int time,
                                   int corridorFlag);
