@@ -9,6 +9,7 @@
 #include "TSMapsFramework/TSMaps/Common/route/TSRouteSettings.h"
 #include "TSMapsFramework/TSMaps/Routing/TSRouteRequestOptions.h"
 #include "TSMapsFramework/TSMaps/Routing/TSRoutingDelegate.h"
+#include "TSMapsFramework/TSMaps/Routing/speech/TSAdvisorSettings.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/TSMapViewManager.h"
 #include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
@@ -58,7 +59,8 @@ std::shared_ptr<TSRoutingService> TSRoutingService::sharedInstance() {
     service = std::shared_ptr<TSRoutingService>(new TSRoutingService());
     sharedService() = service;
   }
-  // Outside the lock: the reports read the shared instance.
+  // Outside the lock: configuring the advisor logs, and the reports read the shared instance.
+  service->setAdvisorConfigurationSettings(TSAdvisorSettings::advisorSettings());
   VX_SetRouteCompleteCallback(&TSRoutingService::routeCompleteReport);
   VX_SetAllRoutesCompletedCallback(&TSRoutingService::allRoutesCompletedReport);
   VX_SetOnlineRouteComputationHangingCallback(&TSRoutingService::routeComputationHangingReport);
