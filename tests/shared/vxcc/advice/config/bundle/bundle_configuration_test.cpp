@@ -11,8 +11,8 @@
 #include "shared/vxcc/advice/config/AdvicePlaceholders.h"
 #include "shared/vxcc/advice/config/AdviceType.h"
 #include "shared/vxcc/advice/config/AdviceUnits.h"
-#include "shared/vxcc/advice/config/AudioSentence.h"
 #include "shared/vxcc/advice/config/AdviceWords.h"
+#include "shared/vxcc/advice/config/AudioSentence.h"
 #include "shared/vxcc/advice/config/SpellForAudio.h"
 #include "shared/vxcc/advice/config/TsAdvisorConfiguration.h"
 
@@ -33,6 +33,7 @@ constexpr auto kSpeechVoices = std::to_array<SpeechVoice>({
     {"en", false},
     {"da", true},
     {"pt", true},
+    {"ro", true},
 });
 
 std::string speechFolder(std::string_view code) {
@@ -360,6 +361,11 @@ TEST(ShippedAdviceConfiguration, WordRulesPutStreetsAndRoadsIntoTheSentence) {
       {"pt", "$name", "Viaduto Duarte Pacheco", "o Viaduto Duarte Pacheco"},
       {"pt", "$ref", "A1", "na A1"},
       {"pt", "$ref", "IC19", "no IC19"},
+      {"ro", "$name", "Strada Lipscani", "pe Strada Lipscani"},
+      {"ro", "$name", "Piața Unirii", "în Piața Unirii"},
+      {"ro", "$ref", "A1", "pe autostrada A1"},
+      {"ro", "$ref", "DN7", "pe drumul național DN7"},
+      {"ro", "$ref", "D6007", "pe D6007"},
   });
   std::map<std::string, TsAdvisorConfiguration> voices;
   for (const Case& c : cases) {
@@ -384,6 +390,12 @@ TEST(ShippedAdviceConfiguration, PluralsGiveEachCountItsWordForm) {
       {"pt", "unit_km", 1.0f, "quilómetro"},
       {"pt", "unit_km", 1.5f, "quilómetros"},
       {"pt", "km_per_hour", 50.0f, "quilómetros por hora"},
+      {"ro", "unit_km", 1.0f, "kilometru"},
+      {"ro", "unit_km", 1.5f, "kilometri"},
+      {"ro", "unit_m", 110.0f, "metri"},
+      {"ro", "unit_m", 120.0f, "de metri"},
+      {"ro", "unit_km", 100.0f, "de kilometri"},
+      {"ro", "minute", 20.0f, "de minute"},
   });
   std::map<std::string, TsAdvisorConfiguration> voices;
   for (const Case& c : cases) {
