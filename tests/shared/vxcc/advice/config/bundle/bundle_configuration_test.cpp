@@ -39,6 +39,8 @@ constexpr auto kSpeechVoices = std::to_array<SpeechVoice>({
     {"fr", true},
     {"pl", true},
     {"ru", true},
+    {"hu", true},
+    {"tr", true},
 });
 
 std::string speechFolder(std::string_view code) {
@@ -399,6 +401,21 @@ TEST(ShippedAdviceConfiguration, WordRulesPutStreetsAndRoadsIntoTheSentence) {
       {"ru", "$name", "Boulevard des Moulins", "на Boulevard des Moulins"},
       {"ru", "$ref", "М-11", "по магистрали М-11"},
       {"ru", "$ref", "A8", "по трассе A8"},
+      {"hu", "$name", "Fő utca", "a Fő utca felé"},
+      {"hu", "$name", "Andrássy út", "az Andrássy út felé"},
+      {"hu", "$name", "Boulevard des Moulins", "a Boulevard des Moulins felé"},
+      {"hu", "$nameOrRef", "Győr", "Győr irányába"},
+      {"hu", "$ref", "M1", "az M1-es úton"},
+      {"hu", "$ref", "M3", "az M3-as úton"},
+      {"hu", "$ref", "5", "az 5-ös úton"},
+      {"hu", "$ref", "10", "a 10-es úton"},
+      {"hu", "$ref", "D6007", "a D6007-es úton"},
+      {"hu", "$ref", "M0", "az M0-s úton"},
+      {"tr", "$name", "Atatürk Caddesi", "Atatürk Caddesi yönünde"},
+      {"tr", "$nameOrRef", "Ankara", "Ankara yönüne"},
+      {"tr", "$ref", "O-4", "O-4 otoyolu"},
+      {"tr", "$ref", "D100", "D100 karayolu"},
+      {"tr", "$ref", "E80", "E80 yolu"},
   });
   std::map<std::string, TsAdvisorConfiguration> voices;
   for (const Case& c : cases) {
@@ -451,6 +468,12 @@ TEST(ShippedAdviceConfiguration, PluralsGiveEachCountItsWordForm) {
       {"ru", "minute", 14.0f, "минут"},
       {"ru", "hour", 3.0f, "часа"},
       {"ru", "km_per_hour", 101.0f, "километр в час"},
+      {"hu", "unit_km", 1.0f, "kilométer"},
+      {"hu", "unit_km", 2.5f, "kilométer"},
+      {"hu", "minute", 20.0f, "perc"},
+      {"tr", "unit_m", 300.0f, "metre"},
+      {"tr", "unit_km", 1.5f, "kilometre"},
+      {"tr", "hour", 2.0f, "saat"},
   });
   std::map<std::string, TsAdvisorConfiguration> voices;
   for (const Case& c : cases) {
