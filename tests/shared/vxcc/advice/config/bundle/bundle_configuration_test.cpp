@@ -41,6 +41,8 @@ constexpr auto kSpeechVoices = std::to_array<SpeechVoice>({
     {"ru", true},
     {"hu", true},
     {"tr", true},
+    {"es", true},
+    {"it", true},
 });
 
 std::string speechFolder(std::string_view code) {
@@ -416,6 +418,17 @@ TEST(ShippedAdviceConfiguration, WordRulesPutStreetsAndRoadsIntoTheSentence) {
       {"tr", "$ref", "O-4", "O-4 otoyolu"},
       {"tr", "$ref", "D100", "D100 karayolu"},
       {"tr", "$ref", "E80", "E80 yolu"},
+      {"es", "$name", "Calle de Alcalá", "la Calle de Alcalá"},
+      {"es", "$name", "Paseo de la Castellana", "el Paseo de la Castellana"},
+      {"es", "$name", "Boulevard des Moulins", "el Boulevard des Moulins"},
+      {"es", "$ref", "AP-7", "la AP-7"},
+      {"it", "$name", "Via Roma", "in Via Roma"},
+      {"it", "$name", "Lungomare Vittorio Emanuele", "sul Lungomare Vittorio Emanuele"},
+      {"it", "$name", "Galleria Vittorio", "nella Galleria Vittorio"},
+      {"it", "$ref", "A10", "sull'A10"},
+      {"it", "$ref", "SS1", "sulla SS1"},
+      {"it", "$ref", "B12", "su B12"},
+      {"it", "$nameOrRef", "A10", "l'A10"},
   });
   std::map<std::string, TsAdvisorConfiguration> voices;
   for (const Case& c : cases) {
@@ -474,6 +487,7 @@ TEST(ShippedAdviceConfiguration, PluralsGiveEachCountItsWordForm) {
       {"tr", "unit_m", 300.0f, "metre"},
       {"tr", "unit_km", 1.5f, "kilometre"},
       {"tr", "hour", 2.0f, "saat"},
+      {"it", "unit_mi", 2.0f, "miglia"},
   });
   std::map<std::string, TsAdvisorConfiguration> voices;
   for (const Case& c : cases) {
