@@ -1,14 +1,16 @@
 // Bytes become a sentence template, a street name, a road reference and an exit number,
-// said for one fixed maneuver in sound files and in speech, in American English and in
-// German; the tokens are turned into plain text, and numbers taken from the bytes are
+// said for one fixed maneuver in sound files and in speech, in every language the kit
+// ships; the tokens are turned into plain text, and numbers taken from the bytes are
 // spelled, rounded as distances and said as times. Nothing may crash, and a map text is
 // said as it stands.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,12 +57,18 @@ std::vector<AdviceVoice> loadVoices() {
   sounds->setResourcesFolder(bundle);
   sounds->load(languages + "en_us/advisor_configfiles");
   voices.push_back(voiceOf(sounds, false));
-  for (const char* language : {"en_us", "de"}) {
+  // Every language folder, in a fixed order so that a crash replays with the same voices.
+  std::vector<std::string> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(languages)) {
+    folders.push_back((entry.path() / "advisor_configfiles").string());
+  }
+  std::sort(folders.begin(), folders.end());
+  for (const std::string& folder : folders) {
     auto speech = std::make_shared<TsAdvisorConfiguration>();
     speech->setResourcesFolder(bundle);
-    speech->setTextToSpeechFolder(languages + language + "/advisor_configfiles");
-    speech->loadTextToSpeech();
-    voices.push_back(voiceOf(speech, true));
+    if (speech->setTextToSpeechFolder(folder) && speech->loadTextToSpeech()) {
+      voices.push_back(voiceOf(speech, true));
+    }
   }
   return voices;
 }
