@@ -1,23 +1,19 @@
 #include "app/demo/MapViewDemo.h"
 
-#include <unistd.h>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/places/TSAnnotation.h"
 #include "TSMapsFramework/TSMaps/Common/setup/TSAPIUtils.h"
-#include "TSMapsFramework/TSMaps/Common/setup/TSKitException.h"
-#include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/View/TSMapView.h"
 #include "TSMapsFramework/TSMaps/View/controls/TSMapScaleView.h"
 #include "app/demo/DemoFrames.h"
+#include "app/demo/KitDemoStart.h"
 #include "app/demo/MapViewDemoPlaces.h"
 #include "platform/runloop/MainLoop.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/toolkit/NavigationController.h"
 #include "platform/ui/toolkit/Rendering.h"
 #include "platform/ui/toolkit/TouchSynthesizer.h"
@@ -30,7 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kMonacoVersion = "20150413";
 constexpr platform::Rect kWindowFrame{{0, 0}, {320, 480}};
 // The window draws its status strip over the top of the screen: the map lies below it.
 constexpr platform::Rect kMapFrame{{0, platform::NavigationController::kStatusStripHeight},
@@ -42,18 +37,6 @@ constexpr float kPlacesZoom = 16.0f;
 // A map at rest: every visible tile drawn and no frame for this long.
 constexpr std::chrono::milliseconds kQuietTime{500};
 constexpr std::chrono::seconds kSettleLimit{30};
-constexpr std::chrono::seconds kKitStartLimit{30};
-
-// The compiled map data: YPK_DATA_DIR when set, else the build's "data" folder beside the
-// application's.
-std::filesystem::path monacoVersionFolder() {
-  if (const char* dir = std::getenv("YPK_DATA_DIR"); dir != nullptr && *dir != '\0') {
-    return std::filesystem::path(dir) / "maps" / "v1" / kMonacoVersion;
-  }
-  std::error_code error;
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  return executable.parent_path().parent_path() / "data" / "maps" / "v1" / kMonacoVersion;
-}
 
 // Frames and the time one step of the demo took until the map was at rest. The window
 // holds nothing but the map view, so each change of its picture is one presented frame.
@@ -155,47 +138,8 @@ int runMapViewDemo(const std::filesystem::path& outputFolder, bool window, std::
   std::error_code error;
   std::filesystem::create_directories(outputFolder, error);
   const auto output = std::filesystem::absolute(outputFolder, error);
-  const std::filesystem::path source = monacoVersionFolder();
-  if (!std::filesystem::is_directory(source)) {
-    err << "yonderpicks: no compiled Monaco map version at " << source.string() << '\n';
-    return 1;
-  }
   // A fresh home of its own, with the version copied into the kit's data folder.
-  const std::filesystem::path home = output / "map-view-home";
-  std::filesystem::remove_all(home, error);
-  ::setenv("YPK_HOME", home.c_str(), 1);
-  const std::filesystem::path caches = home / "Library" / "Caches" / "maps";
-  std::filesystem::create_directories(caches / "v1", error);
-  std::filesystem::copy(source, caches / "v1" / kMonacoVersion,
-                        std::filesystem::copy_options::recursive, error);
-  if (error) {
-    err << "yonderpicks: cannot copy the Monaco map version: " << error.message() << '\n';
-    return 1;
-  }
-
-  platform::MainLoop::bindToCurrentThread();
-  platform::Screen::main().setBoundsSize(kWindowFrame.size);
-  platform::Screen::main().setScale(kScreenScale);
-
-  // Offline, with no host configured: nothing is contacted.
-  auto settings = TSMapsInitSettings::mapsInitSettings();
-  settings->setCachesPath(caches.string());
-  settings->setConnectivityMode(1);
-  TSMapsService& kit = TSMapsService::sharedInstance();
-  try {
-    kit.initializeTSMapsWithAPIKey(std::nullopt, settings);
-  } catch (const TSKitException& exception) {
-    err << "yonderpicks: the map kit did not start: " << exception.name() << ": "
-        << exception.reason() << '\n';
-    return 1;
-  }
-  if (!platform::MainLoop::runUntil(
-          [&] {
-            const auto versions = kit.mapsVersioningManager();
-            return versions != nullptr && versions->currentMapVersion() == kMonacoVersion;
-          },
-          kKitStartLimit)) {
-    err << "yonderpicks: the map kit did not take the Monaco map version\n";
+  if (!startKitOnScratchMonaco(output / "map-view-home", kWindowFrame.size, kScreenScale, err)) {
     return 1;
   }
 
