@@ -40,6 +40,11 @@ constexpr int kPositionIconNavigationArrow = 12;
 constexpr int kFixedZoomDurationMilliseconds = 500;
 constexpr float kDefaultZoomMaximumSpeed = 1000.0f;
 
+// Set while this thread tells the navigation delegate of a started trip. The report runs
+// under the trip slot's lock, which is not recursive: a delegate that starts or stops
+// navigation from inside it must not set that slot again, so the report stays registered.
+thread_local bool reportingTripStart = false;
+
 // The engine's positioners by navigation type: real, simulation, replay.
 int positionerForNavigationType(TSNavigationType type) {
   switch (type) {
@@ -129,7 +134,9 @@ bool TSRoutingService::startNavigationWithSettings(
                                                           : kPositionIconNavigationArrow);
   VX_ShowStreetNamesAsPopups(settings->showStreetNamePopUpsOnRoute() ? 1 : 0);
   VX_SetDeviceOrientation(TSUtils::fcdDeviceOrientation());
-  VX_SetFcdTripStartedCallback(&TSRoutingService::fcdTripStartedReport);
+  if (!reportingTripStart) {
+    VX_SetFcdTripStartedCallback(&TSRoutingService::fcdTripStartedReport);
+  }
   // Without the bundle folder the engine reloads from its configuration folder.
   VX_ReloadAdvicePlacesConfigFile(
       TSUtils::advicePlacesConfigFileForTransportMode(settings->transportMode()).value_or(""));
@@ -175,7 +182,9 @@ void TSRoutingService::stopNavigation() {
     updater->stopUpdatingRouteStatus();
     updater.reset();
   }
-  VX_SetFcdTripStartedCallback(nullptr);
+  if (!reportingTripStart) {
+    VX_SetFcdTripStartedCallback(nullptr);
+  }
   VX_SetMatchedMode(0);
   VX_Navigate(0);
   VX_DebugPositions(0, 0);
@@ -334,5 +343,7 @@ void TSRoutingService::reroutingReport() {
 }
 
 void TSRoutingService::fcdTripStartedReport(const char* tripID) {
+  reportingTripStart = true;
   sharedInstance()->notifyFCDIDWasComputed(tripID != nullptr ? tripID : "");
+  reportingTripStart = false;
 }
