@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -116,8 +117,23 @@ TEST_F(RoutingServiceQueriesTest, AnAdvicePictureNeedsACrossing) {
   turn.setCrossingDescriptor(crossing);
   const auto image = service->visualAdviceImageForRouteAdvice(turn, *colors);
   ASSERT_NE(image, nullptr);
-  EXPECT_GT(image->pixelWidth(), 0);
   EXPECT_TRUE(std::filesystem::is_regular_file(file));
+  using Pixel = std::array<uint8_t, 4>;
+  EXPECT_EQ(image->pixel(0, 0), (Pixel{0, 0, 255, 255}));
+  bool routeDrawn = false;
+  for (int y = 0; y < image->pixelHeight() && !routeDrawn; ++y) {
+    for (int x = 0; x < image->pixelWidth() && !routeDrawn; ++x) {
+      routeDrawn = image->pixel(x, y) == Pixel{255, 0, 0, 255};
+    }
+  }
+  EXPECT_TRUE(routeDrawn);
+
+  // Once the engine is gone nothing is drawn, and the picture of the last junction is neither
+  // returned nor touched.
+  const auto written = std::filesystem::last_write_time(file);
+  VX_Finalize();
+  EXPECT_EQ(service->visualAdviceImageForRouteAdvice(turn, *colors), nullptr);
+  EXPECT_EQ(std::filesystem::last_write_time(file), written);
 }
 
 TEST_F(RoutingServiceQueriesTest, RouteChangesAndTheCacheReachTheEngineAndTheLog) {
