@@ -73,6 +73,13 @@ TEST_F(RoutingServiceRequestsTest, RefusedRequestsFailAtOnceWithoutReachingTheEn
     EXPECT_EQ(delegate->failures.back().errorCode, row.errorCode);
     EXPECT_EQ(newApiLines().find("VX_SetRouteLongLat"), std::string::npos);
   }
+  EXPECT_EQ(countOf(kitLog(), "Sending route calculation failed callback."), 2u);
+}
+
+TEST_F(RoutingServiceRequestsTest, WithoutTheAdviceFolderThePlacesReloadFromTheEngineFolder) {
+  bundle.removeAdvisorConfigs();
+  service->calculateRoute(*demoRoute());
+  EXPECT_NE(newApiLines().find("\tVX_ReloadAdvicePlacesConfigFile \n"), std::string::npos);
 }
 
 TEST_F(RoutingServiceRequestsTest, WithoutAFailureReportNoRouteCountsAsOne) {
