@@ -1,0 +1,142 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "TSMapsFramework/TSMaps/Common/route/TSNavigationSettings.h"
+#include "TSMapsFramework/TSMaps/Routing/TSNavigationStatusUpdater.h"
+#include "TSMapsFramework/TSMaps/Routing/TSRouteState.h"
+#include "TSMapsFramework/TSMaps/Routing/TSRoutingService.h"
+#include "TSMapsFramework/TSMaps/Routing/speech/TSTTSPlayer.h"
+#include "platform/notifications/NotificationCenter.h"
+#include "platform/runloop/MainLoop.h"
+#include "shared/vxcc/advice/VXAdviceCallbacks.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "tests/TSMapsFramework/TSMaps/Routing/RecordingNavigationDelegate.h"
+#include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
+
+// What the speech player was asked to speak.
+class RecordingPlayerDelegate : public TSTTSPlayerDelegate {
+ public:
+  bool respondsTo(Method method) const override { return method == Method::WillPlayUtterance; }
+  void TTSPlayerWillPlayUtterance(
+      TSTTSPlayer&, const std::shared_ptr<platform::SpeechUtterance>& utterance) override {
+    std::lock_guard lock(mutex_);
+    spoken_.push_back(utterance->speechString());
+  }
+  std::vector<std::string> spoken() const {
+    std::lock_guard lock(mutex_);
+    return spoken_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> spoken_;
+};
+
+// The kit started on the Monaco version with its default advisor (American English sound
+// files), a started status updater with a recording delegate, and the engine's navigation
+// slots invoked by hand. The test's thread is the main thread.
+class NavigationStatusUpdaterFixture : public KitServiceFixture {
+ protected:
+  void SetUp() override {
+    KitServiceFixture::SetUp();
+    addLocalMonacoVersion();
+    std::atomic<bool> ready{false};
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        "LibraryInitializedNotification",
+        [&](const platform::Notification&) { ready.store(true); });
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return ready.load(); }));
+    service = TSRoutingService::sharedInstance();
+    TSTTSPlayer::sharedInstance()->setDelegate(player);
+    updater = TSNavigationStatusUpdater::create();
+    queue = updater->navigationDispatchQueue();
+    delegate->navigationQueue = queue;
+    updater->startUpdatingRouteStatus(*TSNavigationSettings::navigationSettings());
+    updater->setDelegate(delegate);
+  }
+
+  void TearDown() override {
+    settle();
+    updater.reset();
+    service.reset();
+    TSRoutingService::releaseSharedInstanceForTesting();
+    TSTTSPlayer::releaseSharedInstanceForTesting();
+    KitServiceFixture::TearDown();
+  }
+
+  // Advice as text to speak instead of sound files.
+  void switchSpeechOn() {
+    auto settings = std::make_shared<TSAdvisorSettings>();
+    settings->setAdvisorType(1);
+    service->setAdvisorConfigurationSettings(settings);
+    ASSERT_TRUE(VX_TextToSpeechEnabled());
+  }
+
+  static void report(const VXRouteState& state) {
+    VXCallbackRegistry::instance().invoke<VXRouteStateCallback>(kRouteStateSlot, state);
+  }
+  static void reportFreeDrive(const VXFreedriveState& state) {
+    VXCallbackRegistry::instance().invoke<VXFreedriveStateCallback>(kFreedriveStateSlot, state);
+  }
+  static void reportNewAdvice(const std::vector<std::string>& files, const std::string& text) {
+    VXCallbackRegistry::instance().invoke<VXSignalNewAdviceCallback>(kSignalNewAdviceSlot, files,
+                                                                     0, text);
+  }
+  static void reportSpeed(int status, const std::vector<std::string>& files,
+                          const std::string& text) {
+    VXCallbackRegistry::instance().invoke<VXSpeedExceededCallback>(kSpeedExceededSlot, status,
+                                                                   files, text);
+  }
+
+  // Works off what the navigation queue holds, then every main-queue job that came of it.
+  void settle() {
+    queue->sync([] {});
+    while (platform::MainLoop::runOnce() > 0) {
+    }
+  }
+
+  // A route state in Monaco, ahead of a right turn into a second street.
+  static VXRouteState routeState() {
+    VXRouteState state;
+    state.distanceToDestination = 1234.9;
+    state.currentSpeed = 12.5;
+    state.currentSpeedLimit = 13.9;
+    state.countryCode = "MC";
+    state.viaPoints.resize(1);
+    VXAdviceInfoExport& current = state.currentAdvice;
+    current.type = 13;
+    current.timeToDestination = 140;
+    current.distanceToManeuver = 300;
+    current.maneuverIndex = 2;
+    current.streetName = "Boulevard Albert 1er";
+    current.nextStreetName = "Avenue d'Ostende";
+    current.maneuverRoadType = 3;
+    current.nextRoadType = 4;
+    current.direction = 2;
+    current.audioText = "In 300 metres turn right";
+    current.audioTokens = {"in", "300", "metres", "right"};
+    VXAdviceInfoExport& next = state.nextAdvice;
+    next.type = 12;
+    next.maneuverIndex = 3;
+    next.distanceToManeuver = 500;
+    next.nextStreetName = "Quai Antoine 1er";
+    next.nextRoadType = 5;
+    next.direction = 6;
+    next.audioText = "Then keep left";
+    return state;
+  }
+
+  std::shared_ptr<TSRoutingService> service;
+  std::shared_ptr<TSNavigationStatusUpdater> updater;
+  std::shared_ptr<platform::SerialQueue> queue;
+  std::shared_ptr<RecordingNavigationDelegate> delegate =
+      std::make_shared<RecordingNavigationDelegate>();
+  std::shared_ptr<RecordingPlayerDelegate> player = std::make_shared<RecordingPlayerDelegate>();
+};
