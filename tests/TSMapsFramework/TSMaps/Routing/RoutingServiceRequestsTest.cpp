@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -74,6 +76,19 @@ TEST_F(RoutingServiceRequestsTest, RefusedRequestsFailAtOnceWithoutReachingTheEn
     EXPECT_EQ(newApiLines().find("VX_SetRouteLongLat"), std::string::npos);
   }
   EXPECT_EQ(countOf(kitLog(), "Sending route calculation failed callback."), 2u);
+}
+
+TEST_F(RoutingServiceRequestsTest, HostileSettingsArePassedOnAsGiven) {
+  auto settings = demoRoute();
+  settings->setStartCoordinate({std::nan(""), std::numeric_limits<double>::infinity()});
+  settings->setMaximumReturnedRoutes(4'000'000'000u);
+  settings->setRouteCorridorWidth(-1);
+  settings->setRouteMode(static_cast<TSRouteMode>(99));
+  settings->setRouteConnectionMode(static_cast<TSRouteConnectionMode>(-4));
+  service->calculateRoute(*settings);
+  EXPECT_EQ(countOf(newApiLines(), "\tVX_SetRouteLongLat\n"), 1u);
+  platform::MainLoop::runFor(std::chrono::milliseconds(0));
+  EXPECT_EQ(routeCount(), 0u);
 }
 
 TEST_F(RoutingServiceRequestsTest, WithoutTheAdviceFolderThePlacesReloadFromTheEngineFolder) {
