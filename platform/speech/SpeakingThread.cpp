@@ -40,7 +40,7 @@ bool SpeakingThread::stop(const std::shared_ptr<SpeechChannel>& channel,
       }
     }
     if (channel->playing) {
-      channel->requests.push_back(request);
+      pushRequest(*channel, request);
       stopped = true;
     }
   }
@@ -56,7 +56,7 @@ bool SpeakingThread::request(const std::shared_ptr<SpeechChannel>& channel,
     if (!channel->playing || channel->paused == pausing) {
       return false;
     }
-    channel->requests.push_back(request);
+    pushRequest(*channel, request);
   }
   wake_.notify_all();
   return true;
@@ -104,6 +104,7 @@ void SpeakingThread::run() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
       job.channel->playing = true;
+      job.channel->clock = SpeechOutput::shared().clock();
       job.channel->requests.clear();
     }
     play(job);
@@ -111,16 +112,21 @@ void SpeakingThread::run() {
     job.channel->playing = false;
     job.channel->paused = false;
     job.channel->requests.clear();
+    job.channel->clock.reset();
     --job.channel->queued;
   }
 }
 
-PlaybackRequest SpeakingThread::takeRequest(SpeechChannel& channel) {
+void SpeakingThread::pushRequest(SpeechChannel& channel, PlaybackRequest request) {
+  channel.requests.push_back({request, channel.clock->now()});
+}
+
+TimedPlaybackRequest SpeakingThread::takeRequest(SpeechChannel& channel) {
   std::lock_guard lock(mutex_);
   if (channel.requests.empty()) {
-    return PlaybackRequest::None;
+    return {};
   }
-  const PlaybackRequest next = channel.requests.front();
+  const TimedPlaybackRequest next = channel.requests.front();
   channel.requests.erase(channel.requests.begin());
   return next;
 }
@@ -141,14 +147,18 @@ void SpeakingThread::play(const SpeechJob& job) {
   if (path && !file && output.takeFailureToLog()) {
     std::cerr << "Speech: cannot write " << path->string() << "; speech is dropped\n";
   }
-  tell(job, &SpeechSynthesizerDelegate::speechSynthesizerDidStart);
   if (!file) {
+    tell(job, &SpeechSynthesizerDelegate::speechSynthesizerDidStart);
     tell(job, &SpeechSynthesizerDelegate::speechSynthesizerDidFinish);
     return;
   }
   job.utterance->setOutputFile(*path);
-  const std::shared_ptr<PlaybackClock> clock = output.clock();
   SpeechChannel& channel = *job.channel;
+  std::shared_ptr<PlaybackClock> clock;
+  {
+    std::lock_guard lock(mutex_);
+    clock = channel.clock;
+  }
   PlaybackControls controls{
       [this, &channel] { return takeRequest(channel); },
       [this](double seconds) {
@@ -169,7 +179,9 @@ void SpeakingThread::play(const SpeechJob& job) {
         }
         tell(job, &SpeechSynthesizerDelegate::speechSynthesizerDidContinue);
       }};
+  // Playing begins (the clock's origin) before anyone hears of the start.
   UtterancePlayback playback(*file, *clock, std::move(controls));
+  tell(job, &SpeechSynthesizerDelegate::speechSynthesizerDidStart);
   bool playing = playback.addSilence(job.silenceBefore);
   if (playing) {
     const std::uint64_t speechStart = playback.receivedSamples();

@@ -23,7 +23,9 @@ class SpeechChannel {
   bool playing = false;
   bool paused = false;
   bool closed = false;
-  std::vector<PlaybackRequest> requests;
+  // The clock of the utterance being played, which stamps the requests made meanwhile.
+  std::shared_ptr<PlaybackClock> clock;
+  std::vector<TimedPlaybackRequest> requests;
 };
 
 // An utterance as it was when handed over: its text made safe and its parameters in the
@@ -62,7 +64,9 @@ class SpeakingThread {
   SpeakingThread();
   void run();
   void play(const SpeechJob& job);
-  PlaybackRequest takeRequest(SpeechChannel& channel);
+  TimedPlaybackRequest takeRequest(SpeechChannel& channel);
+  // Under the mutex.
+  static void pushRequest(SpeechChannel& channel, PlaybackRequest request);
   void tell(const SpeechJob& job,
             void (SpeechSynthesizerDelegate::*report)(const std::shared_ptr<SpeechUtterance>&));
 

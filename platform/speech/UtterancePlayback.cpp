@@ -13,6 +13,8 @@ namespace {
 constexpr double kClockPollSeconds = 0.01;
 // How long a paused utterance waits before asking again for a request.
 constexpr double kPausedPollSeconds = 0.05;
+// Samples written at one go while playing in real time, about 46 ms.
+constexpr std::uint64_t kWriteBlock = 1024;
 
 }  // namespace
 
@@ -47,22 +49,23 @@ bool UtterancePlayback::finish() {
   return pump(true) && !stopped_;
 }
 
-std::uint64_t UtterancePlayback::clockLimit() const {
-  const double elapsed = clock_.now() - originTime_;
-  if (std::isinf(elapsed)) {
+std::uint64_t UtterancePlayback::clockLimit(double at) const {
+  if (std::isinf(at)) {
     return std::numeric_limits<std::uint64_t>::max();
   }
+  const double elapsed = at - originTime_;
   if (!(elapsed > 0)) {
     return originSample_;
   }
-  return originSample_ + static_cast<std::uint64_t>(elapsed * espeak::kSampleRate);
+  // The small addition keeps a time that names a sample exactly from rounding down past it.
+  return originSample_ + static_cast<std::uint64_t>(elapsed * espeak::kSampleRate + 1e-6);
 }
 
-std::uint64_t UtterancePlayback::playPosition() const {
+std::uint64_t UtterancePlayback::playPosition(double at) const {
   if (paused_) {
     return written_;
   }
-  const std::uint64_t limit = clockLimit();
+  const std::uint64_t limit = clockLimit(at);
   // Unpaced, everything received so far has been played.
   return limit == std::numeric_limits<std::uint64_t>::max() ? receivedSamples()
                                                            : std::max(limit, written_);
@@ -80,14 +83,15 @@ std::optional<std::uint64_t> UtterancePlayback::wordEndAtOrAfter(std::uint64_t p
   return std::nullopt;
 }
 
-void UtterancePlayback::apply(PlaybackRequest request) {
+void UtterancePlayback::apply(TimedPlaybackRequest timed) {
+  const PlaybackRequest request = timed.request;
   switch (request) {
     case PlaybackRequest::None:
       return;
     case PlaybackRequest::StopImmediately:
     case PlaybackRequest::StopAtWordEnd:
       target_ = Target::Stop;
-      targetReference_ = playPosition();
+      targetReference_ = playPosition(timed.at);
       // A paused utterance is already at a word's end.
       targetPosition_.reset();
       if (request == PlaybackRequest::StopImmediately || paused_) {
@@ -100,7 +104,7 @@ void UtterancePlayback::apply(PlaybackRequest request) {
         return;
       }
       target_ = Target::Pause;
-      targetReference_ = playPosition();
+      targetReference_ = playPosition(timed.at);
       targetPosition_.reset();
       if (request == PlaybackRequest::PauseImmediately) {
         targetPosition_ = targetReference_;
@@ -113,7 +117,7 @@ void UtterancePlayback::apply(PlaybackRequest request) {
       } else if (paused_) {
         paused_ = false;
         originSample_ = written_;
-        originTime_ = clock_.now();
+        originTime_ = timed.at;
         controls_.didContinue();
       }
       return;
@@ -143,7 +147,7 @@ bool UtterancePlayback::pump(bool complete) {
     if (targetPosition_ && complete) {
       targetPosition_ = std::min(*targetPosition_, received);
     }
-    std::uint64_t limit = paused_ ? written_ : std::min(clockLimit(), received);
+    std::uint64_t limit = paused_ ? written_ : std::min(clockLimit(clock_.now()), received);
     if (targetPosition_) {
       limit = std::min(limit, *targetPosition_);
     }
@@ -173,7 +177,7 @@ bool UtterancePlayback::pump(bool complete) {
       return true;
     }
     const double untilNext =
-        static_cast<double>(written_ + 1 - originSample_) / espeak::kSampleRate -
+        static_cast<double>(written_ + kWriteBlock - originSample_) / espeak::kSampleRate -
         (clock_.now() - originTime_);
     controls_.waitForRequest(std::clamp(untilNext, 0.0, kClockPollSeconds));
   }

@@ -22,10 +22,17 @@ enum class PlaybackRequest {
   Continue
 };
 
+// A request with the playback clock's time when it was made: stopping or pausing "at once"
+// means where playing was then, however late the speaking thread gets to it.
+struct TimedPlaybackRequest {
+  PlaybackRequest request = PlaybackRequest::None;
+  double at = 0;
+};
+
 // How a playing utterance reaches its synthesizer: the next request, a wait that a request
 // ends early, and the reports of a pause taking effect and of continuing.
 struct PlaybackControls {
-  std::function<PlaybackRequest()> takeRequest;
+  std::function<TimedPlaybackRequest()> takeRequest;
   std::function<void(double seconds)> waitForRequest;
   std::function<void()> didPause;
   std::function<void()> didContinue;
@@ -57,9 +64,9 @@ class UtterancePlayback {
 
   // Plays what the clock and the requests allow; false once stopped.
   bool pump(bool complete);
-  void apply(PlaybackRequest request);
-  std::uint64_t playPosition() const;
-  std::uint64_t clockLimit() const;
+  void apply(TimedPlaybackRequest request);
+  std::uint64_t playPosition(double at) const;
+  std::uint64_t clockLimit(double at) const;
   std::optional<std::uint64_t> wordEndAtOrAfter(std::uint64_t position, bool complete) const;
   void write(std::uint64_t end);
   std::uint64_t pendingSize() const { return pending_.size() - pendingStart_; }
