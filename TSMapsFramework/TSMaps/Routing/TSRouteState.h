@@ -134,9 +134,7 @@ class TSRouteState {
   void setCurrentAdviceInstruction(std::optional<std::string> instruction) {
     write(currentAdviceInstruction_, std::move(instruction));
   }
-  std::optional<std::string> nextAdviceInstruction() const {
-    return read(nextAdviceInstruction_);
-  }
+  std::optional<std::string> nextAdviceInstruction() const { return read(nextAdviceInstruction_); }
   void setNextAdviceInstruction(std::optional<std::string> instruction) {
     write(nextAdviceInstruction_, std::move(instruction));
   }

@@ -41,9 +41,7 @@ class TSNavigationSettings {
   TSTransportMode transportMode() const { return transportMode_; }
   void setTransportMode(TSTransportMode mode) { transportMode_ = mode; }
   const TSPositionerAlignment& positionerAlignment() const { return positionerAlignment_; }
-  void setPositionerAlignment(TSPositionerAlignment alignment) {
-    positionerAlignment_ = alignment;
-  }
+  void setPositionerAlignment(TSPositionerAlignment alignment) { positionerAlignment_ = alignment; }
   const TSSpeedWarningThreshold& speedWarningThreshold() const { return speedWarningThreshold_; }
   void setSpeedWarningThreshold(TSSpeedWarningThreshold threshold) {
     speedWarningThreshold_ = threshold;

@@ -63,7 +63,9 @@ class TSRouteSettings {
   void setTrafficRoutingMode(int32_t mode) { trafficRoutingMode_ = mode; }
   // Extended route points carry elevations.
   bool requestExtendedRoutePointsInfo() const { return requestExtendedRoutePointsInfo_; }
-  void setRequestExtendedRoutePointsInfo(bool request) { requestExtendedRoutePointsInfo_ = request; }
+  void setRequestExtendedRoutePointsInfo(bool request) {
+    requestExtendedRoutePointsInfo_ = request;
+  }
   bool downloadRouteCorridor() const { return downloadRouteCorridor_; }
   void setDownloadRouteCorridor(bool download) { downloadRouteCorridor_ = download; }
   // Metres.

@@ -4,9 +4,8 @@
 #include "TSMapsFramework/TSMaps/Common/log/TSFormat.h"
 
 std::string TSTrafficSegment::description() const {
-  const std::string subSegments = subSegments_ && !subSegments_->empty()
-                                      ? tsArrayDescription(*subSegments_)
-                                      : std::string("-");
+  const std::string subSegments =
+      subSegments_ && !subSegments_->empty() ? tsArrayDescription(*subSegments_) : std::string("-");
   return tsFormat(
       "TSTrafficSegment code:%d, isClosed:%d, speed:%d, referenceSpeed:%d, speedBucket:%d, "
       "subsegments:%s",

@@ -36,46 +36,45 @@ void expectDefaults(const char* className, const std::vector<Default>& table) {
 TEST(RouteValueClassesTest, RouteRequestDefaults) {
   const auto settings = TSRouteSettings::routeSettings();
   const TSRouteRestrictions& restrictions = settings->routeRestrictions();
-  expectDefaults("TSRouteSettings",
-                 {{"startCoordinate.latitude", settings->startCoordinate().latitude, 0},
-                  {"startCoordinate.longitude", settings->startCoordinate().longitude, 0},
-                  {"destinationCoordinate.latitude", settings->destinationCoordinate().latitude, 0},
-                  {"destinationCoordinate.longitude", settings->destinationCoordinate().longitude, 0},
-                  {"viaPoints", settings->viaPoints().has_value(), false},
-                  {"routeMode", settings->routeMode(), 2},
-                  {"routeConnectionMode", settings->routeConnectionMode(), 2},
-                  {"shouldBeRendered", settings->shouldBeRendered(), true},
-                  {"avoidTollRoads", restrictions.avoidTollRoads, false},
-                  {"avoidHighways", restrictions.avoidHighways, false},
-                  {"avoidFerryLines", restrictions.avoidFerryLines, false},
-                  {"avoidBicycleWalk", restrictions.avoidBicycleWalk, false},
-                  {"avoidBicycleCarry", restrictions.avoidBicycleCarry, false},
-                  {"requestCountryCodes", settings->requestCountryCodes(), false},
-                  {"requestAdvices", settings->requestAdvices(), true},
-                  {"maximumReturnedRoutes", settings->maximumReturnedRoutes(), 1},
-                  {"alternativeRouteCalculations",
-                   settings->alternativeRouteCalculations().has_value(), false},
-                  {"useLiveTraffic", settings->useLiveTraffic(), false},
-                  {"trafficRoutingMode", settings->trafficRoutingMode(), 0},
-                  {"requestExtendedRoutePointsInfo", settings->requestExtendedRoutePointsInfo(),
-                   false},
-                  {"downloadRouteCorridor", settings->downloadRouteCorridor(), true},
-                  {"routeCorridorWidth", settings->routeCorridorWidth(), 2000},
-                  {"waitForCorridorDownload", settings->waitForCorridorDownload(), false},
-                  {"destinationIsPoint", settings->destinationIsPoint(), true},
-                  {"filterAlternatives", settings->filterAlternatives(), true},
-                  {"numberOfRoutes", settings->numberOfRoutes(), 0},
-                  {"alternativeRoutesModes", settings->alternativeRoutesModes().has_value(),
-                   false}});
+  expectDefaults(
+      "TSRouteSettings",
+      {{"startCoordinate.latitude", settings->startCoordinate().latitude, 0},
+       {"startCoordinate.longitude", settings->startCoordinate().longitude, 0},
+       {"destinationCoordinate.latitude", settings->destinationCoordinate().latitude, 0},
+       {"destinationCoordinate.longitude", settings->destinationCoordinate().longitude, 0},
+       {"viaPoints", settings->viaPoints().has_value(), false},
+       {"routeMode", settings->routeMode(), 2},
+       {"routeConnectionMode", settings->routeConnectionMode(), 2},
+       {"shouldBeRendered", settings->shouldBeRendered(), true},
+       {"avoidTollRoads", restrictions.avoidTollRoads, false},
+       {"avoidHighways", restrictions.avoidHighways, false},
+       {"avoidFerryLines", restrictions.avoidFerryLines, false},
+       {"avoidBicycleWalk", restrictions.avoidBicycleWalk, false},
+       {"avoidBicycleCarry", restrictions.avoidBicycleCarry, false},
+       {"requestCountryCodes", settings->requestCountryCodes(), false},
+       {"requestAdvices", settings->requestAdvices(), true},
+       {"maximumReturnedRoutes", settings->maximumReturnedRoutes(), 1},
+       {"alternativeRouteCalculations", settings->alternativeRouteCalculations().has_value(),
+        false},
+       {"useLiveTraffic", settings->useLiveTraffic(), false},
+       {"trafficRoutingMode", settings->trafficRoutingMode(), 0},
+       {"requestExtendedRoutePointsInfo", settings->requestExtendedRoutePointsInfo(), false},
+       {"downloadRouteCorridor", settings->downloadRouteCorridor(), true},
+       {"routeCorridorWidth", settings->routeCorridorWidth(), 2000},
+       {"waitForCorridorDownload", settings->waitForCorridorDownload(), false},
+       {"destinationIsPoint", settings->destinationIsPoint(), true},
+       {"filterAlternatives", settings->filterAlternatives(), true},
+       {"numberOfRoutes", settings->numberOfRoutes(), 0},
+       {"alternativeRoutesModes", settings->alternativeRoutesModes().has_value(), false}});
 
   const auto alternative = TSRouteAlternativeSettings::routeAlternativeSettings();
-  expectDefaults("TSRouteAlternativeSettings",
-                 {{"routeMode", alternative->routeMode(), 1},
-                  {"numberOfRoutes", alternative->numberOfRoutes(), 1},
-                  {"useLiveTraffic", alternative->useLiveTraffic(), false},
-                  {"useSlopes", alternative->useSlopes(), false},
-                  {"routeRestrictions", alternative->routeRestrictions() == TSRouteRestrictions{},
-                   true}});
+  expectDefaults(
+      "TSRouteAlternativeSettings",
+      {{"routeMode", alternative->routeMode(), 1},
+       {"numberOfRoutes", alternative->numberOfRoutes(), 1},
+       {"useLiveTraffic", alternative->useLiveTraffic(), false},
+       {"useSlopes", alternative->useSlopes(), false},
+       {"routeRestrictions", alternative->routeRestrictions() == TSRouteRestrictions{}, true}});
 
   const auto via = TSViaPoint::viaPoint();
   expectDefaults("TSViaPoint", {{"identifier", via->identifier(), -1},
@@ -134,8 +133,8 @@ TEST(RouteValueClassesTest, TrafficDefaults) {
                   {"distanceInMeters", update->distanceInMeters(), 0},
                   {"distanceInSeconds", update->distanceInSeconds(), 0}});
   const auto section = TSTrafficSection::trafficSection();
-  expectDefaults("TSTrafficSection",
-                 {{"trafficClass", section->trafficClass(), -1}, {"distance", section->distance(), 0}});
+  expectDefaults("TSTrafficSection", {{"trafficClass", section->trafficClass(), -1},
+                                      {"distance", section->distance(), 0}});
   const TSTrafficSegment segment;
   expectDefaults("TSTrafficSegment", {{"code", segment.code(), 0},
                                       {"isClosed", segment.isClosed(), false},
@@ -166,8 +165,8 @@ TEST(RouteValueClassesTest, AdviceAndColourDefaults) {
   EXPECT_EQ(colours->streetType(), 0);
   const platform::Color transparentBlack{0, 0, 0, 0};
   for (const platform::Color& colour :
-       {colours->allowedStreetColor(), colours->forbiddenStreetColor(),
-        colours->routeStreetColor(), colours->backgroundColor()}) {
+       {colours->allowedStreetColor(), colours->forbiddenStreetColor(), colours->routeStreetColor(),
+        colours->backgroundColor()}) {
     EXPECT_EQ(colour, transparentBlack);
   }
 }
@@ -186,8 +185,7 @@ TEST(RouteValueClassesTest, DescriptionsAndLinkedSetters) {
   auto pedestrian = TSRouteAlternativeSettings::routeAlternativeSettings();
   pedestrian->setRouteMode(TSRouteModePedestrian);
   pedestrian->setUseLiveTraffic(true);
-  settings->setAlternativeRoutesModes(
-      TSRouteSettings::Alternatives{pedestrian, nullptr});
+  settings->setAlternativeRoutesModes(TSRouteSettings::Alternatives{pedestrian, nullptr});
   ASSERT_TRUE(settings->alternativeRouteCalculations().has_value());
   EXPECT_EQ(settings->alternativeRouteCalculations()->front(), pedestrian);
   settings->setStartCoordinate({43.7384, 7.4246});
@@ -202,9 +200,10 @@ TEST(RouteValueClassesTest, DescriptionsAndLinkedSetters) {
             "; DistanceFormat:0 ;Split route:0 ; ZoomLevelConfigurations :(null)");
   navigation->setZoomLevelConfigurations(TSNavigationSettings::ZoomLevels{});
   navigation->setSpeedWarningThreshold({5, 10});
-  EXPECT_EQ(navigation->description(),
-            "NavigationType:0 ; SpeedThresholdInCity:5.000000 ; SpeedThresholdOutsideCity:10.000000 "
-            "; DistanceFormat:0 ;Split route:0 ; ZoomLevelConfigurations :()");
+  EXPECT_EQ(
+      navigation->description(),
+      "NavigationType:0 ; SpeedThresholdInCity:5.000000 ; SpeedThresholdOutsideCity:10.000000 "
+      "; DistanceFormat:0 ;Split route:0 ; ZoomLevelConfigurations :()");
 
   TSTrafficSegment segment;
   segment.setCode(7);

@@ -95,7 +95,6 @@ class RouteStatePictureFixture : public ScratchEngineTest {
     const std::set<Pixel> pixels = pixelsOf(image);
     EXPECT_TRUE(pixels.contains(pixelOf(configuration.allowedStreetColor())));
     EXPECT_TRUE(pixels.contains(pixelOf(configuration.routeStreetColor())));
-    EXPECT_EQ(pixels.contains(pixelOf(configuration.forbiddenStreetColor())),
-              withForbiddenStreets);
+    EXPECT_EQ(pixels.contains(pixelOf(configuration.forbiddenStreetColor())), withForbiddenStreets);
   }
 };

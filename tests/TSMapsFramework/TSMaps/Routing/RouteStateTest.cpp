@@ -76,8 +76,8 @@ TEST(RouteStateTest, ResetMarksValuesUnsetAndKeepsWhatEveryReportBrings) {
             kLargest},
            {"distanceToDestination", static_cast<double>(state.distanceToDestination()), 1200},
            {"timeToDestination", static_cast<double>(state.timeToDestination()), 95},
-           {"currentVisualAdviceDistance",
-            static_cast<double>(state.currentVisualAdviceDistance()), 180},
+           {"currentVisualAdviceDistance", static_cast<double>(state.currentVisualAdviceDistance()),
+            180},
            {"secondaryVisualAdviceDistance",
             static_cast<double>(state.secondaryVisualAdviceDistance()), 420},
            {"isLastAdvice", static_cast<double>(state.isLastAdvice()), 1},
@@ -87,9 +87,9 @@ TEST(RouteStateTest, ResetMarksValuesUnsetAndKeepsWhatEveryReportBrings) {
   EXPECT_EQ(state.currentStreetName(), "-");
   EXPECT_EQ(state.nextStreetName(), "Quai Antoine 1er");
   EXPECT_EQ(state.secondStreetName(), "Avenue de la Quarantaine");
-  for (const auto& absent : {state.countryCode(), state.currentVisualAdvicePath(),
-                             state.secondaryVisualAdvicePath(), state.exitNumber(),
-                             state.currentAdviceInstruction(), state.nextAdviceInstruction()}) {
+  for (const auto& absent :
+       {state.countryCode(), state.currentVisualAdvicePath(), state.secondaryVisualAdvicePath(),
+        state.exitNumber(), state.currentAdviceInstruction(), state.nextAdviceInstruction()}) {
     EXPECT_FALSE(absent.has_value());
   }
   EXPECT_TRUE(state.audioFilesFiltered().empty());
