@@ -94,9 +94,8 @@ class TSNavigationDelegate {
                                                  const std::string& /*exitNumber*/) {}
 
   // The current, next and second advice; made on the navigation queue.
-  virtual void routingServiceDidChangeCurrentAdvice(TSRoutingService&,
-                                                    const std::shared_ptr<TSRouteAdvice>& /*advice*/,
-                                                    bool /*isLastAdvice*/) {}
+  virtual void routingServiceDidChangeCurrentAdvice(
+      TSRoutingService&, const std::shared_ptr<TSRouteAdvice>& /*advice*/, bool /*isLastAdvice*/) {}
   virtual void routingServiceDidChangeNextAdvice(TSRoutingService&,
                                                  const std::shared_ptr<TSRouteAdvice>& /*advice*/,
                                                  bool /*isLastAdvice*/) {}
@@ -118,20 +117,20 @@ class TSNavigationDelegate {
                                                                int /*language*/) {
     return false;
   }
-  virtual bool routingServiceDidUpdateUnfilteredAudioInstruction(
-      TSRoutingService&, const std::string& /*instruction*/, int /*distance*/,
-      int /*language*/) {
+  virtual bool routingServiceDidUpdateUnfilteredAudioInstruction(TSRoutingService&,
+                                                                 const std::string& /*instruction*/,
+                                                                 int /*distance*/,
+                                                                 int /*language*/) {
     return false;
   }
 
   // Speed warnings: the sound files (absent when there are none) or the text to speak.
   virtual void routingServiceDidUpdateSpeedWarningWithAudioWarnings(
       TSRoutingService&, bool /*status*/,
-      const std::optional<std::vector<std::string>>& /*audioWarnings*/,
-      bool /*insideCity*/) {}
+      const std::optional<std::vector<std::string>>& /*audioWarnings*/, bool /*insideCity*/) {}
   virtual void routingServiceDidUpdateSpeedWarningWithInstruction(
-      TSRoutingService&, bool /*status*/, const std::string& /*instruction*/,
-      bool /*insideCity*/) {}
+      TSRoutingService&, bool /*status*/, const std::string& /*instruction*/, bool /*insideCity*/) {
+  }
 
   virtual void routingServiceDidReachDestination(TSRoutingService&) {}
   virtual void routingServiceDidReachViaPointWithIndex(TSRoutingService&, int /*index*/) {}

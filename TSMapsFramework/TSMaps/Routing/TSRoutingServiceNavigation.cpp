@@ -150,8 +150,7 @@ bool TSRoutingService::startNavigationWithSettings(
       VX_StartPositionReplay(logFile.c_str());
     }
   }
-  tsLog(TSLogLevelDebug, "Starting turn by turn navigation :%s",
-        settings->description().c_str());
+  tsLog(TSLogLevelDebug, "Starting turn by turn navigation :%s", settings->description().c_str());
   return true;
 }
 
@@ -169,7 +168,8 @@ void TSRoutingService::changeNavigationSettings(
 }
 
 void TSRoutingService::stopNavigation() {
-  TSPositionerService::sharedInstance()->setActivityType(platform::LocationManager::kActivityFitness);
+  TSPositionerService::sharedInstance()->setActivityType(
+      platform::LocationManager::kActivityFitness);
   if (fcdEnabled_.load()) {
     TSAltimeter::sharedInstance().cancelAltitudeUpdate();
   }
@@ -205,7 +205,8 @@ void TSRoutingService::giveNowSpeedLimitAudioInfo() {
   }
 }
 
-void TSRoutingService::setAdvisorConfigurationSettings(std::shared_ptr<TSAdvisorSettings> settings) {
+void TSRoutingService::setAdvisorConfigurationSettings(
+    std::shared_ptr<TSAdvisorSettings> settings) {
   {
     std::lock_guard lock(memberMutex_);
     advisorConfigurationSettings_ = settings;
@@ -215,8 +216,8 @@ void TSRoutingService::setAdvisorConfigurationSettings(std::shared_ptr<TSAdvisor
         settings != nullptr ? settings->advisorVoice().c_str() : "(null)");
   if (settings == nullptr) {
     // Nothing to hand to the engine: its advisor stays as it is.
-    tsLog(TSLogLevelError, "setAudioAdvisorConfigurationSettings: Invalid audio advisor settings %s",
-          "(null)");
+    tsLog(TSLogLevelError,
+          "setAudioAdvisorConfigurationSettings: Invalid audio advisor settings %s", "(null)");
     return;
   }
   if (settings->advisorVoice().empty()) {
@@ -234,7 +235,8 @@ void TSRoutingService::setAdvisorConfigurationSettings(std::shared_ptr<TSAdvisor
                                    settings->advisorVoice() + "/advisor_configfiles";
   std::error_code error;
   if (!std::filesystem::is_directory(adviceFolder, error)) {
-    tsLog(TSLogLevelError, "setAudioAdvisorConfigurationLanguage: Advisor language folder not found");
+    tsLog(TSLogLevelError,
+          "setAudioAdvisorConfigurationLanguage: Advisor language folder not found");
   }
   VX_SetAdvisorLanguage(TSTTSHelper::advisorLanguageForTSTTSLanguage(settings->language()).c_str());
   const bool textToSpeech = settings->advisorType() == 1;

@@ -13,7 +13,9 @@ namespace {
 
 std::string startedTrip;
 
-void onTripStarted(const char* tripId) { startedTrip = tripId; }
+void onTripStarted(const char* tripId) {
+  startedTrip = tripId;
+}
 
 class FcdInterfaceTest : public ::testing::Test {
  protected:
