@@ -168,14 +168,8 @@ void TSRoutingService::calculateRoute(const TSRouteSettings& settings) {
     return;
   }
 
-  int outputBits = settings.requestAdvices() ? kRouteOutputRoute | kRouteOutputAdvice
-                                             : kRouteOutputRoute;
-  if (settings.requestCountryCodes()) {
-    outputBits |= kRouteOutputCountryCodes;
-  }
-  if (settings.requestExtendedRoutePointsInfo()) {
-    outputBits |= kRouteOutputExtendedPoints;
-  }
+  // Unlike a track request, a route request always asks for the route itself.
+  const int outputBits = routeOutputForSettings(settings) | kRouteOutputRoute;
   requestElevationData_ = settings.requestExtendedRoutePointsInfo();
 
   VX_SetRouteLongLat(settings.startCoordinate().longitude, settings.startCoordinate().latitude,
