@@ -10,6 +10,7 @@
 #include "TSMapsFramework/TSMaps/Common/route/TSNavigationSettings.h"
 #include "TSMapsFramework/TSMaps/Routing/TSNavigationDelegate.h"
 #include "TSMapsFramework/TSMaps/Routing/TSNavigationStatusUpdater.h"
+#include "TSMapsFramework/TSMaps/Routing/TSRouteState.h"
 #include "TSMapsFramework/TSMaps/Routing/TSRoutingService.h"
 #include "TSMapsFramework/TSMaps/Routing/speech/TSAdvisorSettings.h"
 #include "TSMapsFramework/TSMaps/Service/TSAltimeter.h"
@@ -240,12 +241,16 @@ TEST_F(NavigationControlTest, ReroutingAndTripReportsReachTheDelegate) {
   ASSERT_NO_FATAL_FAILURE(computeMonacoRoute());
   service->startNavigationWithSettings(nullptr);
   const std::thread::id testThread = std::this_thread::get_id();
+  const std::shared_ptr<TSRouteState> last = service->navigationStatusUpdater()->lastRouteState();
+  const int32_t resetAdviceID = last->adviceID();
+  last->setAdviceID(7);
 
   std::thread engine(
       [] { VXCallbackRegistry::instance().invoke<VXNotifyCallback>(kReroutingSlot); });
   engine.join();
   ASSERT_TRUE(pumpUntil([&] { return reports->reroutings.load() == 1; }));
   EXPECT_EQ(reports->reroutingThread, testThread);
+  EXPECT_EQ(last->adviceID(), resetAdviceID);
   EXPECT_NE(kit_logs::kitLog().find("Sending rerouting started callback."), std::string::npos);
 
   std::thread::id engineThread;
