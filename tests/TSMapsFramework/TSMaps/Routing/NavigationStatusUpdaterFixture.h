@@ -18,26 +18,8 @@
 #include "shared/vxcc/advice/VXAdviceCallbacks.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "tests/TSMapsFramework/TSMaps/Routing/RecordingNavigationDelegate.h"
+#include "tests/TSMapsFramework/TSMaps/Routing/RecordingPlayerDelegate.h"
 #include "tests/TSMapsFramework/TSMaps/Service/KitServiceFixture.h"
-
-// What the speech player was asked to speak.
-class RecordingPlayerDelegate : public TSTTSPlayerDelegate {
- public:
-  bool respondsTo(Method method) const override { return method == Method::WillPlayUtterance; }
-  void TTSPlayerWillPlayUtterance(
-      TSTTSPlayer&, const std::shared_ptr<platform::SpeechUtterance>& utterance) override {
-    std::lock_guard lock(mutex_);
-    spoken_.push_back(utterance->speechString());
-  }
-  std::vector<std::string> spoken() const {
-    std::lock_guard lock(mutex_);
-    return spoken_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> spoken_;
-};
 
 // The kit started on the Monaco version with its default advisor (American English sound
 // files), a started status updater with a recording delegate, and the engine's navigation

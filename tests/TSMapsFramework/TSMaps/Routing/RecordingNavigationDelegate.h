@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -14,8 +15,7 @@
 #include "platform/runloop/MainLoop.h"
 
 // A navigation delegate that writes down every call it gets, as one line of text, with the
-// thread it came on. It implements every method unless told otherwise and answers the two
-// instruction questions with `speakInstructions`.
+// thread it came on. It implements every method unless told otherwise.
 class RecordingNavigationDelegate : public TSNavigationDelegate {
  public:
   enum class Thread { Main, NavigationQueue, Other };
@@ -29,7 +29,10 @@ class RecordingNavigationDelegate : public TSNavigationDelegate {
 
   // Calls on it count as NavigationQueue.
   std::shared_ptr<platform::DispatchQueue> navigationQueue;
+  // The answers to the new advice's text and to the current advice's, which comes with
+  // every route state.
   bool speakInstructions = true;
+  bool speakEveryInstruction = false;
 
   void leaveOut(Method method) {
     std::lock_guard lock(mutex_);
@@ -49,6 +52,16 @@ class RecordingNavigationDelegate : public TSNavigationDelegate {
     return out;
   }
   std::vector<std::string> takeTexts() { return texts(take()); }
+  std::vector<Call> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+  // Whether a call of exactly this text came, keeping the calls.
+  bool heard(const std::string& text) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(calls_.begin(), calls_.end(),
+                       [&](const Call& call) { return call.text == text; });
+  }
 
   bool respondsTo(Method method) const override {
     std::lock_guard lock(mutex_);
@@ -146,7 +159,7 @@ class RecordingNavigationDelegate : public TSNavigationDelegate {
                                                          int language) override {
     record("UnfilteredInstruction " + text + " " + std::to_string(distance) + " " +
            std::to_string(language));
-    return speakInstructions;
+    return speakEveryInstruction;
   }
   void routingServiceDidUpdateSpeedWarningWithAudioWarnings(
       TSRoutingService&, bool status, const std::optional<std::vector<std::string>>& names,
