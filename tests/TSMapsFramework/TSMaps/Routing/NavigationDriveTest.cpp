@@ -30,7 +30,7 @@ class NavigationDriveTest : public RoutingServiceFixture {
   static constexpr platform::Location kHarbour{43.7384, 7.4246};
   static constexpr double kDriveLength = 600.0;
   // Metres per simulation step of 300 ms.
-  static constexpr int kSimulationStep = 20;
+  static constexpr int kSimulationStep = 40;
 
   void SetUp() override {
     RoutingServiceFixture::SetUp();
