@@ -87,11 +87,6 @@ TSNavigationStatusUpdater::~TSNavigationStatusUpdater() {
   }
 }
 
-std::shared_ptr<TSNavigationStatusUpdater> TSNavigationStatusUpdater::current() {
-  std::lock_guard lock(currentMutex);
-  return currentUpdater.lock();
-}
-
 void TSNavigationStatusUpdater::startUpdatingRouteStatus(const TSNavigationSettings& settings) {
   auto state = std::make_shared<TSRouteState>();
   state->resetValues();
@@ -129,8 +124,7 @@ void TSNavigationStatusUpdater::stopUpdatingRouteStatus() {
                        [] { VX_SetViaPointAreaExitedCallback(nullptr, 0); });
   clearUnlessReporting(kSignalNewAdviceSlot, [] { VX_SetSignalNewAdviceCallback(nullptr); });
   clearUnlessReporting(kRouteStateSlot, [] { VX_SetRouteStateUpdated(nullptr); });
-  clearUnlessReporting(kDestinationReachedSlot,
-                       [] { VX_SetDestinationReachedCallback(nullptr); });
+  clearUnlessReporting(kDestinationReachedSlot, [] { VX_SetDestinationReachedCallback(nullptr); });
   clearUnlessReporting(kSpeedExceededSlot, [] { VX_SetSpeedExceededCallback(nullptr); });
   clearUnlessReporting(kTrafficUpdateSlot, [] { VX_SetTrafficUpdateCallback(nullptr); });
   if (VX_TextToSpeechEnabled()) {
@@ -179,8 +173,9 @@ void TSNavigationStatusUpdater::tellOnMainQueue(DelegateCall call) {
 // ---- The engine's callbacks.
 
 void TSNavigationStatusUpdater::viaPointReachedCallback(int index) {
-  forwardToCurrent(kViaPointReachedSlot,
-                   [index](TSNavigationStatusUpdater& updater) { updater.notifyViaPointReached(index); });
+  forwardToCurrent(kViaPointReachedSlot, [index](TSNavigationStatusUpdater& updater) {
+    updater.notifyViaPointReached(index);
+  });
 }
 
 void TSNavigationStatusUpdater::viaPointAreaEnteredCallback(int index) {

@@ -83,11 +83,11 @@ class TSNavigationStatusUpdater : public std::enable_shared_from_this<TSNavigati
   static void speedExceededCallback(int status, const std::vector<std::string>& fileNames,
                                     const std::string& text);
   static void trafficUpdateCallback(const VXTrafficUpdateData* update);
-  static std::shared_ptr<TSNavigationStatusUpdater> current();
 
   using DelegateCall = std::function<void(TSNavigationDelegate&, TSRoutingService&)>;
   // The delegate when there is one and it implements the method, else null.
-  std::shared_ptr<TSNavigationDelegate> delegateAnswering(TSNavigationDelegate::Method method) const;
+  std::shared_ptr<TSNavigationDelegate> delegateAnswering(
+      TSNavigationDelegate::Method method) const;
   // Queues the call on the main queue, where the delegate is read again: one gone by then
   // gets no call.
   void tellOnMainQueue(DelegateCall call);
@@ -106,8 +106,8 @@ class TSNavigationStatusUpdater : public std::enable_shared_from_this<TSNavigati
   void updateAdviceID(int adviceID, const std::shared_ptr<TSRouteState>& last);
   void updateCurrentStreetName(const std::string& name, int streetType,
                                const std::string& countryCode, TSRouteState& last);
-  void updateNextStreetName(const std::string& name, int streetType,
-                            const std::string& countryCode, TSRouteState& last);
+  void updateNextStreetName(const std::string& name, int streetType, const std::string& countryCode,
+                            TSRouteState& last);
   void updateSecondNextStreetName(const std::string& name, int streetType,
                                   const std::string& countryCode, TSRouteState& last);
   void updateCurrentRemainingDistance(int metres, TSRouteState& last);

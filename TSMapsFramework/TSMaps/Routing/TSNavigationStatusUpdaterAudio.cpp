@@ -66,14 +66,14 @@ void TSNavigationStatusUpdater::updateUnfilteredAudioAdviceWithString(const std:
   if (!delegateAnswering(Method::DidUpdateUnfilteredAudioInstruction)) {
     return;
   }
-  tellOnMainQueue([text = platform::withValidUtf8(engineText), distance,
-                   language = advisorLanguage()](TSNavigationDelegate& receiver,
-                                                 TSRoutingService& service) {
-    if (receiver.routingServiceDidUpdateUnfilteredAudioInstruction(service, text, distance,
-                                                                   language)) {
-      speak(text, language);
-    }
-  });
+  tellOnMainQueue(
+      [text = platform::withValidUtf8(engineText), distance, language = advisorLanguage()](
+          TSNavigationDelegate& receiver, TSRoutingService& service) {
+        if (receiver.routingServiceDidUpdateUnfilteredAudioInstruction(service, text, distance,
+                                                                       language)) {
+          speak(text, language);
+        }
+      });
 }
 
 void TSNavigationStatusUpdater::updateFilteredAudioPlaylist(

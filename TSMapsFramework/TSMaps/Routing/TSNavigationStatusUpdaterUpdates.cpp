@@ -76,8 +76,7 @@ void TSNavigationStatusUpdater::updateCurrentStreetName(const std::string& engin
   last.setCurrentStreetType(streetType);
 }
 
-void TSNavigationStatusUpdater::updateNextStreetName(const std::string& engineName,
-                                                     int streetType,
+void TSNavigationStatusUpdater::updateNextStreetName(const std::string& engineName, int streetType,
                                                      const std::string& countryCode,
                                                      TSRouteState& last) {
   std::string name = platform::withValidUtf8(engineName);
@@ -129,8 +128,7 @@ void TSNavigationStatusUpdater::updateCurrentEstimatedTime(int seconds, TSRouteS
   last.setTimeToDestination(seconds);
 }
 
-void TSNavigationStatusUpdater::updateCurrentVisualAdviceDistance(int metres,
-                                                                  TSRouteState& last) {
+void TSNavigationStatusUpdater::updateCurrentVisualAdviceDistance(int metres, TSRouteState& last) {
   if (delegateAnswering(Method::DidChangeCurrentVisualAdviceDistance) &&
       last.currentVisualAdviceDistance() != metres) {
     tellOnMainQueue([metres, text = formattedDistance(metres)](TSNavigationDelegate& receiver,

@@ -16,7 +16,8 @@ TEST(UnicodeText, ValidUtf8IsToldFromEveryIllFormedSequence) {
   EXPECT_TRUE(isValidUtf8(""));
   EXPECT_TRUE(isValidUtf8("Monaco \xc3\xa9 \xe2\x82\xac \xf0\x9f\x97\xba."));
   for (const char* bad : {"\xff", "\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                          "a\x80" "b"}) {
+                          "a\x80"
+                          "b"}) {
     EXPECT_FALSE(isValidUtf8(bad)) << bad;
   }
 }

@@ -58,8 +58,7 @@ class NavigationDriveTest : public RoutingServiceFixture {
   }
 
   // The point the given length along the line of points.
-  static platform::Location pointAlong(const std::vector<platform::Location>& line,
-                                       double length) {
+  static platform::Location pointAlong(const std::vector<platform::Location>& line, double length) {
     for (std::size_t i = 1; i < line.size(); ++i) {
       length -= line[i - 1].distanceFrom(line[i]);
       if (length <= 0) {
@@ -91,9 +90,9 @@ TEST_F(NavigationDriveTest, ASimulatedDriveTellsItsAdviceAndSpeaksEachNewOne) {
   route->setStartCoordinate(kHarbour);
   const std::shared_ptr<TSRouteInformation> whole = computeRoute(*route);
   ASSERT_NE(whole, nullptr);
-  route->setDestinationCoordinate(pointAlong(
-      service->routeCoordinatesForRouteWithId(static_cast<int32_t>(whole->routeID())),
-      kDriveLength));
+  route->setDestinationCoordinate(
+      pointAlong(service->routeCoordinatesForRouteWithId(static_cast<int32_t>(whole->routeID())),
+                 kDriveLength));
   ASSERT_NE(computeRoute(*route), nullptr);
   const std::vector<std::shared_ptr<TSRouteAdvice>> advice =
       service->routeAdviceListWithDistanceFormat(0);

@@ -68,8 +68,8 @@ class NavigationStatusUpdaterFixture : public KitServiceFixture {
     VXCallbackRegistry::instance().invoke<VXFreedriveStateCallback>(kFreedriveStateSlot, state);
   }
   static void reportNewAdvice(const std::vector<std::string>& files, const std::string& text) {
-    VXCallbackRegistry::instance().invoke<VXSignalNewAdviceCallback>(kSignalNewAdviceSlot, files,
-                                                                     0, text);
+    VXCallbackRegistry::instance().invoke<VXSignalNewAdviceCallback>(kSignalNewAdviceSlot, files, 0,
+                                                                     text);
   }
   static void reportSpeed(int status, const std::vector<std::string>& files,
                           const std::string& text) {

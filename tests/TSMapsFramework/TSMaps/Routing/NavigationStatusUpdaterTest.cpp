@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <set>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +31,8 @@ using ::testing::UnorderedElementsAre;
 
 std::size_t countOf(const std::string& text, const std::string& needle) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + 1)) {
     ++count;
   }
   return count;
@@ -60,10 +61,10 @@ TEST_F(NavigationStatusUpdaterTest, TheFirstStateAfterStartOrResetTellsAdviceStr
     report(routeState());
     settle();
     const std::vector<std::string> told = delegate->takeTexts();
-    EXPECT_THAT(told, IsSupersetOf({"AdviceID 2", "CurrentStreet Boulevard Albert 1er|3|MC",
-                                    "NextStreet Avenue d'Ostende|4|MC", "Speed 12.5",
-                                    "SpeedLimit 13.9", "CurrentAdvice", "NextAdvice",
-                                    "SecondAdvice"}))
+    EXPECT_THAT(told,
+                IsSupersetOf({"AdviceID 2", "CurrentStreet Boulevard Albert 1er|3|MC",
+                              "NextStreet Avenue d'Ostende|4|MC", "Speed 12.5", "SpeedLimit 13.9",
+                              "CurrentAdvice", "NextAdvice", "SecondAdvice"}))
         << "round " << round;
     updater->reset();
   }
@@ -230,7 +231,8 @@ TEST_F(NavigationStatusUpdaterTest, TheAdviceObjectsCarryTheirOwnAdvice) {
   EXPECT_EQ(current->advice->streetType(), 3);
   EXPECT_EQ(current->advice->streetDirection(), 11);
   EXPECT_EQ(current->advice->adviceInstruction(), "In 300 metres turn right");
-  EXPECT_EQ(current->advice->visualAdviceFile(), (documents / "firstVisualAdvisorImage.png").string());
+  EXPECT_EQ(current->advice->visualAdviceFile(),
+            (documents / "firstVisualAdvisorImage.png").string());
   EXPECT_NE(current->advice->crossingDescriptor(), nullptr);
   EXPECT_EQ(current->advice->countryCode(), "MC");
 
@@ -238,7 +240,8 @@ TEST_F(NavigationStatusUpdaterTest, TheAdviceObjectsCarryTheirOwnAdvice) {
   EXPECT_EQ(next->advice->streetType(), 4);
   EXPECT_EQ(next->advice->streetDirection(), 7);
   EXPECT_EQ(next->advice->adviceInstruction(), "Then keep left") << "its own sentence";
-  EXPECT_EQ(next->advice->visualAdviceFile(), (documents / "secondVisualAdvisorImage.png").string());
+  EXPECT_EQ(next->advice->visualAdviceFile(),
+            (documents / "secondVisualAdvisorImage.png").string());
   EXPECT_EQ(next->advice->crossingDescriptor(), nullptr);
   EXPECT_EQ(next->advice->destinationSide(), -1);
 
@@ -256,8 +259,8 @@ TEST_F(NavigationStatusUpdaterTest, CallsArriveOnTheirQueues) {
   ASSERT_THAT(RecordingNavigationDelegate::texts(calls),
               IsSupersetOf({"CurrentAdvice", "NextAdvice", "SecondAdvice", "ViaPoints 1",
                             "CurrentImage image", "Destination", "AdviceID 2"}));
-  const std::set<std::string> navigationQueueCalls = {"CurrentAdvice", "NextAdvice",
-                                                      "SecondAdvice", "ViaPoints"};
+  const std::set<std::string> navigationQueueCalls = {"CurrentAdvice", "NextAdvice", "SecondAdvice",
+                                                      "ViaPoints"};
   for (const Call& call : calls) {
     const std::string name = call.text.substr(0, call.text.find(' '));
     EXPECT_EQ(call.thread,
@@ -273,16 +276,16 @@ TEST_F(NavigationStatusUpdaterTest, TextIsSpokenUnlessTheDelegateDeclines) {
     bool answer;
     bool spoken;
   };
-  for (const Case& test : {Case{false, false, true}, Case{true, false, false},
-                           Case{true, true, true}}) {
+  for (const Case& test :
+       {Case{false, false, true}, Case{true, false, false}, Case{true, true, true}}) {
     auto listener = std::make_shared<RecordingNavigationDelegate>();
     if (!test.implemented) {
       listener->leaveOut(Method::DidUpdateFilteredAudioInstruction);
     }
     listener->speakInstructions = test.answer;
     updater->setDelegate(listener);
-    const std::string text = "Turn left " + std::to_string(test.implemented) +
-                             std::to_string(test.answer);
+    const std::string text =
+        "Turn left " + std::to_string(test.implemented) + std::to_string(test.answer);
     reportNewAdvice({}, text);
     settle();
     const std::vector<std::string> spoken = player->spoken();
@@ -403,7 +406,8 @@ TEST_F(NavigationStatusUpdaterTest, HostileEngineRecordsAreToldSafely) {
   const std::string truncated = (platform::AppFolders::standard().documents() / "cut.png").string();
   const std::filesystem::path whole = writePicture("whole.png");
   std::string bytes(std::filesystem::file_size(whole) / 2, '\0');
-  std::ifstream(whole, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ifstream(whole, std::ios::binary)
+      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   std::ofstream(truncated, std::ios::binary) << bytes;
   state.currentAdvice.visualAdviceFile = truncated;
   report(state);

@@ -40,22 +40,20 @@ VXRouteState routeState(int step) {
 
 void reportRouteStates(int count) {
   for (int step = 0; step < count; ++step) {
-    VXCallbackRegistry::instance().invoke<VXRouteStateCallback>(kRouteStateSlot,
-                                                                routeState(step));
+    VXCallbackRegistry::instance().invoke<VXRouteStateCallback>(kRouteStateSlot, routeState(step));
   }
 }
 
 void reportEvents(int count) {
   for (int step = 0; step < count; ++step) {
     const std::vector<std::string> files = {"turn", std::to_string(step)};
-    VXCallbackRegistry::instance().invoke<VXSignalNewAdviceCallback>(kSignalNewAdviceSlot, files,
-                                                                     0, std::string("Turn"));
+    VXCallbackRegistry::instance().invoke<VXSignalNewAdviceCallback>(kSignalNewAdviceSlot, files, 0,
+                                                                     std::string("Turn"));
     VXCallbackRegistry::instance().invoke<VXSpeedExceededCallback>(kSpeedExceededSlot, step % 2,
                                                                    files, std::string());
     VXFreedriveState freeDrive;
     freeDrive.streetName = "Free " + std::to_string(step);
-    VXCallbackRegistry::instance().invoke<VXFreedriveStateCallback>(kFreedriveStateSlot,
-                                                                    freeDrive);
+    VXCallbackRegistry::instance().invoke<VXFreedriveStateCallback>(kFreedriveStateSlot, freeDrive);
     VXCallbackRegistry::instance().invoke<VXViaPointCallback>(kViaPointReachedSlot, step);
   }
 }

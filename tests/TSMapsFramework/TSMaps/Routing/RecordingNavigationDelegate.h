@@ -79,8 +79,8 @@ class RecordingNavigationDelegate : public TSNavigationDelegate {
                                              const std::string& country) override {
     record("NextStreet " + street(name, type, country));
   }
-  void routingServiceDidChangeSecondNextStreet(TSRoutingService&, const std::string& name,
-                                               int type, const std::string& country) override {
+  void routingServiceDidChangeSecondNextStreet(TSRoutingService&, const std::string& name, int type,
+                                               const std::string& country) override {
     record("SecondStreet " + street(name, type, country));
   }
   void routingServiceDidChangeDistanceToDestination(TSRoutingService&, int metres,
@@ -90,9 +90,8 @@ class RecordingNavigationDelegate : public TSNavigationDelegate {
   void routingServiceDidChangeEstimatedTimeToDestination(TSRoutingService&, int seconds) override {
     record("Time " + std::to_string(seconds));
   }
-  void routingServiceDidChangeCurrentAdviceImage(TSRoutingService&,
-                                                 const std::shared_ptr<const platform::Image>& image,
-                                                 bool last) override {
+  void routingServiceDidChangeCurrentAdviceImage(
+      TSRoutingService&, const std::shared_ptr<const platform::Image>& image, bool last) override {
     record(std::string("CurrentImage ") + (image ? "image" : "none") + (last ? " last" : ""), {},
            image);
   }
@@ -154,9 +153,8 @@ class RecordingNavigationDelegate : public TSNavigationDelegate {
     record("FilteredInstruction " + text + " " + std::to_string(language));
     return speakInstructions;
   }
-  bool routingServiceDidUpdateUnfilteredAudioInstruction(TSRoutingService&,
-                                                         const std::string& text, int distance,
-                                                         int language) override {
+  bool routingServiceDidUpdateUnfilteredAudioInstruction(TSRoutingService&, const std::string& text,
+                                                         int distance, int language) override {
     record("UnfilteredInstruction " + text + " " + std::to_string(distance) + " " +
            std::to_string(language));
     return speakEveryInstruction;
@@ -183,8 +181,8 @@ class RecordingNavigationDelegate : public TSNavigationDelegate {
   void routingServiceDidExitViaPointArea(TSRoutingService&, int index) override {
     record("ViaPointExited " + std::to_string(index));
   }
-  void routingServiceDidUpdateRouteTraffic(TSRoutingService&,
-                                           const std::shared_ptr<TSRouteTrafficUpdate>& update) override {
+  void routingServiceDidUpdateRouteTraffic(
+      TSRoutingService&, const std::shared_ptr<TSRouteTrafficUpdate>& update) override {
     record("Traffic " + std::to_string(update->type()) + " " +
            std::to_string(update->durationOfNewRoute()));
   }
