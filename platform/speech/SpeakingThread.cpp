@@ -2,10 +2,21 @@
 
 #include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "platform/speech/SpeechOutput.h"
 
 namespace platform {
+namespace {
+
+// Once per output folder: a removed folder would otherwise log every utterance.
+void logWriteFailure(SpeechOutput& output, const std::filesystem::path& path) {
+  if (output.takeFailureToLog()) {
+    std::cerr << "Speech: cannot write " << path.string() << "; speech is dropped\n";
+  }
+}
+
+}  // namespace
 
 SpeakingThread& SpeakingThread::shared() {
   static auto* thread = new SpeakingThread();
@@ -144,8 +155,8 @@ void SpeakingThread::play(const SpeechJob& job) {
   SpeechOutput& output = SpeechOutput::shared();
   const auto path = job.text.empty() ? std::nullopt : output.takeNextFile();
   std::unique_ptr<WavFile> file = path ? WavFile::create(*path, espeak::kSampleRate) : nullptr;
-  if (path && !file && output.takeFailureToLog()) {
-    std::cerr << "Speech: cannot write " << path->string() << "; speech is dropped\n";
+  if (path && !file) {
+    logWriteFailure(output, *path);
   }
   if (!file) {
     tell(job, &SpeechSynthesizerDelegate::speechSynthesizerDidStart);
@@ -201,8 +212,8 @@ void SpeakingThread::play(const SpeechJob& job) {
     playing = playback.addSilence(job.silenceAfter);
   }
   playing = playing && playback.finish();
-  if (!file->finish() && output.takeFailureToLog()) {
-    std::cerr << "Speech: cannot write " << path->string() << "; speech is dropped\n";
+  if (!file->finish()) {
+    logWriteFailure(output, *path);
   }
   tell(job, playing ? &SpeechSynthesizerDelegate::speechSynthesizerDidFinish
                     : &SpeechSynthesizerDelegate::speechSynthesizerDidCancel);

@@ -19,11 +19,6 @@ void SpeechOutput::setFolder(std::optional<std::filesystem::path> folder,
   failureLogged_ = false;
 }
 
-std::optional<std::filesystem::path> SpeechOutput::folder() const {
-  std::lock_guard lock(mutex_);
-  return folder_;
-}
-
 std::shared_ptr<PlaybackClock> SpeechOutput::clock() const {
   std::lock_guard lock(mutex_);
   return clock_;

@@ -21,7 +21,6 @@ class SpeechOutput {
   // folder drops speech.
   void setFolder(std::optional<std::filesystem::path> folder,
                  std::string filePrefix = "utterance-");
-  std::optional<std::filesystem::path> folder() const;
 
   std::shared_ptr<PlaybackClock> clock() const;
   // Real time until set.

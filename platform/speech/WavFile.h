@@ -19,7 +19,6 @@ class WavFile {
   WavFile& operator=(const WavFile&) = delete;
 
   void append(std::span<const std::int16_t> samples);
-  std::uint64_t sampleCount() const { return sampleCount_; }
   // Writes the sizes and closes the file; false when any write failed.
   bool finish();
 
