@@ -101,6 +101,7 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
   CommandLine commandLine;
   bool demo = false;
   bool mapViewDemo = false;
+  bool navigationDemo = false;
   bool help = false;
   bool headless = false;
   std::string headlessCommand;
@@ -150,6 +151,8 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       ++index;
     } else if (argument == "--map-view-demo") {
       mapViewDemo = true;
+    } else if (argument == "--navigation-demo") {
+      navigationDemo = true;
     } else if (argument == "--summary") {
       if (!hasValue) {
         return invalid(commandLine, "--summary needs a file");
@@ -239,24 +242,30 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
     commandLine.action = headlessCommand == "install" ? CommandLine::Action::HeadlessInstall
                                                       : CommandLine::Action::HeadlessStatus;
   } else if (!commandLine.routingSummaryVersion.empty()) {
-    if (demo || mapViewDemo || !commandLine.outputFolder.empty() ||
+    if (demo || mapViewDemo || navigationDemo || !commandLine.outputFolder.empty() ||
         !commandLine.mapFramesVersion.empty() || !commandLine.routeDemoVersion.empty() ||
         !commandLine.adviceDemoVersion.empty()) {
       return invalid(commandLine, "--routing-summary goes alone");
     }
     commandLine.action = CommandLine::Action::RoutingSummary;
   } else if (!commandLine.routeDemoVersion.empty()) {
-    if (demo || mapViewDemo || commandLine.outputFolder.empty() ||
+    if (demo || mapViewDemo || navigationDemo || commandLine.outputFolder.empty() ||
         !commandLine.mapFramesVersion.empty() || !commandLine.adviceDemoVersion.empty()) {
       return invalid(commandLine, "--route-demo needs --out DIR and goes alone");
     }
     commandLine.action = CommandLine::Action::RouteDemo;
   } else if (!commandLine.adviceDemoVersion.empty()) {
-    if (demo || mapViewDemo || commandLine.outputFolder.empty() ||
+    if (demo || mapViewDemo || navigationDemo || commandLine.outputFolder.empty() ||
         !commandLine.mapFramesVersion.empty()) {
       return invalid(commandLine, "--advice-demo needs --out DIR and goes alone");
     }
     commandLine.action = CommandLine::Action::AdviceDemo;
+  } else if (navigationDemo) {
+    if (demo || mapViewDemo || commandLine.window || commandLine.outputFolder.empty() ||
+        !commandLine.mapFramesVersion.empty()) {
+      return invalid(commandLine, "--navigation-demo needs --out DIR and goes alone");
+    }
+    commandLine.action = CommandLine::Action::NavigationDemo;
   } else if (mapViewDemo) {
     if (demo || commandLine.outputFolder.empty() || !commandLine.mapFramesVersion.empty()) {
       return invalid(commandLine, "--map-view-demo needs --out DIR and goes alone");
@@ -294,6 +303,7 @@ std::string_view usageText() {
          "       yonderpicks --route-demo VERSION --out DIR [--route-host HOST:PORT]\n"
          "       yonderpicks --advice-demo VERSION --out DIR\n"
          "       yonderpicks --map-view-demo --out DIR [--window]\n"
+         "       yonderpicks --navigation-demo --out DIR\n"
          "       yonderpicks --headless install CITYKEY [--summary FILE] [options]\n"
          "       yonderpicks --headless status [options]\n"
          "\n"
@@ -334,6 +344,11 @@ std::string_view usageText() {
          "                the map view over the kit started offline on the built Monaco\n"
          "                version: settle, pan, pinch and turn it, writing mapview-*.png\n"
          "                into DIR; with --window then show it until the window is closed\n"
+         "  --navigation-demo\n"
+         "                the routing service on the kit started offline on the built Monaco\n"
+         "                version: the demo route's advice spoken in American English and\n"
+         "                German, then a simulated drive whose advice is spoken as it comes;\n"
+         "                the WAV files go to DIR/speech\n"
          "  --out DIR     the folder the demo writes into (created when missing); the\n"
          "                application's folders go to DIR/home unless YPK_HOME is set\n"
          "  --headless install CITYKEY\n"

@@ -24,6 +24,7 @@ struct CommandLine {
     RouteDemo,        // --route-demo VERSION --out DIR [--route-host HOST:PORT]
     AdviceDemo,       // --advice-demo VERSION --out DIR
     MapViewDemo,      // --map-view-demo --out DIR [--window]
+    NavigationDemo,   // --navigation-demo --out DIR
     HeadlessInstall,  // --headless install <city key>
     HeadlessStatus,   // --headless status
     Invalid,          // anything else; `problem` says what

@@ -9,6 +9,7 @@
 #include "app/demo/Demo.h"
 #include "app/demo/MapFramesDemo.h"
 #include "app/demo/MapViewDemo.h"
+#include "app/demo/NavigationDemo.h"
 #include "app/demo/RouteDemo.h"
 #include "app/demo/RoutingSummaryDemo.h"
 #include "app/service/ApplicationSettings.h"
@@ -91,6 +92,13 @@ int main(int argc, char* argv[]) {
     case CommandLine::Action::MapViewDemo:
       try {
         return runMapViewDemo(commandLine.outputFolder, commandLine.window, std::cout, std::cerr);
+      } catch (const std::exception& error) {
+        std::cerr << "yonderpicks: " << error.what() << '\n';
+        return 1;
+      }
+    case CommandLine::Action::NavigationDemo:
+      try {
+        return runNavigationDemo(commandLine.outputFolder, std::cout, std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;

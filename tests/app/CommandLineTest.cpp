@@ -205,6 +205,24 @@ TEST(YonderpicksCommandLine, TheAdviceDemoTakesAVersionAndAnOutputFolderAndGoesA
   }
 }
 
+TEST(YonderpicksCommandLine, TheNavigationDemoNeedsAnOutputFolderAndGoesAlone) {
+  const auto commandLine = parse({"--navigation-demo", "--out", "heard"});
+  EXPECT_EQ(commandLine.action, CommandLine::Action::NavigationDemo);
+  EXPECT_EQ(commandLine.outputFolder, "heard");
+  EXPECT_NE(usageText().find("--navigation-demo --out DIR"), std::string_view::npos);
+  for (const auto& arguments : std::vector<std::vector<const char*>>{
+           {"--navigation-demo"},
+           {"--navigation-demo", "--out", "o", "--window"},
+           {"--navigation-demo", "--out", "o", "--map-view-demo"},
+           {"--navigation-demo", "--out", "o", "--demo"},
+           {"--navigation-demo", "--out", "o", "--advice-demo", "v"},
+           {"--navigation-demo", "--routing-summary", "v"}}) {
+    const auto refused = parse(arguments);
+    EXPECT_EQ(refused.action, CommandLine::Action::Invalid) << arguments.back();
+    EXPECT_FALSE(refused.problem.empty());
+  }
+}
+
 TEST(YonderpicksCommandLine, TheMapViewDemoNeedsAnOutputFolderAndTakesAWindow) {
   const auto headless = parse({"--map-view-demo", "--out", "pictures"});
   EXPECT_EQ(headless.action, CommandLine::Action::MapViewDemo);
