@@ -93,23 +93,6 @@ void BM_SynthesisSpeed(benchmark::State& state) {
 }
 BENCHMARK(BM_SynthesisSpeed)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-// The return of speak while the speaking thread is busy: it must not wait for synthesis.
-void BM_SpeakReturns(benchmark::State& state) {
-  const auto folder = scratchFolder();
-  platform::SpeechOutput::shared().setFolder(folder, "bench-");
-  // A clock that never moves keeps the first utterance playing.
-  platform::SpeechOutput::shared().setClock(std::make_shared<platform::SteppedPlaybackClock>());
-  platform::SpeechSynthesizer synthesizer;
-  for (auto _ : state) {
-    synthesizer.speak(std::make_shared<platform::SpeechUtterance>(kParagraphs[0].text));
-  }
-  synthesizer.stopSpeakingAtBoundary(platform::SpeechBoundary::Immediate);
-  platform::SpeechOutput::shared().setFolder(std::nullopt);
-  platform::SpeechOutput::shared().setClock(nullptr);
-  std::filesystem::remove_all(folder);
-}
-BENCHMARK(BM_SpeakReturns)->Iterations(10000)->Unit(benchmark::kMicrosecond);
-
 // Writing ten seconds of samples into a WAV file.
 void BM_WavWrite(benchmark::State& state) {
   const auto path = scratchFolder() / "bench.wav";
