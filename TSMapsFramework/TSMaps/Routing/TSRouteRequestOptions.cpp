@@ -62,16 +62,17 @@ VXRouteRequestOptions tsRouteRequestOptions(const TSRouteSettings& settings, boo
     options.alternativesCount = 1;
   } else {
     // The engine counts in a signed 32-bit number.
-    options.alternativesCount = static_cast<int32_t>(
-        std::min<uint32_t>(routes, std::numeric_limits<int32_t>::max()));
+    options.alternativesCount =
+        static_cast<int32_t>(std::min<uint32_t>(routes, std::numeric_limits<int32_t>::max()));
     const auto& alternatives = settings.alternativeRouteCalculations();
     if (alternatives.has_value() && !alternatives->empty()) {
       options.alternativesKind = kCustomAlternatives;
       options.alternativeModes = alternateRouteModes(*alternatives);
       options.alternativesFlag = settings.filterAlternatives();
     } else {
-      options.alternativesKind = settings.trafficRoutingMode() != 0 ? kDefaultAlternativesWithTraffic
-                                                                     : kDefaultAlternatives;
+      options.alternativesKind = settings.trafficRoutingMode() != 0
+                                     ? kDefaultAlternativesWithTraffic
+                                     : kDefaultAlternatives;
     }
   }
   if (settings.viaPoints().has_value()) {

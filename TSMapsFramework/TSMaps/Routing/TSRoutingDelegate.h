@@ -26,17 +26,14 @@ class TSRoutingDelegate {
 
   // A route was computed.
   virtual void routingServiceDidFinishRouteCalculationWithInfo(
-      TSRoutingService&,
-      const std::shared_ptr<TSRouteInformation>& /*information*/) {}
+      TSRoutingService&, const std::shared_ptr<TSRouteInformation>& /*information*/) {}
   // The engine finished every route it was asked for.
-  virtual void routingServiceDidCalculateAllRoutes(
-      TSRoutingService&) {}
+  virtual void routingServiceDidCalculateAllRoutes(TSRoutingService&) {}
   // A calculation failed or was refused, with the kit's error code.
-  virtual void routingServiceDidFailWithErrorCode(
-      TSRoutingService&, int32_t /*errorCode*/) {}
+  virtual void routingServiceDidFailWithErrorCode(TSRoutingService&, int32_t /*errorCode*/) {}
   // A server-like request was answered with this JSON text.
-  virtual void routingServiceDidFinishRouteRequestWithJSONResponse(
-      TSRoutingService&, const std::string& /*json*/) {}
+  virtual void routingServiceDidFinishRouteRequestWithJSONResponse(TSRoutingService&,
+                                                                   const std::string& /*json*/) {}
   // An online calculation hangs; the answer says whether the engine keeps trying. Asked on
   // the engine's thread, which waits for the answer.
   virtual bool routingServiceShouldRetryCalculatingRouteWithRouteHangingTime(

@@ -144,8 +144,8 @@ void TSRoutingService::calculateRoute(const TSRouteSettings& settings) {
   VX_ReloadAdvicePlacesConfigFile(advicePlaces.value_or(std::string()));
 
   const int routeMode = TSUtils::getVXRouteMode(settings.routeMode());
-  const int routeSystem = TSUtils::vxRouteSystemForTSRouteConnectionMode(
-      settings.routeConnectionMode());
+  const int routeSystem =
+      TSUtils::vxRouteSystemForTSRouteConnectionMode(settings.routeConnectionMode());
   const VXRouteRequestOptions options = tsRouteRequestOptions(settings, view != nullptr);
   VX_SetTrafficRouting(settings.trafficRoutingMode());
 
@@ -180,7 +180,8 @@ void TSRoutingService::calculateRoute(const TSRouteSettings& settings) {
 }
 
 void TSRoutingService::calculateRouteWithRequest(const std::string& request) {
-  VX_SetServerLikeComputationCompleteCallback(&TSRoutingService::serverLikeComputationCompleteReport);
+  VX_SetServerLikeComputationCompleteCallback(
+      &TSRoutingService::serverLikeComputationCompleteReport);
   VX_SetRouteByOnboardRequest(request);
 }
 
@@ -196,8 +197,8 @@ void TSRoutingService::sendServerLikeAnswer() {
   }
 }
 
-void TSRoutingService::notifyRouteCalculationFinished(int routeId, int distance,
-                                                      int estimatedTime, bool corridorDownloaded,
+void TSRoutingService::notifyRouteCalculationFinished(int routeId, int distance, int estimatedTime,
+                                                      bool corridorDownloaded,
                                                       bool afterRerouting) {
   platform::mainQueue().async([service = shared_from_this(), routeId, distance, estimatedTime,
                                corridorDownloaded, afterRerouting] {
@@ -221,7 +222,8 @@ void TSRoutingService::notifyRouteCalculationFinished(int routeId, int distance,
 
     VXRouteInfo routeInfo;
     const int routeStatus = VX_GetRouteInfo(routeId, routeInfo);
-    information->setRouteMode(static_cast<TSRouteMode>(TSUtils::tsRouteModeFrom(routeInfo.routeMode)));
+    information->setRouteMode(
+        static_cast<TSRouteMode>(TSUtils::tsRouteModeFrom(routeInfo.routeMode)));
     information->setContainsHighways(routeInfo.hasHighways);
     information->setContainsTollRoads(routeInfo.hasTolls);
     information->setContainsFerryLines(routeInfo.hasFerries);
@@ -255,7 +257,8 @@ void TSRoutingService::notifyRouteCalculationFail(int status) {
 
 void TSRoutingService::sendRouteFailure(int32_t errorCode) {
   const auto delegate = routingDelegate();
-  if (delegate != nullptr && delegate->respondsTo(TSRoutingDelegate::Method::didFailWithErrorCode)) {
+  if (delegate != nullptr &&
+      delegate->respondsTo(TSRoutingDelegate::Method::didFailWithErrorCode)) {
     tsLog(TSLogLevelWarning, "Sending route calculation failed callback.");
     delegate->routingServiceDidFailWithErrorCode(*this, errorCode);
   } else {

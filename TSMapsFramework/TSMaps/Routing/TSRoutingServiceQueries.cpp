@@ -21,8 +21,8 @@ namespace {
 
 // The route mode and output bits of a route along a GPX file: the route with its advice.
 constexpr int kGpxRouteMode = 4;
-constexpr int kGpxRouteOutput = TSRoutingService::kRouteOutputRoute |
-                                TSRoutingService::kRouteOutputAdvice;
+constexpr int kGpxRouteOutput =
+    TSRoutingService::kRouteOutputRoute | TSRoutingService::kRouteOutputAdvice;
 
 platform::Location locationAt(double latitude, double longitude) {
   platform::Location location;
@@ -35,9 +35,13 @@ platform::Location locationAt(double latitude, double longitude) {
 
 }  // namespace
 
-void TSRoutingService::clearCurrentRoutes() { VX_ClearRoutes(0); }
+void TSRoutingService::clearCurrentRoutes() {
+  VX_ClearRoutes(0);
+}
 
-void TSRoutingService::clearRouteAlternatives() { VX_ClearRoutes(1); }
+void TSRoutingService::clearRouteAlternatives() {
+  VX_ClearRoutes(1);
+}
 
 void TSRoutingService::zoomToRouteWithInsets(const platform::EdgeInsets& insets,
                                              double /*duration*/) {
@@ -92,8 +96,7 @@ std::vector<std::shared_ptr<TSRouteAdvice>> TSRoutingService::routeAdviceListWit
 std::shared_ptr<const platform::Image> TSRoutingService::visualAdviceImageForRouteAdvice(
     const TSRouteAdvice& advice, const TSVisualAdviceConfiguration& colors) {
   std::lock_guard lock(objectLock_);
-  const std::string fileName =
-      std::filesystem::path(advice.visualAdviceFile()).filename().string();
+  const std::string fileName = std::filesystem::path(advice.visualAdviceFile()).filename().string();
   const char* queueName = fileName == kFirstVisualAdviceFileName ? kFirstVisualAdviceQueueName
                                                                  : kSecondVisualAdviceQueueName;
   return tsRenderVisualAdviceImage(queueName, advice.crossingDescriptor(),

@@ -46,8 +46,14 @@ TSRoutingService::updateTrafficIncidentsOnRouteWithID(uint32_t routeId) {
   return updates;
 }
 
-void TSRoutingService::blockIncidentWithId(int32_t incidentId) { VX_BlockIncident(incidentId); }
+void TSRoutingService::blockIncidentWithId(int32_t incidentId) {
+  VX_BlockIncident(incidentId);
+}
 
-void TSRoutingService::unblockIncidentWithId(int32_t incidentId) { VX_UnBlockIncident(incidentId); }
+void TSRoutingService::unblockIncidentWithId(int32_t incidentId) {
+  VX_UnBlockIncident(incidentId);
+}
 
-void TSRoutingService::rerouteWithTrafficInfo() { VX_RerouteWithTraffic(); }
+void TSRoutingService::rerouteWithTrafficInfo() {
+  VX_RerouteWithTraffic();
+}

@@ -19,4 +19,6 @@ void VX_SetTrafficIncidentsZoomThreshold(int32_t useGivenZoom, uint32_t minZoom)
            static_cast<int>(minZoom));
 }
 
-void VX_SetTrafficRouting(int32_t mode) { vxApiLog("VX_SetTrafficRouting %d", mode); }
+void VX_SetTrafficRouting(int32_t mode) {
+  vxApiLog("VX_SetTrafficRouting %d", mode);
+}

@@ -53,7 +53,7 @@ class RecordingRoutingDelegate : public TSRoutingDelegate {
     answers.push_back(json);
   }
   bool routingServiceShouldRetryCalculatingRouteWithRouteHangingTime(TSRoutingService&,
-                                                                      int32_t hangingTime) override {
+                                                                     int32_t hangingTime) override {
     std::lock_guard lock(mutex);
     hangingTimes.push_back(hangingTime);
     return retry;

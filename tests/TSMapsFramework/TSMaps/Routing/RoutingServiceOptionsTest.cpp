@@ -57,10 +57,9 @@ TEST(RoutingServiceOptionsTest, TheNumberOfRoutesChoosesTheAlternatives) {
       {"default", 3, 0, std::nullopt, 1, 3},
       {"default with traffic", 3, 1, std::nullopt, 3, 3},
       {"empty list is the default", 2, 0, TSRouteSettings::Alternatives{}, 1, 2},
-      {"custom, empty entries skipped", 3, 1, TSRouteSettings::Alternatives{nullptr, custom}, 2,
-       3, 1},
-      {"saturated count", 4'000'000'000u, 0, std::nullopt, 1,
-       std::numeric_limits<int32_t>::max()},
+      {"custom, empty entries skipped", 3, 1, TSRouteSettings::Alternatives{nullptr, custom}, 2, 3,
+       1},
+      {"saturated count", 4'000'000'000u, 0, std::nullopt, 1, std::numeric_limits<int32_t>::max()},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -92,8 +91,8 @@ TEST(RoutingServiceOptionsTest, TheNumberOfRoutesChoosesTheAlternatives) {
 
 TEST(RoutingServiceOptionsTest, RequestFlagsViaPointsAndCorridorComeFromTheSettings) {
   TSRouteSettings settings;
-  settings.setRouteRestrictions({.avoidHighways = true, .avoidFerryLines = true,
-                                 .avoidBicycleWalk = true});
+  settings.setRouteRestrictions(
+      {.avoidHighways = true, .avoidFerryLines = true, .avoidBicycleWalk = true});
   settings.setUseLiveTraffic(true);
   settings.setRouteCorridorWidth(-5);
   settings.setDownloadRouteCorridor(false);

@@ -149,18 +149,18 @@ TEST_F(RoutingServiceQueriesTest, RouteChangesAndTheCacheReachTheEngineAndTheLog
   service->clearRouteAlternatives();
 
   const std::string api = newApiLines();
-  for (const char* line : {"\tVX_AddViaPoint: longitude", "\tVX_RemoveViaPoint: unique Id 5",
-                           "\tVX_BlockRoads 150", "\tVX_UnBlockAllRoads", "\tVX_CacheRoute 987654",
-                           "\tVX_LoadCachedRoute", "\tVX_UnCacheRoute", "\tVX_UnCacheAllRoutes",
-                           "\tVX_ClearRoutes 1"}) {
+  for (const char* line :
+       {"\tVX_AddViaPoint: longitude", "\tVX_RemoveViaPoint: unique Id 5", "\tVX_BlockRoads 150",
+        "\tVX_UnBlockAllRoads", "\tVX_CacheRoute 987654", "\tVX_LoadCachedRoute",
+        "\tVX_UnCacheRoute", "\tVX_UnCacheAllRoutes", "\tVX_ClearRoutes 1"}) {
     EXPECT_NE(api.find(line), std::string::npos) << line;
   }
   const std::string kit = kitLog();
   const std::string id = std::to_string(route->routeID());
   for (const std::string& line :
-       {std::string("add viapoint with ID 5, at location 43.73"), std::string("remove viapoint with ID 5."),
-        std::string("blockRoads at distance 150.000000"), std::string("unBlockAllRoads"),
-        std::string("saveRoute route id = 987654, status = "),
+       {std::string("add viapoint with ID 5, at location 43.73"),
+        std::string("remove viapoint with ID 5."), std::string("blockRoads at distance 150.000000"),
+        std::string("unBlockAllRoads"), std::string("saveRoute route id = 987654, status = "),
         "saveRoute route id = " + id + ", status = 0", "loadRouteFromCache route id = " + id,
         "removeRouteFromCache route id = " + id, std::string("clearRoutesFromCache")}) {
     EXPECT_NE(kit.find(line), std::string::npos) << line;

@@ -36,9 +36,9 @@ TEST_F(RoutingServiceRequestsTest, ARouteIsAskedStepByStepAndArrivesOnTheMainQue
   ASSERT_NE(route, nullptr);
 
   const std::string advisorConfigs = (bundle.kitBundle() / "AdvisorConfigs").string();
-  expectLinesInOrder(apiLog(), {"VX_ClearRoutes 0\n",
-                                "VX_ReloadAdvicePlacesConfigFile " + advisorConfigs + "\n",
-                                "VX_SetTrafficRouting 0\n", "VX_SetRouteLongLat\n"});
+  expectLinesInOrder(
+      apiLog(), {"VX_ClearRoutes 0\n", "VX_ReloadAdvicePlacesConfigFile " + advisorConfigs + "\n",
+                 "VX_SetTrafficRouting 0\n", "VX_SetRouteLongLat\n"});
   EXPECT_EQ(countOf(apiLog(), "\tVX_SetRouteLongLat\n"), 1u);
 
   EXPECT_GT(route->routeID(), 0u);
@@ -127,8 +127,8 @@ TEST_F(RoutingServiceRequestsTest, APedestrianRouteIsDrawnAsSuchBeforeTheDelegat
   settings->setRouteMode(TSRouteModePedestrian);
   const auto route = computeRoute(*settings);
   ASSERT_NE(route, nullptr);
-  EXPECT_NE(logWhenTold.find("\tVX_PedestrianRouteByUniqueId " +
-                             std::to_string(route->routeID()) + " 1\n"),
+  EXPECT_NE(logWhenTold.find("\tVX_PedestrianRouteByUniqueId " + std::to_string(route->routeID()) +
+                             " 1\n"),
             std::string::npos);
   EXPECT_NE(logWhenTold.find("Pedestrian"), std::string::npos);
 }
@@ -154,7 +154,9 @@ TEST_F(RoutingServiceRequestsTest, TheHangingQuestionPassesTheDelegatesAnswerToT
   const Row rows[] = {
       {"retry", {}, true, "VX_InformAboutInternetStatus 1\n"},
       {"give up", {}, false, "VX_InformAboutInternetStatus 0\n"},
-      {"no such report", {Method::shouldRetryCalculatingRouteWithRouteHangingTime}, true,
+      {"no such report",
+       {Method::shouldRetryCalculatingRouteWithRouteHangingTime},
+       true,
        "VX_InformAboutInternetStatus 0\n"},
   };
   for (const Row& row : rows) {
