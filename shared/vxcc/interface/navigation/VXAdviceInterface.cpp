@@ -110,6 +110,9 @@ void VX_GetAdviceList(int routeId, std::vector<VXAdviceInfoExport>* advice) {
     std::lock_guard guard(advisor->mutex);
     adviceList = advisor->adviceList;
   }
+  // The followed route's advice is held aside while the list is out: it comes back before
+  // the pictures are drawn, so a drive goes on advising meanwhile.
+  advisor->resetAdvice();
   std::string folder;
   {
     std::shared_lock reading(route->lock);
@@ -128,7 +131,6 @@ void VX_GetAdviceList(int routeId, std::vector<VXAdviceInfoExport>* advice) {
     }
     advice->push_back(std::move(exported));
   }
-  advisor->resetAdvice();
 }
 
 void VX_SetSplitRoute(int on) {

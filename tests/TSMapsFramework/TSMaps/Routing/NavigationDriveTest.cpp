@@ -103,15 +103,15 @@ TEST_F(NavigationDriveTest, ASimulatedDriveTellsItsAdviceAndSpeaksEachNewOne) {
   ASSERT_TRUE(service->startNavigationWithSettings(navigation));
   ASSERT_TRUE(TSPositionerService::sharedInstance()->increaseRouteSimulationSpeed(kSimulationStep));
 
-  // Meanwhile the main thread changes the settings and asks for a picture. The advice list is
-  // asked before the drive only: the engine makes it with the one advisor that the drive
-  // uses, and resets that advisor's advice afterwards.
+  // Meanwhile the main thread changes the settings and asks for a picture and the advice list,
+  // which the engine makes with the one advisor that the drive uses.
   const auto colours = TSVisualAdviceConfiguration::visualAdviceColor();
   int round = 0;
   const bool arrived = pumpUntil([&] {
     if (++round % 8 == 0) {
       service->changeNavigationSettings(navigation);
       service->visualAdviceImageForRouteAdvice(*advice.front(), *colours);
+      service->routeAdviceListWithDistanceFormat(0);
     }
     return listener->heard("Destination");
   });
