@@ -52,14 +52,15 @@ TEST(RoutingServiceOptionsTest, TheNumberOfRoutesChoosesTheAlternatives) {
     size_t modes;
   };
   const Row rows[] = {
-      {"none asked", 0, 0, std::nullopt, 0, 1},
-      {"one", 1, 1, TSRouteSettings::Alternatives{custom}, 0, 1},
-      {"default", 3, 0, std::nullopt, 1, 3},
-      {"default with traffic", 3, 1, std::nullopt, 3, 3},
-      {"empty list is the default", 2, 0, TSRouteSettings::Alternatives{}, 1, 2},
+      {"none asked", 0, 0, std::nullopt, 0, 1, 0},
+      {"one", 1, 1, TSRouteSettings::Alternatives{custom}, 0, 1, 0},
+      {"default", 3, 0, std::nullopt, 1, 3, 0},
+      {"default with traffic", 3, 1, std::nullopt, 3, 3, 0},
+      {"empty list is the default", 2, 0, TSRouteSettings::Alternatives{}, 1, 2, 0},
       {"custom, empty entries skipped", 3, 1, TSRouteSettings::Alternatives{nullptr, custom}, 2, 3,
        1},
-      {"saturated count", 4'000'000'000u, 0, std::nullopt, 1, std::numeric_limits<int32_t>::max()},
+      {"saturated count", 4'000'000'000u, 0, std::nullopt, 1, std::numeric_limits<int32_t>::max(),
+       0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
