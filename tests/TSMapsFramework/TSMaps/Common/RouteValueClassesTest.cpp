@@ -21,7 +21,12 @@
 
 namespace {
 
+// One row of a class's defaults: flags, counts and enumerations are compared as numbers.
 struct Default {
+  template <typename Value, typename Expected>
+  Default(const char* name, Value actual, Expected wanted)
+      : property(name), value(static_cast<double>(actual)), expected(static_cast<double>(wanted)) {}
+
   const char* property;
   double value;
   double expected;
