@@ -11,6 +11,7 @@
 #include "bench/shared/vxcc/base/CountingAllocator.h"
 #include "platform/runloop/MainLoop.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "tests/TSMapsFramework/TSMaps/Routing/MonacoRouteState.h"
 
 // One route-state report through the status updater, end to end: the engine's record
 // copied to the navigation queue, the eighteen updates and the advice objects there, and
@@ -23,33 +24,6 @@ class ListeningDelegate : public TSNavigationDelegate {
  public:
   bool respondsTo(Method /*method*/) const override { return true; }
 };
-
-VXRouteState monacoRouteState() {
-  VXRouteState state;
-  state.distanceToDestination = 1234.9;
-  state.currentSpeed = 12.5;
-  state.currentSpeedLimit = 13.9;
-  state.countryCode = "MC";
-  state.viaPoints.resize(1);
-  VXAdviceInfoExport& current = state.currentAdvice;
-  current.type = 13;
-  current.timeToDestination = 140;
-  current.distanceToManeuver = 300;
-  current.maneuverIndex = 2;
-  current.streetName = "Boulevard Albert 1er";
-  current.nextStreetName = "Avenue d'Ostende";
-  current.maneuverRoadType = 3;
-  current.nextRoadType = 4;
-  current.audioText = "In 300 metres turn right into Avenue d'Ostende";
-  current.audioTokens = {"in", "300", "metres", "turn", "right"};
-  VXAdviceInfoExport& next = state.nextAdvice;
-  next.type = 12;
-  next.maneuverIndex = 3;
-  next.distanceToManeuver = 500;
-  next.nextStreetName = "Quai Antoine 1er";
-  next.nextRoadType = 5;
-  return state;
-}
 
 // Arg 0: the same state every time; 1: distances, speeds and the street type change with
 // every report.
