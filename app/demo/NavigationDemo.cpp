@@ -49,8 +49,8 @@ constexpr double kSpeechSampleRate = 22050.0;
 class RouteReports : public TSRoutingDelegate {
  public:
   bool respondsTo(Method method) const override {
-    return method == Method::didFinishRouteCalculationWithInfo ||
-           method == Method::didFailWithErrorCode;
+    return method == Method::DidFinishRouteCalculationWithInfo ||
+           method == Method::DidFailWithErrorCode;
   }
   void routingServiceDidFinishRouteCalculationWithInfo(
       TSRoutingService&, const std::shared_ptr<TSRouteInformation>& information) override {

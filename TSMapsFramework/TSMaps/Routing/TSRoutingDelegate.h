@@ -13,11 +13,11 @@ class TSRoutingService;
 class TSRoutingDelegate {
  public:
   enum class Method {
-    didFinishRouteCalculationWithInfo,
-    didCalculateAllRoutes,
-    didFailWithErrorCode,
-    didFinishRouteRequestWithJSONResponse,
-    shouldRetryCalculatingRouteWithRouteHangingTime,
+    DidFinishRouteCalculationWithInfo,
+    DidCalculateAllRoutes,
+    DidFailWithErrorCode,
+    DidFinishRouteRequestWithJSONResponse,
+    ShouldRetryCalculatingRouteWithRouteHangingTime,
   };
 
   virtual ~TSRoutingDelegate() = default;

@@ -151,7 +151,7 @@ void TSRoutingService::calculateRoute(const TSRouteSettings& settings) {
 
   const std::shared_ptr<TSRoutingDelegate> delegate = routingDelegate();
   const bool canHearFailure =
-      delegate != nullptr && delegate->respondsTo(TSRoutingDelegate::Method::didFailWithErrorCode);
+      delegate != nullptr && delegate->respondsTo(TSRoutingDelegate::Method::DidFailWithErrorCode);
   if (settings.maximumReturnedRoutes() == 0 && canHearFailure) {
     tsLog(TSLogLevelWarning, "Sending route calculation failed callback.");
     delegate->routingServiceDidFailWithErrorCode(*this, kErrorNoRouteRequested);
@@ -192,7 +192,7 @@ void TSRoutingService::sendServerLikeAnswer() {
   tsLog(TSLogLevelDebug, "ServerLikeComputationCompleteCallback response:%s", answer.text.c_str());
   const auto delegate = routingDelegate();
   if (delegate != nullptr &&
-      delegate->respondsTo(TSRoutingDelegate::Method::didFinishRouteRequestWithJSONResponse)) {
+      delegate->respondsTo(TSRoutingDelegate::Method::DidFinishRouteRequestWithJSONResponse)) {
     delegate->routingServiceDidFinishRouteRequestWithJSONResponse(*this, answer.text);
   }
 }
@@ -204,7 +204,7 @@ void TSRoutingService::notifyRouteCalculationFinished(int routeId, int distance,
                                corridorDownloaded, afterRerouting] {
     const auto delegate = service->routingDelegate();
     if (delegate == nullptr ||
-        !delegate->respondsTo(TSRoutingDelegate::Method::didFinishRouteCalculationWithInfo)) {
+        !delegate->respondsTo(TSRoutingDelegate::Method::DidFinishRouteCalculationWithInfo)) {
       tsLog(TSLogLevelWarning,
             "Route calculation finished: no delegate or callback not implemented.");
       return;
@@ -258,7 +258,7 @@ void TSRoutingService::notifyRouteCalculationFail(int status) {
 void TSRoutingService::sendRouteFailure(int32_t errorCode) {
   const auto delegate = routingDelegate();
   if (delegate != nullptr &&
-      delegate->respondsTo(TSRoutingDelegate::Method::didFailWithErrorCode)) {
+      delegate->respondsTo(TSRoutingDelegate::Method::DidFailWithErrorCode)) {
     tsLog(TSLogLevelWarning, "Sending route calculation failed callback.");
     delegate->routingServiceDidFailWithErrorCode(*this, errorCode);
   } else {
@@ -270,7 +270,7 @@ void TSRoutingService::notifyAllRoutesCalculated() {
   platform::mainQueue().async([service = shared_from_this()] {
     const auto delegate = service->routingDelegate();
     if (delegate != nullptr &&
-        delegate->respondsTo(TSRoutingDelegate::Method::didCalculateAllRoutes)) {
+        delegate->respondsTo(TSRoutingDelegate::Method::DidCalculateAllRoutes)) {
       tsLog(TSLogLevelDebug, "Sending all routes calculation finished callback.");
       delegate->routingServiceDidCalculateAllRoutes(*service);
     }
@@ -283,7 +283,7 @@ void TSRoutingService::notifyRouteComputationHanging(int hangingTime) {
   const auto delegate = routingDelegate();
   if (delegate == nullptr ||
       !delegate->respondsTo(
-          TSRoutingDelegate::Method::shouldRetryCalculatingRouteWithRouteHangingTime)) {
+          TSRoutingDelegate::Method::ShouldRetryCalculatingRouteWithRouteHangingTime)) {
     VX_InformAboutInternetStatus(0);
     tsLog(TSLogLevelError, "notifyRouteComputationHanging: delegate doesn't implement method ");
     return;

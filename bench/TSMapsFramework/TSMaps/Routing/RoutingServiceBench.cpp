@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 class RouteWaiter : public TSRoutingDelegate {
  public:
   bool respondsTo(Method method) const override {
-    return method == Method::didFinishRouteCalculationWithInfo;
+    return method == Method::DidFinishRouteCalculationWithInfo;
   }
   void routingServiceDidFinishRouteCalculationWithInfo(
       TSRoutingService&, const std::shared_ptr<TSRouteInformation>& information) override {

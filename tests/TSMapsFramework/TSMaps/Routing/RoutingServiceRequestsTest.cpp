@@ -98,7 +98,7 @@ TEST_F(RoutingServiceRequestsTest, WithoutTheAdviceFolderThePlacesReloadFromTheE
 }
 
 TEST_F(RoutingServiceRequestsTest, WithoutAFailureReportNoRouteCountsAsOne) {
-  delegate->missing = {Method::didFailWithErrorCode};
+  delegate->missing = {Method::DidFailWithErrorCode};
   auto settings = demoRoute();
   settings->setMaximumReturnedRoutes(0);
   EXPECT_NE(computeRoute(*settings), nullptr);
@@ -155,7 +155,7 @@ TEST_F(RoutingServiceRequestsTest, TheHangingQuestionPassesTheDelegatesAnswerToT
       {"retry", {}, true, "VX_InformAboutInternetStatus 1\n"},
       {"give up", {}, false, "VX_InformAboutInternetStatus 0\n"},
       {"no such report",
-       {Method::shouldRetryCalculatingRouteWithRouteHangingTime},
+       {Method::ShouldRetryCalculatingRouteWithRouteHangingTime},
        true,
        "VX_InformAboutInternetStatus 0\n"},
   };
