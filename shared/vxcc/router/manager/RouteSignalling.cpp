@@ -175,6 +175,16 @@ void RouteManager::signalClients(const std::shared_ptr<CRoute>& route, int32_t f
               route->uniqueId);
     return;
   }
+  // Marked before the report, under the mutex the cache reads it with: a receiver may cache
+  // the route as soon as it hears of it.
+  {
+    std::lock_guard guard(mutex_);
+    if (finalNotification == 1) {
+      route->signalSuppressed = true;
+    } else {
+      route->earlySignalled = true;
+    }
+  }
   VXCallbackRegistry::instance().invoke<VXRouteCompleteCallback>(
       kRouteCompleteSlot, route->apiCode, route->uniqueId, wholeUnits(route->routeLength),
       wholeUnits(route->duration), finalNotification);
@@ -191,10 +201,8 @@ void RouteManager::signalClients(const std::shared_ptr<CRoute>& route, int32_t f
   }
 
   if (finalNotification == 1) {
-    route->signalSuppressed = true;
     engineLog(EngineLogModule::Router, "Route signaled: %d - final notification", route->uniqueId);
   } else {
-    route->earlySignalled = true;
     engineLog(EngineLogModule::Router, "Route signaled: %d - start navigation notification",
               route->uniqueId);
   }
