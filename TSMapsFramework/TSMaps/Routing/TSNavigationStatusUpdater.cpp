@@ -1,7 +1,6 @@
 #include "TSMapsFramework/TSMaps/Routing/TSNavigationStatusUpdater.h"
 
 #include <cstddef>
-#include <limits>
 #include <utility>
 
 #include "TSMapsFramework/TSMaps/Common/bridge/TSUtils.h"
@@ -11,6 +10,7 @@
 #include "TSMapsFramework/TSMaps/Routing/speech/TSTTSPlayer.h"
 #include "platform/runloop/Dispatch.h"
 #include "shared/vxcc/advice/config/AdviceType.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
 #include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
@@ -23,27 +23,9 @@ namespace {
 std::mutex currentMutex;
 std::weak_ptr<TSNavigationStatusUpdater> currentUpdater;
 
-constexpr std::size_t kNoSlot = std::numeric_limits<std::size_t>::max();
-// The callback slot whose report this thread is handling: the registry holds that
-// slot's mutex meanwhile, so its setter must not be called from here.
-thread_local std::size_t slotInCallback = kNoSlot;
-
-class SlotInCallbackScope {
- public:
-  explicit SlotInCallbackScope(std::size_t slot) : outer_(slotInCallback) { slotInCallback = slot; }
-  ~SlotInCallbackScope() { slotInCallback = outer_; }
-  SlotInCallbackScope(const SlotInCallbackScope&) = delete;
-  SlotInCallbackScope& operator=(const SlotInCallbackScope&) = delete;
-
- private:
-  const std::size_t outer_;
-};
-
-// Runs the handler with the current updater, if there is one. The scope is made first
-// so that it still marks the slot when the updater's last owner goes at the end.
+// Runs the handler with the current updater, if there is one.
 template <typename Handler>
-void forwardToCurrent(std::size_t slot, Handler&& handler) {
-  const SlotInCallbackScope scope(slot);
+void forwardToCurrent(Handler&& handler) {
   const std::shared_ptr<TSNavigationStatusUpdater> updater = [] {
     std::lock_guard lock(currentMutex);
     return currentUpdater.lock();
@@ -53,10 +35,11 @@ void forwardToCurrent(std::size_t slot, Handler&& handler) {
   }
 }
 
-// Clears a slot, unless this thread reports through it right now.
+// Clears a slot, unless this thread reports through it right now: an updater released in
+// its own report keeps that report's slot, engine settings included, as it is.
 template <typename Clear>
 void clearUnlessReporting(std::size_t slot, Clear&& clear) {
-  if (slotInCallback != slot) {
+  if (!VXCallbackRegistry::reportingOnThisThread(slot)) {
     clear();
   }
 }
@@ -173,26 +156,23 @@ void TSNavigationStatusUpdater::tellOnMainQueue(DelegateCall call) {
 // ---- The engine's callbacks.
 
 void TSNavigationStatusUpdater::viaPointReachedCallback(int index) {
-  forwardToCurrent(kViaPointReachedSlot, [index](TSNavigationStatusUpdater& updater) {
-    updater.notifyViaPointReached(index);
-  });
+  forwardToCurrent(
+      [index](TSNavigationStatusUpdater& updater) { updater.notifyViaPointReached(index); });
 }
 
 void TSNavigationStatusUpdater::viaPointAreaEnteredCallback(int index) {
-  forwardToCurrent(kViaPointAreaEnteredSlot, [index](TSNavigationStatusUpdater& updater) {
-    updater.notifyViaPointAreaEntered(index);
-  });
+  forwardToCurrent(
+      [index](TSNavigationStatusUpdater& updater) { updater.notifyViaPointAreaEntered(index); });
 }
 
 void TSNavigationStatusUpdater::viaPointAreaExitedCallback(int index) {
-  forwardToCurrent(kViaPointAreaExitedSlot, [index](TSNavigationStatusUpdater& updater) {
-    updater.notifyViaPointAreaExited(index);
-  });
+  forwardToCurrent(
+      [index](TSNavigationStatusUpdater& updater) { updater.notifyViaPointAreaExited(index); });
 }
 
 void TSNavigationStatusUpdater::newAdviceCallback(const std::vector<std::string>& fileNames,
                                                   int /*flag*/, const std::string& text) {
-  forwardToCurrent(kSignalNewAdviceSlot, [&](TSNavigationStatusUpdater& updater) {
+  forwardToCurrent([&](TSNavigationStatusUpdater& updater) {
     if (VX_TextToSpeechEnabled()) {
       updater.updateFilteredAudioAdviceWithString(text);
     } else {
@@ -202,26 +182,23 @@ void TSNavigationStatusUpdater::newAdviceCallback(const std::vector<std::string>
 }
 
 void TSNavigationStatusUpdater::routeStateCallback(const VXRouteState& state) {
-  forwardToCurrent(kRouteStateSlot, [&](TSNavigationStatusUpdater& updater) {
-    updater.updateCurrentRouteStatus(state);
-  });
+  forwardToCurrent(
+      [&](TSNavigationStatusUpdater& updater) { updater.updateCurrentRouteStatus(state); });
 }
 
 void TSNavigationStatusUpdater::freeDriveStateCallback(const VXFreedriveState& state) {
-  forwardToCurrent(kFreedriveStateSlot, [&](TSNavigationStatusUpdater& updater) {
-    updater.updateFreeDriveStatus(state);
-  });
+  forwardToCurrent(
+      [&](TSNavigationStatusUpdater& updater) { updater.updateFreeDriveStatus(state); });
 }
 
 void TSNavigationStatusUpdater::destinationReachedCallback() {
-  forwardToCurrent(kDestinationReachedSlot,
-                   [](TSNavigationStatusUpdater& updater) { updater.notifyDestinationReached(); });
+  forwardToCurrent([](TSNavigationStatusUpdater& updater) { updater.notifyDestinationReached(); });
 }
 
 void TSNavigationStatusUpdater::speedExceededCallback(int status,
                                                       const std::vector<std::string>& fileNames,
                                                       const std::string& text) {
-  forwardToCurrent(kSpeedExceededSlot, [&](TSNavigationStatusUpdater& updater) {
+  forwardToCurrent([&](TSNavigationStatusUpdater& updater) {
     if (VX_TextToSpeechEnabled()) {
       updater.updateSpeedWarningStatus(status != 0, text);
       return;
@@ -238,9 +215,8 @@ void TSNavigationStatusUpdater::trafficUpdateCallback(const VXTrafficUpdateData*
   if (update == nullptr) {
     return;
   }
-  forwardToCurrent(kTrafficUpdateSlot, [update](TSNavigationStatusUpdater& updater) {
-    updater.updateTrafficData(*update);
-  });
+  forwardToCurrent(
+      [update](TSNavigationStatusUpdater& updater) { updater.updateTrafficData(*update); });
 }
 
 // ---- Reports worked off on the navigation queue.

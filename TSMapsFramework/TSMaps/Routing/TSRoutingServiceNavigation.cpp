@@ -20,6 +20,8 @@
 #include "TSMapsFramework/TSMaps/View/engine/TSVectorMapView.h"
 #include "platform/location/LocationManager.h"
 #include "platform/runloop/Dispatch.h"
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
 #include "shared/vxcc/interface/data/VXFcdInterface.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/engine/VXSettingsInterface.h"
@@ -39,11 +41,6 @@ constexpr int kPositionIconPlain = 3;
 constexpr int kPositionIconNavigationArrow = 12;
 constexpr int kFixedZoomDurationMilliseconds = 500;
 constexpr float kDefaultZoomMaximumSpeed = 1000.0f;
-
-// Set while this thread tells the navigation delegate of a started trip. The report runs
-// under the trip slot's lock, which is not recursive: a delegate that starts or stops
-// navigation from inside it must not set that slot again, so the report stays registered.
-thread_local bool reportingTripStart = false;
 
 // The engine's positioners by navigation type: real, simulation, replay.
 int positionerForNavigationType(TSNavigationType type) {
@@ -134,7 +131,8 @@ bool TSRoutingService::startNavigationWithSettings(
                                                           : kPositionIconNavigationArrow);
   VX_ShowStreetNamesAsPopups(settings->showStreetNamePopUpsOnRoute() ? 1 : 0);
   VX_SetDeviceOrientation(TSUtils::fcdDeviceOrientation());
-  if (!reportingTripStart) {
+  // A delegate that starts navigation from inside the trip report leaves that report set.
+  if (!VXCallbackRegistry::reportingOnThisThread(kFcdTripStartedSlot)) {
     VX_SetFcdTripStartedCallback(&TSRoutingService::fcdTripStartedReport);
   }
   // Without the bundle folder the engine reloads from its configuration folder.
@@ -182,7 +180,7 @@ void TSRoutingService::stopNavigation() {
     updater->stopUpdatingRouteStatus();
     updater.reset();
   }
-  if (!reportingTripStart) {
+  if (!VXCallbackRegistry::reportingOnThisThread(kFcdTripStartedSlot)) {
     VX_SetFcdTripStartedCallback(nullptr);
   }
   VX_SetMatchedMode(0);
@@ -345,7 +343,5 @@ void TSRoutingService::reroutingReport() {
 }
 
 void TSRoutingService::fcdTripStartedReport(const char* tripID) {
-  reportingTripStart = true;
   sharedInstance()->notifyFCDIDWasComputed(tripID != nullptr ? tripID : "");
-  reportingTripStart = false;
 }

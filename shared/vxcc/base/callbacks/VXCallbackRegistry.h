@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <mutex>
 #include <utility>
@@ -32,10 +33,12 @@ class VXCallbackRegistry {
   // The process-wide registry.
   static VXCallbackRegistry& instance();
 
-  // A slot number outside the table is ignored.
+  // A slot number outside the table is ignored, and so is a set from inside the same
+  // slot's report on this thread: the report holds the slot's mutex, which is not
+  // recursive, so the callback stays as it is.
   template <typename Fn>
   void set(std::size_t slot, Fn callback) {
-    if (slot >= kSlotCount) {
+    if (slot >= kSlotCount || reportsOnThisThread_.test(slot)) {
       return;
     }
     VXCallbackSlot& target = slots_[slot];
@@ -43,8 +46,8 @@ class VXCallbackRegistry {
     target.callback = reinterpret_cast<VXGenericCallback>(callback);
   }
 
-  // Calls the slot's callback, if any, while holding the slot's mutex; a callback must
-  // therefore never call the setter of its own slot. Returns whether a callback ran.
+  // Calls the slot's callback, if any, while holding the slot's mutex. Returns whether a
+  // callback ran.
   template <typename Fn, typename... Args>
   bool invoke(std::size_t slot, Args&&... args) {
     if (slot >= kSlotCount) {
@@ -55,15 +58,26 @@ class VXCallbackRegistry {
     if (target.callback == nullptr) {
       return false;
     }
+    const bool outerReport = reportsOnThisThread_.test(slot);
+    reportsOnThisThread_.set(slot);
     reinterpret_cast<Fn>(target.callback)(std::forward<Args>(args)...);
+    reportsOnThisThread_.set(slot, outerReport);
     return true;
   }
 
   bool isSet(std::size_t slot);
+
+  // Whether this thread is running the slot's report right now: its setter would be
+  // ignored.
+  static bool reportingOnThisThread(std::size_t slot) {
+    return slot < kSlotCount && reportsOnThisThread_.test(slot);
+  }
 
   // Unregisters every callback but the style parse report, each slot under its own mutex.
   void clearAll();
 
  private:
   std::array<VXCallbackSlot, kSlotCount> slots_;
+  // The slots whose reports this thread is running.
+  static inline thread_local std::bitset<kSlotCount> reportsOnThisThread_;
 };
