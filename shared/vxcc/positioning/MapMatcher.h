@@ -223,9 +223,18 @@ class MapMatcher : public TrafficObserver,
   // A route this matcher asked for was signalled (routing thread).
   void onRouteSignaled() override;
 
-  // The place tracker, under poiLock: empty until the host asks for one.
+  // The place tracker, under poiLock: made with the matcher, dropped and made again at the
+  // host's word.
   std::recursive_mutex& poiLock() { return poiLock_; }
   std::shared_ptr<IPoiTracker> poiTracker;  // under poiLock
+  // On: a new tracker when there is none; off: the tracker is dropped. Under poiLock only.
+  void usePOITracker(bool on);
+  // The type's warning rules file read into the tracker, under poiLock only; false without a
+  // tracker or when the file cannot be read.
+  bool addWarningRulesForPoiType(int32_t type, const std::string& path);
+  // The tracked places of type 0, the signalled one last, and the route to it, under poiLock.
+  void copyTrackerDebug(std::vector<vec2<int32_t>>& places,
+                        std::vector<vec2<int32_t>>& watched) override;
 
   // The last fix given to the location update and the matched position. Under matcherLock.
   GpsPosition rawPosition;
