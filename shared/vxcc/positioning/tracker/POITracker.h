@@ -65,10 +65,20 @@ class POITracker : public IPoiTracker {
   // Every type state loses its tracked places, then its routes, links and segments; the
   // area's centre moves to the car. The caller holds trackerLock.
   void resetArea();
+  // Tracks the places as the type's; the caller holds the locks.
+  void trackPois(int32_t type, const std::vector<VXTrackablePOI>& pois);
+  // Resets the area around the car and asks the host and the area listeners for the places
+  // around it. The caller holds trackerLock; refreshLock is held meanwhile, marked as this
+  // thread's, so that a host answering from inside the callback takes no lock.
+  void refreshArea();
   // The rule of the type, or the default rule when it has none.
   const VXPOIRule& ruleOf(int32_t type) const;
-  // The audio warning step for the nearest passing place `nearest` of the type.
-  void warnOfNearest(int32_t type, PoiTypeState& state, const VXSignaledPOI& nearest,
+  // The warning rule of the type in the matched road's country, else its generic one, made
+  // from the built-in generic rule when missing.
+  const PoiWarningRule& warningRuleOf(int32_t type);
+  // The audio warning step for the nearest passing place `nearest` (tracked as `place`) of
+  // the type state, before `signaledId` takes it.
+  void warnOfNearest(PoiTypeState& state, const VXSignaledPOI& nearest,
                      const VXTrackablePOI& place);
 
   // ---- Detection (PoiDetection.cpp, PoiRouteLinks.cpp) ----
