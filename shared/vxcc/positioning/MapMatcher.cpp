@@ -42,6 +42,7 @@ MapMatcher::MapMatcher(MapAccess* mapAccess, RouteManager* routeManager,
       }) {
   replayPositioner_.useTiming = realTime;
   realPositioner_.active.store(true);
+  usePOITracker(true);
   worker_.start();
   if (!realTime_) {
     worker_.wakeUp();
