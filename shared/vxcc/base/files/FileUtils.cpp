@@ -208,6 +208,31 @@ std::FILE* openRegularFileForReading(const std::string& path) {
   return file;
 }
 
+std::FILE* openRegularFileForWriting(const std::string& path, bool append) {
+  if (path.empty()) {
+    return nullptr;
+  }
+  // Without O_TRUNC: what the path names is emptied only once it proved a regular file.
+  const int descriptor = ::open(path.c_str(),
+                                O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                                    (append ? O_APPEND : 0),
+                                0666);
+  if (descriptor < 0) {
+    return nullptr;
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+      (!append && ::ftruncate(descriptor, 0) != 0)) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(descriptor, append ? "ab" : "wb");
+  if (file == nullptr) {
+    ::close(descriptor);
+  }
+  return file;
+}
+
 bool isRegularFile(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);

@@ -21,6 +21,10 @@ bool isRegularFile(const std::string& path);
 // without waiting (a FIFO without a writer would block the open). Null otherwise; the
 // caller closes it.
 std::FILE* openRegularFileForReading(const std::string& path);
+// A file to write at a path that comes from outside: an existing regular file (emptied, or
+// added to when appending) or a new one, opened without waiting. Anything else (a folder,
+// a FIFO, a device) gives null and is left untouched; the caller closes the file.
+std::FILE* openRegularFileForWriting(const std::string& path, bool append);
 // Size of a regular file, -1 for anything else.
 int64_t fileSize(const std::string& path);
 

@@ -12,21 +12,17 @@ bool BaseLogger::open() {
   if (file_ != nullptr) {
     return true;
   }
-  const char* openMode = nullptr;
   switch (mode_) {
     case Read:
       file_ = openRegularFileForReading(path_);
-      return file_ != nullptr;
-    case Write:
-      openMode = "w";
       break;
+    case Write:
     case Append:
-      openMode = "a";
+      file_ = openRegularFileForWriting(path_, mode_ == Append);
       break;
     default:
       return false;
   }
-  file_ = fopen(path_.c_str(), openMode);
   return file_ != nullptr;
 }
 

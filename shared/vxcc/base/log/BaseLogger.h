@@ -22,8 +22,8 @@ class BaseLogger {
 
   virtual bool addWaypoint(const VXLogWaypoint&) { return true; }
   virtual bool writePosition(const GpsPosition& position) = 0;
-  // Opens the path for reading (a regular file only, without waiting), writing or appending
-  // for modes 0, 1, 2; an open file counts as success.
+  // Opens the path for reading, writing or appending for modes 0, 1, 2, a regular file
+  // only (a new one for writing) and without waiting; an open file counts as success.
   // Any other mode fails without touching the file system.
   virtual bool open();
   // False when no file was open.
