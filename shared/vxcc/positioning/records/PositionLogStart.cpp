@@ -13,10 +13,11 @@ bool hasGpxExtension(const std::string& path) {
 }  // namespace
 
 bool startPositionLogger(Positioner& source, const std::string& path) {
+  std::lock_guard guard(source.loggingLock);
   source.loggingOn = false;
+  source.loggingPaused = false;
   if (source.logger != nullptr) {
     source.logger->close();
-    source.logger.reset();
   }
   if (hasGpxExtension(path)) {
     source.logger = std::make_unique<GPXLogger>(path, BaseLogger::Write);
@@ -24,5 +25,8 @@ bool startPositionLogger(Positioner& source, const std::string& path) {
     source.logger = std::make_unique<PositionLogger>(path, BaseLogger::Write);
   }
   source.loggingOn = source.logger->open();
+  if (!source.loggingOn) {
+    source.logger.reset();
+  }
   return source.loggingOn;
 }

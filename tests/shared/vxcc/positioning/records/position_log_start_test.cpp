@@ -41,7 +41,7 @@ TEST(PositionLogStartTest, ARestartClosesTheRunningLog) {
 
   EXPECT_FALSE(startPositionLogger(source, scratch / "missing/third.log"));
   EXPECT_FALSE(source.loggingOn);
-  EXPECT_EQ(source.logger->file(), nullptr);
+  EXPECT_EQ(source.logger, nullptr);
 }
 
 }  // namespace
