@@ -1,7 +1,12 @@
 #include "shared/vxcc/positioning/tracker/POITracker.h"
 
 #include <chrono>
+#include <cstdio>
 
+#include "shared/vxcc/base/files/FileUtils.h"
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/positioning/tracker/PoiRouteRules.h"
+#include "shared/vxcc/positioning/tracker/PoiWarningRulesFile.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 
@@ -22,4 +27,143 @@ POITracker::~POITracker() {
   route_.reset();
   matchedElement_.reset();
   routeSolver_.reset();
+}
+
+namespace {
+
+// Stands in for the rule of every type that has none of its own.
+const VXPOIRule kDefaultPoiRule;
+
+// False for no function and for one already there.
+template <typename Listener>
+bool addListener(std::set<Listener>& listeners, Listener listener) {
+  return listener != nullptr && listeners.insert(listener).second;
+}
+
+}  // namespace
+
+// The listeners are added under trackerLock and called by callers that hold poiLock, so that
+// no addition ever meets a call; a call holds no lock of its own, since the detection and the
+// area refresh call with trackerLock held.
+void POITracker::notifySignalListeners(int32_t type, const std::vector<VXSignaledPOI>& pois) {
+  for (const SignalListener listener : signalListeners_) {
+    listener(type, pois);
+  }
+}
+
+void POITracker::notifyAreaListeners(double latitude, double longitude, int32_t radius) {
+  for (const AreaListener listener : areaListeners_) {
+    listener(latitude, longitude, radius);
+  }
+}
+
+void POITracker::notifyWarningListeners(int32_t distance) {
+  for (const WarningListener listener : warningListeners_) {
+    listener(distance);
+  }
+}
+
+void POITracker::reset() {
+  std::lock_guard guard(trackerLock_);
+  areaCentre_ = PoiTrackerPosition{};
+  position_ = PoiTrackerPosition{};
+  for (auto& [type, state] : typeStates_) {
+    state = PoiTypeState{};
+  }
+  route_.reset();
+}
+
+void POITracker::clearSignaledPois() {
+  std::lock_guard guard(trackerLock_);
+  for (auto& [type, state] : typeStates_) {
+    state.signaledId = -1;
+    state.emptySent = true;
+  }
+}
+
+void POITracker::setup(int32_t radius, double refreshMargin) {
+  std::lock_guard guard(trackerLock_);
+  if (radius > 0) {
+    radius_ = radius;
+  }
+  // Written so that a margin that is no number fails the test and changes nothing.
+  if (refreshMargin > 0.0 && refreshMargin < 0.75) {
+    refreshFactor_ = 1.0 - refreshMargin;
+  }
+}
+
+void POITracker::setRules(int32_t type, const VXPOIRule& rule) {
+  std::lock_guard guard(trackerLock_);
+  rules_.insert_or_assign(type, rule);
+}
+
+bool POITracker::getRules(int32_t type, VXPOIRule& rule) {
+  std::lock_guard guard(trackerLock_);
+  const auto found = rules_.find(type);
+  if (found == rules_.end()) {
+    return false;
+  }
+  rule = found->second;
+  return true;
+}
+
+bool POITracker::addWarningRulesFromFile(int32_t type, const std::string& path) {
+  std::FILE* file = openRegularFileForReading(path);
+  if (file == nullptr) {
+    return false;
+  }
+  std::lock_guard guard(trackerLock_);
+  engineLog(EngineLogModule::MapMatcher, "Adding rules for POI type %d:", type);
+  std::vector<PoiWarningRuleLine> lines = readPoiWarningRules(file);
+  std::fclose(file);
+  for (PoiWarningRuleLine& line : lines) {
+    warningRules_.insert_or_assign({type, std::move(line.countryKey)}, std::move(line.rule));
+  }
+  return true;
+}
+
+void POITracker::getTrackedPoiPoints(int32_t type, std::vector<MercatorPosition>& points) {
+  points.clear();
+  std::lock_guard guard(trackerLock_);
+  const PoiTypeState& state = typeStates_[type];
+  const VXTrackablePOI* signaled = nullptr;
+  for (const auto& [poiId, place] : state.tracked) {
+    if (poiId == state.signaledId) {
+      signaled = &place;
+    } else {
+      points.push_back(mercatorPointOf(place.latitude, place.longitude));
+    }
+  }
+  if (signaled != nullptr) {
+    points.push_back(mercatorPointOf(signaled->latitude, signaled->longitude));
+  }
+}
+
+void POITracker::getRouteToSignaledPoi(int32_t type, std::vector<int32_t>& polyline) {
+  polyline.clear();
+  std::lock_guard guard(trackerLock_);
+  const PoiTypeState& state = typeStates_[type];
+  if (const auto entry = state.routes.find(state.signaledId); entry != state.routes.end()) {
+    polyline = entry->second.polyline;
+  }
+}
+
+bool POITracker::addSignalListener(SignalListener listener) {
+  std::lock_guard guard(trackerLock_);
+  return addListener(signalListeners_, listener);
+}
+
+bool POITracker::addAreaListener(AreaListener listener) {
+  std::lock_guard guard(trackerLock_);
+  return addListener(areaListeners_, listener);
+}
+
+bool POITracker::addWarningListener(WarningListener listener) {
+  std::lock_guard guard(trackerLock_);
+  return addListener(warningListeners_, listener);
+}
+
+const VXPOIRule& POITracker::ruleOf(int32_t type) const {
+  const auto found = rules_.find(type);
+  return found != rules_.end() ? found->second : kDefaultPoiRule;
 }
