@@ -1,10 +1,7 @@
 #include "shared/vxcc/positioning/tracker/POITracker.h"
 
 #include <chrono>
-#include <cstdio>
 
-#include "shared/vxcc/base/files/FileUtils.h"
-#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/positioning/tracker/PoiRouteRules.h"
 #include "shared/vxcc/positioning/tracker/PoiWarningRulesFile.h"
 #include "shared/vxcc/router/route/CRoute.h"
@@ -108,18 +105,8 @@ bool POITracker::getRules(int32_t type, VXPOIRule& rule) {
 }
 
 bool POITracker::addWarningRulesFromFile(int32_t type, const std::string& path) {
-  std::FILE* file = openRegularFileForReading(path);
-  if (file == nullptr) {
-    return false;
-  }
   std::lock_guard guard(trackerLock_);
-  engineLog(EngineLogModule::MapMatcher, "Adding rules for POI type %d:", type);
-  std::vector<PoiWarningRuleLine> lines = readPoiWarningRules(file);
-  std::fclose(file);
-  for (PoiWarningRuleLine& line : lines) {
-    warningRules_.insert_or_assign({type, std::move(line.countryKey)}, std::move(line.rule));
-  }
-  return true;
+  return addWarningRulesFile(warningRules_, type, path);
 }
 
 void POITracker::getTrackedPoiPoints(int32_t type, std::vector<MercatorPosition>& points) {

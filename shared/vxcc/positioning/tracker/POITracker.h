@@ -73,9 +73,6 @@ class POITracker : public IPoiTracker {
   void refreshArea();
   // The rule of the type, or the default rule when it has none.
   const VXPOIRule& ruleOf(int32_t type) const;
-  // The warning rule of the type in the matched road's country, else its generic one, made
-  // from the built-in generic rule when missing.
-  const PoiWarningRule& warningRuleOf(int32_t type);
   // The audio warning step for the nearest passing place `nearest` (tracked as `place`) of
   // the type state, before `signaledId` takes it.
   void warnOfNearest(PoiTypeState& state, const VXSignaledPOI& nearest,

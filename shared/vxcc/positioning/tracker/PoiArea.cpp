@@ -1,36 +1,17 @@
-#include <cmath>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/positioning/tracker/POITracker.h"
 #include "shared/vxcc/positioning/tracker/PoiRouteRules.h"
+#include "shared/vxcc/positioning/tracker/PoiTrackedPlace.h"
 #include "shared/vxcc/positioning/tracker/VXPlaceTrackerCallbacks.h"
 #include "shared/vxcc/router/route/CRoute.h"
 
 namespace {
-
-// A place the tracker can measure: a heading of any finite value is brought round later.
-bool isTrackable(const VXTrackablePOI& place) {
-  return std::isfinite(place.latitude) && std::isfinite(place.longitude) &&
-         std::isfinite(place.heading);
-}
-
-// A heading in [0, 360), or -1 (none) as it is. The remainder is exact, so that no heading,
-// however large, lands on 360 or off the circle.
-double headingIntoCircle(double heading) {
-  if (heading == -1.0) {
-    return heading;
-  }
-  const double remainder = std::fmod(heading, 360.0);
-  if (remainder >= 0.0) {
-    return remainder;
-  }
-  // A tiny negative remainder rounds up to 360 itself.
-  const double raised = remainder + 360.0;
-  return raised < 360.0 ? raised : 0.0;
-}
 
 void forgetPlaces(PoiTypeState& state) {
   state.tracked.clear();
@@ -64,13 +45,11 @@ void POITracker::trackPois(int32_t type, const std::vector<VXTrackablePOI>& pois
   PoiTypeState& state = typeStates_[type];
   forgetPlaces(state);
   for (const VXTrackablePOI& place : pois) {
-    if (!isTrackable(place)) {
-      continue;
-    }
-    const auto [tracked, added] = state.tracked.try_emplace(place.poiID, place);
-    if (added) {
-      tracked->second.type = type;
-      tracked->second.heading = headingIntoCircle(place.heading);
+    // The first of two places with one id wins.
+    if (!state.tracked.contains(place.poiID)) {
+      if (std::optional<VXTrackablePOI> tracked = trackedPlaceOf(place, type)) {
+        state.tracked.emplace(place.poiID, std::move(*tracked));
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/text/AsciiLower.h"
 
@@ -101,4 +102,18 @@ std::vector<PoiWarningRuleLine> readPoiWarningRules(std::FILE* file) {
     lines.push_back(ruleLineOf(line));
   }
   return lines;
+}
+
+bool addWarningRulesFile(PoiWarningRules& rules, int32_t type, const std::string& path) {
+  std::FILE* file = openRegularFileForReading(path);
+  if (file == nullptr) {
+    return false;
+  }
+  engineLog(EngineLogModule::MapMatcher, "Adding rules for POI type %d:", type);
+  std::vector<PoiWarningRuleLine> lines = readPoiWarningRules(file);
+  std::fclose(file);
+  for (PoiWarningRuleLine& line : lines) {
+    rules.insert_or_assign({type, std::move(line.countryKey)}, std::move(line.rule));
+  }
+  return true;
 }

@@ -19,6 +19,15 @@ std::string warningCountryKey(int32_t countryIndex) {
   return std::string(CountryCodeTable::codeOf(countryIndex));
 }
 
+const PoiWarningRule& warningRuleFor(PoiWarningRules& rules, int32_t type, int32_t countryIndex) {
+  if (const auto found = rules.find({type, warningCountryKey(countryIndex)}); found != rules.end()) {
+    engineLog(EngineLogModule::MapMatcher, "Found specific rule for Trackable POI country");
+    return found->second;
+  }
+  engineLog(EngineLogModule::MapMatcher, "Generic rule for Trackable POI country");
+  return rules.try_emplace({type, kGenericCountryKey}, builtInGenericWarningRule()).first->second;
+}
+
 int32_t drawWarningDistance(int32_t minimum, int32_t maximum, std::mt19937& random) {
   if (minimum == maximum) {
     return minimum;
@@ -58,17 +67,6 @@ std::optional<int32_t> dueWarningDistance(int32_t distance,
   return std::nullopt;
 }
 
-const PoiWarningRule& POITracker::warningRuleOf(int32_t type) {
-  const std::string countryKey = warningCountryKey(matchedSegment_.countryCode);
-  if (const auto found = warningRules_.find({type, countryKey}); found != warningRules_.end()) {
-    engineLog(EngineLogModule::MapMatcher, "Found specific rule for Trackable POI country");
-    return found->second;
-  }
-  engineLog(EngineLogModule::MapMatcher, "Generic rule for Trackable POI country");
-  return warningRules_.try_emplace({type, kGenericCountryKey}, builtInGenericWarningRule())
-      .first->second;
-}
-
 void POITracker::warnOfNearest(PoiTypeState& state, const VXSignaledPOI& nearest,
                                const VXTrackablePOI& place) {
   engineLog(EngineLogModule::MapMatcher, "Rule says to play audio advice");
@@ -76,7 +74,8 @@ void POITracker::warnOfNearest(PoiTypeState& state, const VXSignaledPOI& nearest
   if (newNearest) {
     engineLog(EngineLogModule::MapMatcher,
               "Trackable POI changed, getting audio warning distances");
-    const PoiWarningRule& rule = warningRuleOf(place.type);
+    const PoiWarningRule& rule =
+        warningRuleFor(warningRules_, place.type, matchedSegment_.countryCode);
     state.randomDistances = rule.random;
     state.adviceName = rule.adviceName;
     if (rule.random) {

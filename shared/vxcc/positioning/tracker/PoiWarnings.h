@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shared/vxcc/positioning/tracker/PoiTrackerRecords.h"
+#include "shared/vxcc/positioning/tracker/PoiWarningRulesFile.h"
 
 // How the tracker decides when the nearest place of a type is due an audio warning.
 
@@ -20,6 +21,10 @@ PoiWarningRule builtInGenericWarningRule();
 // The warning rules key of a road's country index: the country's code for 1 to 247,
 // "GENERIC" for any other index.
 std::string warningCountryKey(int32_t countryIndex);
+
+// The type's warning rule for a road of the country index: its country's, else its generic
+// one, which the built-in generic rule becomes when missing.
+const PoiWarningRule& warningRuleFor(PoiWarningRules& rules, int32_t type, int32_t countryIndex);
 
 // One distance drawn from [minimum, maximum): equal bounds give the minimum, and bounds
 // given the wrong way round are swapped.
