@@ -118,14 +118,16 @@ void POITracker::advanceOnRouteToPoi(const VXTrackablePOI& place) {
 
 void POITracker::updateDistanceToPoi(const VXTrackablePOI& place) {
   PoiRouteEntry& route = typeStates_[place.type].routes[place.poiID];
-  std::vector<int32_t> followedPoints;
+  const MercatorPosition placePoint = mercatorPointOf(place.latitude, place.longitude);
   if (route_) {
+    // The place lies on the followed route: the distance is measured along it.
     std::shared_lock reading(route_->lock);
-    followedPoints = route_->mercatorPoints;
+    route.distance = distanceAlongRoute(route_->mercatorPoints, {carX_, carY_}, position_.heading,
+                                        placePoint, place.heading);
+  } else {
+    route.distance = distanceAlongRoute(route.polyline, {carX_, carY_}, position_.heading,
+                                        placePoint, place.heading);
   }
-  route.distance = distanceAlongRoute(
-      route_ ? followedPoints : route.polyline, {carX_, carY_}, position_.heading,
-      mercatorPointOf(place.latitude, place.longitude), place.heading);
   engineLog(EngineLogModule::MapMatcher, "New distance to POI: %d", route.distance);
 }
 
