@@ -159,7 +159,8 @@ void TSPOITracker::reportSignaledPOIs(int32_t type, const std::vector<VXSignaled
 
 void TSPOITracker::announceSignaledPOIs(int type, const std::vector<VXSignaledPOI>& pois) {
   const std::shared_ptr<TSPOITrackerDelegate> receiver = delegate();
-  if (receiver == nullptr || !receiver->respondsTo(TSPOITrackerDelegate::Method::DidDectectPOIsWithType)) {
+  if (receiver == nullptr ||
+      !receiver->respondsTo(TSPOITrackerDelegate::Method::DidDectectPOIsWithType)) {
     return;
   }
   std::vector<std::shared_ptr<TSDetectedPOI>> detected;

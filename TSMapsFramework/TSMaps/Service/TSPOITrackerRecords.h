@@ -12,7 +12,8 @@
 // user information of a place stay in the kit.
 VXTrackablePOI vxTrackablePOI(const TSTrackablePOI& poi);
 // Null entries are skipped; the others keep their order.
-std::vector<VXTrackablePOI> vxTrackablePOIs(const std::vector<std::shared_ptr<TSTrackablePOI>>& pois);
+std::vector<VXTrackablePOI> vxTrackablePOIs(
+    const std::vector<std::shared_ptr<TSTrackablePOI>>& pois);
 std::shared_ptr<TSTrackablePOI> tsTrackablePOI(const VXTrackablePOI& record);
 
 // The engine's rule with the eight values the kit knows taken from `rule`; its warning

@@ -37,9 +37,9 @@ TEST_F(PlaceTrackerRouteTest, ThePlacesOnTheFollowedRouteComeBackInTheirOrder) {
   ASSERT_GE(line.size(), 4u);
   const std::shared_ptr<TSPOITracker> tracker = TSPOITracker::sharedInstance();
   // Before any route is followed no place is on one.
-  const std::vector<std::shared_ptr<TSTrackablePOI>> places{
-      place(3, line[line.size() * 2 / 3]), place(7, {43.7600, 7.4000}), nullptr,
-      place(5, line[line.size() / 3])};
+  const std::vector<std::shared_ptr<TSTrackablePOI>> places{place(3, line[line.size() * 2 / 3]),
+                                                            place(7, {43.7600, 7.4000}), nullptr,
+                                                            place(5, line[line.size() / 3])};
   EXPECT_TRUE(tracker->trackablePOIsOnRoute(places).empty());
 
   auto navigation = TSNavigationSettings::navigationSettings();
