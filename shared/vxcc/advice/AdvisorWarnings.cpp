@@ -11,6 +11,7 @@
 #include "shared/vxcc/advice/PlainTextOfTokens.h"
 #include "shared/vxcc/advice/TsAdvice.h"
 #include "shared/vxcc/advice/VXAdviceCallbacks.h"
+#include "shared/vxcc/advice/config/AdviceWords.h"
 #include "shared/vxcc/advice/config/AdviceUnits.h"
 #include "shared/vxcc/advice/config/AudioSentence.h"
 #include "shared/vxcc/advice/config/DistanceFormat.h"
@@ -227,6 +228,9 @@ void TsAdvisor::buildPoiWarning(const std::string& key, int32_t metres) {
     return;
   }
   const std::string* sentence = spoken.configuration->getValue(key);
+  if (sentence == nullptr && key == kSpeedCameraWarningName) {
+    sentence = spoken.configuration->getValue(kMessageWords[10]);
+  }
   if (sentence == nullptr) {
     return;
   }

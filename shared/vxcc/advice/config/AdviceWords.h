@@ -52,6 +52,10 @@ inline constexpr std::array<std::string_view, 12> kMessageWords{"over_spead_limi
                                                                 "spead_cam_with_distance",
                                                                 "speed_cam_in_forbidden_country"};
 
+// Place warning rules name the camera sentence so, while the voice files key it by message
+// 11's word; a place warning finds it by either.
+inline constexpr std::string_view kSpeedCameraWarningName = "speed_cam_with_distance";
+
 // A roundabout exit's key is its number followed by this ending.
 inline constexpr std::string_view kExitKeyEnding = "_exit";
 

@@ -403,6 +403,13 @@ TEST_F(AdvisorWarningsTest, APlaceWarningKeepsTheTokensAroundItsDistance) {
   EXPECT_EQ(spoken[0].tokens, (Tokens{"camera", "300_metres", "ahead"}));
 }
 
+TEST_F(AdvisorWarningsTest, ThePlaceRulesNameOfTheCameraWarningFindsTheVoicesSentence) {
+  speak(kVoice);
+  advisor.buildPoiWarning("speed_cam_with_distance", 300);
+  ASSERT_EQ(spoken.size(), 1u);
+  EXPECT_EQ(spoken[0].tokens, (Tokens{"camera", "3", "HUNDRED_c", "metres", "ahead_c"}));
+}
+
 TEST_F(AdvisorWarningsTest, DistancesAreShownInTheMeasurementUnit) {
   const struct {
     int32_t unit;
