@@ -9,7 +9,7 @@
 #include "shared/vxcc/positioning/tracker/POITracker.h"
 
 PoiWarningRule builtInGenericWarningRule() {
-  return PoiWarningRule{{1000, 500, 300, 100}, false, "spead_cam_with_distance"};
+  return PoiWarningRule{{1000, 500, 300, 100}, false, "speed_cam_with_distance"};
 }
 
 std::string warningCountryKey(int32_t countryIndex) {

@@ -14,8 +14,7 @@
 inline constexpr const char* kGenericCountryKey = "GENERIC";
 
 // The rule a type warns by when the warning rules hold neither its country's line nor a
-// generic one. Its advice is the advisor's speed camera sentence, named by the advisor's
-// own key.
+// generic one.
 PoiWarningRule builtInGenericWarningRule();
 
 // The warning rules key of a road's country index: the country's code for 1 to 247,

@@ -33,8 +33,7 @@ TEST(PoiWarningsTest, RuleOfTheCountryElseGenericElseTheBuiltInOne) {
   const PoiWarningRule& builtIn = warningRuleFor(rules, 1, 137);
   EXPECT_EQ(builtIn.distances, (std::vector<int32_t>{1000, 500, 300, 100}));
   EXPECT_FALSE(builtIn.random);
-  // The advisor's own key of its speed camera sentence.
-  EXPECT_EQ(builtIn.adviceName, "spead_cam_with_distance");
+  EXPECT_EQ(builtIn.adviceName, "speed_cam_with_distance");
   EXPECT_EQ(&builtIn, &rules.at({1, "GENERIC"}));
 }
 
