@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <fstream>
 #include <iomanip>
 #include <mutex>
 #include <limits>
@@ -14,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <tinyxml.h>
+
 #include "app/demo/DemoFrames.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
@@ -21,6 +24,8 @@
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/interface/navigation/VXNavigationCallbacks.h"
+#include "shared/vxcc/interface/navigation/VXPositionLoggingInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
 #include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
 #include "shared/vxcc/interface/navigation/VXSimulationInterface.h"
 #include "shared/vxcc/interface/overlays/VXObjectInterface.h"
@@ -42,8 +47,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kRealSource = 0;
 constexpr int kReplaySource = 1;
 constexpr double kReplayRate = 8.0;
+// The logging run: the harbour drive's first fixes reported as the device's, 10 a second,
+// into a text log and then a GPX log, with a pause and a waypoint (fixes counted from 1); then
+// the text log replayed.
+constexpr std::size_t kLoggedFixes = 60;
+constexpr auto kFixInterval = std::chrono::milliseconds(100);
+constexpr std::size_t kFirstPausedFix = 21;
+constexpr std::size_t kLastPausedFix = 25;
+constexpr std::size_t kWaypointFix = 30;
+constexpr double kLoggedReplayRate = 2.0;
+constexpr const char* kTextLog = "drive-logged.log";
+constexpr const char* kGpxLog = "drive-logged.gpx";
+constexpr std::size_t kShownReplayedPositions = 5;
 // The matcher takes a position per 300-ms step: the replay is over once the matched position
 // stayed where it was for this long.
 constexpr auto kQuietEnd = std::chrono::milliseconds(1500);
@@ -215,17 +233,18 @@ void printPercentiles(const char* what, const std::vector<double>& distances,
       << percentile(distances, 95) << " m\n";
 }
 
-// Replays the log and waits for its end: the drive's time at the replay rate at least, then
-// until the matched positions stop coming.
-bool replay(const fs::path& log, const std::vector<GpsPosition>& fixes, std::ostream& err) {
+// Replays the log at the rate and waits for its end: the drive's time at that rate at least,
+// then until the matched positions stop coming.
+bool replay(const fs::path& log, const std::vector<GpsPosition>& fixes, double rate,
+            std::ostream& err) {
   record().restart();
   if (!VX_SelectPositioner(kReplaySource) || !VX_StartPositionReplay(log.c_str()) ||
-      !VX_SetReplayRate(kReplayRate) || !VX_SetMatchedMode(1) || !VX_DebugPositions(1, 1)) {
+      !VX_SetReplayRate(rate) || !VX_SetMatchedMode(1) || !VX_DebugPositions(1, 1)) {
     err << "yonderpicks: the engine did not replay " << log.string() << '\n';
     return false;
   }
   const auto driven = std::chrono::duration<double>(
-      static_cast<double>(fixes.back().time - fixes.front().time) / 1e6 / kReplayRate);
+      static_cast<double>(fixes.back().time - fixes.front().time) / 1e6 / rate);
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + kLongestPerFix * static_cast<int>(fixes.size());
   std::this_thread::sleep_for(driven);
@@ -281,10 +300,10 @@ std::vector<VXCoordinate> coordinates(const std::vector<VXMatchedPositionRecord>
   return points;
 }
 
-void printDrive(const DriveView& drive, std::size_t fixes, const DriveReport& recorded,
+void printDrive(const char* name, double rate, std::size_t fixes, const DriveReport& recorded,
                 double seconds, std::ostringstream& out) {
-  out << "Drive " << drive.name << ": " << fixes << " fixes, " << recorded.matched.size()
-      << " matched positions, replayed at rate " << kReplayRate << " in " << std::setprecision(1)
+  out << "Drive " << name << ": " << fixes << " fixes, " << recorded.matched.size()
+      << " matched positions, replayed at rate " << rate << " in " << std::setprecision(1)
       << std::fixed << seconds << " s\n";
   out << "  streets:";
   const char* separator = " ";
@@ -315,14 +334,14 @@ bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, 
     return false;
   }
   const auto start = std::chrono::steady_clock::now();
-  if (!replay(fs::path(prefix).concat(".log"), fixes, err)) {
+  if (!replay(fs::path(prefix).concat(".log"), fixes, kReplayRate, err)) {
     return false;
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const DriveReport recorded = record().copy();
   std::ostringstream report;
-  printDrive(drive, fixes.size(), recorded, seconds, report);
+  printDrive(drive.name, kReplayRate, fixes.size(), recorded, seconds, report);
   std::vector<double> raw;
   for (const GpsPosition& fix : fixes) {
     raw.push_back(distanceToPath(fix.latitude, fix.longitude, path));
@@ -401,6 +420,150 @@ bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, 
   return true;
 }
 
+// Reports the fixes as the device's, 10 a second, logging them into the file: the first
+// ones logged, then kFirstPausedFix to kLastPausedFix reported while paused, the rest logged
+// again, with a waypoint at kWaypointFix.
+bool logFixes(const fs::path& log, const std::vector<GpsPosition>& fixes, std::ostream& err) {
+  if (!VX_StartLoggingPositions(log.c_str(), kRealSource)) {
+    err << "yonderpicks: the engine did not log into " << log.string() << '\n';
+    return false;
+  }
+  bool logged = true;
+  auto next = std::chrono::steady_clock::now();
+  for (std::size_t number = 1; number <= kLoggedFixes && logged; ++number) {
+    if (number == kFirstPausedFix) {
+      logged = VX_PauseLoggingPositions(kRealSource);
+    } else if (number == kLastPausedFix + 1) {
+      logged = VX_ResumeLoggingPositions(kRealSource);
+    }
+    std::this_thread::sleep_until(next);
+    next += kFixInterval;
+    const GpsPosition& fix = fixes[number - 1];
+    logged = logged && VX_ReportNewPosition(fix.longitude, fix.latitude, fix.course, fix.speed,
+                                            fix.accuracy, -1.0, -1.0);
+    if (logged && number == kWaypointFix) {
+      const VXLogWaypoint waypoint{0, fix.latitude, fix.longitude, 0.0, "Harbour drive",
+                                   "The 30th fix of the harbour drive"};
+      logged = VX_AddPOILoggingPositions(waypoint, kRealSource);
+    }
+  }
+  // Stopped whatever happened, so that no log stays open.
+  if (!VX_StopLoggingPositions(kRealSource) || !logged) {
+    err << "yonderpicks: the engine did not log the harbour drive into " << log.string()
+        << '\n';
+    return false;
+  }
+  return true;
+}
+
+std::size_t countLines(const fs::path& file) {
+  std::ifstream text(file);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(text, line);) {
+    ++lines;
+  }
+  return lines;
+}
+
+// What a GPX log holds, as a GPX reader sees it.
+struct GpxCounts {
+  std::size_t segments = 0;
+  std::size_t points = 0;
+  std::size_t waypoints = 0;
+};
+
+bool countGpx(const fs::path& file, GpxCounts& counts, std::ostream& err) {
+  TiXmlDocument document(file.string());
+  const TiXmlElement* gpx = document.LoadFile() ? document.RootElement() : nullptr;
+  if (gpx == nullptr || gpx->ValueStr() != "gpx") {
+    err << "yonderpicks: " << file.string() << " is no GPX file\n";
+    return false;
+  }
+  for (const TiXmlElement* waypoint = gpx->FirstChildElement("wpt"); waypoint != nullptr;
+       waypoint = waypoint->NextSiblingElement("wpt")) {
+    ++counts.waypoints;
+  }
+  for (const TiXmlElement* track = gpx->FirstChildElement("trk"); track != nullptr;
+       track = track->NextSiblingElement("trk")) {
+    for (const TiXmlElement* segment = track->FirstChildElement("trkseg"); segment != nullptr;
+         segment = segment->NextSiblingElement("trkseg")) {
+      ++counts.segments;
+      for (const TiXmlElement* point = segment->FirstChildElement("trkpt"); point != nullptr;
+           point = point->NextSiblingElement("trkpt")) {
+        ++counts.points;
+      }
+    }
+  }
+  return true;
+}
+
+// The harbour drive's first fixes logged by the real source into a text log and a GPX log,
+// then the text log replayed and matched.
+bool writeDriveLogs(const CompiledMapTiles& tiles, const fs::path& drives,
+                    const fs::path& output, std::ostream& out, std::ostream& err) {
+  const fs::path prefix = drives / "harbour";
+  std::vector<GpsPosition> fixes;
+  std::vector<SegmentForMatching> path;
+  if (!readFixes(fs::path(prefix).concat(".log"), fixes, err) ||
+      !readPath(tiles, fs::path(prefix).concat(".path"), path, err)) {
+    return false;
+  }
+  if (fixes.size() < kLoggedFixes) {
+    err << "yonderpicks: the harbour drive holds fewer than " << kLoggedFixes << " fixes\n";
+    return false;
+  }
+  const fs::path textLog = output / kTextLog;
+  const fs::path gpxLog = output / kGpxLog;
+  if (!VX_SelectPositioner(kRealSource) || !logFixes(textLog, fixes, err) ||
+      !logFixes(gpxLog, fixes, err)) {
+    return false;
+  }
+  GpxCounts gpx;
+  if (!countGpx(gpxLog, gpx, err)) {
+    return false;
+  }
+  out << "Position logs of the harbour drive's first " << kLoggedFixes
+      << " fixes, reported as the device's 10 a second, fixes " << kFirstPausedFix << " to "
+      << kLastPausedFix << " while paused, a waypoint at fix " << kWaypointFix << ":\n";
+  out << "  " << textLog.string() << ": " << countLines(textLog) << " lines\n";
+  out << "  " << gpxLog.string() << ": " << gpx.points << " points in " << gpx.segments
+      << " track segments, " << gpx.waypoints
+      << (gpx.waypoints == 1 ? " waypoint\n" : " waypoints\n");
+
+  std::vector<GpsPosition> logged;
+  if (!readFixes(textLog, logged, err)) {
+    return false;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  if (!replay(textLog, logged, kLoggedReplayRate, err)) {
+    return false;
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const DriveReport recorded = record().copy();
+  std::ostringstream report;
+  printDrive("logged", kLoggedReplayRate, logged.size(), recorded, seconds, report);
+  std::vector<double> raw;
+  for (const GpsPosition& fix : logged) {
+    raw.push_back(distanceToPath(fix.latitude, fix.longitude, path));
+  }
+  std::vector<double> matched;
+  for (const VXMatchedPositionRecord& position : recorded.matched) {
+    matched.push_back(distanceToPath(position.latitude, position.longitude, path));
+  }
+  printPercentiles("logged fixes", raw, report);
+  printPercentiles("matched positions", matched, report);
+  const std::size_t count = std::min(recorded.matched.size(), kShownReplayedPositions);
+  for (std::size_t k = 0; k < count; ++k) {
+    const VXMatchedPositionRecord& position =
+        recorded.matched[(2 * k + 1) * recorded.matched.size() / (2 * count)];
+    report << "  matched position " << std::setprecision(6) << position.latitude << ' '
+           << position.longitude << '\n';
+  }
+  out << report.str();
+  return true;
+}
+
 }  // namespace
 
 bool writeDriveDemo(platform::GLThread& gl, platform::OffscreenFramebuffer& target, int width,
@@ -421,6 +584,9 @@ bool writeDriveDemo(platform::GLThread& gl, platform::OffscreenFramebuffer& targ
       written = false;
       break;
     }
+  }
+  if (written) {
+    written = writeDriveLogs(tiles, drives, output, out, err);
   }
   VXCallbackRegistry::instance().set(kMatchedPositionSlot,
                                      static_cast<VXMatchedPositionCallback>(nullptr));

@@ -26,8 +26,15 @@ inline constexpr std::array<float, 4> kDriveMatchedLineColour = {0.05f, 0.1f, 0.
 // road tiles), the streets in order, the country, when a tunnel was entered and left, and ten
 // of the matched positions with the pixel they fall on in the picture, spread over those well
 // inside it and clear of the position marker. The drives' lines lie above the map's pins and
-// labels. The drives are `drives`/{harbour,tunnel}.{log,path}. Answers false after writing the
-// reason to `err`.
+// labels. The drives are `drives`/{harbour,tunnel}.{log,path}.
+// Then the position logs: with the real source selected, the harbour drive's first 60 fixes
+// are reported as the device's (`VX_ReportNewPosition`), 10 a second, twice: logged into
+// "drive-logged.log" and then into "drive-logged.gpx" in `output`, each time with fixes 21 to
+// 25 reported while the log is paused and a waypoint at the 30th. It prints both paths, the
+// text log's lines and the GPX log's points, track segments and waypoints as a GPX reader
+// counts them; then it replays the text log at rate 2 and prints it as a drive ("Drive
+// logged"), with five of its matched positions. Answers false after writing the reason to
+// `err`.
 bool writeDriveDemo(platform::GLThread& gl, platform::OffscreenFramebuffer& target, int width,
                     int height, const std::filesystem::path& versionFolder,
                     const std::filesystem::path& drives, const std::filesystem::path& output,

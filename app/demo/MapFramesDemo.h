@@ -13,12 +13,12 @@
 // "lines-and-text.png" (LinesAndTextDemo.h), "map-monaco-z17-3d-sky.png" (SkyDemo.h), the three
 // pictures of names on the map (MapLabelsDemo.h), the two pictures of the guide's spots
 // (GuideSpotsDemo.h, from the guide in DATA/guide beside DATA/maps/v1/<version>), the two
-// pictures of replayed drives (DriveDemo.h, from the drives in DATA/drives), then has the
-// engine itself write two pictures of boxes around the harbour drawn off screen,
-// "offport-monaco-harbour.png" (1024 x 768) and "offport-monaco-strip.png" (1200 x 300), and
-// three crossing pictures of visual advice (CrossingPicturesDemo.h). The
-// engine runs on a scratch copy of the map
-// version folder `versionFolder` (removed again at the end), with the bundle's day style.
+// pictures of replayed drives and the position logs of the harbour drive (DriveDemo.h, from the
+// drives in DATA/drives), then has the engine itself write two pictures of boxes around the
+// harbour drawn off screen, "offport-monaco-harbour.png" (1024 x 768) and
+// "offport-monaco-strip.png" (1200 x 300), and three crossing pictures of visual advice
+// (CrossingPicturesDemo.h). The engine runs on a scratch copy of the map version folder
+// `versionFolder` (removed again at the end), with the bundle's day style.
 // Answers the exit status.
 int runMapFramesDemo(const std::filesystem::path& versionFolder,
                      const std::filesystem::path& output, std::ostream& out, std::ostream& err);

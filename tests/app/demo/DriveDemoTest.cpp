@@ -1,13 +1,20 @@
 // The replayed drives of the map frames run: the pictures it writes, how near the raw fixes
 // and the matched positions it prints lie to the drive's path, and the matched line's colour
-// at the positions it shows.
+// at the positions it shows; then the position logs it writes of the harbour drive and its
+// replay of the text log.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/demo/DriveDemo.h"
 #include "platform/image/PNGReader.h"
@@ -16,7 +23,33 @@
 
 namespace {
 
-using YonderpicksDriveDemo = YonderpicksRunTest;
+// One run of the map frames, which takes minutes, serves every check of its drives.
+class YonderpicksDriveDemo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("yonderpicks-drive-demo-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    Json::Value manifest;
+    if (monaco_manifest::read(manifest)) {
+      finished_ = runYonderpicks({"--map-frames",
+                                  monaco_manifest::versionFolder(manifest).string(), "--out",
+                                  (folder_ / "out").string()},
+                                 folder_);
+    }
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
+
+  void SetUp() override {
+    Json::Value manifest;
+    ASSERT_TRUE(monaco_manifest::read(manifest));
+    ASSERT_EQ(finished_.status, 0) << finished_.out << finished_.err;
+  }
+
+  static inline std::filesystem::path folder_;
+  static inline Finished finished_;
+};
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
@@ -37,13 +70,7 @@ std::string driveReport(const std::string& out, const std::string& name) {
 }
 
 TEST_F(YonderpicksDriveDemo, DrawsBothDrivesAndPrintsTheMatchedPositionsNearTheHarbourPath) {
-  Json::Value manifest;
-  ASSERT_TRUE(monaco_manifest::read(manifest));
   const std::filesystem::path out = folder_ / "out";
-  const auto finished = runYonderpicks(
-      {"--map-frames", monaco_manifest::versionFolder(manifest).string(), "--out", out.string()},
-      folder_);
-  ASSERT_EQ(finished.status, 0) << finished.out << finished.err;
 
   for (const char* file : {"map-monaco-drive.png", "map-monaco-drive-tunnel.png"}) {
     auto picture = platform::readPNGFile(out / file);
@@ -52,8 +79,8 @@ TEST_F(YonderpicksDriveDemo, DrawsBothDrivesAndPrintsTheMatchedPositionsNearTheH
     EXPECT_EQ(picture.value().height, kHeight) << file;
   }
 
-  const std::string harbour = driveReport(finished.out, "harbour");
-  ASSERT_FALSE(harbour.empty()) << finished.out;
+  const std::string harbour = driveReport(finished_.out, "harbour");
+  ASSERT_FALSE(harbour.empty()) << finished_.out;
   std::smatch found;
   const std::regex raw(R"(raw fixes to the path: p50 ([0-9.]+) m, p95 ([0-9.]+) m)");
   const std::regex matched(R"(matched positions to the path: p50 ([0-9.]+) m, p95 ([0-9.]+) m)");
@@ -81,6 +108,78 @@ TEST_F(YonderpicksDriveDemo, DrawsBothDrivesAndPrintsTheMatchedPositionsNearTheH
     }
   }
   EXPECT_EQ(positions, kShownPositions) << harbour;
+}
+
+// Latitude and longitude of each line of a position log.
+std::vector<std::pair<double, double>> loggedPlaces(const std::filesystem::path& log) {
+  std::vector<std::pair<double, double>> places;
+  std::ifstream text(log);
+  for (std::string line; std::getline(text, line);) {
+    double latitude = 0.0;
+    double longitude = 0.0;
+    if (std::sscanf(line.c_str(), "%lf %lf", &latitude, &longitude) == 2) {
+      places.emplace_back(latitude, longitude);
+    }
+  }
+  return places;
+}
+
+TEST_F(YonderpicksDriveDemo, LogsTheHarbourDriveButItsPausedFixesAndReplaysTheTextLog) {
+  const std::filesystem::path out = folder_ / "out";
+  // Fixes 1 to 20 and 26 to 60 of the drive, in order; the waypoint at the 30th.
+  const auto drive = loggedPlaces(monaco_manifest::dataFolder() / "drives" / "harbour.log");
+  ASSERT_GE(drive.size(), 60u);
+  std::vector<std::pair<double, double>> expected(drive.begin(), drive.begin() + 20);
+  expected.insert(expected.end(), drive.begin() + 25, drive.begin() + 60);
+
+  const std::regex line(
+      R"(-?\d+\.\d{6} -?\d+\.\d{6}(, -?\d+\.\d{6}){3}, \d+, \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
+  std::ifstream text(out / "drive-logged.log");
+  ASSERT_TRUE(text);
+  for (std::string entry; std::getline(text, entry);) {
+    EXPECT_TRUE(std::regex_match(entry, line)) << entry;
+  }
+  EXPECT_EQ(loggedPlaces(out / "drive-logged.log"), expected);
+
+  TiXmlDocument gpx((out / "drive-logged.gpx").string());
+  ASSERT_TRUE(gpx.LoadFile()) << gpx.ErrorDesc();
+  const TiXmlElement* root = gpx.RootElement();
+  ASSERT_NE(root, nullptr);
+  std::vector<std::size_t> segments;
+  for (const TiXmlElement* track = root->FirstChildElement("trk"); track != nullptr;
+       track = track->NextSiblingElement("trk")) {
+    for (const TiXmlElement* segment = track->FirstChildElement("trkseg"); segment != nullptr;
+         segment = segment->NextSiblingElement("trkseg")) {
+      std::size_t points = 0;
+      for (const TiXmlElement* point = segment->FirstChildElement("trkpt"); point != nullptr;
+           point = point->NextSiblingElement("trkpt")) {
+        ++points;
+      }
+      segments.push_back(points);
+    }
+  }
+  EXPECT_EQ(segments, (std::vector<std::size_t>{20, 35}));
+  const TiXmlElement* waypoint = root->FirstChildElement("wpt");
+  ASSERT_NE(waypoint, nullptr);
+  EXPECT_EQ(waypoint->NextSiblingElement("wpt"), nullptr);
+  double latitude = 0.0;
+  double longitude = 0.0;
+  waypoint->QueryDoubleAttribute("lat", &latitude);
+  waypoint->QueryDoubleAttribute("lon", &longitude);
+  EXPECT_EQ(std::make_pair(latitude, longitude), drive[29]);
+
+  EXPECT_NE(finished_.out.find("drive-logged.log: 55 lines\n"), std::string::npos)
+      << finished_.out;
+  EXPECT_NE(finished_.out.find("drive-logged.gpx: 55 points in 2 track segments, 1 waypoint\n"),
+            std::string::npos)
+      << finished_.out;
+  const std::string replayed = driveReport(finished_.out, "logged");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(
+      replayed, found, std::regex(R"(^Drive logged: 55 fixes, (\d+) matched positions)")))
+      << finished_.out;
+  EXPECT_GT(std::stoi(found[1].str()), 0) << replayed;
+  EXPECT_NE(replayed.find("\n  matched position "), std::string::npos) << replayed;
 }
 
 }  // namespace
