@@ -29,7 +29,8 @@ Positioner* loggingSource(int source) {
 bool VX_StartLoggingPositions(const char* path, int source) {
   vxApiLog("VX_StartLoggingPositions %s %d", path != nullptr ? path : "NULL", source);
   Positioner* positioner = loggingSource(source);
-  return positioner != nullptr && path != nullptr && startPositionLogger(*positioner, path);
+  // No path is a file that cannot be opened: the running log ends all the same.
+  return positioner != nullptr && startPositionLogger(*positioner, path != nullptr ? path : "");
 }
 
 bool VX_PauseLoggingPositions(int source) {
