@@ -92,6 +92,22 @@ std::string drivePrefix(const std::string& name) {
   return dataFolder() + "/drives/" + name;
 }
 
+bool readRoadSegments(const CompiledMapTiles& tiles, std::vector<SegmentForMatching>& segments,
+                      std::string& error) {
+  std::vector<CompiledMapTiles::Tile<RoadTile>> roads;
+  if (!tiles.roads(CompiledMapTiles::kWorld, kRoadLevels, roads, error)) {
+    return false;
+  }
+  segments.clear();
+  for (const CompiledMapTiles::Tile<RoadTile>& tile : roads) {
+    // Every segment of the tile lies within an unbounded radius of its corner.
+    tile.decoded->collectSegmentsForMatching(tiles.attributes(), static_cast<int32_t>(tile.id),
+                                             tile.decoded->box.x0, tile.decoded->box.y0,
+                                             std::numeric_limits<float>::infinity(), segments);
+  }
+  return true;
+}
+
 bool findPathSegments(const CompiledMapTiles& tiles, const std::vector<DrivePathSegment>& path,
                       std::vector<SegmentForMatching>& segments, std::string& error) {
   using SegmentKey = std::pair<int32_t, int32_t>;
@@ -99,21 +115,14 @@ bool findPathSegments(const CompiledMapTiles& tiles, const std::vector<DrivePath
   for (const DrivePathSegment& step : path) {
     found[{step.tileId, step.segmentIndex}] = SegmentForMatching();
   }
-  std::vector<CompiledMapTiles::Tile<RoadTile>> roads;
-  if (!tiles.roads(CompiledMapTiles::kWorld, kRoadLevels, roads, error)) {
+  std::vector<SegmentForMatching> collected;
+  if (!readRoadSegments(tiles, collected, error)) {
     return false;
   }
-  for (const CompiledMapTiles::Tile<RoadTile>& tile : roads) {
-    std::vector<SegmentForMatching> collected;
-    // Every segment of the tile lies within an unbounded radius of its corner.
-    tile.decoded->collectSegmentsForMatching(tiles.attributes(), static_cast<int32_t>(tile.id),
-                                             tile.decoded->box.x0, tile.decoded->box.y0,
-                                             std::numeric_limits<float>::infinity(), collected);
-    for (SegmentForMatching& segment : collected) {
-      const auto wanted = found.find({segment.tileId, segment.segmentIndex});
-      if (wanted != found.end()) {
-        wanted->second = std::move(segment);
-      }
+  for (SegmentForMatching& segment : collected) {
+    const auto wanted = found.find({segment.tileId, segment.segmentIndex});
+    if (wanted != found.end()) {
+      wanted->second = std::move(segment);
     }
   }
   segments.clear();

@@ -67,6 +67,11 @@ bool readDriveLog(const std::string& file, std::vector<GpsPosition>& positions,
 bool readDriveEnds(const std::string& file, MercatorPosition& first, MercatorPosition& last,
                    std::string& error);
 
+// Every segment of the map's road tiles, as the road tile's candidate builder describes them.
+// False with `error` set when a road tile cannot be read.
+bool readRoadSegments(const CompiledMapTiles& tiles, std::vector<SegmentForMatching>& segments,
+                      std::string& error);
+
 // The road tiles' segments of the path, one per path line, as the road tile's candidate
 // builder describes them (points from node A, tunnel bit, country). False with `error` set
 // when a road tile cannot be read or a segment is not in the road tiles.
