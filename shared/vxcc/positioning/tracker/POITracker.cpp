@@ -7,10 +7,34 @@
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/solver/RouteSolver.h"
 
+namespace {
+
+// Stands in for the rule of every type that has none of its own.
+const VXPOIRule kDefaultPoiRule;
+
+// False for no function and for one already there.
+template <typename Listener>
+bool addListener(std::set<Listener>& listeners, Listener listener) {
+  return listener != nullptr && listeners.insert(listener).second;
+}
+
+// No place, no heading or speed, at the current time.
+PoiTrackerPosition resetPosition() {
+  PoiTrackerPosition position;
+  position.time = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  return position;
+}
+
+}  // namespace
+
 POITracker::POITracker(MapAccess* mapAccess, const VxRouterInitParameters& routerParameters)
     : mapAccess_(mapAccess),
       routeSolver_(std::make_unique<RouteSolver>(mapAccess, nullptr, 0, false, routerParameters,
                                                  true)),
+      areaCentre_(resetPosition()),
+      position_(areaCentre_),
       random_(static_cast<std::mt19937::result_type>(
           std::chrono::system_clock::now().time_since_epoch().count())) {}
 
@@ -25,19 +49,6 @@ POITracker::~POITracker() {
   matchedElement_.reset();
   routeSolver_.reset();
 }
-
-namespace {
-
-// Stands in for the rule of every type that has none of its own.
-const VXPOIRule kDefaultPoiRule;
-
-// False for no function and for one already there.
-template <typename Listener>
-bool addListener(std::set<Listener>& listeners, Listener listener) {
-  return listener != nullptr && listeners.insert(listener).second;
-}
-
-}  // namespace
 
 // The listeners are added under trackerLock and called by callers that hold poiLock, so that
 // no addition ever meets a call; a call holds no lock of its own, since the detection and the
@@ -62,8 +73,8 @@ void POITracker::notifyWarningListeners(int32_t distance) {
 
 void POITracker::reset() {
   std::lock_guard guard(trackerLock_);
-  areaCentre_ = PoiTrackerPosition{};
-  position_ = PoiTrackerPosition{};
+  areaCentre_ = resetPosition();
+  position_ = areaCentre_;
   for (auto& [type, state] : typeStates_) {
     state = PoiTypeState{};
   }

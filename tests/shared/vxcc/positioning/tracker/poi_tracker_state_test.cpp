@@ -133,6 +133,17 @@ TEST_F(PoiTrackerStateTest, ForceUpdateForgetsEveryTypesPlacesAndAsksAround) {
   EXPECT_EQ(gAreaListened[0].radius, 10000);
 }
 
+TEST_F(PoiTrackerStateTest, ResetForgetsThePlacesAndTheArea) {
+  driveTo(tracker_, 6000.0);
+  tracker_.setTrackedPois(0, {place(1, 0.05, 0.0)});
+  tracker_.reset();
+  EXPECT_EQ(trackedCount(tracker_, 0), 0u);
+  // The area's centre is back at (0, 0), so the same place asks again.
+  gRequests.clear();
+  driveTo(tracker_, 6000.0);
+  EXPECT_EQ(gRequests.size(), 1u);
+}
+
 TEST_F(PoiTrackerStateTest, ListenersRefuseNoFunctionAndOnesAlreadyThere) {
   const auto signal = [](int32_t, const std::vector<VXSignaledPOI>&) {};
   const auto warning = [](int32_t) {};
