@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/files/FileUtils.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/interface/navigation/VXPlaceTrackerInterface.h"
@@ -124,6 +125,41 @@ TEST_F(PlaceTrackerRowsTest, BeforeTheEngineEveryRowWritesItsLineAndFailsButTheS
   EXPECT_EQ(areaRequests[0].latitude, 0.0) << "no position yet";
   EXPECT_EQ(areaRequests[0].longitude, 0.0);
   EXPECT_EQ(areaRequests[0].radius, 2500);
+  EXPECT_TRUE(VXCallbackRegistry::instance().isSet(kSignalPOIsSlot));
+  VX_SetSignalPOIsCallback(nullptr);
+  EXPECT_FALSE(VXCallbackRegistry::instance().isSet(kSignalPOIsSlot)) << "null clears";
+}
+
+TEST_F(PlaceTrackerRowsTest, SetupKeepsARadiusItCannotUse) {
+  start();
+  VX_SetUpdatePOIsInRadiusCallback(&onAreaRequest);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    int32_t radius;
+    double margin;
+    int32_t asked;
+  };
+  for (const Case& c : {Case{INT_MAX, nan, INT_MAX}, Case{0, 0.5, INT_MAX},
+                        Case{-5, std::numeric_limits<double>::infinity(), INT_MAX},
+                        Case{1, -0.5, 1}}) {
+    VX_SetupPOITracker(c.radius, c.margin);
+    areaRequests.clear();
+    ASSERT_TRUE(VX_ForceRequestUpdatePOIs());
+    ASSERT_EQ(areaRequests.size(), 1u);
+    EXPECT_EQ(areaRequests[0].radius, c.asked) << c.radius << " " << c.margin;
+  }
+}
+
+TEST_F(PlaceTrackerRowsTest, ManyPlacesWithLongStreetNamesAreAllTracked) {
+  start();
+  std::vector<VXTrackablePOI> places;
+  for (int32_t id = 0; id < 100000; ++id) {
+    places.push_back(place(id, 43.7 + id * 1e-7, 7.4));
+  }
+  places[0].streetName.assign(1 << 20, 'x');
+  ASSERT_TRUE(VX_SetTrackedPOIs(0, places));
+  EXPECT_EQ(drawnPlaces().size(), places.size());
+  EXPECT_NE(apiLog().find("\tVX_SetTrackedPOIs count=100000\n"), std::string::npos);
 }
 
 TEST_F(PlaceTrackerRowsTest, WithoutATrackerRulesAreNeitherReadNorKept) {
