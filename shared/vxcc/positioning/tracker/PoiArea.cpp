@@ -1,3 +1,7 @@
+// The tracker's area of interest: the places the host hands in for it, its reset and refresh
+// as the car moves, and the step the matcher runs at each location.
+#include "shared/vxcc/positioning/tracker/POITracker.h"
+
 #include <optional>
 #include <thread>
 #include <utility>
@@ -5,11 +9,9 @@
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/projection/Mercator.h"
-#include "shared/vxcc/positioning/tracker/POITracker.h"
 #include "shared/vxcc/positioning/tracker/PoiRouteRules.h"
 #include "shared/vxcc/positioning/tracker/PoiTrackedPlace.h"
 #include "shared/vxcc/positioning/tracker/VXPlaceTrackerCallbacks.h"
-#include "shared/vxcc/router/route/CRoute.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ void POITracker::setTrackedPois(int32_t type, const std::vector<VXTrackablePOI>&
     trackPois(type, pois);
     return;
   }
+  // In the tracker's lock order, which the refresh takes too, so that a refresh under way
+  // is waited for and the two never wait for each other.
   std::lock_guard tracker(trackerLock_);
   std::lock_guard refresh(refreshLock_);
   trackPois(type, pois);
@@ -38,6 +42,7 @@ void POITracker::trackPois(int32_t type, const std::vector<VXTrackablePOI>& pois
     for (auto& [stateType, state] : typeStates_) {
       forgetPlaces(state);
     }
+    // Places handed in under -1 are still kept, as that type's.
     if (pois.empty()) {
       return;
     }
