@@ -31,8 +31,8 @@ PoiTrackerPosition resetPosition() {
 
 POITracker::POITracker(MapAccess* mapAccess, const VxRouterInitParameters& routerParameters)
     : mapAccess_(mapAccess),
-      routeSolver_(std::make_unique<RouteSolver>(mapAccess, nullptr, 0, false, routerParameters,
-                                                 true)),
+      routeSolver_(
+          std::make_unique<RouteSolver>(mapAccess, nullptr, 0, false, routerParameters, true)),
       areaCentre_(resetPosition()),
       position_(areaCentre_),
       random_(static_cast<std::mt19937::result_type>(

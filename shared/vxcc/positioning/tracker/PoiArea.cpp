@@ -118,9 +118,9 @@ void POITracker::testAtNewLocation(const PoiTrackerPosition& position,
     }
     route_ = route;
   }
-  if (radius_ * refreshFactor_ < greatCircleMetresOfDegrees(areaCentre_.longitude,
-                                                           areaCentre_.latitude,
-                                                           position.longitude, position.latitude)) {
+  if (radius_ * refreshFactor_ <
+      greatCircleMetresOfDegrees(areaCentre_.longitude, areaCentre_.latitude, position.longitude,
+                                 position.latitude)) {
     refreshArea();
   }
   for (auto& [type, state] : typeStates_) {

@@ -92,8 +92,8 @@ std::vector<PoiWarningRuleLine> readPoiWarningRules(std::FILE* file) {
   bool tooLong = false;
   while (readLine(file, line, tooLong)) {
     if (tooLong) {
-      engineLog(EngineLogModule::MapMatcher,
-                "Skipping a warning rules line longer than %zu bytes", kMaxWarningRuleLineBytes);
+      engineLog(EngineLogModule::MapMatcher, "Skipping a warning rules line longer than %zu bytes",
+                kMaxWarningRuleLineBytes);
       continue;
     }
     if (line.starts_with('#') || line.find(',') == std::string::npos) {

@@ -20,7 +20,8 @@ std::string warningCountryKey(int32_t countryIndex) {
 }
 
 const PoiWarningRule& warningRuleFor(PoiWarningRules& rules, int32_t type, int32_t countryIndex) {
-  if (const auto found = rules.find({type, warningCountryKey(countryIndex)}); found != rules.end()) {
+  if (const auto found = rules.find({type, warningCountryKey(countryIndex)});
+      found != rules.end()) {
     engineLog(EngineLogModule::MapMatcher, "Found specific rule for Trackable POI country");
     return found->second;
   }
@@ -38,8 +39,7 @@ int32_t drawWarningDistance(int32_t minimum, int32_t maximum, std::mt19937& rand
   return std::uniform_int_distribution<int32_t>(minimum, maximum - 1)(random);
 }
 
-std::vector<int32_t> drawWarningDistances(const std::vector<int32_t>& pairs,
-                                          std::mt19937& random) {
+std::vector<int32_t> drawWarningDistances(const std::vector<int32_t>& pairs, std::mt19937& random) {
   std::vector<int32_t> distances;
   for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
     distances.push_back(drawWarningDistance(pairs[i], pairs[i + 1], random));
@@ -59,8 +59,9 @@ std::optional<int32_t> dueWarningDistance(int32_t distance,
     engineLog(EngineLogModule::MapMatcher, "CD:%d DFA:%lld DTS:%d", distance,
               static_cast<long long>(distanceForAdvice), w);
     if (std::llabs(distanceForAdvice - w) < 30) {
-      engineLog(EngineLogModule::MapMatcher, "AUDIO WARNING FOR pos:%d, adv_pos:%lld, DTA:%d meters",
-                distance, static_cast<long long>(distanceForAdvice), w);
+      engineLog(EngineLogModule::MapMatcher,
+                "AUDIO WARNING FOR pos:%d, adv_pos:%lld, DTA:%d meters", distance,
+                static_cast<long long>(distanceForAdvice), w);
       return w;
     }
   }

@@ -31,8 +31,7 @@ int32_t drawWarningDistance(int32_t minimum, int32_t maximum, std::mt19937& rand
 
 // One distance drawn from each full pair of minimum and maximum; an odd last value is
 // ignored.
-std::vector<int32_t> drawWarningDistances(const std::vector<int32_t>& pairs,
-                                          std::mt19937& random);
+std::vector<int32_t> drawWarningDistances(const std::vector<int32_t>& pairs, std::mt19937& random);
 
 // The warning distance due when the nearest place is `distance` metres along the road:
 // the first of `warningDistances` (for a place that was already the nearest, only those

@@ -221,8 +221,8 @@ TEST(PoiTrackedPlaceTest, KeepsMeasurablePlacesWithTheirHeadingOnTheCircle) {
 
 TEST_F(PoiTrackerStateTest, PlacesAreTrackedPerTypeFirstOfEachIdFirst) {
   // Of two places with one id the first stays; places that cannot be measured are left out.
-  tracker_.setTrackedPois(0, {place(1, 43.70, 7.40), place(1, 43.80, 7.50),
-                              place(2, kNaN, 7.40), place(3, 43.71, 7.41)});
+  tracker_.setTrackedPois(0, {place(1, 43.70, 7.40), place(1, 43.80, 7.50), place(2, kNaN, 7.40),
+                              place(3, 43.71, 7.41)});
   std::vector<MercatorPosition> points;
   tracker_.getTrackedPoiPoints(0, points);
   ASSERT_EQ(points.size(), 2u);

@@ -12,8 +12,8 @@ namespace {
 
 TEST(PoiWarningsTest, CountryKeyIsTheRoadCountrysCodeElseGeneric) {
   const std::pair<int32_t, std::string> cases[] = {
-      {1, "AD"}, {137, "MC"}, {247, "ZW"}, {0, "GENERIC"}, {-1, "GENERIC"}, {248, "GENERIC"},
-      {32767, "GENERIC"},
+      {1, "AD"},       {137, "MC"},      {247, "ZW"},        {0, "GENERIC"},
+      {-1, "GENERIC"}, {248, "GENERIC"}, {32767, "GENERIC"},
   };
   for (const auto& [index, key] : cases) {
     EXPECT_EQ(warningCountryKey(index), key) << index;
