@@ -302,14 +302,14 @@ TEST_F(PlaceTrackerTest, RulesFilesComeFromTheHostOrTheBundle) {
   tracker->startPOITrackerWithRadius(700, 0.5, {0});
   tracker->setWarningRulesForType(0, std::nullopt);
   const std::string own = (bundle.root() / "own_rules.csv").string();
-  KitBundleFixture::writeFile(own, "GENERIC,speed_cam_with_distance,TRUE,900,1100,250,350\n");
+  KitBundleFixture::writeFile(own, "GENERIC,speed_cam_with_distance,false,600,300\n");
   tracker->setWarningRulesForType(2, own);
   drainQueue();
+  const std::filesystem::path shipped = bundle.kitBundle() / "AdvisorConfigs" / "POI_config.csv";
+  EXPECT_TRUE(std::filesystem::is_regular_file(shipped));
   const std::vector<std::string> lines = trackerLines();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2],
-            "VX_AddWarningRulesForPoiType 0 " +
-                (bundle.kitBundle() / "AdvisorConfigs" / "POI_config.csv").string());
+  EXPECT_EQ(lines[lines.size() - 2], "VX_AddWarningRulesForPoiType 0 " + shipped.string());
   EXPECT_EQ(lines.back(), "VX_AddWarningRulesForPoiType 2 " + own);
 }
 
