@@ -54,6 +54,31 @@ MercatorPosition rounded(vec2<double> world) {
 
 }  // namespace
 
+bool roadCameras(const CompiledMapTiles& tiles, std::size_t count,
+                 std::vector<VXTrackablePOI>& cameras, std::string& error) {
+  std::vector<SegmentForMatching> roads;
+  if (!readRoadSegments(tiles, roads, error)) {
+    return false;
+  }
+  roads.erase(std::remove_if(roads.begin(), roads.end(),
+                             [](const SegmentForMatching& road) { return road.points.size() < 2; }),
+              roads.end());
+  if (count == 0 || roads.size() < count) {
+    error = "the map has " + std::to_string(roads.size()) + " road segments";
+    return false;
+  }
+  cameras.clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    const SegmentForMatching& road = roads[k * roads.size() / count];
+    const std::size_t piece = (road.points.size() - 2) / 2;
+    const MercatorPosition from = road.points[piece];
+    const MercatorPosition to = road.points[piece + 1];
+    cameras.push_back(placeAt(static_cast<int>(k) + 1, between(from, to, 0.5),
+                              pieceBearing(from, to)));
+  }
+  return true;
+}
+
 bool DriveCameras::load(const std::string& prefix, double firstAtLeastMetres, std::string& error) {
   std::vector<DrivePathSegment> path;
   if (!readDrivePath(prefix + ".path", path, error)) {
@@ -123,10 +148,10 @@ PathCamera DriveCameras::pathCamera(int poiId, double share, CameraPlacement pla
     }
     at = (along_[piece] + along_[piece + 1]) / 2.0;
   }
-  // Clear of the piece's ends, where the road may bend.
-  at = std::clamp(at, along_[piece] + kSteadyPieceMetres / 4,
-                  along_[piece + 1] - kSteadyPieceMetres / 4);
   const double length = along_[piece + 1] - along_[piece];
+  // Clear of the piece's ends, where the road may bend.
+  const double margin = std::min(kSteadyPieceMetres / 4, length / 2);
+  at = std::clamp(at, along_[piece] + margin, along_[piece + 1] - margin);
   const vec2<double> world =
       between(points_[piece], points_[piece + 1], length > 0.0 ? (at - along_[piece]) / length : 0.0);
   double heading = pieceBearing(points_[piece], points_[piece + 1]);

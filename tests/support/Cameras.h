@@ -31,6 +31,12 @@ struct PathCamera {
   double alongPath = 0.0;
 };
 
+// `count` cameras on the map's roads, spread over its road segments in their order, each at
+// the middle of its segment's middle piece and heading along it; ids from 1. False with `error`
+// set when the roads cannot be read or hold fewer segments.
+bool roadCameras(const CompiledMapTiles& tiles, std::size_t count,
+                 std::vector<VXTrackablePOI>& cameras, std::string& error);
+
 class DriveCameras {
  public:
   // Cameras along the path at these shares of its length, each moved forward to the middle of
