@@ -162,11 +162,12 @@ int32_t distanceAlongRoute(const std::vector<int32_t>& polyline, MercatorPositio
                            static_cast<int64_t>(metresBetween(start, car));
     return remaining > 0 ? static_cast<int32_t>(remaining) : 0;
   }
-  auto metres = static_cast<int64_t>(metresBetween(car, pointAt(polyline, carPiece + 1)));
+  // Summed whole: truncating each piece would lose up to a metre per piece, tens of metres
+  // over a town's short pieces.
+  double metres = metresBetween(car, pointAt(polyline, carPiece + 1));
   for (std::size_t piece = carPiece + 1; piece < placePiece; ++piece) {
-    metres +=
-        static_cast<int64_t>(metresBetween(pointAt(polyline, piece), pointAt(polyline, piece + 1)));
+    metres += metresBetween(pointAt(polyline, piece), pointAt(polyline, piece + 1));
   }
-  metres += static_cast<int64_t>(metresBetween(pointAt(polyline, placePiece), place));
-  return metres > INT32_MAX ? INT32_MAX : static_cast<int32_t>(metres);
+  metres += metresBetween(pointAt(polyline, placePiece), place);
+  return metres >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(metres);
 }

@@ -204,4 +204,15 @@ TEST(PoiRouteGeometryTest, WithoutAdviceTheDistanceStillFollowsTheCar) {
   }
 }
 
+TEST(PoiRouteGeometryTest, ManyShortPiecesAddUpToTheirWholeLength) {
+  // 200 pieces of 5.5 m north: 1,100 m, of which whole metres per piece would keep 1,000.
+  std::vector<int32_t> polyline;
+  for (int piece = 0; piece <= 200; ++piece) {
+    appendPoint(polyline, monacoAhead(5.5 * piece, 0.0));
+  }
+  const GpsPosition car = monacoAhead(0.0, 0.0);
+  const GpsPosition place = monacoAhead(1100.0, 0.0);
+  EXPECT_NEAR(distanceAlongRoute(polyline, {car.x, car.y}, 0.0, {place.x, place.y}, 0.0), 1100, 3);
+}
+
 }  // namespace
