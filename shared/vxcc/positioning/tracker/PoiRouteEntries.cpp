@@ -1,5 +1,4 @@
 #include <cfloat>
-#include <mutex>
 #include <shared_mutex>
 #include <string>
 
