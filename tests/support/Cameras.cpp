@@ -73,8 +73,8 @@ bool roadCameras(const CompiledMapTiles& tiles, std::size_t count,
     const std::size_t piece = (road.points.size() - 2) / 2;
     const MercatorPosition from = road.points[piece];
     const MercatorPosition to = road.points[piece + 1];
-    cameras.push_back(placeAt(static_cast<int>(k) + 1, between(from, to, 0.5),
-                              pieceBearing(from, to)));
+    cameras.push_back(
+        placeAt(static_cast<int>(k) + 1, between(from, to, 0.5), pieceBearing(from, to)));
   }
   return true;
 }
@@ -109,9 +109,9 @@ bool DriveCameras::load(const CompiledMapTiles& tiles, const std::vector<DrivePa
       if (!points_.empty() && points_.back() == point) {
         continue;
       }
-      along_.push_back(points_.empty()
-                           ? 0.0
-                           : along_.back() + metresBetween(pointOf(points_.back()), pointOf(point)));
+      along_.push_back(
+          points_.empty() ? 0.0
+                          : along_.back() + metresBetween(pointOf(points_.back()), pointOf(point)));
       points_.push_back(point);
     }
   }
@@ -152,8 +152,8 @@ PathCamera DriveCameras::pathCamera(int poiId, double share, CameraPlacement pla
   // Clear of the piece's ends, where the road may bend.
   const double margin = std::min(kSteadyPieceMetres / 4, length / 2);
   at = std::clamp(at, along_[piece] + margin, along_[piece + 1] - margin);
-  const vec2<double> world =
-      between(points_[piece], points_[piece + 1], length > 0.0 ? (at - along_[piece]) / length : 0.0);
+  const vec2<double> world = between(points_[piece], points_[piece + 1],
+                                     length > 0.0 ? (at - along_[piece]) / length : 0.0);
   double heading = pieceBearing(points_[piece], points_[piece + 1]);
   if (placement == CameraPlacement::kAgainstPath) {
     heading = std::fmod(heading + 180.0, 360.0);
@@ -180,8 +180,8 @@ double DriveCameras::metresToPath(vec2<double> world, double& foot) const {
 }
 
 bool DriveCameras::placeOffPath(const CompiledMapTiles& tiles,
-                                const std::vector<SegmentForMatching>& pathSegments,
-                                int poiId, std::string& error) {
+                                const std::vector<SegmentForMatching>& pathSegments, int poiId,
+                                std::string& error) {
   std::vector<SegmentForMatching> roads;
   if (!readRoadSegments(tiles, roads, error)) {
     return false;

@@ -148,8 +148,9 @@ double metresToRouteEnd(const std::vector<int32_t>& polyline, const VXMatchedPos
   std::size_t best = 0;
   double bestScore = std::numeric_limits<double>::infinity();
   for (std::size_t k = 0; k + 1 < points.size(); ++k) {
-    const double score = pieceDistance(at, points[k], points[k + 1]) +
-                         0.5 * headingDifference(car.course, pieceBearing(points[k], points[k + 1]));
+    const double score =
+        pieceDistance(at, points[k], points[k + 1]) +
+        0.5 * headingDifference(car.course, pieceBearing(points[k], points[k + 1]));
     if (score < bestScore) {
       bestScore = score;
       best = k;
@@ -305,9 +306,9 @@ TEST_P(HarbourRouteCamerasTest, CamerasOnTheRouteAreSignalledAndWarnedOfOnce) {
     if (reports[r].kind != Told::kWarning) {
       continue;
     }
-    const auto signal = std::find_if(reports.begin() + static_cast<std::ptrdiff_t>(r),
-                                     reports.end(),
-                                     [](const Told& each) { return each.kind == Told::kSignal; });
+    const auto signal =
+        std::find_if(reports.begin() + static_cast<std::ptrdiff_t>(r), reports.end(),
+                     [](const Told& each) { return each.kind == Told::kSignal; });
     ASSERT_NE(signal, reports.end());
     ASSERT_FALSE(signal->pois.empty());
     const VXSignaledPOI& nearest = signal->pois.front();
@@ -341,7 +342,7 @@ TEST_P(HarbourRouteCamerasTest, CamerasOnTheRouteAreSignalledAndWarnedOfOnce) {
   }
   // The bundle's American English sound files say the sentence and the distance.
   const std::map<int32_t, std::string> said = {
-      {1000, "speed camera in  1  kilometer"},    {800, "speed camera in  8 HUNDRED  meters"},
+      {1000, "speed camera in  1  kilometer"},     {800, "speed camera in  8 HUNDRED  meters"},
       {500, "speed camera in  5 HUNDRED  meters"}, {400, "speed camera in  4 HUNDRED  meters"},
       {300, "speed camera in  3 HUNDRED  meters"}, {200, "speed camera in  2 HUNDRED  meters"},
       {100, "speed camera in  1 HUNDRED  meters"},
@@ -378,13 +379,12 @@ TEST_P(HarbourRouteCamerasTest, CamerasOnTheRouteAreSignalledAndWarnedOfOnce) {
   EXPECT_EQ(onRoute, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, HarbourRouteCamerasTest,
-    ::testing::Values(RouteCase{"built-in rule", false, {1000, 500, 300, 100}},
-                      RouteCase{"bundle rules", true, {800, 400, 200}}),
-    [](const ::testing::TestParamInfo<RouteCase>& info) {
-      return info.param.bundleRules ? "BundleRules" : "BuiltInRule";
-    });
+INSTANTIATE_TEST_SUITE_P(Rules, HarbourRouteCamerasTest,
+                         ::testing::Values(RouteCase{"built-in rule", false, {1000, 500, 300, 100}},
+                                           RouteCase{"bundle rules", true, {800, 400, 200}}),
+                         [](const ::testing::TestParamInfo<RouteCase>& info) {
+                           return info.param.bundleRules ? "BundleRules" : "BuiltInRule";
+                         });
 
 TEST_F(HarbourCamerasTest, InFreeDriveCamerasAheadAreSignalledBeforeTheCarReachesThem) {
   {
@@ -432,9 +432,10 @@ TEST_F(HarbourCamerasTest, InFreeDriveCamerasAheadAreSignalledBeforeTheCarReache
       const VXSignaledPOI& nearest = report.pois.front();
       const PathCamera& camera = *cameras.find(nearest.poiID);
       if (leavesPath(report.routeToSignalled) && routeLeftPath.insert(nearest.poiID).second) {
-        std::printf("the route to camera %d leaves the path, %d m by road with the car %.0f m "
-                    "along the path, the camera %.0f m\n",
-                    nearest.poiID, nearest.distance, along[r], camera.alongPath);
+        std::printf(
+            "the route to camera %d leaves the path, %d m by road with the car %.0f m "
+            "along the path, the camera %.0f m\n",
+            nearest.poiID, nearest.distance, along[r], camera.alongPath);
       }
       EXPECT_NEAR(nearest.distance, metresToRouteEnd(report.routeToSignalled, report.car),
                   kRoadTolerance)
