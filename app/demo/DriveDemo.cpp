@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <fstream>
 #include <iomanip>
-#include <mutex>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -222,8 +222,8 @@ double percentile(std::vector<double> distances, double rank) {
     return std::nan("");
   }
   std::sort(distances.begin(), distances.end());
-  const auto index = static_cast<std::size_t>(
-      std::ceil(rank / 100.0 * static_cast<double>(distances.size())));
+  const auto index =
+      static_cast<std::size_t>(std::ceil(rank / 100.0 * static_cast<double>(distances.size())));
   return distances[std::clamp<std::size_t>(index, 1, distances.size()) - 1];
 }
 
@@ -358,17 +358,18 @@ bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, 
   const std::vector<VXCoordinate> matchedLine = coordinates(recorded.matched);
   // A drive through a tunnel is shown where the positions were reckoned through it.
   if (recorded.tunnelEntered && recorded.tunnelEntered->second < matchedLine.size()) {
-    const std::size_t left =
-        recorded.tunnelLeft ? std::max(recorded.tunnelLeft->second, recorded.tunnelEntered->second + 1)
-                            : matchedLine.size();
-    centreOn({matchedLine.begin() + static_cast<std::ptrdiff_t>(recorded.tunnelEntered->second),
-              matchedLine.begin() + static_cast<std::ptrdiff_t>(std::min(left, matchedLine.size()))},
-             drive.zoom);
+    const std::size_t left = recorded.tunnelLeft ? std::max(recorded.tunnelLeft->second,
+                                                            recorded.tunnelEntered->second + 1)
+                                                 : matchedLine.size();
+    centreOn(
+        {matchedLine.begin() + static_cast<std::ptrdiff_t>(recorded.tunnelEntered->second),
+         matchedLine.begin() + static_cast<std::ptrdiff_t>(std::min(left, matchedLine.size()))},
+        drive.zoom);
   } else {
     centreOn(rawLine, drive.zoom);
   }
-  VX_AddObjectPolyline(kRawLineIdentifier, rawLine, kRawLineColour, kRawLineWidth, nullptr, 0, 0,
-                       0, 0);
+  VX_AddObjectPolyline(kRawLineIdentifier, rawLine, kRawLineColour, kRawLineWidth, nullptr, 0, 0, 0,
+                       0);
   VX_AddObjectPolyline(kMatchedLineIdentifier, matchedLine, kDriveMatchedLineColour.data(),
                        kMatchedLineWidth, nullptr, 0, 0, 0, 0);
   VX_SetDrawingOrder(kObjectsOverAnnotations, 2);
@@ -400,8 +401,7 @@ bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, 
     for (std::size_t i = 0; i < clearOfRecentFixes; ++i) {
       const auto [x, y] = pixel(recorded.matched[i]);
       if (x >= kEdgeClearance && y >= kEdgeClearance && x < width - kEdgeClearance &&
-          y < height - kEdgeClearance &&
-          std::hypot(x - markerX, y - markerY) > kMarkerClearance) {
+          y < height - kEdgeClearance && std::hypot(x - markerX, y - markerY) > kMarkerClearance) {
         shown.push_back(i);
       }
     }
@@ -413,8 +413,7 @@ bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, 
         recorded.matched[shown[(2 * k + 1) * shown.size() / (2 * count)]];
     const auto [x, y] = pixel(position);
     report << "  matched position " << std::setprecision(6) << position.latitude << ' '
-           << position.longitude << " at pixel " << std::setprecision(0) << x << ' ' << y
-           << '\n';
+           << position.longitude << " at pixel " << std::setprecision(0) << x << ' ' << y << '\n';
   }
   out << report.str();
   return true;
@@ -442,15 +441,17 @@ bool logFixes(const fs::path& log, const std::vector<GpsPosition>& fixes, std::o
     logged = logged && VX_ReportNewPosition(fix.longitude, fix.latitude, fix.course, fix.speed,
                                             fix.accuracy, -1.0, -1.0);
     if (logged && number == kWaypointFix) {
-      const VXLogWaypoint waypoint{0, fix.latitude, fix.longitude, 0.0, "Harbour drive",
-                                   "The 30th fix of the harbour drive"};
+      // No time: the log takes the current one.
+      const VXLogWaypoint waypoint{.latitude = fix.latitude,
+                                   .longitude = fix.longitude,
+                                   .name = "Harbour drive",
+                                   .description = "The 30th fix of the harbour drive"};
       logged = VX_AddPOILoggingPositions(waypoint, kRealSource);
     }
   }
   // Stopped whatever happened, so that no log stays open.
   if (!VX_StopLoggingPositions(kRealSource) || !logged) {
-    err << "yonderpicks: the engine did not log the harbour drive into " << log.string()
-        << '\n';
+    err << "yonderpicks: the engine did not log the harbour drive into " << log.string() << '\n';
     return false;
   }
   return true;
@@ -499,8 +500,8 @@ bool countGpx(const fs::path& file, GpxCounts& counts, std::ostream& err) {
 
 // The harbour drive's first fixes logged by the real source into a text log and a GPX log,
 // then the text log replayed and matched.
-bool writeDriveLogs(const CompiledMapTiles& tiles, const fs::path& drives,
-                    const fs::path& output, std::ostream& out, std::ostream& err) {
+bool writeDriveLogs(const CompiledMapTiles& tiles, const fs::path& drives, const fs::path& output,
+                    std::ostream& out, std::ostream& err) {
   const fs::path prefix = drives / "harbour";
   std::vector<GpsPosition> fixes;
   std::vector<SegmentForMatching> path;

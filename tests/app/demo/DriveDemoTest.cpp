@@ -4,7 +4,6 @@
 // replay of the text log.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -23,33 +22,7 @@
 
 namespace {
 
-// One run of the map frames, which takes minutes, serves every check of its drives.
-class YonderpicksDriveDemo : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("yonderpicks-drive-demo-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    Json::Value manifest;
-    if (monaco_manifest::read(manifest)) {
-      finished_ = runYonderpicks({"--map-frames",
-                                  monaco_manifest::versionFolder(manifest).string(), "--out",
-                                  (folder_ / "out").string()},
-                                 folder_);
-    }
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(folder_); }
-
-  void SetUp() override {
-    Json::Value manifest;
-    ASSERT_TRUE(monaco_manifest::read(manifest));
-    ASSERT_EQ(finished_.status, 0) << finished_.out << finished_.err;
-  }
-
-  static inline std::filesystem::path folder_;
-  static inline Finished finished_;
-};
+using YonderpicksDriveDemo = YonderpicksRunTest;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
@@ -69,9 +42,9 @@ std::string driveReport(const std::string& out, const std::string& name) {
   return out.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-TEST_F(YonderpicksDriveDemo, DrawsBothDrivesAndPrintsTheMatchedPositionsNearTheHarbourPath) {
-  const std::filesystem::path out = folder_ / "out";
-
+// Both drives' pictures, and the harbour drive's matched positions near its path and on its
+// blue line.
+void expectDrivesDrawn(const std::filesystem::path& out, const std::string& printed) {
   for (const char* file : {"map-monaco-drive.png", "map-monaco-drive-tunnel.png"}) {
     auto picture = platform::readPNGFile(out / file);
     ASSERT_TRUE(picture.ok()) << file << ": " << picture.error();
@@ -79,8 +52,8 @@ TEST_F(YonderpicksDriveDemo, DrawsBothDrivesAndPrintsTheMatchedPositionsNearTheH
     EXPECT_EQ(picture.value().height, kHeight) << file;
   }
 
-  const std::string harbour = driveReport(finished_.out, "harbour");
-  ASSERT_FALSE(harbour.empty()) << finished_.out;
+  const std::string harbour = driveReport(printed, "harbour");
+  ASSERT_FALSE(harbour.empty()) << printed;
   std::smatch found;
   const std::regex raw(R"(raw fixes to the path: p50 ([0-9.]+) m, p95 ([0-9.]+) m)");
   const std::regex matched(R"(matched positions to the path: p50 ([0-9.]+) m, p95 ([0-9.]+) m)");
@@ -124,8 +97,9 @@ std::vector<std::pair<double, double>> loggedPlaces(const std::filesystem::path&
   return places;
 }
 
-TEST_F(YonderpicksDriveDemo, LogsTheHarbourDriveButItsPausedFixesAndReplaysTheTextLog) {
-  const std::filesystem::path out = folder_ / "out";
+// The harbour drive's logs, each without the fixes reported while paused, and the replay of the
+// text log.
+void expectHarbourDriveLogged(const std::filesystem::path& out, const std::string& printed) {
   // Fixes 1 to 20 and 26 to 60 of the drive, in order; the waypoint at the 30th.
   const auto drive = loggedPlaces(monaco_manifest::dataFolder() / "drives" / "harbour.log");
   ASSERT_GE(drive.size(), 60u);
@@ -168,18 +142,29 @@ TEST_F(YonderpicksDriveDemo, LogsTheHarbourDriveButItsPausedFixesAndReplaysTheTe
   waypoint->QueryDoubleAttribute("lon", &longitude);
   EXPECT_EQ(std::make_pair(latitude, longitude), drive[29]);
 
-  EXPECT_NE(finished_.out.find("drive-logged.log: 55 lines\n"), std::string::npos)
-      << finished_.out;
-  EXPECT_NE(finished_.out.find("drive-logged.gpx: 55 points in 2 track segments, 1 waypoint\n"),
+  EXPECT_NE(printed.find("drive-logged.log: 55 lines\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("drive-logged.gpx: 55 points in 2 track segments, 1 waypoint\n"),
             std::string::npos)
-      << finished_.out;
-  const std::string replayed = driveReport(finished_.out, "logged");
+      << printed;
+  const std::string replayed = driveReport(printed, "logged");
   std::smatch found;
-  ASSERT_TRUE(std::regex_search(
-      replayed, found, std::regex(R"(^Drive logged: 55 fixes, (\d+) matched positions)")))
-      << finished_.out;
+  ASSERT_TRUE(std::regex_search(replayed, found,
+                                std::regex(R"(^Drive logged: 55 fixes, (\d+) matched positions)")))
+      << printed;
   EXPECT_GT(std::stoi(found[1].str()), 0) << replayed;
   EXPECT_NE(replayed.find("\n  matched position "), std::string::npos) << replayed;
+}
+
+TEST_F(YonderpicksDriveDemo, DrawsBothDrivesThenLogsTheHarbourDriveAndReplaysItsTextLog) {
+  Json::Value manifest;
+  ASSERT_TRUE(monaco_manifest::read(manifest));
+  const std::filesystem::path out = folder_ / "out";
+  const auto finished = runYonderpicks(
+      {"--map-frames", monaco_manifest::versionFolder(manifest).string(), "--out", out.string()},
+      folder_);
+  ASSERT_EQ(finished.status, 0) << finished.out << finished.err;
+  expectDrivesDrawn(out, finished.out);
+  expectHarbourDriveLogged(out, finished.out);
 }
 
 }  // namespace
