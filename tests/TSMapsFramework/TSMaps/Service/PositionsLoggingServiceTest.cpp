@@ -113,4 +113,19 @@ TEST_F(PositionsLoggingServiceTest, PauseResumeAndStopLeaveTheCompanionRunning) 
   EXPECT_TRUE(VX_StopLoggingPositions(2)) << "the companion ran on";
 }
 
+// Before the engine has started there is no matcher: each operation answers false.
+using PositionsLoggingServiceBeforeStartTest = ApiLoggedEngineTest;
+
+TEST_F(PositionsLoggingServiceBeforeStartTest, EveryOperationAnswersFalseAndWritesNoFile) {
+  TSPositionsLoggingService& service = TSPositionsLoggingService::sharedInstance();
+  EXPECT_FALSE(service.startLoggingPositionsToFileAtPath(
+      scratch / "track", TSPositionsLoggingService::kLoggingTypeTextWithSimulation));
+  EXPECT_FALSE(service.addWaypointToCurrentLoggingFile(TSCoordinate()));
+  EXPECT_FALSE(service.pauseLoggingPositions());
+  EXPECT_FALSE(service.resumeLoggingPositions());
+  EXPECT_FALSE(service.stopLoggingPositions());
+  EXPECT_FALSE(std::filesystem::exists(scratch / "track.log"));
+  EXPECT_FALSE(std::filesystem::exists(scratch / "track.logsim"));
+}
+
 }  // namespace
