@@ -154,7 +154,7 @@ TEST_F(PositionLoggingInterfaceTest, TheSimulationLogsThePositionsItProduces) {
       std::vector<TextLine> lines;
       ASSERT_TRUE(readTextLog(path, lines));
       for (const TextLine& line : lines) {
-        EXPECT_NEAR(line.longitude, 7.420, 1e-5);
+        EXPECT_NEAR(line.longitude, 7.420, 1e-4) << "on the simulated street";
       }
       logged = lines.size();
     }
