@@ -24,6 +24,7 @@
 #include "shared/vxcc/router/solver/RouteSolver.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
+#include "tests/shared/vxcc/positioning/matching/MatcherLog.h"
 #include "tests/support/Cameras.h"
 #include "tests/support/DriveRoute.h"
 #include "tools/maptiles/CompiledMapTiles.h"
@@ -111,8 +112,8 @@ void answerWithCameras(double /*latitude*/, double /*longitude*/, int32_t /*radi
 }
 
 // The harbour drive's positions through a fresh tracker per iteration in free drive; counters:
-// the first location in microseconds (the area asked for, every route entry made) and the
-// 50th and 99th percentile of the later ones.
+// the first location in microseconds (the area asked for, every route entry made) with the
+// number of routes it computes, and the 50th and 99th percentile of the later ones.
 void BM_TestAtNewLocation(benchmark::State& state) {
   MonacoTracking& tracking = monacoTracking();
   if (!tracking.problem.empty()) {
@@ -132,6 +133,15 @@ void BM_TestAtNewLocation(benchmark::State& state) {
       (k == 0 ? first : later).push_back(microsecondsSince(start));
     }
   }
+  // The routes the first location makes, counted in the tracker's log of an untimed run.
+  MatcherLog log;
+  if (log.start()) {
+    POITracker tracker(tracking.access.get(), tracking.router);
+    answering = &tracker;
+    tracker.testAtNewLocation(tracking.positions.front(), unmatched, nullptr, nullptr);
+    log.stop();
+    state.counters["first_routes"] = static_cast<double>(log.count("Calculating..."));
+  }
   answering = nullptr;
   VXCallbackRegistry::instance().clearAll();
   state.counters["first_us"] = percentile(first, 0.5);
@@ -140,9 +150,9 @@ void BM_TestAtNewLocation(benchmark::State& state) {
 }
 BENCHMARK(BM_TestAtNewLocation)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One route from the drive's first position to each camera the first location tests (within
-// 1,500 m and 60 degrees of the heading), as the tracker's solver computes them without a
-// followed route: the solver's part of the first location is `routes` × the time per route.
+// Routes from the drive's first position to the cameras within 1,500 m and 60 degrees of its
+// heading, in turn, as the tracker's solver computes them without a followed route: the
+// solver's part of the first location is about its number of routes × the time per route.
 void BM_SolverRouteToCamera(benchmark::State& state) {
   MonacoTracking& tracking = monacoTracking();
   if (!tracking.problem.empty()) {
@@ -181,7 +191,7 @@ void BM_SolverRouteToCamera(benchmark::State& state) {
     benchmark::DoNotOptimize(solver.RouteOnboard(inputs[next], route, false));
     next = (next + 1) % inputs.size();
   }
-  state.counters["routes"] = static_cast<double>(inputs.size());
+  state.counters["destinations"] = static_cast<double>(inputs.size());
 }
 BENCHMARK(BM_SolverRouteToCamera)->Unit(benchmark::kMicrosecond);
 
