@@ -74,8 +74,7 @@ bool VX_SelectPOIsFromTheRoute(const std::vector<VXTrackablePOI>& pois,
                                std::vector<int32_t>& indices) {
   vxApiLog("VX_SelectPOIsFromTheRoute pois=%ld", static_cast<long>(pois.size()));
   indices.clear();
-  return withPlaceTracker(
-      [&](IPoiTracker& tracker) { tracker.selectPoisOnRoute(pois, indices); });
+  return withPlaceTracker([&](IPoiTracker& tracker) { tracker.selectPoisOnRoute(pois, indices); });
 }
 
 bool VX_GetRulesForPOIType(int32_t type, VXPOIRule& rule) {

@@ -71,7 +71,9 @@ std::vector<Row> rows() {
        }},
       {"VX_SetRulesForPOIType 4", [] { return VX_SetRulesForPOIType(4, VXPOIRule()); }},
       {"VX_SetTrackedPOIs count=2",
-       [] { return VX_SetTrackedPOIs(0, {place(1, 43.73, 7.42), place(2, 43.74, 7.43)}); }},
+       [] {
+         return VX_SetTrackedPOIs(0, {place(1, 43.73, 7.42), place(2, 43.74, 7.43)});
+       }},
       {"VX_ForceRequestUpdatePOIs", [] { return VX_ForceRequestUpdatePOIs(); }},
       {"VX_SelectPOIsFromTheRoute pois=3",
        [] {
@@ -139,9 +141,9 @@ TEST_F(PlaceTrackerRowsTest, SetupKeepsARadiusItCannotUse) {
     double margin;
     int32_t asked;
   };
-  for (const Case& c : {Case{INT_MAX, nan, INT_MAX}, Case{0, 0.5, INT_MAX},
-                        Case{-5, std::numeric_limits<double>::infinity(), INT_MAX},
-                        Case{1, -0.5, 1}}) {
+  for (const Case& c :
+       {Case{INT_MAX, nan, INT_MAX}, Case{0, 0.5, INT_MAX},
+        Case{-5, std::numeric_limits<double>::infinity(), INT_MAX}, Case{1, -0.5, 1}}) {
     VX_SetupPOITracker(c.radius, c.margin);
     areaRequests.clear();
     ASSERT_TRUE(VX_ForceRequestUpdatePOIs());

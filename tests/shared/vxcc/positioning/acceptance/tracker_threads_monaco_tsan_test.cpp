@@ -54,7 +54,9 @@ void onUpdateInRadius(double /*latitude*/, double /*longitude*/, int32_t /*radiu
   }
 }
 
-void onSignal(int32_t /*type*/, const std::vector<VXSignaledPOI>* /*pois*/) { ++host().signals; }
+void onSignal(int32_t /*type*/, const std::vector<VXSignaledPOI>* /*pois*/) {
+  ++host().signals;
+}
 
 class TrackerThreadsTest : public FollowedReplayTest {
  protected:
