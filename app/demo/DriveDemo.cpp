@@ -233,6 +233,22 @@ void printPercentiles(const char* what, const std::vector<double>& distances,
       << percentile(distances, 95) << " m\n";
 }
 
+// How far the fixes and the matched positions lie from the path.
+void printDistancesToPath(const char* fixesName, const std::vector<GpsPosition>& fixes,
+                          const std::vector<VXMatchedPositionRecord>& matched,
+                          const std::vector<SegmentForMatching>& path, std::ostringstream& out) {
+  std::vector<double> fixDistances;
+  for (const GpsPosition& fix : fixes) {
+    fixDistances.push_back(distanceToPath(fix.latitude, fix.longitude, path));
+  }
+  std::vector<double> matchedDistances;
+  for (const VXMatchedPositionRecord& position : matched) {
+    matchedDistances.push_back(distanceToPath(position.latitude, position.longitude, path));
+  }
+  printPercentiles(fixesName, fixDistances, out);
+  printPercentiles("matched positions", matchedDistances, out);
+}
+
 // Replays the log at the rate and waits for its end: the drive's time at that rate at least,
 // then until the matched positions stop coming.
 bool replay(const fs::path& log, const std::vector<GpsPosition>& fixes, double rate,
@@ -342,16 +358,7 @@ bool writeDrive(platform::GLThread& gl, platform::OffscreenFramebuffer& target, 
   const DriveReport recorded = record().copy();
   std::ostringstream report;
   printDrive(drive.name, kReplayRate, fixes.size(), recorded, seconds, report);
-  std::vector<double> raw;
-  for (const GpsPosition& fix : fixes) {
-    raw.push_back(distanceToPath(fix.latitude, fix.longitude, path));
-  }
-  std::vector<double> matched;
-  for (const VXMatchedPositionRecord& position : recorded.matched) {
-    matched.push_back(distanceToPath(position.latitude, position.longitude, path));
-  }
-  printPercentiles("raw fixes", raw, report);
-  printPercentiles("matched positions", matched, report);
+  printDistancesToPath("raw fixes", fixes, recorded.matched, path, report);
   out << report.str();
 
   const std::vector<VXCoordinate> rawLine = coordinates(fixes);
@@ -544,16 +551,7 @@ bool writeDriveLogs(const CompiledMapTiles& tiles, const fs::path& drives, const
   const DriveReport recorded = record().copy();
   std::ostringstream report;
   printDrive("logged", kLoggedReplayRate, logged.size(), recorded, seconds, report);
-  std::vector<double> raw;
-  for (const GpsPosition& fix : logged) {
-    raw.push_back(distanceToPath(fix.latitude, fix.longitude, path));
-  }
-  std::vector<double> matched;
-  for (const VXMatchedPositionRecord& position : recorded.matched) {
-    matched.push_back(distanceToPath(position.latitude, position.longitude, path));
-  }
-  printPercentiles("logged fixes", raw, report);
-  printPercentiles("matched positions", matched, report);
+  printDistancesToPath("logged fixes", logged, recorded.matched, path, report);
   const std::size_t count = std::min(recorded.matched.size(), kShownReplayedPositions);
   for (std::size_t k = 0; k < count; ++k) {
     const VXMatchedPositionRecord& position =
