@@ -59,20 +59,11 @@ void POITracker::trackPois(int32_t type, const std::vector<VXTrackablePOI>& pois
   }
 }
 
+// Refreshed as the location step refreshes, under both locks: a host that answers from inside
+// the request takes no lock, and the locks are always taken before the callback's.
 void POITracker::forceUpdate() {
-  double latitude = 0.0;
-  double longitude = 0.0;
-  int32_t radius = 0;
-  {
-    std::lock_guard guard(trackerLock_);
-    latitude = position_.latitude;
-    longitude = position_.longitude;
-    radius = radius_;
-    resetArea();
-  }
-  VXCallbackRegistry::instance().invoke<VXUpdatePOIsInRadiusCallback>(kUpdatePOIsInRadiusSlot,
-                                                                      latitude, longitude, radius);
-  notifyAreaListeners(latitude, longitude, radius);
+  std::lock_guard guard(trackerLock_);
+  refreshArea();
 }
 
 void POITracker::resetArea() {

@@ -24,13 +24,13 @@ VXTrackablePOI farPlace(int32_t id, double latitude) {
   return place;
 }
 
-// The host answers at once, on the refreshing thread, from inside the request.
+// The host answers at once, on the asking thread, from inside the request.
 void answerInside(double latitude, double, int32_t) {
   gTracker.load()->setTrackedPois(0, {farPlace(gAnswers.load() + 1, latitude)});
   gAnswers.fetch_add(1);
 }
 
-TEST(PoiTrackerRefreshTest, TheHostAnswersFromInsideTheRequestWhileOthersWait) {
+TEST(PoiTrackerRefreshTest, TheHostAnswersFromInsideEveryRequestWhileOthersWait) {
   POITracker tracker(nullptr, VxRouterInitParameters{});
   gTracker.store(&tracker);
   VXCallbackRegistry::instance().set(kUpdatePOIsInRadiusSlot, &answerInside);
@@ -44,14 +44,17 @@ TEST(PoiTrackerRefreshTest, TheHostAnswersFromInsideTheRequestWhileOthersWait) {
     }
     done.store(true);
   });
-  // Meanwhile another thread hands places in, waiting for any refresh under way.
+  // Meanwhile another thread hands places in and forces requests of its own, answered inside
+  // them too, waiting for any refresh under way.
   std::vector<MercatorPosition> points;
-  for (int32_t id = 0; !done.load(); ++id) {
+  int forced = 0;
+  for (int32_t id = 0; !done.load(); ++id, ++forced) {
     tracker.setTrackedPois(1, {farPlace(id, 0.0)});
     tracker.getTrackedPoiPoints(0, points);
+    tracker.forceUpdate();
   }
   matcher.join();
-  EXPECT_EQ(gAnswers.load(), kRefreshes);
+  EXPECT_EQ(gAnswers.load(), kRefreshes + forced);
   tracker.getTrackedPoiPoints(0, points);
   EXPECT_EQ(points.size(), 1u);
   VXCallbackRegistry::instance().clearAll();
