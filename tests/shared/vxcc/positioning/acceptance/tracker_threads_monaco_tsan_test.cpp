@@ -31,26 +31,19 @@ Host& host() {
   return recorded;
 }
 
-// Set on the host's thread while it forces a request, which it answers after the call, as the
-// kit's queue does; the matcher's thread is answered from inside its request.
-thread_local bool forcing = false;
-
-void answer(MapMatcher& matcher) {
+// The host answers from inside the request, on whichever thread asks: the matcher's while it
+// tests a position, the host's own when it forces a request. Both hold poiLock then.
+void onUpdateInRadius(double /*latitude*/, double /*longitude*/, int32_t /*radius*/) {
+  ++host().requests;
   std::vector<VXTrackablePOI> places;
   {
     std::lock_guard guard(host().mutex);
     places = host().places;
   }
+  MapMatcher& matcher = *steps().matcher;
   std::lock_guard held(matcher.poiLock());
   if (matcher.poiTracker != nullptr) {
     matcher.poiTracker->setTrackedPois(0, places);
-  }
-}
-
-void onUpdateInRadius(double /*latitude*/, double /*longitude*/, int32_t /*radius*/) {
-  ++host().requests;
-  if (!forcing) {
-    answer(*steps().matcher);
   }
 }
 
@@ -97,13 +90,8 @@ TEST_F(TrackerThreadsTest, HostAndFrameMeetTheMatchersTrackerWithoutARace) {
         matcher->poiTracker->setup(8000, 0.25);
         matcher->poiTracker->setRules(0, rule);
         if (hostRounds.load() % 8 == 7) {
-          forcing = true;
           matcher->poiTracker->forceUpdate();
-          forcing = false;
         }
-      }
-      if (hostRounds.load() % 8 == 7) {
-        answer(*matcher);
       }
       if (hostRounds.load() % 16 == 15) {
         matcher->usePOITracker(false);
