@@ -11,6 +11,7 @@
 #include "shared/vxcc/router/manager/RouteManagerFlags.h"
 #include "shared/vxcc/router/vocabulary/VXRouteInfo.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/support/Eventually.h"
 
 namespace {
 
@@ -113,9 +114,11 @@ TEST(RouteManagerLifecycleTest,
   manager->setNavigationMode(0);
   EXPECT_EQ(manager->runningFlags() & kBoth, ManagerFlags::kModifiesRoute);
 
-  // Before any route the current route is the cancelled one that stands for none.
+  // Before any route the current route is the cancelled one that stands for none. The
+  // routing thread may hold the manager's mutex for a moment; a reader that must not wait
+  // just tries again later.
   std::shared_ptr<CRoute> route;
-  ASSERT_TRUE(manager->tryReadCurrentRoute(route));
+  ASSERT_TRUE(eventually([&] { return manager->tryReadCurrentRoute(route); }));
   EXPECT_EQ(route->uniqueId, 0);
   EXPECT_EQ(route->status, eCOMPUTATION_CANCELED);
 
