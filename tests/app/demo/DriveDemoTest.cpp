@@ -3,7 +3,6 @@
 // at the positions it shows; then the position logs it writes of the harbour drive and its
 // replay of the text log.
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +17,7 @@
 #include "app/demo/DriveDemo.h"
 #include "platform/image/PNGReader.h"
 #include "tests/app/RunYonderpicks.h"
+#include "tests/support/PositionLogFiles.h"
 #include "tests/tools/mapc/MonacoManifest.h"
 
 namespace {
@@ -106,41 +106,20 @@ void expectHarbourDriveLogged(const std::filesystem::path& out, const std::strin
   std::vector<std::pair<double, double>> expected(drive.begin(), drive.begin() + 20);
   expected.insert(expected.end(), drive.begin() + 25, drive.begin() + 60);
 
-  const std::regex line(
-      R"(-?\d+\.\d{6} -?\d+\.\d{6}(, -?\d+\.\d{6}){3}, \d+, \d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)");
-  std::ifstream text(out / "drive-logged.log");
-  ASSERT_TRUE(text);
-  for (std::string entry; std::getline(text, entry);) {
-    EXPECT_TRUE(std::regex_match(entry, line)) << entry;
+  std::vector<position_log_files::TextLine> lines;
+  ASSERT_TRUE(position_log_files::readTextLog((out / "drive-logged.log").string(), lines))
+      << "every line whole";
+  std::vector<std::pair<double, double>> logged;
+  for (const position_log_files::TextLine& entry : lines) {
+    logged.emplace_back(entry.latitude, entry.longitude);
   }
-  EXPECT_EQ(loggedPlaces(out / "drive-logged.log"), expected);
+  EXPECT_EQ(logged, expected);
 
-  TiXmlDocument gpx((out / "drive-logged.gpx").string());
-  ASSERT_TRUE(gpx.LoadFile()) << gpx.ErrorDesc();
-  const TiXmlElement* root = gpx.RootElement();
-  ASSERT_NE(root, nullptr);
-  std::vector<std::size_t> segments;
-  for (const TiXmlElement* track = root->FirstChildElement("trk"); track != nullptr;
-       track = track->NextSiblingElement("trk")) {
-    for (const TiXmlElement* segment = track->FirstChildElement("trkseg"); segment != nullptr;
-         segment = segment->NextSiblingElement("trkseg")) {
-      std::size_t points = 0;
-      for (const TiXmlElement* point = segment->FirstChildElement("trkpt"); point != nullptr;
-           point = point->NextSiblingElement("trkpt")) {
-        ++points;
-      }
-      segments.push_back(points);
-    }
-  }
-  EXPECT_EQ(segments, (std::vector<std::size_t>{20, 35}));
-  const TiXmlElement* waypoint = root->FirstChildElement("wpt");
-  ASSERT_NE(waypoint, nullptr);
-  EXPECT_EQ(waypoint->NextSiblingElement("wpt"), nullptr);
-  double latitude = 0.0;
-  double longitude = 0.0;
-  waypoint->QueryDoubleAttribute("lat", &latitude);
-  waypoint->QueryDoubleAttribute("lon", &longitude);
-  EXPECT_EQ(std::make_pair(latitude, longitude), drive[29]);
+  position_log_files::GpxLog gpx;
+  ASSERT_TRUE(position_log_files::readGpxLog((out / "drive-logged.gpx").string(), gpx));
+  EXPECT_EQ(gpx.segmentSizes, (std::vector<std::size_t>{20, 35}));
+  ASSERT_EQ(gpx.waypoints.size(), 1u);
+  EXPECT_EQ(std::make_pair(gpx.waypoints[0].latitude, gpx.waypoints[0].longitude), drive[29]);
 
   EXPECT_NE(printed.find("drive-logged.log: 55 lines\n"), std::string::npos) << printed;
   EXPECT_NE(printed.find("drive-logged.gpx: 55 points in 2 track segments, 1 waypoint\n"),

@@ -23,7 +23,7 @@
 #include "shared/vxcc/state/VXEngineState.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
-#include "tests/shared/vxcc/interface/navigation/PositionLogFiles.h"
+#include "tests/support/PositionLogFiles.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
 #include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
-#include "tests/shared/vxcc/interface/navigation/PositionLogFiles.h"
+#include "tests/support/PositionLogFiles.h"
 #include "tests/support/Eventually.h"
 
 namespace {

@@ -22,6 +22,8 @@ struct TextLine {
 bool readTextLog(const std::string& path, std::vector<TextLine>& lines);
 
 struct GpxWaypoint {
+  double latitude = 0.0;
+  double longitude = 0.0;
   std::string name;
   std::string description;
   std::string type;

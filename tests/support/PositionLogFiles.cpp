@@ -1,10 +1,11 @@
-#include "tests/shared/vxcc/interface/navigation/PositionLogFiles.h"
+#include "tests/support/PositionLogFiles.h"
 
 #include <tinyxml.h>
 
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <utility>
 
 namespace position_log_files {
 
@@ -59,9 +60,12 @@ bool readGpxLog(const std::string& path, GpxLog& log) {
   log = GpxLog();
   for (const TiXmlElement* waypoint = gpx->FirstChildElement("wpt"); waypoint != nullptr;
        waypoint = waypoint->NextSiblingElement("wpt")) {
-    log.waypoints.push_back({textOf(waypoint->FirstChildElement("name")),
-                             textOf(waypoint->FirstChildElement("desc")),
-                             textOf(waypoint->FirstChildElement("type"))});
+    GpxWaypoint read{0.0, 0.0, textOf(waypoint->FirstChildElement("name")),
+                     textOf(waypoint->FirstChildElement("desc")),
+                     textOf(waypoint->FirstChildElement("type"))};
+    waypoint->QueryDoubleAttribute("lat", &read.latitude);
+    waypoint->QueryDoubleAttribute("lon", &read.longitude);
+    log.waypoints.push_back(std::move(read));
   }
   for (const TiXmlElement* track = gpx->FirstChildElement("trk"); track != nullptr;
        track = track->NextSiblingElement("trk")) {
