@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,7 +12,6 @@
 #include "TSMapsFramework/TSMaps/Routing/TSRouteState.h"
 #include "TSMapsFramework/TSMaps/Routing/TSRoutingService.h"
 #include "TSMapsFramework/TSMaps/Routing/speech/TSTTSPlayer.h"
-#include "platform/notifications/NotificationCenter.h"
 #include "platform/runloop/MainLoop.h"
 #include "shared/vxcc/advice/VXAdviceCallbacks.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
@@ -30,12 +28,7 @@ class NavigationStatusUpdaterFixture : public KitServiceFixture {
   void SetUp() override {
     KitServiceFixture::SetUp();
     addLocalMonacoVersion();
-    std::atomic<bool> ready{false};
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        "LibraryInitializedNotification",
-        [&](const platform::Notification&) { ready.store(true); });
-    start();
-    ASSERT_TRUE(pumpUntil([&] { return ready.load(); }));
+    ASSERT_TRUE(startAndWaitUntilInitialised());
     service = TSRoutingService::sharedInstance();
     TSTTSPlayer::sharedInstance()->setDelegate(player);
     updater = TSNavigationStatusUpdater::create();

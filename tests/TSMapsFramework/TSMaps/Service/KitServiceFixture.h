@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -77,6 +78,16 @@ class KitServiceFixture : public ::testing::Test {
 
   void start(const std::string& apiKey = "KEY") {
     TSMapsService::sharedInstance().initializeTSMapsWithAPIKey(apiKey, settings);
+  }
+
+  // Starts the kit and pumps the main loop until the library says it is initialised.
+  bool startAndWaitUntilInitialised() {
+    std::atomic<bool> ready{false};
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+        "LibraryInitializedNotification",
+        [&](const platform::Notification&) { ready.store(true); });
+    start();
+    return pumpUntil([&] { return ready.load(); });
   }
 
   // Pumps the main loop until done() holds; generous, as sanitizer builds are slow.

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <future>
 #include <map>
 #include <memory>
@@ -94,12 +93,7 @@ class PlaceTrackerTest : public KitServiceFixture {
   void SetUp() override {
     KitServiceFixture::SetUp();
     addLocalMonacoVersion();
-    std::atomic<bool> ready{false};
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        "LibraryInitializedNotification",
-        [&](const platform::Notification&) { ready.store(true); });
-    start();
-    ASSERT_TRUE(pumpUntil([&] { return ready.load(); }));
+    ASSERT_TRUE(startAndWaitUntilInitialised());
     tracker = TSPOITracker::sharedInstance();
     tracker->setDataSource(dataSource);
     tracker->setDelegate(delegate);

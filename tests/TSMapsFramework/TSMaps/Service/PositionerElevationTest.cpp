@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 
 #include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
@@ -33,12 +32,7 @@ class PositionerElevationTest : public KitServiceFixture {
     addLocalMonacoVersion();
     fs::copy(dataDir() / "maps" / "v1" / "world", worldFolder(), fs::copy_options::recursive);
     fs::rename(worldFolder() / kTileName, bundle.root() / kTileName);
-    std::atomic<bool> ready{false};
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        "LibraryInitializedNotification",
-        [&](const platform::Notification&) { ready.store(true); });
-    start();
-    ASSERT_TRUE(pumpUntil([&] { return ready.load(); }));
+    ASSERT_TRUE(startAndWaitUntilInitialised());
     TSMapsService::sharedInstance().setConnectivityMode(1);
     positioner = TSPositionerService::sharedInstance();
     positioner->setDelegate(delegate);

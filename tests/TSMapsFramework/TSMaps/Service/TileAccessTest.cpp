@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -58,12 +57,7 @@ class TileAccessTest : public KitServiceFixture {
     addLocalMonacoVersion();
     // Missing from the start, so the cache's size never counted it.
     fs::remove(roadTile(kMissingTile));
-    std::atomic<bool> ready{false};
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        "LibraryInitializedNotification",
-        [&](const platform::Notification&) { ready.store(true); });
-    start();
-    ASSERT_TRUE(pumpUntil([&] { return ready.load(); }));
+    ASSERT_TRUE(startAndWaitUntilInitialised());
     tiles = TSMapsService::sharedInstance().tileAccessService();
     cache = TSMapsService::sharedInstance().tilesCacheManager();
   }
