@@ -9,17 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/positioning/tracker/VXPlaceTrackerCallbacks.h"
-#include "tests/shared/vxcc/positioning/acceptance/FollowedReplay.h"
-#include "tests/support/Cameras.h"
+#include "tests/shared/vxcc/positioning/acceptance/HarbourCamerasReplay.h"
 
 namespace {
 
 using namespace followed_replay;
 
-const std::string kBundleConfigs = YPK_BUILT_ADVISOR_CONFIGS;
 // The drive stops this far before its first camera, within the stretch it is signalled in.
 constexpr double kStopBeforeCamera = 150.0;
 
@@ -46,20 +43,13 @@ void onSignal(int32_t /*type*/, const std::vector<VXSignaledPOI>* pois) {
   host().lastSignalled = *pois;
 }
 
-class TrackerDebugTest : public FollowedReplayTest {
+class TrackerDebugTest : public HarbourCamerasReplayTest {
  protected:
   void SetUp() override {
-    routingFiles = YPK_BUILT_ROUTING;
-    FollowedReplayTest::SetUp();
+    HarbourCamerasReplayTest::SetUp();
     if (HasFatalFailure()) {
       return;
     }
-    std::string error;
-    ASSERT_TRUE(cameras.load(drivePrefix("harbour"), 1100.0, error)) << error;
-    TsAdvisor& advisor = *currentAdvisor();
-    advisor.resourcesPath = kBundleConfigs;
-    ASSERT_TRUE(
-        advisor.setConfigurationPath(kBundleConfigs + "/Languages/en_us/advisor_configfiles"));
     // In free drive the cameras along the path lie many turns away.
     VXPOIRule rule;
     rule.numberOfTurns = 10;
@@ -104,7 +94,6 @@ class TrackerDebugTest : public FollowedReplayTest {
     return cut;
   }
 
-  DriveCameras cameras;
 };
 
 TEST_F(TrackerDebugTest, TheTrackedCamerasAreCopiedWithTheSignalledOneLastAndItsRoute) {

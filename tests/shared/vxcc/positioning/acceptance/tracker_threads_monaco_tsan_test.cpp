@@ -8,16 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/positioning/tracker/VXPlaceTrackerCallbacks.h"
-#include "tests/shared/vxcc/positioning/acceptance/FollowedReplay.h"
-#include "tests/support/Cameras.h"
+#include "tests/shared/vxcc/positioning/acceptance/HarbourCamerasReplay.h"
 
 namespace {
 
 using namespace followed_replay;
 
-const std::string kBundleConfigs = YPK_BUILT_ADVISOR_CONFIGS;
 
 struct Host {
   std::mutex mutex;
@@ -51,21 +48,13 @@ void onSignal(int32_t /*type*/, const std::vector<VXSignaledPOI>* /*pois*/) {
   ++host().signals;
 }
 
-class TrackerThreadsTest : public FollowedReplayTest {
+class TrackerThreadsTest : public HarbourCamerasReplayTest {
  protected:
   void SetUp() override {
-    routingFiles = YPK_BUILT_ROUTING;
-    FollowedReplayTest::SetUp();
+    HarbourCamerasReplayTest::SetUp();
     if (HasFatalFailure()) {
       return;
     }
-    DriveCameras cameras;
-    std::string error;
-    ASSERT_TRUE(cameras.load(drivePrefix("harbour"), 1100.0, error)) << error;
-    TsAdvisor& advisor = *currentAdvisor();
-    advisor.resourcesPath = kBundleConfigs;
-    ASSERT_TRUE(
-        advisor.setConfigurationPath(kBundleConfigs + "/Languages/en_us/advisor_configfiles"));
     {
       std::lock_guard guard(host().mutex);
       host().places = cameras.places();

@@ -15,22 +15,18 @@
 #include <utility>
 #include <vector>
 
-#include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/advice/VXAdviceCallbacks.h"
 #include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
 #include "shared/vxcc/positioning/tracker/VXPlaceTrackerCallbacks.h"
-#include "tests/shared/vxcc/positioning/acceptance/FollowedReplay.h"
-#include "tests/support/Cameras.h"
+#include "tests/shared/vxcc/positioning/acceptance/HarbourCamerasReplay.h"
 
 namespace {
 
 using namespace followed_replay;
 
-const std::string kBundleConfigs = YPK_BUILT_ADVISOR_CONFIGS;
 
 // The first camera lies this far along the path, so that its 1,000 m warning can fire.
-constexpr double kFirstCameraMetres = 1100.0;
 // The road distance of a camera against the distance along the road the car takes to it.
 constexpr double kRoadTolerance = 15.0;
 // A route to a camera that strays farther from the path leaves it.
@@ -175,21 +171,13 @@ void PrintTo(const RouteCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class HarbourCamerasTest : public FollowedReplayTest {
+class HarbourCamerasTest : public HarbourCamerasReplayTest {
  protected:
   void SetUp() override {
-    // The tracker's solver routes with the matcher's routing files.
-    routingFiles = YPK_BUILT_ROUTING;
-    FollowedReplayTest::SetUp();
+    HarbourCamerasReplayTest::SetUp();
     if (HasFatalFailure()) {
       return;
     }
-    std::string error;
-    ASSERT_TRUE(cameras.load(drivePrefix("harbour"), kFirstCameraMetres, error)) << error;
-    TsAdvisor& advisor = *currentAdvisor();
-    advisor.resourcesPath = kBundleConfigs;
-    ASSERT_TRUE(
-        advisor.setConfigurationPath(kBundleConfigs + "/Languages/en_us/advisor_configfiles"));
     {
       std::lock_guard held(matcher->poiLock());
       ASSERT_NE(matcher->poiTracker, nullptr);
@@ -241,7 +229,6 @@ class HarbourCamerasTest : public FollowedReplayTest {
     return false;
   }
 
-  DriveCameras cameras;
 };
 
 class HarbourRouteCamerasTest : public HarbourCamerasTest,
