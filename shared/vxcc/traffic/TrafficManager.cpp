@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 
 #include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/traffic/SegmentDictionary.h"
+#include "shared/vxcc/traffic/TrafficThreads.h"
 
 namespace {
 
@@ -33,6 +36,35 @@ std::shared_ptr<TrafficManager>& instanceHandle() {
 }
 
 }  // namespace
+
+std::shared_ptr<TrafficManager> TrafficManager::create(const StyleCollection* style,
+                                                       TrafficTiming timing) {
+  std::lock_guard lock(instanceMutex());
+  std::shared_ptr<TrafficManager>& handle = instanceHandle();
+  if (!handle) {
+    handle = std::make_shared<TrafficManager>(style, std::move(timing));
+  }
+  return handle;
+}
+
+TrafficManager::TrafficManager(const StyleCollection* style, TrafficTiming timing)
+    : timing_(std::move(timing)) {
+  (void)style;
+}
+
+TrafficManager::~TrafficManager() = default;
+
+int32_t TrafficManager::now() const {
+  if (timing_.clock) {
+    return timing_.clock();
+  }
+  return static_cast<int32_t>(std::time(nullptr));
+}
+
+bool TrafficManager::pause(double seconds) const {
+  return pauseUnlessStopped(std::chrono::milliseconds(
+      static_cast<int64_t>(seconds * timing_.pauseScale * 1000.0)));
+}
 
 std::shared_ptr<TrafficManager> TrafficManager::getInstance() {
   std::lock_guard lock(instanceMutex());
@@ -98,49 +130,8 @@ void TrafficManager::cleanUpRoutingObservers(const std::vector<uint32_t>& tileId
   }
 }
 
-std::shared_ptr<const TileTrafficInfo> TrafficManager::getFlowTileForRouting(uint32_t tileId) {
-  {
-    std::lock_guard lock(settingsMutex_);
-    if (!flowEnabled_) {
-      return nullptr;
-    }
-  }
-  std::lock_guard lock(flowTilesMutex_);
-  const auto found = flowTiles_.find(tileId);
-  return found != flowTiles_.end() ? found->second : nullptr;
-}
-
-void TrafficManager::copyRoutingTraffic(IncidentRoutingTiles& incidents,
-                                        CustomSegmentIncidents& segmentIncidents) {
-  bool incidentsEnabled = false;
-  bool customTrafficEnabled = false;
-  {
-    std::lock_guard lock(settingsMutex_);
-    incidentsEnabled = incidentsEnabled_;
-    customTrafficEnabled = customTrafficEnabled_;
-  }
-  incidents.clear();
-  if (incidentsEnabled) {
-    std::lock_guard lock(incidentRoutingMutex_);
-    for (const auto& [tileId, info] : incidentRouting_) {
-      if (info != nullptr) {
-        incidents.emplace(tileId, std::make_shared<const TileIncidentRoutingInfo>(*info));
-      }
-    }
-  }
-  segmentIncidents.clear();
-  if (customTrafficEnabled) {
-    std::lock_guard lock(customTrafficMutex_);
-    segmentIncidents = customSegmentIncidents_;
-  }
-}
-
 int32_t TrafficManager::getServiceState() {
   std::lock_guard lock(settingsMutex_);
   return serviceState_;
 }
 
-void TrafficManager::requestTrafficForNavigation(double longitude, double latitude) {
-  engineLog(EngineLogModule::TrafficManager, "requestTrafficForNavigation %f %f", longitude,
-            latitude);
-}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+// The outcome of one traffic tile answer or custom file fetch.
+enum TrafficTileStatus : int32_t {
+  kTrafficTileDone = 0,
+  // Nothing wrong but nothing done: unchanged, no connection, no address, or stopping.
+  kTrafficTileNotDone = 1,
+  kTrafficTileInvalidTile = 2,
+  kTrafficTileInvalidVersion = 3,
+  kTrafficTileFailed = 4,
+};
