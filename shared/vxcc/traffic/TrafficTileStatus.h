@@ -10,4 +10,7 @@ enum TrafficTileStatus : int32_t {
   kTrafficTileInvalidTile = 2,
   kTrafficTileInvalidVersion = 3,
   kTrafficTileFailed = 4,
+  // The service's "NO_UPDATE": the data held is current. Only the download step sees it; it
+  // renews the tile's times and reports not done.
+  kTrafficTileUnchanged = 5,
 };
