@@ -19,6 +19,8 @@ struct Settings {
   std::string fcdBaseUrl;
   std::string mapServerUrl;
   std::string travelGuideUrl;
+  std::string trafficHost;
+  std::string customTrafficHost;
   // Only the HTTP record's credentials go into "Proxy-Authorization"; the SOCKS record
   // keeps its own for the SOCKS sub-negotiation.
   std::string proxyCredentials;
@@ -75,6 +77,12 @@ void ServerSettings::setMapServerUrl(const std::string& url) {
 void ServerSettings::setWikiTravelUrl(const std::string& url) {
   storeUrl(&Settings::travelGuideUrl, url);
 }
+void ServerSettings::setTrafficHost(const std::string& host) {
+  storeUrl(&Settings::trafficHost, host);
+}
+void ServerSettings::setCustomTrafficHost(const std::string& host) {
+  storeUrl(&Settings::customTrafficHost, host);
+}
 
 std::string ServerSettings::getRouteServerUrl() {
   return loadText(&Settings::routeServerUrl);
@@ -87,6 +95,12 @@ std::string ServerSettings::getMapServerUrl() {
 }
 std::string ServerSettings::getWikiTravelUrl() {
   return loadText(&Settings::travelGuideUrl);
+}
+std::string ServerSettings::getTrafficHost() {
+  return loadText(&Settings::trafficHost);
+}
+std::string ServerSettings::getCustomTrafficHost() {
+  return loadText(&Settings::customTrafficHost);
 }
 
 bool ServerSettings::setProxy(const VXConnectionProxy& proxy) {

@@ -17,11 +17,17 @@ class ServerSettings {
   static void setFcdBaseUrl(const std::string& url);
   static void setMapServerUrl(const std::string& url);
   static void setWikiTravelUrl(const std::string& url);
+  // Host (and port) of the traffic service and of the custom traffic file, "host:port";
+  // both empty until set, and no traffic address exists without one.
+  static void setTrafficHost(const std::string& host);
+  static void setCustomTrafficHost(const std::string& host);
 
   static std::string getRouteServerUrl();
   static std::string getFcdBaseUrl();
   static std::string getMapServerUrl();
   static std::string getWikiTravelUrl();
+  static std::string getTrafficHost();
+  static std::string getCustomTrafficHost();
 
   // Stores the record of its kind (0 HTTP, 1 SOCKS); another kind is refused with false.
   // Returns whether the stored record is enabled: it needs a host and a port.
