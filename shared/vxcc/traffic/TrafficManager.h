@@ -16,6 +16,7 @@
 #include "shared/vxcc/data/access/VXInrixTrafficInfo.h"
 #include "shared/vxcc/data/formats/TileBox.h"
 #include "shared/vxcc/traffic/Incident.h"
+#include "shared/vxcc/traffic/IncidentTileContent.h"
 #include "shared/vxcc/traffic/RoutingTrafficSource.h"
 #include "shared/vxcc/traffic/TrafficSegmentRecord.h"
 #include "shared/vxcc/traffic/TrafficTileEntry.h"
@@ -89,7 +90,7 @@ class TrafficManager : public RoutingTrafficSource {
   void removeDisplayObserver(TrafficObserver* observer);
   // Erases every registration of an observer being destroyed, without the request side
   // effects of the remove operations.
-  void forgetObserver(TrafficObserver* observer);
+  void forgetObserver(TrafficObserver* observer) override;
   void notifyDisplayObservers(const std::vector<uint32_t>& tileIds);
   void notifyRoutingObservers(const std::vector<uint32_t>& tileIds);
   void cleanUpDisplayObservers(const std::vector<uint32_t>& tileIds);
@@ -181,9 +182,18 @@ class TrafficManager : public RoutingTrafficSource {
   // --- Incident download and lookups (IncidentTileDownload.cpp, IncidentLookups.cpp) ---
   int32_t downloadIncidentTile(const TrafficTileEntry& request);
   // Stores the tile's incidents and replaces the routing entries that tile made.
-  void publishIncidentTile(int32_t tileId, std::shared_ptr<const IncidentTable> table);
+  void publishIncidentTile(int32_t tileId, IncidentTileContent content);
   // Drops the tile's incidents and every routing entry it made.
   void evictIncidentTile(int32_t tileId);
+
+ private:
+  // Under incidentRoutingMutex_: rebuilds the merged entries of the tiles from every source.
+  void mergeIncidentRouting(const std::vector<int32_t>& tiles);
+  // The custom source's share of the incident lookups; each takes the custom-traffic mutex.
+  std::shared_ptr<IncidentTable> getCustomIncidentTile(int32_t tileId,
+                                                       std::shared_ptr<IncidentTable> table);
+  bool getCustomIncidentById(int32_t incidentId, Incident& incident);
+  bool getCustomSegmentIncidents(int32_t segmentId, std::vector<CustomRoutingItem>& items);
 
  private:
   // --- Requests (TrafficRequests.cpp) ---
@@ -202,9 +212,17 @@ class TrafficManager : public RoutingTrafficSource {
   void evictTile(const TrafficTileEntry& entry);
 
  private:
-  // Under settingsMutex_: joins threads told to stop, then starts the three download threads.
+  // Under settingsMutex_: clears the three download threads' stop flags and makes one
+  // thread of each kind run (a thread told to stop that has not ended yet keeps serving).
   void startDownloadThreads();
+  // Under settingsMutex_: the same for the custom refresher.
   void startCustomRefresher();
+  // Wakes the consumer, also for a push made just before it waits.
+  void wakeConsumer();
+  // Under knownTilesMutex_: the known entry of the tile's pair, or knownTiles_.end().
+  std::vector<TrafficTileEntry>::iterator knownEntry(const TrafficTileEntry& tile);
+  // The consumer's next tile into currentDownload_; false when its queue is empty.
+  bool takeNextDownload(TrafficTileEntry& entry);
 
   // --- Side sources (SegmentDictionary.cpp, CustomTraffic.cpp, TrafficDump.cpp) ---
  public:

@@ -2,39 +2,6 @@
 
 // TEMPORARY bodies so that everything links while the traffic manager is being built.
 
-void TrafficManager::setDisplayMode(int32_t) {}
-void TrafficManager::setRoutingMode(int32_t) {}
-int32_t TrafficManager::getDisplayMode() { return 0; }
-int32_t TrafficManager::getRoutingMode() { return 0; }
-bool TrafficManager::isFlowEnabled() { return false; }
-bool TrafficManager::isIncidentsEnabled() { return false; }
-void TrafficManager::updateZoomThresholds(const StyleCollection&, bool, bool) {}
-void TrafficManager::setIncidentsZoomThreshold(float) {}
-float TrafficManager::incidentsZoomThreshold() { return 11.0f; }
-float TrafficManager::fc1ZoomThreshold() { return 6.0f; }
-float TrafficManager::fc3ZoomThreshold() { return 11.0f; }
-void TrafficManager::setCustomTraffic(int32_t) {}
-void TrafficManager::setCustomRefreshRate(int32_t) {}
-void TrafficManager::setCacheLimit(int32_t) {}
-bool TrafficManager::updateServiceState() { return false; }
-
-void TrafficManager::addDisplayObserver(TrafficObserver*) {}
-void TrafficManager::removeDisplayObserver(TrafficObserver*) {}
-void TrafficManager::forgetObserver(TrafficObserver*) {}
-void TrafficManager::notifyDisplayObservers(const std::vector<uint32_t>&) {}
-void TrafficManager::cleanUpDisplayObservers(const std::vector<uint32_t>&) {}
-void TrafficManager::announceIncidentTiles() {}
-
-std::shared_ptr<const TileTrafficInfo> TrafficManager::getFlowTileForRouting(uint32_t) {
-  return nullptr;
-}
-std::shared_ptr<const TileTrafficInfo> TrafficManager::getFlowTileForDisplay(uint32_t) {
-  return nullptr;
-}
-void TrafficManager::annotateRouteItems(std::vector<SegmentTrafficQuery>&) {}
-int64_t TrafficManager::estimateCacheSize() { return 0; }
-bool TrafficManager::loadTileMap() { return false; }
-
 std::shared_ptr<IncidentTable> TrafficManager::getIncidentTile(int32_t) { return nullptr; }
 bool TrafficManager::getIncidentById(int32_t, Incident&) { return false; }
 bool TrafficManager::getIncidentsOnSegment(int32_t, std::vector<CustomRoutingItem>&) {
@@ -46,7 +13,7 @@ void TrafficManager::copyRoutingTraffic(IncidentRoutingTiles& incidents,
   segmentIncidents.clear();
 }
 int32_t TrafficManager::downloadIncidentTile(const TrafficTileEntry&) { return 4; }
-void TrafficManager::publishIncidentTile(int32_t, std::shared_ptr<const IncidentTable>) {}
+void TrafficManager::publishIncidentTile(int32_t, IncidentTileContent) {}
 void TrafficManager::evictIncidentTile(int32_t) {}
 
 int32_t TrafficManager::downloadFlowTile(const TrafficTileEntry&, std::vector<uint32_t>&,
@@ -82,14 +49,6 @@ void TrafficManager::setInrixTrafficInfo(const std::vector<VXInrixTrafficInfo>&,
 void TrafficManager::dictionaryFileStored() {}
 void TrafficManager::dumpTraffic(const std::string&) {}
 void TrafficManager::importTraffic(const std::string&) {}
-bool TrafficManager::validateInput(int32_t, int64_t) { return false; }
 void TrafficManager::convertProviderTraffic(const TrafficTileEntry&, std::vector<uint32_t>&) {}
 int32_t TrafficManager::fetchCustomTraffic(std::vector<uint32_t>&) { return 4; }
 
-std::shared_ptr<const TileTrafficInfo> TrafficManager::lookupFlowTile(uint32_t) { return nullptr; }
-std::shared_ptr<const TileTrafficInfo> TrafficManager::mergeCustomFlow(
-    uint32_t, std::shared_ptr<const TileTrafficInfo> tile) {
-  return tile;
-}
-int32_t TrafficManager::lookupTileMap(int32_t) { return -1; }
-void TrafficManager::touchEntry(int32_t, int32_t) {}
