@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shared/vxcc/traffic/TrafficSegmentList.h"
-#include "tools/trafficlist/TrafficSegmentListWriter.h"
+#include "tools/trafficdata/TrafficSegmentListWriter.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shared/vxcc/traffic/TrafficClass.h"
-#include "tools/trafficlist/TrafficSegmentListWriter.h"
+#include "tools/trafficdata/TrafficSegmentListWriter.h"
 
 namespace {
 

@@ -1,19 +1,10 @@
-#include "tools/trafficlist/TrafficSegmentListWriter.h"
+#include "tools/trafficdata/TrafficSegmentListWriter.h"
 
 #include <cmath>
 
-namespace {
+#include "tools/trafficdata/VarintWriter.h"
 
-void putVarint(std::vector<uint8_t>& out, uint64_t value) {
-  do {
-    uint8_t part = value & 0x7F;
-    value >>= 7;
-    if (value != 0) {
-      part |= 0x80;
-    }
-    out.push_back(part);
-  } while (value != 0);
-}
+namespace {
 
 uint8_t bucketToWire(uint8_t bucket) {
   return static_cast<uint8_t>(bucket + 1);
@@ -29,10 +20,7 @@ uint8_t splitToWire(float fraction) {
 std::optional<std::vector<uint8_t>> encodeTrafficSegmentList(
     const std::vector<TrafficSegmentRecord>& records) {
   std::vector<uint8_t> out;
-  const auto count = static_cast<uint32_t>(records.size());
-  for (int shift = 0; shift < 32; shift += 8) {
-    out.push_back(static_cast<uint8_t>(count >> shift));
-  }
+  putLittleEndian(out, records.size(), 4);
   int64_t tile = 0;
   int64_t key = 0;
   bool first = true;
