@@ -189,6 +189,7 @@ class TrafficManager : public RoutingTrafficSource {
  private:
   // Under incidentRoutingMutex_: rebuilds the merged entries of the tiles from every source.
   void mergeIncidentRouting(const std::vector<int32_t>& tiles);
+  bool isCustomTrafficEnabled();
   // The custom source's share of the incident lookups; each takes the custom-traffic mutex.
   std::shared_ptr<IncidentTable> getCustomIncidentTile(int32_t tileId,
                                                        std::shared_ptr<IncidentTable> table);

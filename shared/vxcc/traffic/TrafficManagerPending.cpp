@@ -2,19 +2,7 @@
 
 // TEMPORARY bodies so that everything links while the traffic manager is being built.
 
-std::shared_ptr<IncidentTable> TrafficManager::getIncidentTile(int32_t) { return nullptr; }
-bool TrafficManager::getIncidentById(int32_t, Incident&) { return false; }
-bool TrafficManager::getIncidentsOnSegment(int32_t, std::vector<CustomRoutingItem>&) {
-  return false;
-}
-void TrafficManager::copyRoutingTraffic(IncidentRoutingTiles& incidents,
-                                        CustomSegmentIncidents& segmentIncidents) {
-  incidents.clear();
-  segmentIncidents.clear();
-}
 int32_t TrafficManager::downloadIncidentTile(const TrafficTileEntry&) { return 4; }
-void TrafficManager::publishIncidentTile(int32_t, IncidentTileContent) {}
-void TrafficManager::evictIncidentTile(int32_t) {}
 
 int32_t TrafficManager::downloadFlowTile(const TrafficTileEntry&, std::vector<uint32_t>&,
                                          int32_t&) {
