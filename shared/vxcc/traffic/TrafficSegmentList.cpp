@@ -3,59 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shared/vxcc/traffic/TrafficAnswerReader.h"
+
 namespace {
 
 // Every record holds at least its flag, key, speed and first bucket byte.
 constexpr std::size_t kSmallestRecordBytes = 4;
-constexpr int kLongestVarintBytes = 10;
-
-class SegmentListReader {
- public:
-  explicit SegmentListReader(MemoryStream& stream) : stream_(stream) {}
-
-  bool byte(uint8_t& value) { return stream_.read(&value, 1); }
-
-  bool uint32LittleEndian(uint32_t& value) {
-    uint8_t bytes[4];
-    if (!stream_.read(bytes, sizeof bytes)) {
-      return false;
-    }
-    value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    return true;
-  }
-
-  // Unsigned LEB128; groups beyond 64 bits are dropped.
-  bool varint(uint64_t& value) {
-    value = 0;
-    for (int group = 0; group < kLongestVarintBytes; ++group) {
-      uint8_t part = 0;
-      if (!byte(part)) {
-        return false;
-      }
-      const int shift = 7 * group;
-      if (shift < 64) {
-        value |= static_cast<uint64_t>(part & 0x7F) << shift;
-      }
-      if ((part & 0x80) == 0) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  std::size_t remaining() const { return stream_.remaining(); }
-
- private:
-  MemoryStream& stream_;
-};
 
 // A bucket byte is stored plus one, so 0 on the wire means "no data" (255).
 uint8_t bucketFromWire(uint8_t wire) {
   return static_cast<uint8_t>(wire - 1);
 }
 
-bool decodeRecords(SegmentListReader& in, std::vector<TrafficSegmentRecord>& records) {
+bool decodeRecords(TrafficAnswerReader& in, std::vector<TrafficSegmentRecord>& records) {
   uint32_t count = 0;
   if (!in.uint32LittleEndian(count) || count > in.remaining() / kSmallestRecordBytes) {
     return false;
@@ -110,7 +70,7 @@ bool decodeRecords(SegmentListReader& in, std::vector<TrafficSegmentRecord>& rec
 
 bool decodeTrafficSegmentList(MemoryStream& reader, std::vector<TrafficSegmentRecord>& records) {
   const std::size_t start = reader.position();
-  SegmentListReader in(reader);
+  TrafficAnswerReader in(reader);
   if (decodeRecords(in, records)) {
     return true;
   }
