@@ -202,7 +202,7 @@ class TrafficManager : public RoutingTrafficSource {
   void addToDq(TrafficTileEntry request);
   void removeFromDq(const TrafficTileEntry& tile);
 
-  // --- Threads (TrafficThreads.cpp) ---
+  // --- Threads (TrafficThreads.cpp, TrafficTileDownload.cpp, TrafficCacheCleanUp.cpp) ---
  public:
   void downloadProducer();
   void downloadConsumer();

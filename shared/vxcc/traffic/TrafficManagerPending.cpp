@@ -12,26 +12,6 @@ bool TrafficManager::buildTileUrl(const TrafficTileEntry&, std::string&) { retur
 void TrafficManager::mergeFlowRecords(const std::vector<TrafficSegmentRecord>&,
                                       std::vector<uint32_t>&) {}
 
-void TrafficManager::requestTrafficForDisplay(int32_t, int32_t, int32_t, int32_t, float) {}
-void TrafficManager::requestTrafficForNavigation(double, double) {}
-void TrafficManager::clearTrafficRequestDisplay() {}
-void TrafficManager::clearTrafficRequestNavigation() {}
-void TrafficManager::updateRequestedTiles() {}
-void TrafficManager::addToDq(TrafficTileEntry) {}
-void TrafficManager::removeFromDq(const TrafficTileEntry&) {}
-
-void TrafficManager::downloadProducer() {}
-void TrafficManager::downloadConsumer() {}
-void TrafficManager::cacheCleaner() {}
-void TrafficManager::customTrafficLoop() {}
-int32_t TrafficManager::downloadTile(const TrafficTileEntry&, std::vector<uint32_t>&) {
-  return 4;
-}
-void TrafficManager::cleanUpCache() {}
-void TrafficManager::evictTile(const TrafficTileEntry&) {}
-void TrafficManager::startDownloadThreads() {}
-void TrafficManager::startCustomRefresher() {}
-
 void TrafficManager::setInrixTrafficInfo(const std::vector<VXInrixTrafficInfo>&,
                                          const TileBox&) {}
 void TrafficManager::dictionaryFileStored() {}
