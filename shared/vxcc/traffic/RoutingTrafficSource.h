@@ -27,6 +27,9 @@ class RoutingTrafficSource {
   // Registers an observer for flow changes; a second registration changes nothing.
   virtual void addRoutingObserver(TrafficObserver* observer) = 0;
   virtual void removeRoutingObserver(TrafficObserver* observer) = 0;
+  // Erases every registration of an observer being destroyed; a source that keeps only
+  // routing observers removes it from them.
+  virtual void forgetObserver(TrafficObserver* observer) { removeRoutingObserver(observer); }
   // The tile's flow; empty while flow is off or the tile holds none.
   virtual std::shared_ptr<const TileTrafficInfo> getFlowTileForRouting(uint32_t tileId) = 0;
   // Replaces both maps' contents with the current incident effects; each is left empty

@@ -2,12 +2,12 @@
 
 #include "shared/vxcc/traffic/RoutingTrafficSource.h"
 
-// The manager's list must not keep a pointer to a destroyed observer. A derived observer
-// that may still be notified unregisters in its own destructor: by the time this one runs,
-// its overrides are gone.
+// No list may keep a pointer to a destroyed observer, whichever list it is on. An observer
+// that may be notified while it is destroyed unregisters in its own destructor as well: by
+// the time this one runs, its overrides are gone.
 TrafficObserver::~TrafficObserver() {
   if (const std::shared_ptr<RoutingTrafficSource> source = runningRoutingTrafficSource()) {
-    source->removeRoutingObserver(this);
+    source->forgetObserver(this);
   }
 }
 

@@ -11,7 +11,7 @@ class TrafficObserver {
   TrafficObserver() = default;
   TrafficObserver(const TrafficObserver&) = delete;
   TrafficObserver& operator=(const TrafficObserver&) = delete;
-  // Leaves the running traffic source's routing observers.
+  // Leaves every observer list of the running traffic source.
   virtual ~TrafficObserver();
 
   // The traffic of the listed tiles changed.
