@@ -24,11 +24,14 @@ TrafficTileEntry requestFor(int32_t fc, uint32_t tileId) {
   return request;
 }
 
+// Traffic tiles are road tiles of every level; a tree level has five bits.
+constexpr int32_t kEveryRoadLevel = 31;
+
 // The road tiles of the current map version that meet the box; none without map access.
 std::vector<uint32_t> roadTilesIn(const TileBox& box) {
   std::vector<uint32_t> ids;
   if (MapAccess* access = MapAccess::getInstance()) {
-    access->getRoadsTree(0).queryMode1(box, 1, ids);
+    access->getRoadsTree(0).queryMode1(box, kEveryRoadLevel, ids);
   }
   return ids;
 }
