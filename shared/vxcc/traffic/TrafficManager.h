@@ -224,6 +224,10 @@ class TrafficManager : public RoutingTrafficSource {
   std::vector<TrafficTileEntry>::iterator knownEntry(const TrafficTileEntry& tile);
   // The consumer's next tile into currentDownload_; false when its queue is empty.
   bool takeNextDownload(TrafficTileEntry& entry);
+  // One walk of the producer over the requested tiles, queueing those that are due.
+  void producerPass();
+  // Tests look into the requests, the queue and the known tiles through it.
+  friend class TrafficManagerProbe;
 
   // --- Side sources (SegmentDictionary.cpp, CustomTraffic.cpp, TrafficDump.cpp) ---
  public:

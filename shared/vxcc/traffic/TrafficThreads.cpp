@@ -113,44 +113,48 @@ std::vector<TrafficTileEntry>::iterator TrafficManager::knownEntry(const Traffic
 
 void TrafficManager::downloadProducer() {
   while (threads_->keepRunning(TrafficThreadSet::kProducer, stopProducer_)) {
-    size_t count = 0;
+    producerPass();
+    pause(kProducerPassPause);
+  }
+}
+
+void TrafficManager::producerPass() {
+  size_t count = 0;
+  {
+    std::lock_guard lock(requestedTilesMutex_);
+    count = requestedTiles_.size();
+  }
+  for (size_t index = 0; index < count; ++index) {
+    if (stopProducer_ || stopRequested()) {
+      return;
+    }
+    TrafficTileEntry request;
     {
       std::lock_guard lock(requestedTilesMutex_);
-      count = requestedTiles_.size();
+      if (index >= requestedTiles_.size()) {
+        return;
+      }
+      request = requestedTiles_[index];
     }
-    for (size_t index = 0; index < count; ++index) {
-      if (stopProducer_ || stopRequested()) {
-        break;
+    std::optional<int32_t> downloadTime;
+    {
+      std::lock_guard lock(knownTilesMutex_);
+      const auto known = knownEntry(request);
+      if (known != knownTiles_.end()) {
+        downloadTime = known->downloadTime;
       }
-      TrafficTileEntry request;
-      {
-        std::lock_guard lock(requestedTilesMutex_);
-        if (index >= requestedTiles_.size()) {
-          break;
-        }
-        request = requestedTiles_[index];
-      }
-      std::optional<int32_t> downloadTime;
-      {
-        std::lock_guard lock(knownTilesMutex_);
-        const auto known = knownEntry(request);
-        if (known != knownTiles_.end()) {
-          downloadTime = known->downloadTime;
-        }
-      }
-      // A requested tile without a known entry (never fetched, or dropped as stale) is due
-      // at once while its kind is on; otherwise it would never be asked again.
-      const bool kindOn = request.fc == kTrafficIncidents ? isIncidentsEnabled() : isFlowEnabled();
-      const bool due = downloadTime ? now() - *downloadTime > kTrafficTileFreshSeconds : kindOn;
-      if (due) {
-        engineLog(EngineLogModule::TrafficManager,
-                  "downloadProducer: %d %d has expired, adding to DQ\n", request.tileId,
-                  request.fc);
-        addToDq(request);
-      }
-      pause(kProducerTilePause);
     }
-    pause(kProducerPassPause);
+    // A requested tile without a known entry (never fetched, or dropped as stale) is due at
+    // once while its kind is on; otherwise it would never be asked again.
+    const bool kindOn = request.fc == kTrafficIncidents ? isIncidentsEnabled() : isFlowEnabled();
+    const bool due = downloadTime ? now() - *downloadTime > kTrafficTileFreshSeconds : kindOn;
+    if (due) {
+      engineLog(EngineLogModule::TrafficManager,
+                "downloadProducer: %d %d has expired, adding to DQ\n", request.tileId,
+                request.fc);
+      addToDq(request);
+    }
+    pause(kProducerTilePause);
   }
 }
 
