@@ -110,7 +110,7 @@ TrafficManager::~TrafficManager() {
     std::lock_guard lock(consumerWakeMutex_);
     consumerWake_.notify_all();
   }
-  threads_.reset();
+  threads_->joinAll();
 }
 
 void TrafficManager::stop() {

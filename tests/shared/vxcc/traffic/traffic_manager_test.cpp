@@ -1,13 +1,20 @@
-// The traffic manager's routing side: its observer list and visits, its lookups while
-// every kind of traffic is off, and the getter through which routing reaches it.
+// The traffic manager's modes and service state, its observer lists and visits, its zoom
+// thresholds and input checks, and the getter through which routing reaches it.
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "shared/vxcc/base/log/EngineLog.h"
+#include "shared/vxcc/style/StyleCollection.h"
+#include "shared/vxcc/traffic/IncidentTileContent.h"
 #include "shared/vxcc/traffic/RoutingTrafficSource.h"
 #include "shared/vxcc/traffic/TrafficManager.h"
+#include "tests/shared/vxcc/base/ScratchFolder.h"
 
 namespace {
 
@@ -77,6 +84,217 @@ TEST(TrafficManagerTest, LookupsAnswerEmptyWhileTrafficIsOff) {
   EXPECT_TRUE(segmentIncidents.empty());
 
   manager.requestTrafficForNavigation(7.42, 43.73);
+}
+
+struct ModeStep {
+  char side;  // 'd' display, 'r' routing
+  int32_t mode;
+  int32_t state;
+  bool flow;
+  bool incidents;
+};
+
+TEST(TrafficManagerTest, ModesGiveTheServiceStateAndTheEnabledKinds) {
+  // Each row is applied after the rows before it.
+  const std::vector<ModeStep> steps = {
+      {'d', 1, 1, false, true},
+      {'r', 2, 3, true, true},
+      {'d', 0, 2, true, false},
+      {'r', 0, 0, false, false},
+      // Only the two low bits of any other value count.
+      {'d', 7, 3, true, true},
+      {'d', 5, 1, false, true},
+      {'d', -1, 3, true, true},
+      {'d', INT_MIN, 0, false, false},
+      // Exactly 4 asks for an outside provider's traffic: flow without incidents, kept while
+      // the drawing changes its bits, ended by a mode of 0 for that side only.
+      {'d', 4, 4, true, false},
+      {'d', 2, 4, true, false},
+      {'r', 3, 4, true, false},
+      {'d', 0, 3, true, true},
+      {'r', 4, 4, true, false},
+      {'r', 1, 4, true, false},
+      {'r', 0, 0, false, false},
+  };
+  TrafficManager manager;
+  EXPECT_EQ(manager.getServiceState(), 0);
+  for (const ModeStep& step : steps) {
+    if (step.side == 'd') {
+      manager.setDisplayMode(step.mode);
+    } else {
+      manager.setRoutingMode(step.mode);
+    }
+    const std::string row = std::string(1, step.side) + " " + std::to_string(step.mode);
+    EXPECT_EQ(manager.getServiceState(), step.state) << row;
+    EXPECT_EQ(manager.isFlowEnabled(), step.flow) << row;
+    EXPECT_EQ(manager.isIncidentsEnabled(), step.incidents) << row;
+  }
+  EXPECT_EQ(manager.getDisplayMode(), 0);
+  EXPECT_EQ(manager.getRoutingMode(), 0);
+}
+
+TEST(TrafficManagerTest, IncidentModesAnnounceTheHeldIncidentTilesToTheDrawing) {
+  TrafficManager manager;
+  for (const int32_t tileId : {3, 8}) {
+    Incident incident;
+    incident.id = tileId * 10;
+    manager.publishIncidentTile(tileId, buildIncidentTile(tileId, {incident}));
+  }
+  RecordingObserver drawing;
+  RecordingObserver routing;
+  manager.addDisplayObserver(&drawing);
+  manager.addRoutingObserver(&routing);
+
+  manager.setDisplayMode(2);
+  EXPECT_TRUE(drawing.updates.empty());
+  manager.setDisplayMode(1);
+  EXPECT_EQ(drawing.updates, (std::vector<std::vector<uint32_t>>{{3, 8}}));
+  EXPECT_TRUE(routing.updates.empty());
+  manager.setDisplayMode(0);
+  EXPECT_EQ(drawing.updates.size(), 1u);
+}
+
+TEST(TrafficManagerTest, DisplayObserversMayRepeatAndOneRemovalRemovesEveryCopy) {
+  TrafficManager manager;
+  RecordingObserver drawing;
+  RecordingObserver other;
+  manager.addDisplayObserver(&drawing);
+  manager.addDisplayObserver(&drawing);
+  manager.addDisplayObserver(&other);
+  manager.notifyDisplayObservers({1});
+  manager.cleanUpDisplayObservers({2});
+  EXPECT_EQ(drawing.updates.size(), 2u);
+  EXPECT_EQ(drawing.cleanUps.size(), 2u);
+
+  manager.removeDisplayObserver(&drawing);
+  manager.notifyDisplayObservers({3});
+  EXPECT_EQ(drawing.updates.size(), 2u);
+  EXPECT_EQ(other.updates.back(), std::vector<uint32_t>{3});
+}
+
+TEST(TrafficManagerTest, AForgottenObserverLeavesBothListsAndNothingElse) {
+  TrafficManager manager;
+  RecordingObserver observer;
+  RecordingObserver staying;
+  manager.addDisplayObserver(&observer);
+  manager.addDisplayObserver(&observer);
+  manager.addRoutingObserver(&observer);
+  manager.addRoutingObserver(&staying);
+
+  manager.forgetObserver(&observer);
+  manager.notifyDisplayObservers({1});
+  manager.notifyRoutingObservers({2});
+  manager.cleanUpRoutingObservers({3});
+  EXPECT_TRUE(observer.updates.empty());
+  EXPECT_TRUE(observer.cleanUps.empty());
+  EXPECT_EQ(staying.updates, (std::vector<std::vector<uint32_t>>{{2}}));
+}
+
+class TrafficThresholdsTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<StyleCollection> style(const std::string& traffic, uint32_t detailLevel) {
+    auto collection = std::make_unique<StyleCollection>();
+    collection->prepareLoad(0, scratch.path() + "/", scratch / "style.json", detailLevel, 0);
+    EXPECT_TRUE(collection->loadFromText(R"({"traffic": )" + traffic + "}"));
+    return collection;
+  }
+
+  ScratchFolder scratch;
+};
+
+TEST_F(TrafficThresholdsTest, TheStyleGivesThresholdsForItsDetailLevelOnly) {
+  struct Case {
+    const char* traffic;
+    uint32_t detailLevel;
+    float fc1;
+    float fc3;
+    float incidents;
+  };
+  // The tables are keyed by detail level (a style's list ends at the highest level); a
+  // level without a key keeps the value held.
+  const Case cases[] = {
+      {R"({"fc1TrafficZoomThreshold": 9, "fc3TrafficZoomThreshold": [12, 13]})", 3, 9.0f, 13.0f,
+       13.0f},
+      {R"({"fc1TrafficZoomThreshold": [7], "fc3TrafficZoomThreshold": [12]})", 2, 6.0f, 11.0f,
+       11.0f},
+      {R"({})", 0, 6.0f, 11.0f, 11.0f},
+      {R"({"fc3TrafficZoomThreshold": [14, 15, 16]})", 2, 6.0f, 15.0f, 15.0f},
+  };
+  for (const Case& each : cases) {
+    const auto collection = style(each.traffic, each.detailLevel);
+    TrafficManager manager(collection.get());
+    EXPECT_EQ(manager.fc1ZoomThreshold(), each.fc1) << each.traffic;
+    EXPECT_EQ(manager.fc3ZoomThreshold(), each.fc3) << each.traffic;
+    EXPECT_EQ(manager.incidentsZoomThreshold(), each.incidents) << each.traffic;
+  }
+}
+
+TEST_F(TrafficThresholdsTest, EachFlagUpdatesItsOwnThresholds) {
+  TrafficManager manager;
+  manager.setIncidentsZoomThreshold(12.5f);
+  const auto collection =
+      style(R"({"fc1TrafficZoomThreshold": 8, "fc3TrafficZoomThreshold": 14})", 0);
+
+  manager.updateZoomThresholds(*collection, true, false);
+  EXPECT_EQ(manager.fc1ZoomThreshold(), 8.0f);
+  EXPECT_EQ(manager.fc3ZoomThreshold(), 14.0f);
+  EXPECT_EQ(manager.incidentsZoomThreshold(), 12.5f);
+
+  manager.setIncidentsZoomThreshold(12.5f);
+  manager.updateZoomThresholds(*collection, false, true);
+  EXPECT_EQ(manager.incidentsZoomThreshold(), 14.0f);
+}
+
+// The messages of the log's lines, each after its line's last tab.
+std::vector<std::string> logMessages(const std::string& log) {
+  std::vector<std::string> found;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) {
+      found.push_back(line.substr(line.rfind('\t') + 1));
+    }
+  }
+  return found;
+}
+
+TEST(TrafficManagerTest, InputChecksAcceptTheirRangesAndLogWhatTheyRefuse) {
+  ScratchFolder logs;
+  EngineLog& log = EngineLog::instance();
+  log.setOutputBits(EngineLog::kAppendToFile);
+  log.setLevelSwitches(false, true, false);
+  log.setModuleEnabled(static_cast<int32_t>(EngineLogModule::TrafficManager), true);
+  ASSERT_TRUE(log.setLogFolder(logs.path(), 0));
+
+  struct Case {
+    int32_t type;
+    int64_t value;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {TrafficManager::kTypeTrafficTileId, 1, true},
+      {TrafficManager::kTypeTrafficTileId, 999999, true},
+      {TrafficManager::kTypeTrafficTileId, 0, false},
+      {TrafficManager::kTypeTileId, 1000000, false},
+      {TrafficManager::kTypeSegmentId, 0, true},
+      {TrafficManager::kTypeSegmentId, 100000, false},
+      {TrafficManager::kTypeSpeedBucket, 4, true},
+      {TrafficManager::kTypeSpeedBucket, -1, false},
+      {TrafficManager::kTypeSpeed, 149, true},
+      {TrafficManager::kTypeSpeed, 0, false},
+      {TrafficManager::kTypeDir, 1, true},
+      {TrafficManager::kTypeDir, 2, false},
+      {7, 1, false},
+  };
+  for (const Case& each : cases) {
+    EXPECT_EQ(TrafficManager::validateInput(each.type, each.value), each.accepted)
+        << each.type << " " << each.value;
+  }
+  EXPECT_EQ(logMessages(readWholeFile(logs / "TrafficManager.appLog")),
+            (std::vector<std::string>{
+                "Bad input for kTypeTrafficTileId 0", "Bad input for kTypeTileId 1000000",
+                "Bad input for kTypeSegmentId 100000", "Bad input for kTypeSpeedBucket -1",
+                "Bad input for kTypeSpeed 0", "Bad input for kTypeDir 2",
+                "validateInput has bad Type"}));
 }
 
 class RecordingSource : public RoutingTrafficSource {
