@@ -21,6 +21,7 @@
 
 class AnimationController;
 class ClusterGrid;
+class ClusterLayer;
 class MapAccess;
 class MapRenderer;
 class POIRenderTile;
@@ -126,6 +127,18 @@ class CustomPoiLayer {
   void setRouteIncidentsStale(bool stale) { routeIncidentsStale_.store(stale); }
   // Ids of the incidents on the current route, under the incident lock.
   std::unordered_set<int32_t>& routeIncidents() { return routeIncidents_; }
+
+  // Incident markers (CustomPoiIncidentMarkers.cpp).
+  void clearIncidentMarkers();
+  // With `enabled` every marker shows from `minZoom` on; otherwise by its severity.
+  void setIncidentZoomRange(bool enabled, int32_t minZoom);
+  // The marker nearest to the Mercator point within `radius` points of `view`, copied to
+  // `out`. `visibleOnly`: only markers shown at the view's zoom; `onRouteOnly`: only
+  // incidents of the route incident set; `clusterAware` with `visibleOnly`: only markers that
+  // stand alone in the incident cluster layer of `clusters` (may be null).
+  bool getTrafficIncidentAt(const VXViewState& view, ClusterLayer* clusters, double x, double y,
+                            bool visibleOnly, VXTrafficIncidentInfo& out, double radius,
+                            bool onRouteOnly, bool clusterAware) const;
 
  private:
   CustomPoiLayer(MapAccess* mapAccess, VXViewState* viewState, StyleCollectionSlot* currentStyle);
