@@ -12,11 +12,7 @@ bool TrafficManager::buildTileUrl(const TrafficTileEntry&, std::string&) { retur
 void TrafficManager::mergeFlowRecords(const std::vector<TrafficSegmentRecord>&,
                                       std::vector<uint32_t>&) {}
 
-void TrafficManager::setInrixTrafficInfo(const std::vector<VXInrixTrafficInfo>&,
-                                         const TileBox&) {}
-void TrafficManager::dictionaryFileStored() {}
 void TrafficManager::dumpTraffic(const std::string&) {}
 void TrafficManager::importTraffic(const std::string&) {}
-void TrafficManager::convertProviderTraffic(const TrafficTileEntry&, std::vector<uint32_t>&) {}
 int32_t TrafficManager::fetchCustomTraffic(std::vector<uint32_t>&) { return 4; }
 

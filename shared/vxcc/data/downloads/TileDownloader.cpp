@@ -15,6 +15,7 @@
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/data/downloads/DownloadInstall.h"
+#include "shared/vxcc/data/downloads/TrafficDictionaryStored.h"
 #include "shared/vxcc/data/versions/MapVersionRegistry.h"
 #include "shared/vxcc/data/cache/TileCache.h"
 
@@ -437,6 +438,9 @@ void TileDownloader::runCompletionEffects(const DownloadRequest& finished,
   if (finished.kind == kDownloadTerrain && finished.reportPosition != 0) {
     callbacks.invoke<VXTerrainTileDownloadedCallback>(kTerrainTileForPositionDownloadedSlot,
                                                       static_cast<int>(finished.extra), 1);
+  }
+  if (finished.kind == kDownloadTrafficDictionary) {
+    reportTrafficDictionaryStored();
   }
 }
 
