@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/numbers/SaturatingTruncate.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr uint8_t kNoFinalLevel = TrafficSegmentEntry::kNoLevel;
-constexpr int8_t kNoLevel = -1;
 constexpr uint16_t kOneWay = 0x1;
 // Up to this zoom a queue's visible boxes are the tile's box alone.
 constexpr int kTileBoxZoomLimit = 8;
@@ -38,31 +37,19 @@ struct Stretches {
   std::vector<int> levels;
 };
 
-// Reads an entry's change points from `next` on (never past the list) and answers false
-// when the entry has nothing to draw.
-bool readStretches(const TrafficSegmentEntry& entry, const std::vector<TrafficChangePoint>& points,
-                   std::size_t& next, Stretches& out) {
+// Reads an entry's pieces, whose split points start at `points`, and answers false when
+// every piece is without data.
+bool readStretches(const SegmentSpeedEntry& entry, std::span<const SplitPoint> points,
+                   Stretches& out) {
   out.cuts.clear();
   out.levels.clear();
-  const std::size_t available = points.size() - std::min(next, points.size());
-  const std::size_t count = std::min<std::size_t>(entry.changePointCount, available);
-  for (std::size_t i = 0; i < count; ++i) {
-    const TrafficChangePoint& point = points[next + i];
-    if (point.level != kNoLevel) {
-      out.cuts.push_back(static_cast<float>(point.position) / 255.0f);
-      out.levels.push_back(point.level);
-    }
+  for (const SplitPoint& point : points.first(entry.splitCount)) {
+    out.cuts.push_back(static_cast<float>(point.position) / 255.0f);
+    out.levels.push_back(point.bucket);
   }
-  next += count;
-  if (entry.finalLevel == kNoFinalLevel) {
-    if (out.cuts.empty()) {
-      return false;
-    }
-    out.cuts.pop_back();
-  } else {
-    out.levels.push_back(entry.finalLevel);
-  }
-  return true;
+  out.levels.push_back(entry.lastBucket);
+  return std::any_of(out.levels.begin(), out.levels.end(),
+                     [](int level) { return level != kTrafficBucketNoData; });
 }
 
 bool drawnLevel(int level) {
@@ -175,16 +162,17 @@ bool buildTileAttributeGeometry(TileRenderBuilder& builder, std::size_t slot, Ro
   bool result = true;
   std::size_t nextPoint = 0;
   Stretches stretches;
-  for (const TrafficSegmentEntry& entry : info->entries) {
-    const uint32_t segmentIndex = entry.reference >> 1;
-    const int direction = entry.reference & 1;
+  for (const SegmentSpeedEntry& entry : info->entries()) {
+    const uint32_t segmentIndex = entry.key >> 1;
+    const int direction = entry.key & 1;
+    const std::span<const SplitPoint> points = info->splitPoints().subspan(nextPoint);
+    nextPoint += entry.splitCount;
     if (segmentIndex >= roadTile.segments.size()) {
       engineLogError(EngineLogModule::Core, "Traffic Segment out of bounds! tile %d segment %d",
                      roadTile.tileId, static_cast<int>(segmentIndex));
-      readStretches(entry, info->changePoints, nextPoint, stretches);
       continue;
     }
-    if (!readStretches(entry, info->changePoints, nextPoint, stretches)) {
+    if (!readStretches(entry, points, stretches)) {
       continue;
     }
     const RoadSegment& segment = roadTile.segments[segmentIndex];
@@ -217,7 +205,7 @@ bool buildTileAttributeGeometry(TileRenderBuilder& builder, std::size_t slot, Ro
       continue;
     }
     const auto addPart = [&](const std::vector<vec2<float>>& points, int level, int first, int end) {
-      // Levels past 4 have no style: their stretch is not drawn. Nor is a stretch of no
+      // Levels past 4 have no style (255 is no data): their stretch is not drawn. Nor is a stretch of no
       // length (a cut at either end).
       if (!drawnLevel(level) || end - first < 2 ||
           std::all_of(points.begin() + first + 1, points.begin() + end,

@@ -93,8 +93,8 @@ void CRoutingMap::trafficUpdateCore(const std::vector<uint32_t>& tileIds) {
     }
     if (!t.fcLevelsLoaded.load() || !t.isLoaded(tileId) || !flow)
       continue;
-    for (const TrafficSegmentEntry& entry : flow->entries)
-      writeTrafficByte(t.tileSegments[tileId], entry.reference, entry.speed);
+    for (const SegmentSpeedEntry& entry : flow->entries())
+      writeTrafficByte(t.tileSegments[tileId], entry.key, entry.speed);
   }
 
   std::shared_ptr<RoutingTrafficSource> source;

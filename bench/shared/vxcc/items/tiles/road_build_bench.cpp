@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,13 +111,11 @@ void BM_TrafficLinesLargestTile(benchmark::State& state) {
   for (uint32_t segment = 0; segment < largest->segments.size() && segment < 0x7FFF; ++segment) {
     for (uint16_t direction = 0; direction < 2; ++direction) {
       const bool cut = segment % 2 == 0;
-      traffic->entries.push_back({static_cast<uint16_t>(segment << 1 | direction), 0,
-                                  static_cast<uint8_t>(cut ? 2 : 0),
-                                  static_cast<uint8_t>(cut ? 255 : segment % 5)});
-      if (cut) {
-        traffic->changePoints.push_back({80, static_cast<int8_t>(segment % 5)});
-        traffic->changePoints.push_back({170, static_cast<int8_t>((segment + 2) % 5)});
-      }
+      const SplitPoint splits[] = {{80, static_cast<uint8_t>(segment % 5)},
+                                   {170, static_cast<uint8_t>((segment + 2) % 5)}};
+      traffic->append(static_cast<uint16_t>(segment << 1 | direction), 0,
+                      cut ? std::span<const SplitPoint>(splits) : std::span<const SplitPoint>(),
+                      static_cast<uint8_t>(cut ? 255 : segment % 5));
     }
   }
   b.builder->roadData.trafficInfo = [traffic](uint32_t, int) { return traffic; };

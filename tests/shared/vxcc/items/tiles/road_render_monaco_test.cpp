@@ -194,7 +194,7 @@ TEST_F(RoadRenderMonacoTest, OtherVersionSlotsGetLinesButNoTraffic) {
     return slot0.readText(0, id, text, missing);
   };
   auto traffic = std::make_shared<TileTrafficInfo>();
-  traffic->entries.push_back({0 << 1 | 1, 0, 0, 2});
+  traffic->append(0 << 1 | 1, 0, {}, 2);
   builder->roadData.trafficInfo = [traffic](uint32_t, int) { return traffic; };
   builder->trafficDisplay = true;
   for (const std::size_t versionSlot : {std::size_t{1}, std::size_t{0}}) {

@@ -60,8 +60,8 @@ class TrafficLinesTest : public ::testing::Test {
   };
 
   // The built lines of the motorway's attribute queue, by level colour.
-  std::vector<Line> build(const TileTrafficInfo& info, bool* complete = nullptr) {
-    traffic = std::make_shared<TileTrafficInfo>(info);
+  std::vector<Line> build(std::shared_ptr<const TileTrafficInfo> info, bool* complete = nullptr) {
+    traffic = std::move(info);
     const bool done = buildTileAttributeGeometry(builder, 0, tile, {kMotorway}, *fixture.tile,
                                                  kZoom, 1.0f);
     if (complete != nullptr) {
@@ -104,29 +104,28 @@ class TrafficLinesTest : public ::testing::Test {
   uint32_t oneWay = 0;
 };
 
-TEST_F(TrafficLinesTest, LevelsCutTheSegmentWhereTheyChange) {
+TEST_F(TrafficLinesTest, BucketsCutTheSegmentWhereTheyChange) {
   addSegment(twoWay);
   struct Case {
     const char* what;
-    std::vector<TrafficChangePoint> points;
-    uint8_t finalLevel;
+    std::vector<SplitPoint> splits;
+    uint8_t lastBucket;
     std::vector<int> levels;
   };
   const Case cases[] = {
-      {"final level only", {}, 2, {2}},
-      {"last cut dropped", {{64, 0}, {191, 3}}, 255, {0, 3}},
-      {"one point, no final", {{100, 1}}, 255, {1}},
+      {"last bucket only", {}, 2, {2}},
+      {"last piece without data", {{64, 0}, {191, 3}}, 255, {0, 3}},
+      {"one split, no data after", {{100, 1}}, 255, {1}},
       {"equal neighbours merge", {{64, 2}, {191, 2}}, 2, {2}},
-      {"points without level", {{64, -1}, {128, 1}}, 255, {1}},
+      {"first piece without data", {{64, 255}, {128, 1}}, 255, {1}},
       {"cuts at both ends", {{0, 1}, {255, 4}}, 3, {4}},
-      {"no level at all", {}, 255, {}},
-      {"levels past 4 and below 0", {{100, 5}, {200, 0}, {230, -2}}, 255, {0}},
-      {"final level past 4", {}, 254, {}},
+      {"no data at all", {}, 255, {}},
+      {"buckets past 4", {{100, 5}, {200, 0}}, 254, {0}},
+      {"last bucket past 4", {}, 254, {}},
   };
   for (const Case& c : cases) {
-    TileTrafficInfo info;
-    info.entries.push_back({0 << 1 | 1, 0, static_cast<uint8_t>(c.points.size()), c.finalLevel});
-    info.changePoints = c.points;
+    auto info = std::make_shared<TileTrafficInfo>();
+    info->append(0 << 1 | 1, 0, c.splits, c.lastBucket);
     const std::vector<Line> lines = build(info);
     std::vector<int> levels;
     for (const Line& line : lines) {
@@ -159,8 +158,8 @@ TEST_F(TrafficLinesTest, EachDirectionKeepsToItsSide) {
       {"left-driving, direction 0", 2, 0, {-half}},
   };
   for (const Case& c : cases) {
-    TileTrafficInfo info;
-    info.entries.push_back({static_cast<uint16_t>(c.segment << 1 | c.direction), 0, 0, 1});
+    auto info = std::make_shared<TileTrafficInfo>();
+    info->append(static_cast<uint16_t>(c.segment << 1 | c.direction), 0, {}, 1);
     std::vector<float> offsets;
     for (const Line& line : build(info)) {
       offsets.push_back(line.offset);
@@ -172,16 +171,16 @@ TEST_F(TrafficLinesTest, EachDirectionKeepsToItsSide) {
 
 TEST_F(TrafficLinesTest, HostileRecordsAreSkipped) {
   addSegment(twoWay);
-  TileTrafficInfo info;
-  // Past the tile's segments: skipped, its change point consumed.
-  info.entries.push_back({40 << 1 | 1, 0, 1, 2});
+  auto info = std::make_shared<TileTrafficInfo>();
+  // Past the tile's segments: skipped, its split point consumed.
+  const SplitPoint skipped[] = {{10, 4}};
+  info->append(40 << 1 | 1, 0, skipped, 2);
   // Past the attribute table.
   fixture.addRun(kMotorway, {{{{0, 0}, {9, 9}}, 99, 0, 0}});
-  info.entries.push_back({1 << 1 | 1, 0, 0, 2});
-  // The one sound entry, then one whose count runs past the list.
-  info.entries.push_back({0 << 1 | 1, 0, 0, 3});
-  info.entries.push_back({0 << 1 | 0, 0, 200, 255});
-  info.changePoints = {{10, 4}, {20, -1}};
+  info->append(1 << 1 | 1, 0, {}, 2);
+  // The one sound entry, reading its own split point.
+  const SplitPoint own[] = {{128, 3}};
+  info->append(0 << 1 | 1, 0, own, 3);
   bool complete = false;
   const std::vector<Line> lines = build(info, &complete);
   EXPECT_TRUE(complete);
@@ -191,8 +190,8 @@ TEST_F(TrafficLinesTest, HostileRecordsAreSkipped) {
 
 TEST_F(TrafficLinesTest, NoTrafficEmptiesTheQueuesAndMarksThemBuilt) {
   addSegment(twoWay);
-  TileTrafficInfo info;
-  info.entries.push_back({0 << 1 | 1, 0, 0, 2});
+  auto info = std::make_shared<TileTrafficInfo>();
+  info->append(0 << 1 | 1, 0, {}, 2);
   ASSERT_EQ(build(info).size(), 1u);
   commit();
   traffic = nullptr;

@@ -58,7 +58,7 @@ struct FlowValue {
 inline std::shared_ptr<const TileTrafficInfo> flow(const std::vector<FlowValue>& values) {
   auto info = std::make_shared<TileTrafficInfo>();
   for (const FlowValue& value : values)
-    info->entries.push_back({value.key, value.speed, 0, 2});
+    info->append(value.key, value.speed, {}, 2);
   return info;
 }
 
