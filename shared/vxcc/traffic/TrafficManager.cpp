@@ -105,11 +105,8 @@ TrafficManager::~TrafficManager() {
     stopConsumer_ = true;
     stopCustomTraffic_ = true;
   }
-  {
-    // A manager that was never published is woken here as well.
-    std::lock_guard lock(consumerWakeMutex_);
-    consumerWake_.notify_all();
-  }
+  // A manager that was never published is woken here as well.
+  wakeWaitingConsumer();
   threads_->joinAll();
 }
 
@@ -121,9 +118,17 @@ void TrafficManager::stop() {
     stop.condition.notify_all();
   }
   if (const std::shared_ptr<TrafficManager> manager = getInstance()) {
-    std::lock_guard lock(manager->consumerWakeMutex_);
-    manager->consumerWake_.notify_all();
+    manager->wakeWaitingConsumer();
   }
+}
+
+void TrafficManager::wakeWaitingConsumer() {
+  {
+    std::lock_guard lock(consumerWakeMutex_);
+    consumerWake_.notify_all();
+  }
+  std::lock_guard lock(dictionaryMutex_);
+  dictionaryReady_.notify_all();
 }
 
 bool TrafficManager::stopRequested() {

@@ -23,6 +23,7 @@
 #include "shared/vxcc/traffic/TrafficTiming.h"
 
 class SegmentDictionary;
+struct CustomTrafficContent;
 class StyleCollection;
 class TrafficThreadSet;
 struct SegmentTrafficQuery;
@@ -159,6 +160,8 @@ class TrafficManager : public RoutingTrafficSource {
   // --- Lifetime and modes (TrafficManager.cpp) ---
   // Under settingsMutex_; true when incidents are wanted.
   bool updateServiceState();
+  // Ends the consumer's waits, for a tile or for a dictionary file, so it sees a stop.
+  void wakeWaitingConsumer();
 
   // --- Flow lookups (TrafficFlowLookups.cpp) ---
   std::shared_ptr<const TileTrafficInfo> lookupFlowTile(uint32_t tileId);
@@ -233,6 +236,8 @@ class TrafficManager : public RoutingTrafficSource {
  public:
   void convertProviderTraffic(const TrafficTileEntry& request, std::vector<uint32_t>& changedTiles);
   int32_t fetchCustomTraffic(std::vector<uint32_t>& changedTiles);
+  // Replaces the three custom stores at once by a custom file's content.
+  void replaceCustomTraffic(CustomTrafficContent content);
 
  private:
   // --- State ---
