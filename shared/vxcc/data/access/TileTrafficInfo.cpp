@@ -125,7 +125,7 @@ const TileTrafficInfo::KeyIndex& TileTrafficInfo::keyIndex() const {
   return *keyIndex_;
 }
 
-void TileTrafficInfo::lookupSegments(std::vector<SegmentTrafficQuery>& queries) const {
+void TileTrafficInfo::lookupSegments(std::span<SegmentTrafficQuery> queries) const {
   const KeyIndex& index = keyIndex();
   for (SegmentTrafficQuery& query : queries) {
     const auto key = static_cast<uint16_t>(query.segmentIndex << 1 | query.direction);

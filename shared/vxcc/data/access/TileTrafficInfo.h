@@ -61,7 +61,7 @@ struct TileTrafficInfo {
   // 0..1 is held at the nearer end; a bucket the element lacks is no data.
   bool loadSegmentSpeeds(const SegmentSpeeds& speeds);
   // Fills each query whose segment the tile holds.
-  void lookupSegments(std::vector<SegmentTrafficQuery>& queries) const;
+  void lookupSegments(std::span<SegmentTrafficQuery> queries) const;
 
  private:
   struct KeyIndex;
