@@ -51,6 +51,12 @@ inline constexpr std::size_t kLzmaDictionaryBytes = kTileBucketBytes;
 // The map version list (a few KB in practice).
 inline constexpr std::size_t kMapVersionListBytes = 1024u * 1024u;
 
+// ---- live traffic
+
+// A traffic tile answer once decompressed: the service's tiles decode to a few hundred
+// kilobytes, while a small LZMA body could otherwise expand to the dictionary's size and more.
+inline constexpr std::size_t kTrafficAnswerBytes = 16u * 1024u * 1024u;
+
 // ---- styles
 
 // A map style file; the kit's own styles are a few hundred kilobytes.
