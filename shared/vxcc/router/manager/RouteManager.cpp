@@ -242,8 +242,8 @@ void RouteManager::fillRouteInfo(const CRoute& route, VXRouteInfo& info) {
   }
 }
 
-int32_t RouteManager::getIncidentsOnRoute(int32_t uniqueId, float /*longitude*/, float /*latitude*/,
-                                          const SegmentForMatching& /*segment*/,
+int32_t RouteManager::getIncidentsOnRoute(int32_t uniqueId, float longitude, float latitude,
+                                          const SegmentForMatching& segment,
                                           VXIncidentsOnRoute& incidents) {
   std::lock_guard guard(mutex_);
   if (shuttingDown_) {
@@ -261,11 +261,53 @@ int32_t RouteManager::getIncidentsOnRoute(int32_t uniqueId, float /*longitude*/,
       return kAnswerNoData;
     }
   }
-  if (!TrafficManager::getInstance()) {
+  const std::shared_ptr<TrafficManager> traffic = TrafficManager::getInstance();
+  if (!traffic) {
     return kAnswerNoTraffic;
   }
-  // The traffic manager names no incidents per segment for routing yet: none lies on the
-  // route.
+  const int32_t current = hasPosition(longitude, latitude)
+                              ? findRouteItemIndex(longitude, latitude, segment, route, true)
+                              : 0;
+  std::shared_lock read(route->lock);
+  const auto& items = route->items;
+  const bool currentInside = current >= 0 && static_cast<std::size_t>(current) < items.size() &&
+                             items[static_cast<std::size_t>(current)];
+  for (std::size_t j = 0; j < items.size(); ++j) {
+    if (!items[j]) {
+      continue;
+    }
+    const RouteItem& item = *items[j];
+    std::vector<CustomRoutingItem> onSegment;
+    traffic->getIncidentsOnSegment(
+        static_cast<int32_t>(static_cast<uint32_t>(item.tileId) << 13 |
+                             static_cast<uint32_t>(item.segDir)),
+        onSegment);
+    if (onSegment.empty()) {
+      continue;
+    }
+    // Ahead of the traveller: how far and how long from there; behind or unknown: -1.
+    VXIncidentTimeAndLength ahead{-1, 0};
+    int32_t distance = -1;
+    if (currentInside && static_cast<int32_t>(j) >= current) {
+      const RouteItem& at = *items[static_cast<std::size_t>(current)];
+      distance = at.distanceToDestination - item.distanceToDestination;
+      ahead.time = at.timeToDestination - item.timeToDestination;
+    }
+    const bool last = j + 1 == items.size() || !items[j + 1];
+    ahead.length = item.distanceToDestination - (last ? 0 : items[j + 1]->distanceToDestination);
+    for (const CustomRoutingItem& incident : onSegment) {
+      VXIncidentTimeAndLength entry = ahead;
+      const auto held = incidents.find({incident.incidentId, 0});
+      if (held != incidents.end()) {
+        // An incident over several items covers their lengths together.
+        if (held->first.distance != -1) {
+          entry.length += held->second.length;
+        }
+        incidents.erase(held);
+      }
+      incidents.emplace(VXIncidentIdAndDistance{incident.incidentId, distance}, entry);
+    }
+  }
   return kAnswerDone;
 }
 

@@ -38,6 +38,9 @@ class CRouteAsJson {
   void writeEcho(const std::string& message, Json::Value& root) const;
   // root["status"].
   void writeStatus(const RequestResult& result, Json::Value& root) const;
+  // An array of the incidents of the ids as the traffic manager holds them; null for no id,
+  // unchanged without a traffic manager.
+  void writeIncidents(Json::Value& target, const std::vector<int32_t>& incidentIds) const;
 
   // The parts of a route object, each filling the member it is given.
   void writeProfileEcho(const CRoute& route, Json::Value& target) const;
