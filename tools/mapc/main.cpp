@@ -10,6 +10,7 @@
 #include "tools/mapc/WorldTexturesCommand.h"
 #include "tools/mapc/compile/CompileCommand.h"
 #include "tools/mapc/routing/RoutingCommand.h"
+#include "tools/mapc/traffic/TrafficCommand.h"
 
 namespace {
 
@@ -33,6 +34,9 @@ constexpr Subcommand kSubcommands[] = {
      mapc::runCompileCommand},
     {"borders", "borders --gshhg FILE --output FILE", mapc::runBordersCommand},
     {"routing", "routing --mapping FILE --input PBF --output DIR", mapc::runRoutingCommand},
+    {"traffic",
+     "traffic --maps DIR --version V --input PBF --output DIR [--service-tree DIR]",
+     mapc::runTrafficCommand},
 };
 
 int printUsage() {
