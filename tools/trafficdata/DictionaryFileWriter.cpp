@@ -16,13 +16,15 @@ bool packable(const DictionaryChainElement& element) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> encodeDictionaryFile(const std::vector<DictionaryCode>& codes) {
+std::optional<std::vector<uint8_t>> encodeDictionaryFile(
+    const std::vector<DictionaryFileRecord>& records) {
   std::vector<uint8_t> out;
-  for (const DictionaryCode& code : codes) {
+  for (const DictionaryFileRecord& record : records) {
+    const DictionaryCode& code = record.entry;
     if (code.chain.size() > static_cast<std::size_t>(kMaxChain)) {
       return std::nullopt;
     }
-    putLittleEndian(out, static_cast<uint32_t>(code.code), 4);
+    putLittleEndian(out, static_cast<uint32_t>(record.code), 4);
     putLittleEndian(out, code.startTrim, 2);
     putLittleEndian(out, code.endTrim, 2);
     putLittleEndian(out, code.chain.size(), 2);

@@ -18,7 +18,7 @@ int32_t providerCodeOf(int32_t tileId, int32_t elementIndex);
 // with their lengths in whole metres. Every road tile gets a file for both levels, empty
 // when the tile holds no road of the level, so that no lookup of a known tile goes
 // unanswered.
-std::map<std::pair<int32_t, int32_t>, std::vector<DictionaryCode>> dictionaryCodes(
+std::map<std::pair<int32_t, int32_t>, std::vector<DictionaryFileRecord>> dictionaryCodes(
     const TrafficRoads& roads);
 
 }  // namespace mapc

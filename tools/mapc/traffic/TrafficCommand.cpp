@@ -113,7 +113,7 @@ bool writeSituation(const fs::path& folder, const std::string& version,
 
 bool writeDictionary(
     const fs::path& folder,
-    const std::map<std::pair<int32_t, int32_t>, std::vector<DictionaryCode>>& dictionary,
+    const std::map<std::pair<int32_t, int32_t>, std::vector<DictionaryFileRecord>>& dictionary,
     std::string& error) {
   for (const auto& [key, codes] : dictionary) {
     const auto bytes = encodeDictionaryFile(codes);

@@ -151,7 +151,7 @@ Json::Value customJson(const std::string& fileName, const CustomTrafficSample& c
 }
 
 Json::Value dictionaryJson(
-    const std::map<std::pair<int32_t, int32_t>, std::vector<DictionaryCode>>& dictionary) {
+    const std::map<std::pair<int32_t, int32_t>, std::vector<DictionaryFileRecord>>& dictionary) {
   Json::Value out(Json::arrayValue);
   for (const auto& [key, codes] : dictionary) {
     Json::Value file;
@@ -159,12 +159,12 @@ Json::Value dictionaryJson(
     file["level"] = key.second;
     file["file"] = dictionaryFileName(key.first, key.second);
     Json::Value entries(Json::arrayValue);
-    for (const DictionaryCode& code : codes) {
+    for (const DictionaryFileRecord& code : codes) {
       Json::Value entry;
       entry["code"] = code.code;
       entry["element"] = code.code % 4096;
       Json::Value chain(Json::arrayValue);
-      for (const DictionaryChainElement& element : code.chain) {
+      for (const DictionaryChainElement& element : code.entry.chain) {
         Json::Value link(Json::arrayValue);
         link.append(element.tileId);
         link.append(element.segmentIndex);

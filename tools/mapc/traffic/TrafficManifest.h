@@ -25,7 +25,7 @@ struct TrafficOutputFacts {
   const TrafficIncidents* incidents = nullptr;
   const CustomTrafficSample* custom = nullptr;
   std::string customFileName;
-  const std::map<std::pair<int32_t, int32_t>, std::vector<DictionaryCode>>* dictionary = nullptr;
+  const std::map<std::pair<int32_t, int32_t>, std::vector<DictionaryFileRecord>>* dictionary = nullptr;
 };
 
 // The manifest's JSON text (MAPPING.md, "Traffic"): per situation its time stamp and per
