@@ -93,6 +93,9 @@ class TrafficManager : public RoutingTrafficSource {
   // effects of the remove operations.
   void forgetObserver(TrafficObserver* observer) override;
   void notifyDisplayObservers(const std::vector<uint32_t>& tileIds);
+  // Reaches every display observer also after a stop: an import stops traffic for good and
+  // then shows what it read.
+  void notifyEveryDisplayObserver(const std::vector<uint32_t>& tileIds);
   void notifyRoutingObservers(const std::vector<uint32_t>& tileIds);
   void cleanUpDisplayObservers(const std::vector<uint32_t>& tileIds);
   void cleanUpRoutingObservers(const std::vector<uint32_t>& tileIds);

@@ -7,11 +7,11 @@
 namespace {
 
 // Under the observers mutex. A paused observer misses updates: the routing thread pauses it
-// under its own mutex.
+// under its own mutex. Unless `afterStop`, the walk ends at a stop.
 void notifyObservers(const std::vector<TrafficObserver*>& observers,
-                     const std::vector<uint32_t>& tileIds) {
+                     const std::vector<uint32_t>& tileIds, bool afterStop = false) {
   for (TrafficObserver* observer : observers) {
-    if (TrafficManager::stopRequested()) {
+    if (!afterStop && TrafficManager::stopRequested()) {
       return;
     }
     if (observer == nullptr) {
@@ -88,6 +88,11 @@ void TrafficManager::forgetObserver(TrafficObserver* observer) {
 void TrafficManager::notifyDisplayObservers(const std::vector<uint32_t>& tileIds) {
   std::lock_guard lock(observersMutex_);
   notifyObservers(displayObservers_, tileIds);
+}
+
+void TrafficManager::notifyEveryDisplayObserver(const std::vector<uint32_t>& tileIds) {
+  std::lock_guard lock(observersMutex_);
+  notifyObservers(displayObservers_, tileIds, true);
 }
 
 void TrafficManager::notifyRoutingObservers(const std::vector<uint32_t>& tileIds) {

@@ -190,6 +190,21 @@ TEST(TrafficManagerTest, AForgottenObserverLeavesBothListsAndNothingElse) {
   EXPECT_EQ(staying.updates, (std::vector<std::vector<uint32_t>>{{2}}));
 }
 
+TEST(TrafficManagerTest, AfterAStopOnlyTheImportsNotificationReachesTheDrawing) {
+  TrafficManager manager;
+  RecordingObserver first;
+  RecordingObserver second;
+  manager.addDisplayObserver(&first);
+  manager.addDisplayObserver(&second);
+  TrafficManager::stop();
+  manager.notifyDisplayObservers({1});
+  EXPECT_TRUE(first.updates.empty());
+
+  manager.notifyEveryDisplayObserver({2});
+  EXPECT_EQ(first.updates, (std::vector<std::vector<uint32_t>>{{2}}));
+  EXPECT_EQ(second.updates, (std::vector<std::vector<uint32_t>>{{2}}));
+}
+
 class TrafficThresholdsTest : public ::testing::Test {
  protected:
   std::unique_ptr<StyleCollection> style(const std::string& traffic, uint32_t detailLevel) {
