@@ -33,8 +33,8 @@ struct SegmentTrafficQuery;
 // never destroyed before the process ends; once stopped it stays stopped.
 //
 // Lock order: requests before any store mutex; flow tiles before known tiles and custom
-// traffic; incident tiles before known tiles; observers before an observer's own mutex. The
-// settings mutex is released before observers are told anything.
+// traffic; incident tiles and the download queue before known tiles; observers before an
+// observer's own mutex. The settings mutex is released before observers are told anything.
 class TrafficManager : public RoutingTrafficSource {
  public:
   // --- Lifetime and modes -----------------------------------------------------------------

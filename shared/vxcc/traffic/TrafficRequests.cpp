@@ -172,28 +172,25 @@ void TrafficManager::updateRequestedTiles() {
 
 void TrafficManager::addToDq(TrafficTileEntry request) {
   {
+    // One hold for every look and the append, so that the producer and a requester never
+    // queue a tile twice, nor one whose download ends meanwhile: the consumer records the
+    // known entry before it takes its next tile under this mutex. The known tiles are taken
+    // inside it, and nowhere the other way round.
     std::lock_guard lock(downloadQueueMutex_);
-    if (request.sameTile(currentDownload_)) {
-      return;
-    }
-  }
-  {
-    std::lock_guard lock(knownTilesMutex_);
-    const auto known = knownEntry(request);
-    if (known != knownTiles_.end()) {
-      if (now() - known->downloadTime <= kTrafficTileFreshSeconds) {
-        return;
-      }
-      request.timestamp = known->timestamp;
-    }
-  }
-  {
-    // One hold for the look and the append, so that the producer and a requester never
-    // queue the same tile twice.
-    std::lock_guard lock(downloadQueueMutex_);
-    if (std::any_of(downloadQueue_.begin(), downloadQueue_.end(),
+    if (request.sameTile(currentDownload_) ||
+        std::any_of(downloadQueue_.begin(), downloadQueue_.end(),
                     [&](const TrafficTileEntry& queued) { return queued.sameTile(request); })) {
       return;
+    }
+    {
+      std::lock_guard knownLock(knownTilesMutex_);
+      const auto known = knownEntry(request);
+      if (known != knownTiles_.end()) {
+        if (now() - known->downloadTime <= kTrafficTileFreshSeconds) {
+          return;
+        }
+        request.timestamp = known->timestamp;
+      }
     }
     engineLog(EngineLogModule::TrafficManager, "addToDq: %d %d pushed back\n", request.tileId,
               request.fc);
