@@ -39,7 +39,12 @@ struct Script {
 class TrafficService::Impl {
  public:
   Impl(std::filesystem::path root, std::string situation)
-      : root_(std::move(root)), firstSituation_(situation), situation_(std::move(situation)) {}
+      : root_(std::move(root)), firstSituation_(situation), situation_(std::move(situation)) {
+    std::error_code code;
+    if (!std::filesystem::is_directory(root_, code)) {
+      throw std::invalid_argument("traffic-service: " + root_.string() + " is not a folder");
+    }
+  }
 
   ~Impl() { stop(); }
 

@@ -43,7 +43,8 @@ class TrafficService {
   // A script's `uses` for one that never runs out.
   static constexpr std::size_t kKept = 0;
 
-  // Serves `root` starting with the situation `situation`.
+  // Serves `root` starting with the situation `situation`. Throws std::invalid_argument
+  // when `root` is not a folder.
   explicit TrafficService(std::filesystem::path root, std::string situation = "a");
   ~TrafficService();
   TrafficService(const TrafficService&) = delete;
