@@ -20,6 +20,10 @@
 
 namespace {
 
+// A tile entry keys a segment in 16 bits (index << 1 | direction): a larger index accepted
+// by the range check would land on another segment's entry.
+constexpr int32_t kLargestKeyedSegment = 0x7FFF;
+
 bool hasClosedPiece(const TrafficSegmentRecord& record) {
   return std::find(record.buckets.begin(), record.buckets.end(), kTrafficBucketClosed) !=
          record.buckets.end();
@@ -88,6 +92,11 @@ void TrafficManager::mergeFlowRecords(const std::vector<TrafficSegmentRecord>& r
     if (!validateInput(kTypeTrafficTileId, record.tileId) ||
         !validateInput(kTypeSegmentId, record.segmentIndex) ||
         !validateInput(kTypeDir, record.direction)) {
+      continue;
+    }
+    if (record.segmentIndex > kLargestKeyedSegment) {
+      engineLog(EngineLogModule::TrafficManager, "Bad input for kTypeSegmentId %d\n",
+                record.segmentIndex);
       continue;
     }
     const auto tileId = static_cast<uint32_t>(record.tileId);
