@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
+#include "shared/vxcc/base/http/ServerSettings.h"
+#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/text/ScanFields.h"
+#include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/traffic/IncidentDelayFactor.h"
 #include "shared/vxcc/traffic/IncidentPosition.h"
+#include "shared/vxcc/traffic/TrafficAnswerFetch.h"
 #include "shared/vxcc/traffic/TrafficClass.h"
 #include "shared/vxcc/traffic/TrafficManager.h"
+#include "shared/vxcc/traffic/TrafficRequests.h"
+#include "shared/vxcc/traffic/TrafficTileStatus.h"
 
 namespace {
 
@@ -22,6 +29,8 @@ constexpr std::string_view kIncidentLine =
 constexpr int kIncidentFields = 11;
 constexpr std::string_view kSegmentLine = "t %d s %d d %d";
 constexpr int kSegmentFields = 3;
+// An incident belongs to the first road tile within this many metres of its position.
+constexpr double kIncidentTileRadiusMetres = 1.0;
 
 bool fitsInt32(int64_t value) {
   return value >= std::numeric_limits<int32_t>::min() &&
@@ -131,6 +140,21 @@ void readSegmentLine(std::string_view line, Incident& incident, CustomTrafficCon
   incident.segments.push_back(std::move(record));
 }
 
+// The first road tile of the current map version at the position.
+bool findRoadTile(MapAccess& access, double longitude, double latitude, int32_t& tileId) {
+  const std::optional<TileBox> box = navigationRect(longitude, latitude, kIncidentTileRadiusMetres);
+  if (!box) {
+    return false;
+  }
+  std::vector<uint32_t> ids;
+  access.getRoadsTree(0).queryMode1(*box, 1, ids);
+  if (ids.empty()) {
+    return false;
+  }
+  tileId = static_cast<int32_t>(ids.front());
+  return true;
+}
+
 }  // namespace
 
 CustomTrafficContent parseCustomTraffic(std::string_view text, const IncidentTileFinder& findTile) {
@@ -165,4 +189,41 @@ void TrafficManager::replaceCustomTraffic(CustomTrafficContent content) {
   customFlow_.swap(content.flow);
   customIncidents_.swap(content.incidents);
   customSegmentIncidents_.swap(content.segmentIncidents);
+}
+
+int32_t TrafficManager::fetchCustomTraffic(std::vector<uint32_t>& changedTiles) {
+  if (!trafficConnectionAvailable()) {
+    return kTrafficTileNotDone;
+  }
+  MapAccess* access = MapAccess::getInstance();
+  if (access == nullptr || access->currentVersion() == 0 || stopRequested()) {
+    return kTrafficTileNotDone;
+  }
+  // Without a configured host there is no address: a development endpoint that can close any
+  // road for routing is never built in.
+  const std::string host = ServerSettings::getCustomTrafficHost();
+  if (host.empty()) {
+    return kTrafficTileNotDone;
+  }
+  const std::string url =
+      "http://" + host + "/modtraffic-" + std::to_string(access->currentVersion()) + ".txt";
+  engineLog(EngineLogModule::TrafficManager, "%s\n", url.c_str());
+  std::unique_ptr<MemoryStream> body;
+  const int32_t status = fetchTrafficAnswer(url, TrafficAnswerKind::kCustom, body);
+  if (status != kTrafficTileDone) {
+    return status;
+  }
+  // The whole file is read before anything is replaced, so routing never sees half of it.
+  CustomTrafficContent content = parseCustomTraffic(
+      std::string_view(reinterpret_cast<const char*>(body->start()), body->size()),
+      [access](double longitude, double latitude, int32_t& tileId) {
+        return findRoadTile(*access, longitude, latitude, tileId);
+      });
+  if (stopRequested()) {
+    return kTrafficTileNotDone;
+  }
+  changedTiles.insert(changedTiles.end(), content.changedTiles.begin(),
+                      content.changedTiles.end());
+  replaceCustomTraffic(std::move(content));
+  return kTrafficTileDone;
 }
