@@ -15,6 +15,7 @@
 #include "shared/vxcc/traffic/RoutingTrafficSource.h"
 #include "shared/vxcc/traffic/TrafficManager.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/traffic/TrafficManagerProbe.h"
 
 namespace {
 
@@ -170,6 +171,45 @@ TEST(TrafficManagerTest, DisplayObserversMayRepeatAndOneRemovalRemovesEveryCopy)
   manager.notifyDisplayObservers({3});
   EXPECT_EQ(drawing.updates.size(), 2u);
   EXPECT_EQ(other.updates.back(), std::vector<uint32_t>{3});
+}
+
+TEST(TrafficManagerTest, RemovingWhileOneObserverOfTheKindIsLeftClearsItsRequests) {
+  struct Case {
+    bool routing;
+    int registered;
+    bool removedWasRegistered;
+    bool cleared;
+  };
+  // Whoever is removed: the count of that kind decides.
+  const Case cases[] = {
+      {true, 1, true, true},   {true, 1, false, true},   {true, 2, true, false},
+      {false, 1, true, true},  {false, 1, false, true},  {false, 2, true, false},
+  };
+  for (const Case& each : cases) {
+    TrafficManager manager;
+    TrafficManagerProbe probe(manager);
+    probe.setRequestedTiles({trafficEntry(kTrafficFlowMajor, 4)});
+    RecordingObserver removed;
+    RecordingObserver kept;
+    std::vector<TrafficObserver*> registered = {each.removedWasRegistered ? &removed : &kept};
+    if (each.registered == 2) {
+      registered.push_back(&kept);
+    }
+    for (TrafficObserver* observer : registered) {
+      if (each.routing) {
+        manager.addRoutingObserver(observer);
+      } else {
+        manager.addDisplayObserver(observer);
+      }
+    }
+    if (each.routing) {
+      manager.removeRoutingObserver(&removed);
+    } else {
+      manager.removeDisplayObserver(&removed);
+    }
+    EXPECT_EQ(probe.requestedTiles().empty(), each.cleared)
+        << each.routing << " " << each.registered << " " << each.removedWasRegistered;
+  }
 }
 
 TEST(TrafficManagerTest, AForgottenObserverLeavesBothListsAndNothingElse) {
