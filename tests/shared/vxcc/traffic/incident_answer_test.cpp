@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "shared/vxcc/base/codecs/LzmaBuffer.h"
 #include "shared/vxcc/base/streams/MemoryStream.h"
 #include "shared/vxcc/traffic/IncidentList.h"
+#include "shared/vxcc/traffic/IncidentTileAnswer.h"
 #include "shared/vxcc/traffic/IncidentTileContent.h"
+#include "shared/vxcc/traffic/TrafficTileStatus.h"
 
 namespace {
 
@@ -197,6 +200,62 @@ TEST(IncidentAnswerTest, ACutOrInflatedPayloadGivesNothing) {
     std::vector<Incident> incidents;
     EXPECT_FALSE(decode(bytesFromHex(hex), incidents)) << name;
     EXPECT_TRUE(incidents.empty()) << name;
+  }
+}
+
+std::vector<uint8_t> packed(const std::vector<uint8_t>& payload) {
+  MemoryStream container(64);
+  uint32_t length = static_cast<uint32_t>(payload.size());
+  EXPECT_TRUE(lzmaCompressBuffer(payload.data(), length, container));
+  return {container.start(), container.start() + container.size()};
+}
+
+// The payload header (two unread bytes, header value 9, time stamp 1700000000) and the
+// incidents, in the engine's LZMA container.
+std::vector<uint8_t> packedAnswer(const std::string& incidentsHex) {
+  return packed(bytesFromHex("00 00  09 00 00 00  00 F1 53 65 " + incidentsHex));
+}
+
+std::vector<uint8_t> textBody(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+TEST(IncidentAnswerTest, AnAnswerIsAStatusTextOrAPackedPayload) {
+  std::vector<Incident> incidents;
+  int32_t timestamp = 0;
+  int32_t header = 0;
+  ASSERT_EQ(parseIncidentTileResponse(packedAnswer(kTwoIncidents), incidents, timestamp, header),
+            kTrafficTileDone);
+  EXPECT_EQ(incidents.size(), 2u);
+  EXPECT_EQ(timestamp, 1700000000);
+  EXPECT_EQ(header, 9);
+
+  const std::vector<uint8_t> whole = packedAnswer(kTwoIncidents);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> body;
+    int32_t status;
+  } refused[] = {
+      {"unchanged", textBody("NO_UPDATE"), kTrafficTileUnchanged},
+      {"unknown tile", textBody("INVALID_TILE"), kTrafficTileInvalidTile},
+      {"other version", textBody("INVALID_VERSION"), kTrafficTileInvalidVersion},
+      {"service error", textBody("UNDEFINED_ERROR"), kTrafficTileFailed},
+      {"empty", {}, kTrafficTileFailed},
+      {"a status text cut by one byte", textBody("NO_UPDAT"), kTrafficTileFailed},
+      {"a header cut inside its 10 bytes", packed(bytesFromHex("00 00 09 00 00 00 00")),
+       kTrafficTileFailed},
+      {"a container cut in half",
+       std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)),
+       kTrafficTileFailed},
+      {"a payload cut inside an incident", packedAnswer(std::string(kTwoIncidents).substr(0, 60)),
+       kTrafficTileFailed},
+  };
+  for (const auto& c : refused) {
+    std::vector<Incident> kept(1);
+    int32_t keptTimestamp = -1;
+    EXPECT_EQ(parseIncidentTileResponse(c.body, kept, keptTimestamp, header), c.status) << c.name;
+    EXPECT_EQ(kept.size(), 1u) << c.name;
+    EXPECT_EQ(keptTimestamp, -1) << c.name;
   }
 }
 
