@@ -124,10 +124,9 @@ void TrafficManager::touchEntry(int32_t fc, int32_t tileId) {
   wanted.fc = fc;
   wanted.tileId = tileId;
   std::lock_guard lock(knownTilesMutex_);
-  const auto found = std::find_if(knownTiles_.begin(), knownTiles_.end(),
-                                  [&wanted](const TrafficTileEntry& known) {
-                                    return known.sameTile(wanted);
-                                  });
+  const auto found =
+      std::find_if(knownTiles_.begin(), knownTiles_.end(),
+                   [&wanted](const TrafficTileEntry& known) { return known.sameTile(wanted); });
   if (found != knownTiles_.end()) {
     found->lastUsed = now();
   }
@@ -186,8 +185,8 @@ int64_t TrafficManager::estimateCacheSize() {
       if (stopRequested()) {
         return 0;
       }
-      bytes += kRoutingEntryBytes * static_cast<int64_t>(routing->entries.size()) +
-               kRoutingTileBytes;
+      bytes +=
+          kRoutingEntryBytes * static_cast<int64_t>(routing->entries.size()) + kRoutingTileBytes;
     }
   }
   {

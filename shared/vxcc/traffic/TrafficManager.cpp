@@ -149,8 +149,8 @@ int32_t TrafficManager::now() const {
 }
 
 bool TrafficManager::pause(double seconds) const {
-  return pauseUnlessStopped(std::chrono::milliseconds(
-      static_cast<int64_t>(seconds * timing_.pauseScale * 1000.0)));
+  return pauseUnlessStopped(
+      std::chrono::milliseconds(static_cast<int64_t>(seconds * timing_.pauseScale * 1000.0)));
 }
 
 void TrafficManager::setDisplayMode(int32_t mode) {
@@ -238,8 +238,7 @@ bool TrafficManager::updateServiceState() {
   return incidentsEnabled_;
 }
 
-void TrafficManager::updateZoomThresholds(const StyleCollection& style, bool flow,
-                                          bool incidents) {
+void TrafficManager::updateZoomThresholds(const StyleCollection& style, bool flow, bool incidents) {
   const uint32_t detailLevel = style.detailLevel();
   const std::shared_ptr<const StyleContent> content = style.snapshot();
   std::lock_guard lock(settingsMutex_);

@@ -30,8 +30,8 @@ class FlowLookupsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::vector<uint32_t> changedTiles;
-    manager.mergeFlowRecords({flowRecord(5, 1, 0, 42, {0.5f}, {2, 4}), flowRecord(5, 2, 1, 1, {}, {0}),
-                              flowRecord(9, 7, 0, 80)},
+    manager.mergeFlowRecords({flowRecord(5, 1, 0, 42, {0.5f}, {2, 4}),
+                              flowRecord(5, 2, 1, 1, {}, {0}), flowRecord(9, 7, 0, 80)},
                              changedTiles);
   }
 

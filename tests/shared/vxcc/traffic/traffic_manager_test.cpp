@@ -182,8 +182,8 @@ TEST(TrafficManagerTest, RemovingWhileOneObserverOfTheKindIsLeftClearsItsRequest
   };
   // Whoever is removed: the count of that kind decides.
   const Case cases[] = {
-      {true, 1, true, true},   {true, 1, false, true},   {true, 2, true, false},
-      {false, 1, true, true},  {false, 1, false, true},  {false, 2, true, false},
+      {true, 1, true, true},  {true, 1, false, true},  {true, 2, true, false},
+      {false, 1, true, true}, {false, 1, false, true}, {false, 2, true, false},
   };
   for (const Case& each : cases) {
     TrafficManager manager;
@@ -344,12 +344,12 @@ TEST(TrafficManagerTest, InputChecksAcceptTheirRangesAndLogWhatTheyRefuse) {
     EXPECT_EQ(TrafficManager::validateInput(each.type, each.value), each.accepted)
         << each.type << " " << each.value;
   }
-  EXPECT_EQ(logMessages(readWholeFile(logs / "TrafficManager.appLog")),
-            (std::vector<std::string>{
-                "Bad input for kTypeTrafficTileId 0", "Bad input for kTypeTileId 1000000",
-                "Bad input for kTypeSegmentId 100000", "Bad input for kTypeSpeedBucket -1",
-                "Bad input for kTypeSpeed 0", "Bad input for kTypeDir 2",
-                "validateInput has bad Type"}));
+  EXPECT_EQ(
+      logMessages(readWholeFile(logs / "TrafficManager.appLog")),
+      (std::vector<std::string>{
+          "Bad input for kTypeTrafficTileId 0", "Bad input for kTypeTileId 1000000",
+          "Bad input for kTypeSegmentId 100000", "Bad input for kTypeSpeedBucket -1",
+          "Bad input for kTypeSpeed 0", "Bad input for kTypeDir 2", "validateInput has bad Type"}));
 }
 
 class RecordingSource : public RoutingTrafficSource {
