@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -84,7 +85,10 @@ class TrafficManagerProbe {
       manager_.flowTiles_[tileId] = std::make_shared<const TileTrafficInfo>(tileId);
     }
     std::lock_guard lock(manager_.tileListsMutex_);
-    manager_.tileLists_[{writer.fc, writer.tileId}].push_back(tileId);
+    std::vector<uint32_t>& written = manager_.tileLists_[{writer.fc, writer.tileId}];
+    if (std::find(written.begin(), written.end(), tileId) == written.end()) {
+      written.push_back(tileId);
+    }
   }
   bool holdsFlowTile(uint32_t tileId) {
     std::lock_guard lock(manager_.flowTilesMutex_);
