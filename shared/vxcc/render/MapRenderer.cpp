@@ -184,7 +184,7 @@ void MapRenderer::createTileRenderBuilder(const VXInitParameters& parameters) {
   tileRenderBuilder_->bicycleLanes.store(parameters.renderBicycleLanes);
   tileRenderBuilder_->oneWays.store(parameters.showOneWays);
   tileRenderBuilder_->streetSigns.store(parameters.showStreetSigns);
-  trafficRenderer_ = std::make_unique<TrafficRenderer>(*tileRenderBuilder_);
+  trafficRenderer_ = std::make_unique<TrafficRenderer>(*tileRenderBuilder_, customPoiLayer_);
   tileRenderBuilder_->trafficDisplay.store(trafficRenderer_->flowsShown());
 }
 

@@ -7,14 +7,126 @@
 #include "shared/vxcc/items/tiles/RoadRenderTile.h"
 #include "shared/vxcc/items/tiles/TileRenderBuilder.h"
 #include "shared/vxcc/items/tiles/TrafficLines.h"
-#include "shared/vxcc/view/VXViewState.h"
+#include "shared/vxcc/overlays/places/CustomPoiLayer.h"
+#include "shared/vxcc/traffic/TrafficManager.h"
 
-TrafficRenderer::TrafficRenderer(TileRenderBuilder& builder) : builder_(builder) {}
+namespace {
+
+constexpr int32_t kIncidentBit = 1;
+constexpr int32_t kFlowBit = 2;
+
+}  // namespace
+
+TrafficRenderer::TrafficRenderer(TileRenderBuilder& builder, CustomPoiLayer* incidentMarkers)
+    : builder_(builder), incidentMarkers_(incidentMarkers) {}
+
+// Unregistered here, while the overrides the manager calls still exist.
+TrafficRenderer::~TrafficRenderer() {
+  std::shared_ptr<TrafficManager> manager;
+  {
+    std::lock_guard guard(managerLock_);
+    manager = std::move(manager_);
+  }
+  if (manager != nullptr) {
+    manager->removeDisplayObserver(this);
+  }
+}
+
+std::shared_ptr<TrafficManager> TrafficRenderer::trafficManager() {
+  std::lock_guard guard(managerLock_);
+  return manager_;
+}
+
+std::shared_ptr<TrafficManager> TrafficRenderer::attach() {
+  std::shared_ptr<TrafficManager> manager;
+  {
+    std::lock_guard guard(managerLock_);
+    if (manager_ != nullptr) {
+      return manager_;
+    }
+    manager_ = TrafficManager::getInstance();
+    manager = manager_;
+  }
+  // Outside the lock: the manager may be notifying this renderer, which takes no lock of it.
+  if (manager != nullptr) {
+    manager->addDisplayObserver(this);
+  }
+  return manager;
+}
+
+void TrafficRenderer::switchDisplayBit(int32_t bit, bool on) {
+  std::shared_ptr<TrafficManager> manager = on ? attach() : trafficManager();
+  if (manager == nullptr) {
+    return;
+  }
+  const int32_t mode = on ? manager->getDisplayMode() | bit : manager->getDisplayMode() & ~bit;
+  manager->setDisplayMode(mode);
+  if (on) {
+    requestLastView(*manager);
+    return;
+  }
+  if (mode != 0) {
+    return;
+  }
+  {
+    std::lock_guard guard(managerLock_);
+    manager_.reset();
+  }
+  manager->removeDisplayObserver(this);
+}
+
+void TrafficRenderer::requestLastView(TrafficManager& manager) {
+  MercatorBox area;
+  float zoom = 0.0f;
+  {
+    std::lock_guard guard(managerLock_);
+    if (!viewSeen_) {
+      return;
+    }
+    area = lastArea_;
+    zoom = lastZoom_;
+  }
+  manager.requestTrafficForDisplay(area.minX, area.minY, area.maxX, area.maxY, zoom);
+}
+
+void TrafficRenderer::setMode1(bool on) {
+  incidentsShown_.store(on);
+  if (on) {
+    tilesUpdated_.store(true);
+  } else if (incidentMarkers_ != nullptr) {
+    incidentMarkers_->clearIncidentMarkers();
+  }
+  switchDisplayBit(kIncidentBit, on);
+  VXRedrawFlags::instance().raise();
+}
+
+void TrafficRenderer::setMode2(bool on) {
+  if (flowsShown_.load() == on) {
+    return;
+  }
+  flowsShown_.store(on);
+  builder_.trafficDisplay.store(on);
+  // Flow lines appear on every visible tile at the next layer update.
+  if (on) {
+    tilesUpdated_.store(true);
+  }
+  switchDisplayBit(kFlowBit, on);
+  VXRedrawFlags::instance().raise();
+}
+
+void TrafficRenderer::setDisplayOption(int32_t option) {
+  displayOption_.store(option);
+  VXRedrawFlags::instance().raise();
+}
 
 void TrafficRenderer::setDisplayFlag(bool shown) {
   flowsShown_.store(shown);
   builder_.trafficDisplay.store(shown);
   VXRedrawFlags::instance().raise();
+}
+
+void TrafficRenderer::trafficUpdateCore(const std::vector<uint32_t>& tileIds) {
+  trafficCleanUp(tileIds);
 }
 
 void TrafficRenderer::trafficCleanUp(const std::vector<uint32_t>& tileIds) {
@@ -66,4 +178,16 @@ bool TrafficRenderer::buildIncidentTile(const std::vector<VisibleRoadTile>& visi
 
 void TrafficRenderer::drawIncidents(const VXViewState& /*view*/, bool /*view3D*/) {}
 
-void TrafficRenderer::requestVisibleTraffic(const MercatorBox& /*area*/, float /*zoom*/) {}
+void TrafficRenderer::requestVisibleTraffic(const MercatorBox& area, float zoom) {
+  std::shared_ptr<TrafficManager> manager;
+  {
+    std::lock_guard guard(managerLock_);
+    lastArea_ = area;
+    lastZoom_ = zoom;
+    viewSeen_ = true;
+    manager = manager_;
+  }
+  if (manager != nullptr) {
+    manager->requestTrafficForDisplay(area.minX, area.minY, area.maxX, area.maxY, zoom);
+  }
+}

@@ -19,7 +19,7 @@ namespace {
 TEST(TrafficRendererTest, TheDisplayFlagReachesTheBuilder) {
   StyleCollectionSlot slot{nullptr};
   TileRenderBuilder builder(&slot, nullptr);
-  TrafficRenderer traffic(builder);
+  TrafficRenderer traffic(builder, nullptr);
   traffic.setDisplayFlag(true);
   EXPECT_TRUE(builder.trafficDisplay.load());
   traffic.setDisplayFlag(false);
@@ -30,7 +30,7 @@ TEST(TrafficRendererTest, TheDisplayFlagReachesTheBuilder) {
 TEST(TrafficRendererTest, ChangedTilesReportedOnTheTrafficThreadAreTakenOnce) {
   StyleCollectionSlot slot{nullptr};
   TileRenderBuilder builder(&slot, nullptr);
-  TrafficRenderer traffic(builder);
+  TrafficRenderer traffic(builder, nullptr);
   std::thread reporter([&traffic] {
     for (uint32_t id = 0; id < 100; ++id) {
       traffic.trafficCleanUp({id, id + 1000});
@@ -52,7 +52,7 @@ TEST(TrafficRendererTest, VisibleTilesAreRebuiltOnlyAfterAReportWithFlowsShown) 
   StyleCollection style;
   StyleCollectionSlot slot{&style};
   TileRenderBuilder builder(&slot, nullptr);
-  TrafficRenderer traffic(builder);
+  TrafficRenderer traffic(builder, nullptr);
   auto roadTile = std::make_shared<RoadTile>();
   auto tile = std::make_shared<RoadRenderTile>();
   tile->styleZoom = 15;
