@@ -10,6 +10,7 @@
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/gl/ShaderSetup.h"
+#include "shared/vxcc/traffic/TrafficManager.h"
 
 namespace {
 
@@ -35,6 +36,13 @@ void applyStyleToRenderer(VXEngineState& state, StyleCollection& style) {
   renderer.applyStyleToBackgroundLayers(true);
   // Terrain pictures and meshes were drawn in the previous style's colours.
   renderer.resetTerrain();
+}
+
+// Traffic is asked for from the new style's zoom thresholds.
+void applyStyleToTraffic(VXEngineState& state, const StyleCollection& style) {
+  if (state.trafficManager != nullptr) {
+    state.trafficManager->updateZoomThresholds(style, true, true);
+  }
 }
 
 StyleCollection* styleWithId(VXEngineState& state, uint32_t styleId) {
@@ -95,6 +103,7 @@ int VX_SwitchStyle(const char* folderPath, const char* filePath, uint32_t detail
   state.currentStyle.store(style);
   resetStyleCaches(state);
   applyStyleToRenderer(state, *style);
+  applyStyleToTraffic(state, *style);
   renderer.initGLResources(&state.currentStyle, *state.shaderSetup, 0, 1, 1);
   renderer.setStyleSwitching(false);
   state.raiseRedraw();
@@ -131,6 +140,7 @@ void VX_FastSwitchStyle(const char* folderPath) {
   applyStyleToRenderer(state, *style);
   // The badge batches take the new style's digit strip and colours.
   renderer.clusterLayer().updateBadgeRects();
+  applyStyleToTraffic(state, *style);
   renderer.setStyleSwitching(false);
   state.raiseRedraw();
 }

@@ -129,6 +129,10 @@ class RouteManager : public CRouteClient, public AdviceRouteSource {
   // The host follows the current route (any mode but 0), so commands take the matched
   // position; mode 0 ends following it.
   void setNavigationMode(int32_t mode);
+  // Live traffic in the routes the solver computes: kind 1 reads the flow, kind 2 the
+  // incidents' delays. The switches take the solver's own mutex, not the manager's.
+  void useLiveTraffic(int32_t kind) { solver_.useLiveTraffic(kind); }
+  void stopUsingLiveTraffic() { solver_.stopUsingLiveTraffic(); }
   // The current route handle without waiting: false (route left as it was) while the
   // manager is busy or shutting down.
   bool tryReadCurrentRoute(std::shared_ptr<CRoute>& route);
