@@ -65,6 +65,21 @@ bool readTrafficPayloadHeader(MemoryStream& payload, int32_t& header, int32_t& t
   return true;
 }
 
+bool parseFlowTilePayload(MemoryStream& payload, std::vector<TrafficSegmentRecord>& records,
+                          int32_t& timestamp, int32_t& header) {
+  int32_t headerValue = 0;
+  int32_t stamp = 0;
+  std::vector<TrafficSegmentRecord> decoded;
+  if (!readTrafficPayloadHeader(payload, headerValue, stamp) ||
+      !decodeTrafficSegmentList(payload, decoded)) {
+    return false;
+  }
+  records = std::move(decoded);
+  timestamp = stamp;
+  header = headerValue;
+  return true;
+}
+
 int32_t parseFlowTileResponse(std::span<const uint8_t> body,
                               std::vector<TrafficSegmentRecord>& records, int32_t& timestamp,
                               int32_t& header) {
@@ -73,15 +88,6 @@ int32_t parseFlowTileResponse(std::span<const uint8_t> body,
   if (status != kTrafficTileDone) {
     return status;
   }
-  int32_t headerValue = 0;
-  int32_t stamp = 0;
-  std::vector<TrafficSegmentRecord> decoded;
-  if (!readTrafficPayloadHeader(payload, headerValue, stamp) ||
-      !decodeTrafficSegmentList(payload, decoded)) {
-    return kTrafficTileFailed;
-  }
-  records = std::move(decoded);
-  timestamp = stamp;
-  header = headerValue;
-  return kTrafficTileDone;
+  return parseFlowTilePayload(payload, records, timestamp, header) ? kTrafficTileDone
+                                                                   : kTrafficTileFailed;
 }

@@ -22,6 +22,11 @@ int32_t decodeTrafficTileAnswer(std::span<const uint8_t> body, MemoryStream& pay
 // the data's time stamp (little-endian). False, cursor unmoved, when the payload is shorter.
 bool readTrafficPayloadHeader(MemoryStream& payload, int32_t& header, int32_t& timestamp);
 
+// A decoded flow payload from its cursor: the header, then the segment list. False when
+// either is cut or breaks its rule; the outputs are written only on success.
+bool parseFlowTilePayload(MemoryStream& payload, std::vector<TrafficSegmentRecord>& records,
+                          int32_t& timestamp, int32_t& header);
+
 // A whole flow tile answer: status as decodeTrafficTileAnswer, and a payload cut inside its
 // header or segment list fails. The outputs are written only when it is done.
 int32_t parseFlowTileResponse(std::span<const uint8_t> body,
