@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/vxcc/traffic/CustomTraffic.h"
 #include "shared/vxcc/traffic/IncidentTileContent.h"
 #include "shared/vxcc/traffic/TrafficManager.h"
 
@@ -140,6 +141,47 @@ TEST_F(IncidentStoreTest, LookupsHandOutCopiesAndNothingWhileIncidentsAreOff) {
   EXPECT_FALSE(manager.getIncidentById(42, found));
   EXPECT_TRUE(incidentIdsOn(manager, segmentId(12, 4, 0)).empty());
   EXPECT_EQ(routingEntriesOf(manager, 12), 0u);
+}
+
+TEST_F(IncidentStoreTest, CustomIncidentsJoinTheLookupsBehindDownloadedOnes) {
+  Incident downloaded = incident(42, 1, {{12, 4, 0}});
+  downloaded.description = "downloaded";
+  manager.publishIncidentTile(12, buildIncidentTile(12, {downloaded}));
+  CustomTrafficContent custom;
+  Incident sameId = incident(42, 0, {});
+  sameId.description = "custom";
+  Incident ownId = incident(43, 0, {});
+  ownId.description = "custom only";
+  custom.incidents[12] = {sameId, ownId};
+  custom.incidents[13] = {incident(44, 0, {})};
+  custom.segmentIncidents[12][8] = {{-1.0, 43}};
+  manager.replaceCustomTraffic(custom);
+
+  // Custom incidents count only while custom traffic is on.
+  Incident found;
+  EXPECT_FALSE(manager.getIncidentById(44, found));
+  EXPECT_EQ(manager.getIncidentTile(13), nullptr);
+  manager.setCustomTraffic(1);
+
+  ASSERT_TRUE(manager.getIncidentById(42, found));
+  EXPECT_EQ(found.description, "downloaded");
+  ASSERT_TRUE(manager.getIncidentById(43, found));
+  EXPECT_EQ(found.description, "custom only");
+  const std::shared_ptr<IncidentTable> tile12 = manager.getIncidentTile(12);
+  ASSERT_NE(tile12, nullptr);
+  EXPECT_EQ(tile12->size(), 2u);
+  EXPECT_EQ(tile12->at(42).description, "downloaded");
+  ASSERT_NE(manager.getIncidentTile(13), nullptr);
+  EXPECT_EQ(manager.getIncidentTile(13)->size(), 1u);
+
+  // Index 4, direction 0 is key 8: the downloaded incident first, then the custom items.
+  EXPECT_EQ(incidentIdsOn(manager, segmentId(12, 4, 0)), (std::vector<int32_t>{42, 43}));
+  IncidentRoutingTiles routing;
+  CustomSegmentIncidents segmentIncidents;
+  manager.copyRoutingTraffic(routing, segmentIncidents);
+  EXPECT_EQ(routing.size(), 1u);
+  ASSERT_EQ(segmentIncidents[12][8].size(), 1u);
+  EXPECT_EQ(segmentIncidents[12][8][0].incidentId, 43);
 }
 
 }  // namespace
