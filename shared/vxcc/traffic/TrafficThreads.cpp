@@ -160,12 +160,14 @@ void TrafficManager::producerPass() {
 
 bool TrafficManager::takeNextDownload(TrafficTileEntry& entry) {
   if (getServiceState() == 4) {
-    std::lock_guard providerLock(providerMutex_);
-    if (providerQueue_.empty()) {
-      return false;
+    {
+      std::lock_guard providerLock(providerMutex_);
+      if (providerQueue_.empty()) {
+        return false;
+      }
+      entry = providerQueue_.front();
+      providerQueue_.erase(providerQueue_.begin());
     }
-    entry = providerQueue_.front();
-    providerQueue_.erase(providerQueue_.begin());
     std::lock_guard lock(downloadQueueMutex_);
     currentDownload_ = entry;
     return true;
