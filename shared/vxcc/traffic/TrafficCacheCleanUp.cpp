@@ -108,7 +108,8 @@ void TrafficManager::evictTile(const TrafficTileEntry& entry) {
   }
   {
     std::lock_guard lock(knownTilesMutex_);
-    std::erase_if(knownTiles_, [&](const TrafficTileEntry& known) { return known.sameTile(entry); });
+    std::erase_if(knownTiles_,
+                  [&](const TrafficTileEntry& known) { return known.sameTile(entry); });
   }
   if (stopRequested()) {
     return;

@@ -50,14 +50,15 @@ std::optional<TileBox> navigationRect(double longitude, double latitude, double 
     return std::nullopt;
   }
   const double latitudeBand = radiusMetres / kPolarRadiusMetres * kDegreesPerRadian;
-  const double north = std::clamp(latitude + latitudeBand, -kLatitudeLimitDegrees,
-                                  kLatitudeLimitDegrees);
-  const double south = std::clamp(latitude - latitudeBand, -kLatitudeLimitDegrees,
-                                  kLatitudeLimitDegrees);
-  const double clampedLatitude = std::clamp(latitude, -kLatitudeLimitDegrees, kLatitudeLimitDegrees);
-  const double longitudeBand = radiusMetres /
-                               (kEquatorialRadiusMetres * std::cos(clampedLatitude / kDegreesPerRadian)) *
-                               kDegreesPerRadian;
+  const double north =
+      std::clamp(latitude + latitudeBand, -kLatitudeLimitDegrees, kLatitudeLimitDegrees);
+  const double south =
+      std::clamp(latitude - latitudeBand, -kLatitudeLimitDegrees, kLatitudeLimitDegrees);
+  const double clampedLatitude =
+      std::clamp(latitude, -kLatitudeLimitDegrees, kLatitudeLimitDegrees);
+  const double longitudeBand =
+      radiusMetres / (kEquatorialRadiusMetres * std::cos(clampedLatitude / kDegreesPerRadian)) *
+      kDegreesPerRadian;
   const double west = std::clamp(longitude - longitudeBand, -180.0, 180.0);
   const double east = std::clamp(longitude + longitudeBand, -180.0, 180.0);
   const vec2<double> northWest = gpsToMercator(west, north);
@@ -200,8 +201,7 @@ void TrafficManager::addToDq(TrafficTileEntry request) {
 }
 
 void TrafficManager::removeFromDq(const TrafficTileEntry& tile) {
-  engineLog(EngineLogModule::TrafficManager, "removeFromDq: %d %d removed\n", tile.tileId,
-            tile.fc);
+  engineLog(EngineLogModule::TrafficManager, "removeFromDq: %d %d removed\n", tile.tileId, tile.fc);
   std::lock_guard lock(downloadQueueMutex_);
   std::erase_if(downloadQueue_,
                 [&](const TrafficTileEntry& queued) { return queued.sameTile(tile); });

@@ -150,8 +150,7 @@ void TrafficManager::producerPass() {
     const bool due = downloadTime ? now() - *downloadTime > kTrafficTileFreshSeconds : kindOn;
     if (due) {
       engineLog(EngineLogModule::TrafficManager,
-                "downloadProducer: %d %d has expired, adding to DQ\n", request.tileId,
-                request.fc);
+                "downloadProducer: %d %d has expired, adding to DQ\n", request.tileId, request.fc);
       addToDq(request);
     }
     pause(kProducerTilePause);
@@ -214,9 +213,8 @@ void TrafficManager::downloadConsumer() {
       // A push after the last look at the queue has set the pending flag under this mutex,
       // so the wait below cannot miss it.
       std::unique_lock lock(consumerWakeMutex_);
-      consumerWake_.wait(lock, [&] {
-        return consumerWakePending_ || stopConsumer_ || stopRequested();
-      });
+      consumerWake_.wait(lock,
+                         [&] { return consumerWakePending_ || stopConsumer_ || stopRequested(); });
       consumerWakePending_ = false;
     }
     engineLog(EngineLogModule::TrafficManager, "downloadConsumer: Woken up!\n");

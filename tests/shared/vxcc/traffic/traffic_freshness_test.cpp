@@ -52,7 +52,7 @@ uint8_t bucketOfSegment3(const TileTrafficInfo& tile) {
   tile.exportSegmentSpeeds(speeds);
   const auto found = speeds.find(3 << 1);
   return found != speeds.end() && !found->second.buckets.empty() ? found->second.buckets.back()
-                                                                  : 255;
+                                                                 : 255;
 }
 
 class TrafficFreshnessTest : public ::testing::Test {

@@ -68,9 +68,9 @@ TEST(NavigationRectTest, EveryFinitePositionGivesARectangleInsideTheWorld) {
     double longitude;
     double latitude;
   };
-  for (const Case& c : {Case{"Monaco", 7.42, 43.73}, Case{"north pole", 0.0, 90.0},
-                        Case{"south pole", 10.0, -90.0}, Case{"longitude 540", 540.0, 43.73},
-                        Case{"longitude -540", -540.0, 0.0}}) {
+  for (const Case& c :
+       {Case{"Monaco", 7.42, 43.73}, Case{"north pole", 0.0, 90.0}, Case{"south pole", 10.0, -90.0},
+        Case{"longitude 540", 540.0, 43.73}, Case{"longitude -540", -540.0, 0.0}}) {
     SCOPED_TRACE(c.name);
     const std::optional<TileBox> box = navigationRect(c.longitude, c.latitude, 100000.0);
     ASSERT_TRUE(box.has_value());
@@ -109,12 +109,12 @@ TEST_F(TrafficRequestsTest, DisplayRequestsFollowTheZoomThresholds) {
   };
   const std::vector<TrafficPair> major = monacoPairs({0});
   const std::vector<TrafficPair> everything = monacoPairs({0, 1, 2});
-  for (const Step& step : {Step{"below the FC1 threshold nothing", 5.0f, {}},
-                           Step{"major roads from 6", 10.5f, major},
-                           Step{"minor roads and incidents from 11", 11.0f, everything},
-                           Step{"a zoom that is no number keeps them", NAN, everything},
-                           Step{"so does a zoom below the threshold", 3.0f, everything},
-                           Step{"back to major roads", 10.5f, major}}) {
+  for (const Step& step :
+       {Step{"below the FC1 threshold nothing", 5.0f, {}}, Step{"major roads from 6", 10.5f, major},
+        Step{"minor roads and incidents from 11", 11.0f, everything},
+        Step{"a zoom that is no number keeps them", NAN, everything},
+        Step{"so does a zoom below the threshold", 3.0f, everything},
+        Step{"back to major roads", 10.5f, major}}) {
     SCOPED_TRACE(step.name);
     requestMonaco(step.zoom);
     EXPECT_EQ(pairsOf(probe_->requestedTiles()), step.requested);
@@ -239,8 +239,8 @@ TEST_F(TrafficRequestsTest, AFailedDownloadIsDueAgainAMinuteLaterAndRefreshesNot
   probe_->setKnownTiles({earlier});
 
   // No traffic service is configured, so no address exists and every download fails.
-  for (const TrafficTileEntry& request : {trafficEntry(0, 1), trafficEntry(0, 2),
-                                          trafficEntry(1, 1), trafficEntry(2, 1)}) {
+  for (const TrafficTileEntry& request :
+       {trafficEntry(0, 1), trafficEntry(0, 2), trafficEntry(1, 1), trafficEntry(2, 1)}) {
     std::vector<uint32_t> changed;
     EXPECT_NE(manager_->downloadTile(request, changed), 0);
     EXPECT_TRUE(changed.empty());
