@@ -48,8 +48,7 @@ bool TrafficManager::buildTileUrl(const TrafficTileEntry& request, std::string& 
 }
 
 int32_t TrafficManager::downloadFlowTile(const TrafficTileEntry& request,
-                                         std::vector<uint32_t>& changedTiles,
-                                         int32_t& timestamp) {
+                                         std::vector<uint32_t>& changedTiles, int32_t& timestamp) {
   if (!trafficConnectionAvailable()) {
     return kTrafficTileNotDone;
   }

@@ -18,7 +18,8 @@ void makeRoom(std::unique_ptr<T[]>& array, int32_t& capacity, int32_t count, std
   if (wanted <= capacity) {
     return;
   }
-  const int64_t steps = (wanted - capacity + TileTrafficInfo::kGrowth - 1) / TileTrafficInfo::kGrowth;
+  const int64_t steps =
+      (wanted - capacity + TileTrafficInfo::kGrowth - 1) / TileTrafficInfo::kGrowth;
   const auto grown = static_cast<int32_t>(capacity + steps * TileTrafficInfo::kGrowth);
   auto larger = std::make_unique<T[]>(static_cast<std::size_t>(grown));
   std::copy_n(array.get(), count, larger.get());
@@ -73,7 +74,8 @@ std::span<const SplitPoint> TileTrafficInfo::splitPoints() const {
 
 void TileTrafficInfo::append(uint16_t key, uint8_t speed, std::span<const SplitPoint> splits,
                              uint8_t lastBucket) {
-  const std::span<const SplitPoint> kept = splits.first(std::min(splits.size(), kMostSplitsPerEntry));
+  const std::span<const SplitPoint> kept =
+      splits.first(std::min(splits.size(), kMostSplitsPerEntry));
   makeRoom(splitPoints_, splitCapacity_, splitPointCount_, kept.size());
   std::copy(kept.begin(), kept.end(), splitPoints_.get() + splitPointCount_);
   splitPointCount_ += static_cast<int32_t>(kept.size());

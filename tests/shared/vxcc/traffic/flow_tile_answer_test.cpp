@@ -43,11 +43,13 @@ TEST(FlowTileAnswerTest, StatusTextsAtTheStartAndEverythingElseGoesToTheDecoder)
       {"one byte", {0x5D}, kTrafficTileFailed},
       {"lower case", bytesOf("no_update"), kTrafficTileFailed},
       {"a container", answer(7, kTwoRecords), kTrafficTileDone},
-      {"a container cut short", [] {
+      {"a container cut short",
+       [] {
          std::vector<uint8_t> cut = answer(7, kTwoRecords);
          cut.resize(cut.size() / 2);
          return cut;
-       }(), kTrafficTileFailed},
+       }(),
+       kTrafficTileFailed},
   };
   for (const Case& c : cases) {
     MemoryStream payload(kTrafficPayloadInitialBytes);
@@ -89,9 +91,9 @@ TEST(FlowTileAnswerTest, TheSegmentListOfThePayloadGivesItsRecordsAndTimeStamp) 
   EXPECT_EQ(records[1].buckets, std::vector<uint8_t>{0});
 
   // Flags 0x03: one split point, the bucket of piece 1 before its position byte.
-  ASSERT_EQ(parseFlowTileResponse(answer(9, {0x01, 0x00, 0x00, 0x00, 0x03, 0x05, 0x02, 0x0A,
-                                             0x04, 0x03, 0x80}),
-                                  records, timestamp, header),
+  ASSERT_EQ(parseFlowTileResponse(
+                answer(9, {0x01, 0x00, 0x00, 0x00, 0x03, 0x05, 0x02, 0x0A, 0x04, 0x03, 0x80}),
+                records, timestamp, header),
             kTrafficTileDone);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].splits, std::vector<float>{0.5f});
@@ -108,11 +110,12 @@ TEST(FlowTileAnswerTest, HostileAnswersFailAndLeaveTheOutputsAsTheyWere) {
       {"header cut inside its 10 bytes", container({0xAA, 0xBB, 1, 2, 3, 4, 5, 6, 7})},
       {"no segment list", container(payload(3, {}))},
       {"a count of 2^32 - 1 over 20 bytes",
-       answer(3, {0xFF, 0xFF, 0xFF, 0xFF, 1, 5, 2, 10, 4, 0, 3, 6, 1, 0, 3, 6, 1, 0, 3, 6, 1, 0, 0, 0})},
-      {"a varint of 11 bytes",
-       answer(3, {0x01, 0, 0, 0, 0x01, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
-                  0x01, 0x02, 0x0A, 0x04})},
-      {"a record cut inside its split points", answer(3, {0x01, 0, 0, 0, 0x05, 0x05, 0x02, 0x0A, 0x04, 0x03})},
+       answer(3, {0xFF, 0xFF, 0xFF, 0xFF, 1, 5, 2, 10, 4, 0, 3, 6,
+                  1,    0,    3,    6,    1, 0, 3, 6,  1, 0, 0, 0})},
+      {"a varint of 11 bytes", answer(3, {0x01, 0, 0, 0, 0x01, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                          0x80, 0x80, 0x80, 0x80, 0x01, 0x02, 0x0A, 0x04})},
+      {"a record cut inside its split points",
+       answer(3, {0x01, 0, 0, 0, 0x05, 0x05, 0x02, 0x0A, 0x04, 0x03})},
       {"a payload past the bound", container(payload(3, inflating))},
       {"a status text", bytesOf("INVALID_TILE")},
   };

@@ -127,6 +127,15 @@ TEST_F(FlowTileMergeTest, RefusedRecordsAreSkippedAndTheRestUsed) {
   // Closed pieces make the speed 1, whatever speed the record carries.
   merge({record(9, 1, 0, 0, {4, 0}, {0.5f})});
   EXPECT_EQ(flowOf(9)[2].speed, 1);
+
+  // The most split points a record can carry, 127, are kept whole.
+  std::vector<float> splits;
+  for (int split = 1; split <= 127; ++split) {
+    splits.push_back(static_cast<float>(split) / 128.0f);
+  }
+  merge({record(9, 3, 1, 30, std::vector<uint8_t>(128, 2), splits)});
+  EXPECT_EQ(flowOf(9)[7].splits.size(), 127u);
+  EXPECT_EQ(flowOf(9)[7].buckets.size(), 128u);
 }
 
 TEST_F(FlowTileMergeTest, ANewAnswerMergesWithTheHeldTileIntoANewObject) {
@@ -159,8 +168,7 @@ TEST_F(FlowTileMergeTest, ANewAnswerMergesWithTheHeldTileIntoANewObject) {
 
   // Every record of the tile refused for its speed: the tile is still rewritten, equal to
   // what it held; a tile that held nothing becomes empty.
-  EXPECT_EQ(merge({record(12, 3, 0, 200), record(13, 3, 0, 200)}),
-            (std::vector<uint32_t>{12, 13}));
+  EXPECT_EQ(merge({record(12, 3, 0, 200), record(13, 3, 0, 200)}), (std::vector<uint32_t>{12, 13}));
   EXPECT_EQ(flowOf(12).size(), 50u);
   EXPECT_EQ(flowOf(12)[7 << 1 | 1].speed, 94);
   const auto empty = manager.getFlowTileForRouting(13);

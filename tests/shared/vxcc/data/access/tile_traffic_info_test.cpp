@@ -95,8 +95,10 @@ TEST(TileTrafficInfoTest, LoadKeepsEveryEntryConsistentWithHostileEditableForms)
     uint8_t lastBucket;
   };
   const Case cases[] = {
-      {"positions outside 0..1 and NaN", {{-1.0f, 2.0f, kNaN}, {1, 2, 3, 4}, 20},
-       {{0, 1}, {255, 2}, {0, 3}}, 4},
+      {"positions outside 0..1 and NaN",
+       {{-1.0f, 2.0f, kNaN}, {1, 2, 3, 4}, 20},
+       {{0, 1}, {255, 2}, {0, 3}},
+       4},
       {"buckets missing", {{0.25f, 0.75f}, {1}, 20}, {{63, 1}, {191, 255}}, 255},
       {"no bucket at all", {{}, {}, 20}, {}, 255},
   };
