@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,10 +26,14 @@
 #include "shared/vxcc/interface/navigation/VXRouteViewInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/route/CRoute.h"
+#include "shared/vxcc/router/route/RouteSegment.h"
 #include "shared/vxcc/router/vocabulary/RouteApiCode.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "shared/vxcc/router/vocabulary/VXRouteInfo.h"
 #include "shared/vxcc/state/VXEngineState.h"
+#include "shared/vxcc/traffic/IncidentTileContent.h"
+#include "shared/vxcc/traffic/TrafficManager.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
 #include "tests/shared/vxcc/router/manager/RouteReports.h"
 #include "tests/shared/vxcc/router/solver/StreetGrid.h"
@@ -465,6 +470,48 @@ TEST_F(RouteInterfaceTest, TheRouteInformationAndSummaryFollowWhatEachRouteHolds
     bool complete = false;
     EXPECT_EQ(VX_GetRouteSummary(route.routeId, summary, complete), c.summary) << c.name;
   }
+}
+
+// Incidents published into the running traffic manager (state 3) reach the route's incident
+// ids: a closure on one of its items is named once, with its distance and time from the
+// route's start and the length of road it covers.
+TEST_F(RouteInterfaceTest, TheIncidentIdsOfARouteNameAClosureOnIt) {
+  const Report route = routeAcross(street_grid::junction(0, 0), street_grid::junction(4, 4));
+  ASSERT_EQ(route.code, 600);
+  const std::shared_ptr<CRoute> drawn = manager().drawnCurrentRoute();
+  ASSERT_NE(drawn, nullptr);
+  std::vector<std::shared_ptr<RouteItem>> items;
+  {
+    std::shared_lock read(drawn->lock);
+    items = drawn->items;
+  }
+  ASSERT_GE(items.size(), 3u);
+  const std::size_t middle = items.size() / 2;
+  const RouteItem& closedItem = *items[middle];
+
+  const std::shared_ptr<TrafficManager> traffic = TrafficManager::create(nullptr);
+  traffic->setRoutingMode(3);
+  ASSERT_EQ(traffic->getServiceState(), 3);
+  Incident closure;
+  closure.id = 77;
+  closure.openCode = 0;
+  TrafficSegmentRecord segment;
+  segment.tileId = closedItem.tileId;
+  segment.segmentIndex = closedItem.segDir >> 1;
+  segment.direction = static_cast<uint8_t>(closedItem.segDir & 1);
+  segment.buckets = {0};
+  closure.segments = {segment};
+  traffic->publishIncidentTile(closedItem.tileId, buildIncidentTile(closedItem.tileId, {closure}));
+
+  VXIncidentsOnRoute incidents;
+  ASSERT_EQ(VX_GetRouteByUniqueIdAsIncidentIds(route.routeId, incidents), 0);
+  ASSERT_EQ(incidents.size(), 1u);
+  const auto& [where, stretch] = *incidents.begin();
+  EXPECT_EQ(where.incidentId, 77);
+  EXPECT_EQ(where.distance, items[0]->distanceToDestination - closedItem.distanceToDestination);
+  EXPECT_EQ(stretch.time, items[0]->timeToDestination - closedItem.timeToDestination);
+  EXPECT_EQ(stretch.length,
+            closedItem.distanceToDestination - items[middle + 1]->distanceToDestination);
 }
 
 }  // namespace
