@@ -1,6 +1,7 @@
 #include "shared/vxcc/data/access/TileTrafficInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -43,7 +44,9 @@ uint8_t bucketAt(const std::vector<uint8_t>& buckets, std::size_t index) {
 }  // namespace
 
 struct TileTrafficInfo::KeyIndex {
-  std::once_flag built;
+  std::once_flag once;
+  // Set inside the once: an index never built needs no replacement when entries are added.
+  std::atomic<bool> built{false};
   // Key → (entry index, index of its first split point).
   std::unordered_map<uint16_t, std::pair<int32_t, int32_t>> positions;
 };
@@ -82,7 +85,9 @@ void TileTrafficInfo::append(uint16_t key, uint8_t speed, std::span<const SplitP
   makeRoom(entries_, entryCapacity_, entryCount_, 1);
   entries_[static_cast<std::size_t>(entryCount_++)] =
       SegmentSpeedEntry{key, speed, static_cast<uint8_t>(kept.size()), lastBucket};
-  keyIndex_ = std::make_unique<KeyIndex>();
+  if (keyIndex_->built.load()) {
+    keyIndex_ = std::make_unique<KeyIndex>();
+  }
 }
 
 void TileTrafficInfo::exportSegmentSpeeds(SegmentSpeeds& speeds) const {
@@ -115,7 +120,7 @@ bool TileTrafficInfo::loadSegmentSpeeds(const SegmentSpeeds& speeds) {
 }
 
 const TileTrafficInfo::KeyIndex& TileTrafficInfo::keyIndex() const {
-  std::call_once(keyIndex_->built, [this] {
+  std::call_once(keyIndex_->once, [this] {
     int32_t firstPoint = 0;
     int32_t index = 0;
     for (const SegmentSpeedEntry& entry : entries()) {
@@ -123,6 +128,7 @@ const TileTrafficInfo::KeyIndex& TileTrafficInfo::keyIndex() const {
       keyIndex_->positions.try_emplace(key, index++, firstPoint);
       firstPoint += entry.splitCount;
     }
+    keyIndex_->built.store(true);
   });
   return *keyIndex_;
 }

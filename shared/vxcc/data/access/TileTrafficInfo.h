@@ -76,6 +76,6 @@ struct TileTrafficInfo {
   int32_t splitPointCount_ = 0;
   std::unique_ptr<SegmentSpeedEntry[]> entries_;
   std::unique_ptr<SplitPoint[]> splitPoints_;
-  // Replaced, unbuilt, whenever the content changes.
+  // Replaced, unbuilt, when the content changes after it was built.
   std::unique_ptr<KeyIndex> keyIndex_;
 };
