@@ -102,10 +102,10 @@ bool readIncidentLine(std::string_view line, Incident& incident, int64_t& segmen
   int64_t severity = 0;
   double delayMins = 0.0;
   double delayKms = 0.0;
-  const int filled = scanFields(
-      line, kIncidentLine,
-      {&id, &longitude, &latitude, &incident.roadName, &incident.description, &type, &closed,
-       &severity, &delayMins, &delayKms, &segmentLines});
+  const int filled =
+      scanFields(line, kIncidentLine,
+                 {&id, &longitude, &latitude, &incident.roadName, &incident.description, &type,
+                  &closed, &severity, &delayMins, &delayKms, &segmentLines});
   if (filled != kIncidentFields || !fitsInt32(id) || !fitsInt32(severity)) {
     return false;
   }
@@ -222,8 +222,7 @@ int32_t TrafficManager::fetchCustomTraffic(std::vector<uint32_t>& changedTiles) 
   if (stopRequested()) {
     return kTrafficTileNotDone;
   }
-  changedTiles.insert(changedTiles.end(), content.changedTiles.begin(),
-                      content.changedTiles.end());
+  changedTiles.insert(changedTiles.end(), content.changedTiles.begin(), content.changedTiles.end());
   replaceCustomTraffic(std::move(content));
   return kTrafficTileDone;
 }

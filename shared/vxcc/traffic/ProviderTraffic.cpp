@@ -108,8 +108,7 @@ void TrafficManager::convertProviderTraffic(const TrafficTileEntry& request,
     {
       std::unique_lock lock(dictionaryMutex_);
       dictionaryReady_.wait_for(
-          lock,
-          std::chrono::duration<double>(kDictionaryWaitSeconds * timing_.pauseScale),
+          lock, std::chrono::duration<double>(kDictionaryWaitSeconds * timing_.pauseScale),
           [&] { return dictionaryFileArrived_ || stopRequested(); });
     }
     if (stopRequested()) {

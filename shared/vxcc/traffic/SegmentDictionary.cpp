@@ -216,12 +216,13 @@ bool SegmentDictionary::convertCode(const VXInrixTrafficInfo& info,
   std::vector<const VXInrixSubSegment*> kept;
   std::vector<SpeedPoint> points;
   for (const VXInrixSubSegment& sub : info.subSegments) {
-    const bool usable = (sub.speed >= 1 && sub.speed <= kFastestSubSegmentSpeed) ||
-                        sub.speed == kClosedSpeed;
+    const bool usable =
+        (sub.speed >= 1 && sub.speed <= kFastestSubSegmentSpeed) || sub.speed == kClosedSpeed;
     if (!usable || sub.offset2 < coverStart || sub.offset1 > coverEnd) {
       continue;
     }
-    const int64_t begin = sub.offset1 > codeEnd ? codeEnd : std::max<int64_t>(sub.offset1, coverStart);
+    const int64_t begin =
+        sub.offset1 > codeEnd ? codeEnd : std::max<int64_t>(sub.offset1, coverStart);
     const int64_t end = sub.offset2 > codeEnd ? codeEnd : std::min<int64_t>(sub.offset2, coverEnd);
     points.push_back({begin, true, kept.size()});
     points.push_back({end, false, kept.size()});
@@ -257,8 +258,8 @@ bool SegmentDictionary::convertCode(const VXInrixTrafficInfo& info,
                                             record.record.length);
     const VXInrixSubSegment& sub = *kept[point.subSegment];
     if (point.start) {
-      const bool continuesPrevious = point.subSegment > 0 &&
-                                     kept[point.subSegment - 1]->offset2 == sub.offset1;
+      const bool continuesPrevious =
+          point.subSegment > 0 && kept[point.subSegment - 1]->offset2 == sub.offset1;
       if (!continuesPrevious) {
         bucket = bucketOf(sub.speed);
         speed = sub.speed;
@@ -270,8 +271,8 @@ bool SegmentDictionary::convertCode(const VXInrixTrafficInfo& info,
     if (point.offset == codeEnd) {
       continue;
     }
-    const bool nextStartsHere = point.subSegment + 1 < kept.size() &&
-                                kept[point.subSegment + 1]->offset1 == sub.offset2;
+    const bool nextStartsHere =
+        point.subSegment + 1 < kept.size() && kept[point.subSegment + 1]->offset1 == sub.offset2;
     bucket = nextStartsHere ? bucketOf(kept[point.subSegment + 1]->speed) : baseBucket;
     speed = nextStartsHere ? kept[point.subSegment + 1]->speed : baseSpeed;
     record.addSplit(along, true, bucket);

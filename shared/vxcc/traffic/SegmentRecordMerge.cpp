@@ -111,7 +111,8 @@ TrafficSegmentRecord joinRun(std::vector<TrafficSegmentRecord>::iterator begin,
   int64_t total = std::max(joined.usedLength, 0);
   int64_t weighted = total * joined.speed;
   for (auto next = begin + 1; next != end; ++next) {
-    const int64_t used = std::clamp<int64_t>(next->usedLength, 0, std::max<int64_t>(joined.length - total, 0));
+    const int64_t used =
+        std::clamp<int64_t>(next->usedLength, 0, std::max<int64_t>(joined.length - total, 0));
     total += used;
     weighted += used * next->speed;
     joinInto(joined, *next);

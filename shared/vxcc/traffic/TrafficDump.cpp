@@ -50,8 +50,7 @@ void writeFlowTile(std::FILE* file, const TileTrafficInfo& tile) {
     std::fprintf(file, "%d %d %d %d\n", entry.key >> 1, entry.key & 1, entry.speed,
                  entry.splitCount);
     for (int i = 0; i < entry.splitCount && next < points.size(); ++i, ++next) {
-      std::fprintf(file, "%f %d\n", points[next].position / 255.0,
-                   signedByte(points[next].bucket));
+      std::fprintf(file, "%f %d\n", points[next].position / 255.0, signedByte(points[next].bucket));
     }
     std::fprintf(file, "%d\n", signedByte(entry.lastBucket));
   }
@@ -201,9 +200,9 @@ bool readIncident(DumpLines& lines, std::string& line, int32_t tileId, IncidentT
   int64_t severity = 0;
   double delayMins = 0.0;
   double delayKms = 0.0;
-  const int filled = scanFields(line, "inc id: %d, %f %f, %d, %d, %d, %f %f",
-                                {&id, &longitude, &latitude, &type, &closed, &severity,
-                                 &delayMins, &delayKms});
+  const int filled =
+      scanFields(line, "inc id: %d, %f %f, %d, %d, %d, %f %f",
+                 {&id, &longitude, &latitude, &type, &closed, &severity, &delayMins, &delayKms});
   Incident incident;
   if (!lines.next(incident.roadName) || !lines.next(incident.description)) {
     return false;

@@ -69,9 +69,9 @@ TEST(ProviderTrafficTest, RecordsBecomeFlowOnTheDictionaryChains) {
   ASSERT_FALSE(tiles.empty());
   const auto tile = static_cast<int32_t>(tiles.front());
   const DictionaryBytes file = chainOf(tile);
-  ASSERT_TRUE(writeFile(monaco.versionFolder() + "trafficdictionary/csegExp" +
-                            std::to_string(tile) + "FC1.bin",
-                        file.bytes().data(), file.bytes().size()));
+  ASSERT_TRUE(writeFile(
+      monaco.versionFolder() + "trafficdictionary/csegExp" + std::to_string(tile) + "FC1.bin",
+      file.bytes().data(), file.bytes().size()));
 
   TrafficTiming timing;
   timing.pauseScale = 0.001;
@@ -100,7 +100,8 @@ TEST(ProviderTrafficTest, AMissingDictionaryFileIsFetchedAndEndsTheWait) {
 
   // Every requested tile's files are served; only the first tile's level 1 file has the code.
   standin::MapDataService service;
-  const std::string folder = "v1/" + std::to_string(MonacoMapCopy::kVersion) + "/trafficdictionary/";
+  const std::string folder =
+      "v1/" + std::to_string(MonacoMapCopy::kVersion) + "/trafficdictionary/";
   const DictionaryBytes chain = chainOf(tile);
   const DictionaryBytes empty = DictionaryBytes().code(kCode + 1, 0, 0, 0);
   for (const uint32_t served : tiles) {

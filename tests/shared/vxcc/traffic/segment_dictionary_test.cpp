@@ -23,8 +23,7 @@ SegmentDictionary dictionaryOf(const DictionaryBytes& file) {
   return dictionary;
 }
 
-VXInrixTrafficInfo record(int32_t speed, int32_t startOffset = -1,
-                          int32_t endOffset = INT_MAX) {
+VXInrixTrafficInfo record(int32_t speed, int32_t startOffset = -1, int32_t endOffset = INT_MAX) {
   VXInrixTrafficInfo info;
   info.code = kCode;
   info.speed = speed;
@@ -43,18 +42,17 @@ SegmentDictionary twoElementChain(int direction) {
 }
 
 TEST(SegmentDictionaryFile, ReadsCodeRecordsUntilOneIsCut) {
-  const SegmentDictionary dictionary =
-      dictionaryOf(DictionaryBytes()
-                       .code(1, 3, 4, 0)
-                       .code(2, 0, 0, 1)
-                       .element(9, 0x1234, 1, 288)
-                       .code(3, 0, 0, -1)
-                       .code(4, 0, 0, 1)
-                       .element(9, 5, 0, -5)
-                       .code(2, 7, 8, 1)
-                       .element(10, 6, 0, 12)
-                       .code(5, 0, 0, 32767)
-                       .element(9, 1, 0, 1));
+  const SegmentDictionary dictionary = dictionaryOf(DictionaryBytes()
+                                                        .code(1, 3, 4, 0)
+                                                        .code(2, 0, 0, 1)
+                                                        .element(9, 0x1234, 1, 288)
+                                                        .code(3, 0, 0, -1)
+                                                        .code(4, 0, 0, 1)
+                                                        .element(9, 5, 0, -5)
+                                                        .code(2, 7, 8, 1)
+                                                        .element(10, 6, 0, 12)
+                                                        .code(5, 0, 0, 32767)
+                                                        .element(9, 1, 0, 1));
   const DictionaryCode* empty = dictionary.findCode(1);
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->startTrim, 3);
@@ -124,9 +122,8 @@ TEST(SegmentDictionaryFile, LoadsRegularFilesWithinTheBound) {
 TEST(ProviderSpeedBucket, ComparesTheSpeedWithTheReference) {
   const std::vector<std::vector<int32_t>> cases{
       // speed, reference, bucket
-      {45, 100, 3}, {15, 100, 1}, {18, 100, 1}, {19, 100, 2}, {33, 100, 2},
-      {34, 100, 3}, {64, 100, 3}, {65, 100, 4}, {120, 100, 4}, {255, 100, 0},
-      {40, 0, 4},   {40, -3, 4},
+      {45, 100, 3}, {15, 100, 1}, {18, 100, 1},  {19, 100, 2},  {33, 100, 2}, {34, 100, 3},
+      {64, 100, 3}, {65, 100, 4}, {120, 100, 4}, {255, 100, 0}, {40, 0, 4},   {40, -3, 4},
   };
   for (const std::vector<int32_t>& c : cases) {
     EXPECT_EQ(providerSpeedBucket(c[0], c[1]), c[2]) << c[0] << " against " << c[1];
@@ -168,8 +165,8 @@ TEST(SegmentDictionaryConversion, StoresMilesPerHourAsKilometresPerHour) {
 }
 
 TEST(SegmentDictionaryConversion, ClosedRecordsCloseEverySegment) {
-  const SegmentDictionary dictionary =
-      dictionaryOf(DictionaryBytes().code(kCode, 0, 0, 2).element(5, 1, 1, 100).element(5, 2, 0, 80));
+  const SegmentDictionary dictionary = dictionaryOf(
+      DictionaryBytes().code(kCode, 0, 0, 2).element(5, 1, 1, 100).element(5, 2, 0, 80));
   VXInrixTrafficInfo closed = record(40);
   closed.isClosed = 1;
   std::vector<TrafficSegmentRecord> out;
@@ -210,8 +207,8 @@ TEST(SegmentDictionaryConversion, RefusesWhatCoversNoSegment) {
                                                         .element(5, 3, 1, 0)
                                                         .element(5, 4, 1, -100));
   const std::vector<VXInrixTrafficInfo> refused{
-      record(40, 120, 50),         // inverted
-      record(40, 1000, 2000),      // beyond the chain
+      record(40, 120, 50),     // inverted
+      record(40, 1000, 2000),  // beyond the chain
       record(40, INT_MAX, INT_MAX),
   };
   for (const VXInrixTrafficInfo& info : refused) {
@@ -238,8 +235,8 @@ TEST(SegmentDictionaryConversion, RefusesWhatCoversNoSegment) {
 }
 
 TEST(SegmentDictionaryConversion, ManyOrDisorderedSubSegmentsStayConsistent) {
-  const SegmentDictionary dictionary =
-      dictionaryOf(DictionaryBytes().code(kCode, 0, 0, 2).element(5, 1, 1, 500).element(5, 2, 0, 500));
+  const SegmentDictionary dictionary = dictionaryOf(
+      DictionaryBytes().code(kCode, 0, 0, 2).element(5, 1, 1, 500).element(5, 2, 0, 500));
   VXInrixTrafficInfo info = record(50);
   for (int i = 0; i < 100'000; ++i) {
     const int from = (i * 7919) % 1200 - 100;

@@ -54,12 +54,9 @@ TEST(SegmentRecordNormalise, DropsShortPiecesAndSplitsThatChangeNothing) {
 
 TEST(SegmentRecordMerge, JoinsTheRecordsOfEachSegment) {
   std::vector<TrafficSegmentRecord> records{
-      piece(9, 4, 1, {0.5f}, {255, 3}, 50, 60),
-      piece(2, 7, 0, {0.5f}, {1, 2}),
-      piece(9, 4, 1, {0.4f}, {2, 255}, 40, 40),
-      piece(2, 3, 1, {0.3f}, {1, 2}),
-      piece(2, 3, 1, {}, {4}, 100, 90),
-      piece(2, 3, 1, {}, {1}, 100, 10),
+      piece(9, 4, 1, {0.5f}, {255, 3}, 50, 60), piece(2, 7, 0, {0.5f}, {1, 2}),
+      piece(9, 4, 1, {0.4f}, {2, 255}, 40, 40), piece(2, 3, 1, {0.3f}, {1, 2}),
+      piece(2, 3, 1, {}, {4}, 100, 90),         piece(2, 3, 1, {}, {1}, 100, 10),
       piece(2, 3, 0, {0.6f}, {3, 255}),
   };
   mergeSegmentRecords(records);

@@ -148,14 +148,23 @@ struct HostileCase {
 TEST(TrafficDumpReader, HostileSectionsEndWithTheFile) {
   const std::string longLine(1 << 20, '7');
   const std::vector<HostileCase> cases{
-      {"huge entry count", std::string(kHeader) + "Flow Tile 3\nNr of segs 2147483648\n1 1 40 0\n2\n", 1, 0},
-      {"huge split count", std::string(kHeader) + "Flow Tile 3\nNr of segs 1\n1 1 40 2147483647\n0.5 1\n", 1, 0},
-      {"count that does not parse", std::string(kHeader) + "Flow Tile 3\nNr of segs x\nFlow Tile 4\nNr of segs 0\n", 2, 0},
+      {"huge entry count",
+       std::string(kHeader) + "Flow Tile 3\nNr of segs 2147483648\n1 1 40 0\n2\n", 1, 0},
+      {"huge split count",
+       std::string(kHeader) + "Flow Tile 3\nNr of segs 1\n1 1 40 2147483647\n0.5 1\n", 1, 0},
+      {"count that does not parse",
+       std::string(kHeader) + "Flow Tile 3\nNr of segs x\nFlow Tile 4\nNr of segs 0\n", 2, 0},
       {"tile past 32 bits", std::string(kHeader) + "Flow Tile 4294967297\nNr of segs 0\n", 0, 0},
-      {"huge incident count", std::string(kHeader) + "Incidents Dump\nIncidents Tile 3 2147483648\ninc id: 1, 1 1, 1, 1, 1, 1 1\n", 0, 1},
-      {"long lines", std::string(kHeader) + "Flow Tile 3\nNr of segs 1\n" + longLine + "\n" + longLine + "\n", 1, 0},
+      {"huge incident count",
+       std::string(kHeader) +
+           "Incidents Dump\nIncidents Tile 3 2147483648\ninc id: 1, 1 1, 1, 1, 1, 1 1\n",
+       0, 1},
+      {"long lines",
+       std::string(kHeader) + "Flow Tile 3\nNr of segs 1\n" + longLine + "\n" + longLine + "\n", 1,
+       0},
       {"nul bytes", std::string(kHeader) + "Flow Tile 3\0\nNr of segs 1\n1\0 1 4 0\n2\n"s, 1, 0},
-      {"segment past the key", std::string(kHeader) + "Flow Tile 3\nNr of segs 1\n40000 1 40 0\n2\n", 1, 0},
+      {"segment past the key",
+       std::string(kHeader) + "Flow Tile 3\nNr of segs 1\n40000 1 40 0\n2\n", 1, 0},
       {"header line only", "Traffic Dump\n", 0, 0},
   };
   for (const HostileCase& c : cases) {

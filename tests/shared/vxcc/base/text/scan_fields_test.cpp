@@ -43,9 +43,8 @@ TEST(ScanFields, ReadsIntegersAsTheFormatPlacesThem) {
 
 TEST(ScanFields, ReadsDecimalsLikeAScanFormat) {
   const std::vector<std::pair<std::string, double>> cases{
-      {"0.250980", 0.250980}, {"+2.5", 2.5},   {"-1e3", -1000.0},
-      {"7", 7.0},             {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL},
-      {"1e-999", 0.0},
+      {"0.250980", 0.250980}, {"+2.5", 2.5},         {"-1e3", -1000.0}, {"7", 7.0},
+      {"1e999", HUGE_VAL},    {"-1e999", -HUGE_VAL}, {"1e-999", 0.0},
   };
   for (const auto& [text, expected] : cases) {
     double value = -42.0;
