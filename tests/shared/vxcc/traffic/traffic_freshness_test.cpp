@@ -1,13 +1,15 @@
-// Freshness against a stand-in of the traffic service, on the manager's own threads with a
-// clock of the test's: downloaded tiles are asked again after 300 s with the time stamp of
-// the data held, the service's "unchanged" keeps the data fresh past 1800 s, a failure is
-// retried a minute later, and a changed answer is published as new objects while readers
-// keep the old ones.
+// Freshness against the traffic stand-in serving the Monaco traffic tree, on the manager's own
+// threads with a clock of the test's: downloaded tiles are asked again after 300 s with the
+// time stamp of the data held, the service's "unchanged" keeps the data fresh past 1800 s, a
+// failure is retried a minute later, and situation "b" is published as new objects with the
+// closed stretch while readers keep the old ones.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +22,7 @@
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/traffic/TrafficManagerProbe.h"
 #include "tests/support/Eventually.h"
-#include "tools/standin/ScriptedHttpServer.h"
-#include "tools/trafficdata/FlowAnswerWriter.h"
+#include "tools/traffic_service/TrafficService.h"
 
 namespace {
 
@@ -32,27 +33,25 @@ void countRefreshed() {
   ++refreshedCalls;
 }
 
-// A flow answer with segment 3 of every Monaco road tile in one bucket.
-standin::HttpScript flowAnswer(int32_t timestamp, uint8_t bucket) {
-  std::vector<TrafficSegmentRecord> records;
-  for (int32_t tile = 1; tile <= 5; ++tile) {
-    TrafficSegmentRecord record;
-    record.tileId = tile;
-    record.segmentIndex = 3;
-    record.speed = bucket == 0 ? 1 : 40;
-    record.buckets = {bucket};
-    records.push_back(record);
-  }
-  const std::vector<uint8_t> bytes = encodeFlowAnswer(timestamp, records).value();
-  return standin::HttpScript::answer(200, std::string(bytes.begin(), bytes.end()));
-}
+// The tree's situations: their data time stamps, and the stretch of the Moyenne Corniche
+// that "b" closes (road tile 2, segments 43 to 51).
+constexpr int32_t kStampA = 1700000000;
+constexpr int32_t kStampB = 1700000300;
+constexpr uint32_t kClosedTile = 2;
+constexpr int kClosedSegments[] = {43, 44, 45, 46, 47, 48, 49, 50, 51};
 
-uint8_t bucketOfSegment3(const TileTrafficInfo& tile) {
+// Whether every segment of the stretch is closed over its whole length in either direction.
+bool stretchClosed(const TileTrafficInfo& tile) {
   SegmentSpeeds speeds;
   tile.exportSegmentSpeeds(speeds);
-  const auto found = speeds.find(3 << 1);
-  return found != speeds.end() && !found->second.buckets.empty() ? found->second.buckets.back()
-                                                                 : 255;
+  return std::all_of(std::begin(kClosedSegments), std::end(kClosedSegments), [&](int segment) {
+    return std::any_of(speeds.begin(), speeds.end(), [&](const auto& entry) {
+      const auto& [key, traffic] = entry;
+      return key >> 1 == segment && !traffic.buckets.empty() &&
+             std::all_of(traffic.buckets.begin(), traffic.buckets.end(),
+                         [](uint8_t bucket) { return bucket == 0; });
+    });
+  });
 }
 
 class TrafficFreshnessTest : public ::testing::Test {
@@ -61,8 +60,8 @@ class TrafficFreshnessTest : public ::testing::Test {
     if (!monaco_.available()) {
       GTEST_SKIP() << "the compiled Monaco map is missing";
     }
-    ASSERT_TRUE(service_.start());
-    service_.setDefaultScript(flowAnswer(1234, 3));
+    ASSERT_TRUE(std::filesystem::is_directory(kServiceTree));
+    service_.start();
     ServerSettings::setTrafficHost("127.0.0.1:" + std::to_string(service_.port()));
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
     MapAccess::createInstance(monaco_.parameters, 0);
@@ -95,19 +94,15 @@ class TrafficFreshnessTest : public ::testing::Test {
   }
 
   // Requests of the stand-in whose path names (tile, level, time stamp).
-  int requestsFor(int32_t tile, int32_t level, int32_t timestamp) {
-    const std::string path = "/Traffic/2.0/VxTraffic/" + std::to_string(MonacoMapCopy::kVersion) +
-                             "/" + std::to_string(tile) + "/" + std::to_string(level) + "/" +
-                             std::to_string(timestamp) + "/?";
-    int count = 0;
-    for (const standin::RawRequest& request : service_.requests()) {
-      count += request.target().rfind(path, 0) == 0 ? 1 : 0;
-    }
-    return count;
+  std::size_t requestsFor(int32_t tile, int32_t level, int32_t timestamp) {
+    return service_.hits("VxTraffic/" + std::to_string(MonacoMapCopy::kVersion) + "/" +
+                         std::to_string(tile) + "/" + std::to_string(level) + "/" +
+                         std::to_string(timestamp) + "/");
   }
 
   MonacoMapCopy monaco_;
-  standin::ScriptedHttpServer service_;
+  const std::filesystem::path kServiceTree = std::filesystem::path(YPK_MONACO_TRAFFIC) / "service";
+  standin::TrafficService service_{kServiceTree};
   std::atomic<int32_t> clock_{kStart};
   std::unique_ptr<TrafficManager> manager_;
   std::unique_ptr<TrafficManagerProbe> probe_;
@@ -118,47 +113,53 @@ TEST_F(TrafficFreshnessTest, UnchangedTilesStayFreshAndChangedOnesArePublishedAn
   ASSERT_TRUE(allAttemptedAt(kStart));
   ASSERT_EQ(probe_->requestedTiles().size(), 10u);
   for (int32_t tile = 1; tile <= 5; ++tile) {
-    EXPECT_EQ(requestsFor(tile, 1, 0), 1);
-    EXPECT_EQ(requestsFor(tile, 3, 0), 1);
+    EXPECT_EQ(requestsFor(tile, 1, 0), 1u);
+    EXPECT_EQ(requestsFor(tile, 3, 0), 1u);
   }
   EXPECT_EQ(refreshedCalls.load(), 10);
-  const std::shared_ptr<const TileTrafficInfo> first = manager_->getFlowTileForDisplay(2);
+  const std::shared_ptr<const TileTrafficInfo> first = manager_->getFlowTileForDisplay(kClosedTile);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(bucketOfSegment3(*first), 3);
+  EXPECT_FALSE(stretchClosed(*first));
 
-  // "Unchanged" answers, asked with the time stamp held, renew both times and keep the data.
-  service_.setDefaultScript(standin::HttpScript::answer(200, "NO_UPDATE"));
+  // Asked again after 300 s with the time stamp held, the service answers "unchanged": both
+  // times are renewed and the data is kept.
   clock_ = kStart + 301;
   ASSERT_TRUE(allAttemptedAt(kStart + 301));
-  EXPECT_EQ(requestsFor(2, 1, 1234), 1);
+  EXPECT_EQ(requestsFor(kClosedTile, 1, kStampA), 1u);
   // 2,000 s after the last changed answer the data is still held: the unchanged answer of
   // 301 s made it fresh again.
   clock_ = kStart + 2000;
   ASSERT_TRUE(allAttemptedAt(kStart + 2000));
   for (const TrafficTileEntry& known : probe_->knownTiles()) {
     EXPECT_EQ(known.refreshTime, kStart + 2000);
-    EXPECT_EQ(known.timestamp, 1234);
+    EXPECT_EQ(known.timestamp, kStampA);
   }
-  EXPECT_EQ(manager_->getFlowTileForDisplay(2), first);
+  EXPECT_EQ(manager_->getFlowTileForDisplay(kClosedTile), first);
   EXPECT_EQ(refreshedCalls.load(), 10);
 
-  // A failing service: the tile is due again 60 s after the failure, not before.
-  service_.setDefaultScript(standin::HttpScript::answer(500, "down"));
+  // A failing service: the tile is due again 60 s after the failure.
+  service_.fail("VxTraffic/**", 500);
   clock_ = kStart + 2301;
   ASSERT_TRUE(allAttemptedAt(kStart + 2301 - 240));
   clock_ = kStart + 2301 + 61;
   ASSERT_TRUE(allAttemptedAt(kStart + 2301 + 61 - 240));
-  EXPECT_EQ(manager_->getFlowTileForDisplay(2), first);
+  EXPECT_EQ(manager_->getFlowTileForDisplay(kClosedTile), first);
 
   // Situation "b": the stretch is closed; a reader of the old tile keeps what it had.
-  service_.setDefaultScript(flowAnswer(5678, 0));
+  service_.reset();
+  service_.switchSituation("b");
   clock_ = kStart + 2301 + 61 + 301;
   ASSERT_TRUE(allAttemptedAt(kStart + 2301 + 61 + 301));
-  const std::shared_ptr<const TileTrafficInfo> second = manager_->getFlowTileForDisplay(2);
+  const std::shared_ptr<const TileTrafficInfo> second =
+      manager_->getFlowTileForDisplay(kClosedTile);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
-  EXPECT_EQ(bucketOfSegment3(*second), 0);
-  EXPECT_EQ(bucketOfSegment3(*first), 3);
+  EXPECT_TRUE(stretchClosed(*second));
+  EXPECT_FALSE(stretchClosed(*first));
+  EXPECT_EQ(requestsFor(kClosedTile, 1, kStampA), 1u);
+  for (const TrafficTileEntry& known : probe_->knownTiles()) {
+    EXPECT_EQ(known.timestamp, kStampB);
+  }
   EXPECT_EQ(refreshedCalls.load(), 20);
 }
 
