@@ -127,11 +127,14 @@ void TrafficManager::mergeFlowRecords(const std::vector<TrafficSegmentRecord>& r
       }
     }
     // A published tile never changes, so its export needs no lock.
+    SegmentSpeeds& answered = received[tileId];
     SegmentSpeeds merged;
+    merged.reserve(answered.size() +
+                   static_cast<std::size_t>(previous != nullptr ? previous->entryCount() : 0));
     if (previous != nullptr) {
       previous->exportSegmentSpeeds(merged);
     }
-    for (auto& [key, traffic] : received[tileId]) {
+    for (auto& [key, traffic] : answered) {
       merged[key] = std::move(traffic);
     }
     auto tile = std::make_shared<TileTrafficInfo>(static_cast<int32_t>(tileId));
