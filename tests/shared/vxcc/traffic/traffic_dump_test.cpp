@@ -11,6 +11,7 @@
 #include "shared/vxcc/traffic/TrafficManager.h"
 #include "shared/vxcc/traffic/TrafficObserver.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
+#include "tests/shared/vxcc/traffic/TrafficManagerProbe.h"
 
 using namespace std::string_literals;
 
@@ -92,6 +93,27 @@ TEST_F(TrafficDumpTest, AnImportedDumpIsWrittenBackAsItWas) {
   }
   manager_.forgetObserver(&first);
   manager_.forgetObserver(&second);
+}
+
+TEST_F(TrafficDumpTest, RoutingEntriesGiveTheImportedIncidentsTheirSegments) {
+  TrafficManagerProbe(manager_).enable(false, true);
+  manager_.importTraffic(write("in.txt", std::string(kHeader) + kBody));
+  const std::shared_ptr<IncidentTable> table = manager_.getIncidentTile(5);
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->count(9), 1u);
+  const Incident& incident = table->at(9);
+  EXPECT_TRUE(incident.closed);
+  EXPECT_EQ(incident.tileId, 5);
+  ASSERT_EQ(incident.segments.size(), 1u);
+  EXPECT_EQ(incident.segments[0].tileId, 5);
+  EXPECT_EQ(incident.segments[0].segmentIndex, 3);
+  EXPECT_EQ(incident.segments[0].direction, 1);
+  // Incident 77 is in no imported table: its entry stays for routing and adds nothing.
+  EXPECT_EQ(table->size(), 1u);
+  std::vector<CustomRoutingItem> items;
+  ASSERT_TRUE(manager_.getIncidentsOnSegment(5 << 13 | 4 << 1, items));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].incidentId, 77);
 }
 
 TEST_F(TrafficDumpTest, AnIncidentLineCutBeforeItsClosedNumberIsOpen) {
