@@ -29,8 +29,9 @@ inline constexpr std::size_t kMaxTrafficDumpLineBytes = 64u * 1024u;
 
 // Reads a dump from its start (the header and the empty line after it are skipped). Each part
 // ends at its closing line or at the first line that does not start one of its sections;
-// counts in the file only say how many lines to read, and a line that does not give every
-// number of its format leaves the numbers of the line before it. Segments that a flow entry
+// counts in the file only say how many lines to read, a flow or routing line that does not
+// give every number of its format leaves the numbers of the line before it, and an incident
+// line gives 0 for what it lacks. Segments that a flow entry
 // or a routing entry cannot name (outside the keys of their records) are skipped; split
 // positions are read back to the nearest step of 1/255, and an incident line cut before its
 // closed number is not closed.
