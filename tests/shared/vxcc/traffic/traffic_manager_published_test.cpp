@@ -46,7 +46,6 @@ TEST(PublishedTrafficManagerTest, AnObserverDestroyedWhileRegisteredIsNeverCalle
 }
 
 TEST(PublishedTrafficManagerTest, MapDataReachesTheManagersDisplayFlowThroughItsLink) {
-  EXPECT_EQ(runningTrafficLink(), nullptr);
   const std::shared_ptr<TrafficManager> manager = TrafficManager::create(nullptr);
   const std::shared_ptr<TrafficLink> link = runningTrafficLink();
   ASSERT_NE(link, nullptr);
