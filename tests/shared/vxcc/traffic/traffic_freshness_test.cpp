@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,30 @@ bool stretchClosed(const TileTrafficInfo& tile) {
   });
 }
 
+// The tile lists the consumer announces, from its thread.
+class UpdateRecorder : public TrafficObserver {
+ public:
+  void trafficUpdateCore(const std::vector<uint32_t>& tileIds) override {
+    std::lock_guard lock(mutex_);
+    updates_.push_back(tileIds);
+  }
+  std::vector<std::vector<uint32_t>> updates() {
+    std::lock_guard lock(mutex_);
+    return updates_;
+  }
+  std::set<uint32_t> tiles() {
+    std::set<uint32_t> tiles;
+    for (const std::vector<uint32_t>& update : updates()) {
+      tiles.insert(update.begin(), update.end());
+    }
+    return tiles;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::vector<uint32_t>> updates_;
+};
+
 class TrafficFreshnessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,6 +95,8 @@ class TrafficFreshnessTest : public ::testing::Test {
     manager_ = std::make_unique<TrafficManager>(
         nullptr, TrafficTiming{[this] { return clock_.load(); }, 0.0001});
     probe_ = std::make_unique<TrafficManagerProbe>(*manager_);
+    manager_->addDisplayObserver(&display_);
+    manager_->addRoutingObserver(&routing_);
   }
   void TearDown() override { manager_.reset(); }
 
@@ -104,6 +132,8 @@ class TrafficFreshnessTest : public ::testing::Test {
   const std::filesystem::path kServiceTree = std::filesystem::path(YPK_MONACO_TRAFFIC) / "service";
   standin::TrafficService service_{kServiceTree};
   std::atomic<int32_t> clock_{kStart};
+  UpdateRecorder display_;
+  UpdateRecorder routing_;
   std::unique_ptr<TrafficManager> manager_;
   std::unique_ptr<TrafficManagerProbe> probe_;
 };
@@ -120,6 +150,12 @@ TEST_F(TrafficFreshnessTest, UnchangedTilesStayFreshAndChangedOnesArePublishedAn
   const std::shared_ptr<const TileTrafficInfo> first = manager_->getFlowTileForDisplay(kClosedTile);
   ASSERT_NE(first, nullptr);
   EXPECT_FALSE(stretchClosed(*first));
+  // Drawing hears of each download's tiles as it is stored, routing of every tile once the
+  // queue is empty.
+  const std::set<uint32_t> monacoTiles = {1, 2, 3, 4, 5};
+  EXPECT_TRUE(eventually([&] { return display_.updates().size() == 10; }));
+  EXPECT_TRUE(eventually([&] { return routing_.tiles() == monacoTiles; }));
+  EXPECT_EQ(display_.tiles(), monacoTiles);
 
   // Asked again after 300 s with the time stamp held, the service answers "unchanged": both
   // times are renewed and the data is kept.
@@ -136,6 +172,7 @@ TEST_F(TrafficFreshnessTest, UnchangedTilesStayFreshAndChangedOnesArePublishedAn
   }
   EXPECT_EQ(manager_->getFlowTileForDisplay(kClosedTile), first);
   EXPECT_EQ(refreshedCalls.load(), 10);
+  EXPECT_EQ(display_.updates().size(), 10u);
 
   // A failing service: the tile is due again 60 s after the failure.
   service_.fail("VxTraffic/**", 500);
@@ -161,6 +198,7 @@ TEST_F(TrafficFreshnessTest, UnchangedTilesStayFreshAndChangedOnesArePublishedAn
     EXPECT_EQ(known.timestamp, kStampB);
   }
   EXPECT_EQ(refreshedCalls.load(), 20);
+  EXPECT_TRUE(eventually([&] { return display_.updates().size() == 20; }));
 }
 
 }  // namespace
