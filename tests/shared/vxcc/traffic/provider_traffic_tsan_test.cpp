@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr int32_t kCode = 4242;
+// No code of the compiled map's dictionary is negative.
+constexpr int32_t kCode = -4242;
 
 // Trims of 30 m, then segments 3 and 4 of the tile, 100 m and 200 m, both forwards.
 DictionaryBytes chainOf(int32_t tile) {
@@ -69,6 +70,7 @@ TEST(ProviderTrafficTest, RecordsBecomeFlowOnTheDictionaryChains) {
   ASSERT_FALSE(tiles.empty());
   const auto tile = static_cast<int32_t>(tiles.front());
   const DictionaryBytes file = chainOf(tile);
+  removeRecursive(monaco.versionFolder() + "trafficdictionary");
   ASSERT_TRUE(writeFile(
       monaco.versionFolder() + "trafficdictionary/csegExp" + std::to_string(tile) + "FC1.bin",
       file.bytes().data(), file.bytes().size()));
@@ -98,7 +100,9 @@ TEST(ProviderTrafficTest, AMissingDictionaryFileIsFetchedAndEndsTheWait) {
   ASSERT_FALSE(tiles.empty());
   const auto tile = static_cast<int32_t>(tiles.front());
 
-  // Every requested tile's files are served; only the first tile's level 1 file has the code.
+  // No dictionary on disk (the compiled map may come with one); every requested tile's files
+  // are served, and only the first tile's level 1 file has the code.
+  removeRecursive(monaco.versionFolder() + "trafficdictionary");
   standin::MapDataService service;
   const std::string folder =
       "v1/" + std::to_string(MonacoMapCopy::kVersion) + "/trafficdictionary/";
