@@ -9,6 +9,7 @@
 
 #include "shared/vxcc/data/access/TileTrafficInfo.h"
 #include "shared/vxcc/traffic/TrafficManager.h"
+#include "shared/vxcc/traffic/TrafficThreads.h"
 
 // (fc, tile id) of a traffic tile entry, for comparing lists.
 using TrafficPair = std::pair<int32_t, int32_t>;
@@ -77,6 +78,8 @@ class TrafficManagerProbe {
   }
 
   void producerPass() { manager_.producerPass(); }
+  // Returns once every thread the manager started has ended; they must have been told to stop.
+  void joinThreads() { manager_.threads_->joinAll(); }
 
   // An empty flow tile under `tileId`, as the download of (fc, tile) of `writer` wrote it.
   void storeFlowTile(uint32_t tileId, const TrafficTileEntry& writer) {
