@@ -66,7 +66,10 @@ int32_t TrafficManager::downloadTile(const TrafficTileEntry& request,
     if (known != knownTiles_.end()) {
       known->downloadTime = retryTime;
     } else {
+      // No data is held (the tile may have been dropped since it was queued with the time
+      // stamp of its data): a stamp kept here would be answered "unchanged" for ever.
       TrafficTileEntry failed = request;
+      failed.timestamp = 0;
       failed.downloadTime = retryTime;
       knownTiles_.push_back(failed);
     }

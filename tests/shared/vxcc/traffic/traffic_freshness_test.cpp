@@ -67,6 +67,10 @@ class UpdateRecorder : public TrafficObserver {
     std::lock_guard lock(mutex_);
     return updates_;
   }
+  void trafficCleanUp(const std::vector<uint32_t>& tileIds) override {
+    std::lock_guard lock(mutex_);
+    dropped_.insert(tileIds.begin(), tileIds.end());
+  }
   std::set<uint32_t> tiles() {
     std::set<uint32_t> tiles;
     for (const std::vector<uint32_t>& update : updates()) {
@@ -74,10 +78,15 @@ class UpdateRecorder : public TrafficObserver {
     }
     return tiles;
   }
+  std::set<uint32_t> dropped() {
+    std::lock_guard lock(mutex_);
+    return dropped_;
+  }
 
  private:
   std::mutex mutex_;
   std::vector<std::vector<uint32_t>> updates_;
+  std::set<uint32_t> dropped_;
 };
 
 class TrafficFreshnessTest : public ::testing::Test {
@@ -199,6 +208,39 @@ TEST_F(TrafficFreshnessTest, UnchangedTilesStayFreshAndChangedOnesArePublishedAn
   }
   EXPECT_EQ(refreshedCalls.load(), 20);
   EXPECT_TRUE(eventually([&] { return display_.updates().size() == 20; }));
+}
+
+TEST_F(TrafficFreshnessTest, StaleDataIsDroppedAndAskedForAgainFromScratch) {
+  requestMonaco();
+  ASSERT_TRUE(allAttemptedAt(kStart));
+  ASSERT_NE(manager_->getFlowTileForDisplay(kClosedTile), nullptr);
+
+  // No answer for over 1800 s: the cleaner drops the data and tells the observers, and the
+  // still requested tiles are asked for at once without a time stamp.
+  service_.fail("VxTraffic/**", 500);
+  clock_ = kStart + 1801;
+  EXPECT_TRUE(eventually([&] {
+    const std::vector<TrafficTileEntry> known = probe_->knownTiles();
+    return known.size() == 10 &&
+           std::all_of(known.begin(), known.end(), [](const TrafficTileEntry& entry) {
+             return entry.timestamp == 0 && entry.refreshTime == 0 &&
+                    entry.downloadTime == kStart + 1801 - 240;
+           });
+  }));
+  EXPECT_EQ(manager_->getFlowTileForDisplay(kClosedTile), nullptr);
+  EXPECT_TRUE(display_.dropped().contains(kClosedTile));
+  EXPECT_TRUE(routing_.dropped().contains(kClosedTile));
+
+  // Once the service answers again the data comes back whole, however the failures and the
+  // drop interleaved.
+  service_.reset();
+  clock_ = kStart + 1801 + 61;
+  ASSERT_TRUE(allAttemptedAt(kStart + 1801 + 61));
+  EXPECT_NE(manager_->getFlowTileForDisplay(kClosedTile), nullptr);
+  for (const TrafficTileEntry& known : probe_->knownTiles()) {
+    EXPECT_EQ(known.timestamp, kStampA);
+    EXPECT_EQ(known.refreshTime, kStart + 1801 + 61);
+  }
 }
 
 }  // namespace
