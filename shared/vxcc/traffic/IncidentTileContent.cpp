@@ -17,10 +17,9 @@ IncidentTileContent buildIncidentTile(int32_t tileId, std::vector<Incident> inci
   for (Incident& incident : incidents) {
     incident.closed = incident.openCode == 0;
     // An incident without segments affects no road, so it delays nothing.
-    incident.delayFactor =
-        incident.closed || incident.segments.empty()
-            ? 0.0
-            : incidentBaseDelayFactor(incident.delayMins, incident.delayKms);
+    incident.delayFactor = incident.closed || incident.segments.empty()
+                               ? 0.0
+                               : incidentBaseDelayFactor(incident.delayMins, incident.delayKms);
     for (const TrafficSegmentRecord& segment : incident.segments) {
       std::vector<IncidentRoutingEntry>& entries = content.routing[segment.tileId];
       if (segment.segmentIndex < 0 || segment.segmentIndex > kLargestRoutableSegment) {

@@ -48,8 +48,8 @@ int32_t TrafficManager::downloadIncidentTile(const TrafficTileEntry& request) {
     // A routing key holds 12 bits of segment index: a larger one would put the delay on
     // another segment.
     engineLog(EngineLogModule::TrafficManager,
-              "Incident tile %d: %d segments past index 4095 left out of routing\n",
-              request.tileId, content.unroutableSegments);
+              "Incident tile %d: %d segments past index 4095 left out of routing\n", request.tileId,
+              content.unroutableSegments);
   }
   publishIncidentTile(request.tileId, std::move(content));
   return stopRequested() ? kTrafficTileNotDone : kTrafficTileDone;

@@ -42,9 +42,9 @@ std::vector<Incident> incidentsOf(int32_t tile, int count, int spread) {
       incident.segments.push_back(segment);
     }
     std::sort(incident.segments.begin(), incident.segments.end(), [](const auto& a, const auto& b) {
-      return a.tileId != b.tileId ? a.tileId < b.tileId
-                                  : (a.segmentIndex << 1 | a.direction) <
-                                        (b.segmentIndex << 1 | b.direction);
+      return a.tileId != b.tileId
+                 ? a.tileId < b.tileId
+                 : (a.segmentIndex << 1 | a.direction) < (b.segmentIndex << 1 | b.direction);
     });
     incidents.push_back(incident);
   }
@@ -98,8 +98,8 @@ void BM_GetIncidentsOnSegment(benchmark::State& state) {
   int32_t index = 0;
   for (auto _ : state) {
     items.clear();
-    benchmark::DoNotOptimize(manager.getIncidentsOnSegment(3000 << 13 | (index % 1000) << 1,
-                                                          items));
+    benchmark::DoNotOptimize(
+        manager.getIncidentsOnSegment(3000 << 13 | (index % 1000) << 1, items));
     ++index;
   }
 }

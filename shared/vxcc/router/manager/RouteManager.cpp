@@ -278,10 +278,9 @@ int32_t RouteManager::getIncidentsOnRoute(int32_t uniqueId, float longitude, flo
     }
     const RouteItem& item = *items[j];
     std::vector<CustomRoutingItem> onSegment;
-    traffic->getIncidentsOnSegment(
-        static_cast<int32_t>(static_cast<uint32_t>(item.tileId) << 13 |
-                             static_cast<uint32_t>(item.segDir)),
-        onSegment);
+    traffic->getIncidentsOnSegment(static_cast<int32_t>(static_cast<uint32_t>(item.tileId) << 13 |
+                                                        static_cast<uint32_t>(item.segDir)),
+                                   onSegment);
     if (onSegment.empty()) {
       continue;
     }

@@ -68,8 +68,7 @@ void CRouteAsJson::writeRouteIncidents(const CRoute& route, Json::Value& target)
     std::vector<CustomRoutingItem> onSegment;
     traffic->getIncidentsOnSegment(element.globalSegmentId(), onSegment);
     for (const CustomRoutingItem& item : onSegment) {
-      if (std::find(incidentIds.begin(), incidentIds.end(), item.incidentId) !=
-          incidentIds.end()) {
+      if (std::find(incidentIds.begin(), incidentIds.end(), item.incidentId) != incidentIds.end()) {
         continue;
       }
       Incident incident;

@@ -120,13 +120,13 @@ std::string zeros(int count) {
 
 TEST(IncidentAnswerTest, TypeNumbersBecomeTheirBits) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"00", 1}, {"01", 4}, {"02", 8},  {"03", 16},           {"04", 2},
-      {"05", 32}, {"06", 64}, {"07", 1}, {"81 80 80 80 10", 1},  // 2^32 + 1
+      {"00", 1},  {"01", 4}, {"02", 8},
+      {"03", 16}, {"04", 2}, {"05", 32},
+      {"06", 64}, {"07", 1}, {"81 80 80 80 10", 1},  // 2^32 + 1
   };
   for (const auto& [typeNumber, bit] : cases) {
     std::vector<Incident> incidents;
-    ASSERT_TRUE(decode(bytesFromHex(oneIncident(typeNumber, "01", "00", "00 00 00 00")),
-                       incidents))
+    ASSERT_TRUE(decode(bytesFromHex(oneIncident(typeNumber, "01", "00", "00 00 00 00")), incidents))
         << typeNumber;
     EXPECT_EQ(incidents.at(0).type, bit) << typeNumber;
   }
@@ -139,25 +139,39 @@ TEST(IncidentAnswerTest, ClosureAndDelayFollowTheOpenCodeAndSpanOfEveryIncident)
     bool closed;
     double delayFactor;
     std::vector<double> segmentFactors;
+    int32_t unroutable = 0;
   };
   const double base = 10.0 * 60.0 * 36.111121141978096 / 2000.0;
   const std::vector<Case> cases = {
-      {"closed without segments", oneIncident("01", "00", "80 89 7A", "00 00 00 00"), true, 0.0,
+      {"closed without segments",
+       oneIncident("01", "00", "80 89 7A", "00 00 00 00"),
+       true,
+       0.0,
        {}},
-      {"open without segments", oneIncident("01", "01", "80 89 7A", "00 00 00 00"), false, 0.0,
-       {}},
-      {"open over 2 km", oneIncident("01", "05", "80 89 7A", "01 00 00 00 01 05 02 0A 04"),
-       false, base, {base}},
+      {"open without segments", oneIncident("01", "01", "80 89 7A", "00 00 00 00"), false, 0.0, {}},
+      {"open over 2 km",
+       oneIncident("01", "05", "80 89 7A", "01 00 00 00 01 05 02 0A 04"),
+       false,
+       base,
+       {base}},
       // 0.01 km: too short to spread a delay over.
-      {"open over 10 m", oneIncident("01", "05", "90 4E", "01 00 00 00 01 05 02 0A 04"), false,
-       0.0, {0.0}},
-      {"closed on a piece", oneIncident("01", "00", "80 89 7A",
-                                        "01 00 00 00 03 05 02 0A 00 04 40"),
-       true, 0.0, {-1.0}},
+      {"open over 10 m",
+       oneIncident("01", "05", "90 4E", "01 00 00 00 01 05 02 0A 04"),
+       false,
+       0.0,
+       {0.0}},
+      {"closed on a piece",
+       oneIncident("01", "00", "80 89 7A", "01 00 00 00 03 05 02 0A 00 04 40"),
+       true,
+       0.0,
+       {-1.0}},
       // Segment index 5000 does not fit a routing key: the incident stays, without entry.
-      {"segment index past 4095", oneIncident("01", "00", "80 89 7A",
-                                              "01 00 00 00 01 05 90 4E 0A 04"),
-       true, 0.0, {}},
+      {"segment index past 4095",
+       oneIncident("01", "00", "80 89 7A", "01 00 00 00 01 05 90 4E 0A 04"),
+       true,
+       0.0,
+       {},
+       1},
   };
   for (const Case& c : cases) {
     std::vector<Incident> incidents;
@@ -173,8 +187,7 @@ TEST(IncidentAnswerTest, ClosureAndDelayFollowTheOpenCodeAndSpanOfEveryIncident)
       }
     }
     EXPECT_EQ(factors, c.segmentFactors) << c.name;
-    EXPECT_EQ(tile.unroutableSegments, c.name == std::string("segment index past 4095") ? 1 : 0)
-        << c.name;
+    EXPECT_EQ(tile.unroutableSegments, c.unroutable) << c.name;
   }
 }
 

@@ -102,8 +102,8 @@ TEST_F(IncidentStoreTest, IncidentsOnASegmentAreListedOnceInAscendingId) {
   // Incident 30 lists tile 5 index 3 direction 1 twice; incident 10 once; incident 20 lies on
   // the other direction.
   manager.publishIncidentTile(
-      5, buildIncidentTile(5, {incident(30, 1, {{5, 3, 1}, {5, 3, 1}}), incident(10, 0, {{5, 3, 1}}),
-                               incident(20, 1, {{5, 3, 0}})}));
+      5, buildIncidentTile(5, {incident(30, 1, {{5, 3, 1}, {5, 3, 1}}),
+                               incident(10, 0, {{5, 3, 1}}), incident(20, 1, {{5, 3, 0}})}));
   // 5 << 13 | 7 is tile 5, key 7: index 3, direction 1.
   EXPECT_EQ(segmentId(5, 3, 1), 5 << 13 | 7);
   std::vector<CustomRoutingItem> items{{4.0, 99}};

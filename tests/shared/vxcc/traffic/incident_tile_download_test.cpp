@@ -40,8 +40,8 @@ class IncidentTileDownloadTest : public ::testing::Test {
     if (!monaco.available()) {
       GTEST_SKIP() << "the compiled Monaco map is missing";
     }
-    service = std::make_unique<standin::TrafficService>(std::string(YPK_MONACO_TRAFFIC) +
-                                                        "/service");
+    service =
+        std::make_unique<standin::TrafficService>(std::string(YPK_MONACO_TRAFFIC) + "/service");
     service->start();
     MapAccess::createInstance(monaco.parameters, 0);
     ServerSettings::setTrafficHost("127.0.0.1:" + std::to_string(service->port()));
@@ -90,9 +90,9 @@ TEST_F(IncidentTileDownloadTest, EveryTileGivesTheManifestsIncidentsAndTheirRout
     ASSERT_EQ(incident.segments.size(), expected["segments"].size()) << id;
 
     // Every segment lists the incident, closed or delayed by minutes over metres.
-    const double base =
-        incident.closed ? -1.0 : incident.delayMins * 60.0 * 36.111121141978096 /
-                                     (incident.delayKms * 1000.0);
+    const double base = incident.closed ? -1.0
+                                        : incident.delayMins * 60.0 * 36.111121141978096 /
+                                              (incident.delayKms * 1000.0);
     for (const Json::Value& segment : expected["segments"]) {
       const int32_t segmentId =
           segment[0].asInt() << 13 | segment[1].asInt() << 1 | segment[2].asInt();

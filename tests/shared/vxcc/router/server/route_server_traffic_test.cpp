@@ -34,8 +34,7 @@ SRouteProfile sentProfile(const SRouteSolverInput& input) {
   const std::size_t start = query.find(key);
   EXPECT_NE(start, std::string::npos) << query;
   SRouteProfile profile;
-  profile.decodeProfileCode(
-      static_cast<uint32_t>(std::stoul(query.substr(start + key.size()))));
+  profile.decodeProfileCode(static_cast<uint32_t>(std::stoul(query.substr(start + key.size()))));
   return profile;
 }
 
@@ -55,8 +54,8 @@ TEST(RouteServerTrafficTest, RequestsKeepLiveTrafficOnlyWhileTheServiceRuns) {
     bool liveTraffic;
     bool incidents;
   } cases[] = {
-      {1, 1, true, true},    {2, 2, true, false}, {3, 3, true, false},
-      {0, 0, false, false},  {4, 4, false, false},
+      {1, 1, true, true},   {2, 2, true, false},  {3, 3, true, false},
+      {0, 0, false, false}, {4, 4, false, false},
   };
   for (const auto& c : cases) {
     traffic->setRoutingMode(c.routingMode);
