@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "shared/vxcc/base/streams/ReadWholeFile.h"
 
@@ -15,7 +14,7 @@ constexpr int32_t kToCodeEnd = INT_MAX;
 constexpr int32_t kClosedSpeed = 255;
 constexpr int32_t kFastestSubSegmentSpeed = 89;
 constexpr uint8_t kNoData = 255;
-constexpr double kMetresPerMile = 1.60934;
+constexpr double kKilometresPerMile = 1.60934;
 
 int32_t readInt32(const uint8_t* bytes) {
   uint32_t value = 0;
@@ -102,7 +101,7 @@ uint8_t averageSpeed(const ProducedRecord& produced) {
   if (mph == 0 || mph == 1) {
     return 1;
   }
-  return static_cast<uint8_t>(std::min<double>(mph * kMetresPerMile, 255.0));
+  return static_cast<uint8_t>(std::min<double>(mph * kKilometresPerMile, 255.0));
 }
 
 }  // namespace
@@ -247,8 +246,7 @@ bool SegmentDictionary::convertCode(const VXInrixTrafficInfo& info,
     record.speedChanges.emplace_back(from, speed);
   };
   beginRecord(produced.front());
-  for (std::size_t p = 0; p < points.size(); ++p) {
-    const SpeedPoint& point = points[p];
+  for (const SpeedPoint& point : points) {
     while (current + 1 < produced.size() &&
            point.offset > produced[current].start + produced[current].record.length) {
       beginRecord(produced[++current]);
