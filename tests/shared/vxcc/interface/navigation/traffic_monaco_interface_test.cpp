@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -28,9 +29,12 @@
 #include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 #include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
 #include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
+#include "shared/vxcc/interface/navigation/VXRouteQueryInterface.h"
+#include "shared/vxcc/interface/navigation/VXRouteRequestInterface.h"
 #include "shared/vxcc/interface/navigation/VXTrafficInterface.h"
 #include "shared/vxcc/overlays/traffic/TrafficRenderer.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
@@ -38,6 +42,7 @@
 #include "shared/vxcc/traffic/TrafficManager.h"
 #include "tests/shared/vxcc/data/MonacoMapCopy.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
+#include "tests/shared/vxcc/router/manager/RouteReports.h"
 #include "tests/shared/vxcc/traffic/TrafficManagerProbe.h"
 #include "tests/support/Eventually.h"
 #include "tests/support/ParsedJson.h"
@@ -54,6 +59,8 @@ constexpr double kViewPoints = 512.0;
 // The stand-in's globs: one '*' per path step.
 constexpr const char* kFlowGlob = "VxTraffic/*/*/*/*/";
 constexpr const char* kIncidentGlob = "VxIncidents/*/*/*/*/";
+// A route's points this near the closure's position run along the closed stretch.
+constexpr double kOnTheClosureMetres = 50.0;
 
 std::atomic<int> refreshedCalls{0};
 void countRefreshed() {
@@ -97,6 +104,7 @@ class TrafficMonacoInterfaceTest : public ScratchEngineTest {
     parameters.styleFolderPath = YPK_DAY_STYLE;
     parameters.styleFilePath = std::string(YPK_DAY_STYLE) + "daystyle.json";
     parameters.styleDetailLevel = kDetailLevel;
+    parameters.router.routingConfigPath = YPK_BUILT_ROUTING;
     start();
     tessara::HTTP::HttpManager::getInstance().setOnline(true);
     VX_SetTrafficInfoRefreshedCallback(&countRefreshed);
@@ -299,6 +307,78 @@ TEST_F(TrafficMonacoInterfaceTest, FinalizingDuringDownloadsEndsEveryTrafficThre
   EXPECT_EQ(joined.wait_for(std::chrono::seconds(30)), std::future_status::ready);
   EXPECT_TRUE(TrafficManager::stopRequested());
   EXPECT_EQ(TrafficManager::create(nullptr), held);
+}
+
+// The closed stretch of situation "b" in the flow of its tile, both directions.
+bool stretchClosed(TrafficManager& manager, const Json::Value& stretch) {
+  const std::shared_ptr<const TileTrafficInfo> tile =
+      manager.getFlowTileForRouting(static_cast<uint32_t>(stretch["tile"].asInt()));
+  if (tile == nullptr) {
+    return false;
+  }
+  SegmentSpeeds speeds;
+  tile->exportSegmentSpeeds(speeds);
+  for (const Json::Value& segment : stretch["segments"]) {
+    for (const int32_t direction : {0, 1}) {
+      const auto found = speeds.find(segment.asInt() * 2 + direction);
+      if (found == speeds.end() || found->second.buckets.empty() ||
+          found->second.buckets.back() != kTrafficBucketClosed) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST_F(TrafficMonacoInterfaceTest, ARouteWithFlowGoesAroundTheClosedStretchAndTakesItWithout) {
+  const Json::Value& stretch = manifest["closedStretch"];
+  const double startLongitude = stretch["start"]["longitude"].asDouble();
+  const double startLatitude = stretch["start"]["latitude"].asDouble();
+  const double endLongitude = stretch["end"]["longitude"].asDouble();
+  const double endLatitude = stretch["end"]["latitude"].asDouble();
+  route_reports::Recorder& reports = route_reports::listen();
+  const auto routeAcross = [&] {
+    reports.clear();
+    VXRouteRequestOptions options;
+    options.routeFlags.useLiveTraffic = true;
+    VX_SetRouteLongLat(startLongitude, startLatitude, endLongitude, endLatitude, 1,
+                       kRouteModeCarFastest, 1, false, options);
+    std::vector<route_reports::Report> arrived;
+    EXPECT_TRUE(reports.waitForAllCompleted(std::chrono::seconds(120), arrived));
+    return arrived.empty() ? route_reports::Report{} : arrived.front();
+  };
+  // How near a route's points come to the closure's position, on the closed stretch.
+  const Json::Value* closure = nullptr;
+  for (const Json::Value& incident : manifest["incidents"]) {
+    closure = incident["openCode"].asInt() == 0 ? &incident : closure;
+  }
+  ASSERT_NE(closure, nullptr);
+  const auto nearestToClosure = [&](int routeId) {
+    std::vector<double> points;
+    EXPECT_EQ(VX_GetRouteByUniqueIdAsGPSPoints(routeId, points), 0);
+    const vec2<double> at =
+        gpsToMercator((*closure)["longitude"].asDouble(), (*closure)["latitude"].asDouble());
+    double nearest = 1e12;
+    for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
+      const vec2<double> p = gpsToMercator(points[i], points[i + 1]);
+      nearest = std::min(nearest, greatCircleMetres(p.x, p.y, at.x, at.y));
+    }
+    return nearest;
+  };
+
+  service->switchSituation("b");
+  VX_SetTrafficRouting(2);
+  manager().requestTrafficForNavigation(startLongitude, startLatitude);
+  ASSERT_TRUE(eventually([&] { return stretchClosed(manager(), stretch); }));
+  const route_reports::Report around = routeAcross();
+
+  VX_SetTrafficRouting(0);
+  const route_reports::Report through = routeAcross();
+  // Without traffic the route runs along the stretch, which the route with flow leaves for a
+  // longer way round.
+  EXPECT_LT(nearestToClosure(through.routeId), kOnTheClosureMetres);
+  EXPECT_GT(around.distance, through.distance)
+      << "around " << around.distance << " m, through " << through.distance << " m";
 }
 
 }  // namespace
