@@ -232,6 +232,9 @@ class TrafficManager : public RoutingTrafficSource {
   bool takeNextDownload(TrafficTileEntry& entry);
   // One walk of the producer over the requested tiles, queueing those that are due.
   void producerPass();
+  // Whether the traffic service is asked for tiles of the kind now (never for an outside
+  // provider's traffic).
+  bool servesKind(int32_t fc);
   // Tests look into the requests, the queue and the known tiles through it.
   friend class TrafficManagerProbe;
 

@@ -145,9 +145,9 @@ void TrafficManager::producerPass() {
       }
     }
     // A requested tile without a known entry (never fetched, or dropped as stale) is due at
-    // once while its kind is on; otherwise it would never be asked again.
-    const bool kindOn = request.fc == kTrafficIncidents ? isIncidentsEnabled() : isFlowEnabled();
-    const bool due = downloadTime ? now() - *downloadTime > kTrafficTileFreshSeconds : kindOn;
+    // once while the service serves its kind; otherwise it would never be asked again.
+    const bool due =
+        downloadTime ? now() - *downloadTime > kTrafficTileFreshSeconds : servesKind(request.fc);
     if (due) {
       engineLog(EngineLogModule::TrafficManager,
                 "downloadProducer: %d %d has expired, adding to DQ\n", request.tileId, request.fc);
@@ -155,6 +155,14 @@ void TrafficManager::producerPass() {
     }
     pause(kProducerTilePause);
   }
+}
+
+bool TrafficManager::servesKind(int32_t fc) {
+  std::lock_guard lock(settingsMutex_);
+  if (serviceState_ == 4) {
+    return false;
+  }
+  return fc == kTrafficIncidents ? incidentsEnabled_ : flowEnabled_;
 }
 
 bool TrafficManager::takeNextDownload(TrafficTileEntry& entry) {

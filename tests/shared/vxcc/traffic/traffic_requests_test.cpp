@@ -217,11 +217,17 @@ TEST_F(TrafficRequestsTest, TheProducerQueuesTilesDueByTheirLastDownload) {
   probe_->producerPass();
   EXPECT_EQ(pairsOf(probe_->downloadQueue()), (std::vector<TrafficPair>{{0, 2}, {0, 4}, {0, 5}}));
 
-  // A requested tile without a known entry waits while its kind is off.
-  probe_->clearDownloadQueue();
-  probe_->enable(false, true);
-  probe_->producerPass();
-  EXPECT_EQ(pairsOf(probe_->downloadQueue()), (std::vector<TrafficPair>{{0, 2}, {0, 4}}));
+  // A requested tile without a known entry waits while its kind is off, and while an outside
+  // provider's traffic replaces the service's.
+  for (bool provider : {false, true}) {
+    probe_->clearDownloadQueue();
+    probe_->enable(provider, !provider);
+    if (provider) {
+      probe_->enterProviderState();
+    }
+    probe_->producerPass();
+    EXPECT_EQ(pairsOf(probe_->downloadQueue()), (std::vector<TrafficPair>{{0, 2}, {0, 4}}));
+  }
 }
 
 int refreshedCalls = 0;
