@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "shared/vxcc/base/http/ServerSettings.h"
 #include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/data/access/SegmentTraffic.h"
+#include "shared/vxcc/data/access/SegmentTrafficQuery.h"
 #include "shared/vxcc/data/access/TileTrafficInfo.h"
 #include "shared/vxcc/interface/navigation/VXAdviceInterface.h"
 #include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
@@ -34,6 +36,8 @@
 #include "shared/vxcc/interface/navigation/VXTrafficInterface.h"
 #include "shared/vxcc/overlays/traffic/TrafficRenderer.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/router/manager/RouteManager.h"
+#include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
 #include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
@@ -61,6 +65,8 @@ constexpr const char* kFlowGlob = "VxTraffic/*/*/*/*/";
 constexpr const char* kIncidentGlob = "VxIncidents/*/*/*/*/";
 // A route's points this near the closure's position run along the closed stretch.
 constexpr double kOnTheClosureMetres = 50.0;
+// A route element's tile id without the routing map's level bits.
+constexpr int32_t kRoutingTileIdMask = 0x3FFFF;
 
 std::atomic<int> refreshedCalls{0};
 void countRefreshed() {
@@ -379,6 +385,39 @@ TEST_F(TrafficMonacoInterfaceTest, ARouteWithFlowGoesAroundTheClosedStretchAndTa
   EXPECT_LT(nearestToClosure(through.routeId), kOnTheClosureMetres);
   EXPECT_GT(around.distance, through.distance)
       << "around " << around.distance << " m, through " << through.distance << " m";
+
+  // The route's segments take their flow from their tiles: the stretch's ones come back closed.
+  VX_SetTrafficRouting(2);
+  std::shared_ptr<CRoute> route;
+  ASSERT_TRUE(eventually([&] {
+    return VXEngineState::instance().routeManager->tryReadCurrentRoute(route) && route != nullptr;
+  }));
+  std::vector<SegmentTrafficQuery> queries;
+  {
+    std::shared_lock read(route->lock);
+    for (const RouteElement& element : route->elements) {
+      SegmentTrafficQuery query;
+      query.tileId = element.tileId & kRoutingTileIdMask;
+      query.segmentIndex = (element.segDir & 0x1FFF) >> 1;
+      query.direction = static_cast<uint8_t>(element.segDir & 1);
+      queries.push_back(query);
+    }
+  }
+  manager().annotateRouteItems(queries);
+  std::set<int32_t> closedSegments;
+  for (const Json::Value& segment : stretch["segments"]) {
+    closedSegments.insert(segment.asInt());
+  }
+  int closedOnRoute = 0;
+  for (const SegmentTrafficQuery& query : queries) {
+    if (query.tileId == stretch["tile"].asInt() && closedSegments.count(query.segmentIndex) != 0) {
+      ++closedOnRoute;
+      EXPECT_TRUE(query.found && !query.buckets.empty() &&
+                  query.buckets.back() == kTrafficBucketClosed)
+          << query.segmentIndex;
+    }
+  }
+  EXPECT_GT(closedOnRoute, 0);
 }
 
 }  // namespace
