@@ -128,8 +128,8 @@ bool findIncidentMarker(double x, double y, int32_t visibleOnly, VXTrafficIncide
   }
   // A tap during navigation finds only incidents on the followed route.
   const MapMatcher* matcher = presentMatcher();
-  const bool onRouteOnly = fromScreen && matcher != nullptr &&
-                           matcher->getNavigationMode() != MapMatcher::kNoNavigation;
+  const bool onRouteOnly =
+      fromScreen && matcher != nullptr && matcher->getNavigationMode() != MapMatcher::kNoNavigation;
   return state.customPoiLayer->getTrafficIncidentAt(view, &renderer->clusterLayer(), mercatorX,
                                                     mercatorY, visibleOnly == 1, incident, radius,
                                                     onRouteOnly, fromScreen);

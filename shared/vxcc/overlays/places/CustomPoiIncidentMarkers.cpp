@@ -36,10 +36,10 @@ void CustomPoiLayer::setIncidentZoomRange(bool enabled, int32_t minZoom) {
   setIncidentMinZoom(minZoom);
 }
 
-bool CustomPoiLayer::getTrafficIncidentAt(const VXViewState& view, ClusterLayer* clusters,
-                                          double x, double y, bool visibleOnly,
-                                          VXTrafficIncidentInfo& out, double radius,
-                                          bool onRouteOnly, bool clusterAware) const {
+bool CustomPoiLayer::getTrafficIncidentAt(const VXViewState& view, ClusterLayer* clusters, double x,
+                                          double y, bool visibleOnly, VXTrafficIncidentInfo& out,
+                                          double radius, bool onRouteOnly,
+                                          bool clusterAware) const {
   // The radius is in points; the view's scale is points per Mercator unit.
   if (!std::isfinite(x) || !std::isfinite(y) || std::isnan(radius) || !(view.scale > 0.0f)) {
     return false;

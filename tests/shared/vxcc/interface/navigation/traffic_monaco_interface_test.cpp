@@ -36,10 +36,10 @@
 #include "shared/vxcc/interface/navigation/VXTrafficInterface.h"
 #include "shared/vxcc/overlays/traffic/TrafficRenderer.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
+#include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/router/manager/RouteManager.h"
 #include "shared/vxcc/router/route/CRoute.h"
 #include "shared/vxcc/router/vocabulary/RouteMode.h"
-#include "shared/vxcc/render/MapRenderer.h"
 #include "shared/vxcc/state/VXEngineState.h"
 #include "shared/vxcc/style/StyleCollection.h"
 #include "shared/vxcc/style/StyleContent.h"
@@ -134,7 +134,9 @@ class TrafficMonacoInterfaceTest : public ScratchEngineTest {
     return static_cast<float>(table.at(static_cast<int32_t>(style.detailLevel())));
   }
   // What the frame asks for at `zoom` over the harbour.
-  static void requestHarbour(float zoom) { drawing().requestVisibleTraffic(harbourView(zoom), zoom); }
+  static void requestHarbour(float zoom) {
+    drawing().requestVisibleTraffic(harbourView(zoom), zoom);
+  }
 
   // Monaco's road tiles, as the manifest lists their flow.
   std::set<int32_t> roadTiles() const {
@@ -296,7 +298,8 @@ TEST_F(TrafficMonacoInterfaceTest, TheMatcherAsksForTrafficAroundAReportedPositi
       ++step;
     }
     return requestCounts() == wanted;
-  })) << service->requests().size() << " requests after " << step << " fixes";
+  })) << service->requests().size()
+      << " requests after " << step << " fixes";
 }
 
 TEST_F(TrafficMonacoInterfaceTest, FinalizingDuringDownloadsEndsEveryTrafficThread) {

@@ -71,17 +71,17 @@ TEST_F(CustomPoiIncidentsTest, TheNearestMarkerWithinTheRadiusIsFound) {
     double radius;
     int32_t id;
   } cases[] = {
-      {0.0, 0.0, false, 5.0, 1},    // on the marker
-      {9.0, 0.0, false, 5.0, 2},    // nearer the second marker
-      {9.0, 0.0, true, 5.0, 0},     // the second is not shown at zoom 15.5
-      {9.0, 0.0, true, 10.0, 1},    // so the first, 9 points away, is
-      {0.0, 24.0, false, 5.0, 0},   // nothing within 5 points
-      {0.0, 24.0, false, 7.0, 3},   // the third lies 6 points away
-      {0.0, 0.0, false, 0.0, 1},    // a zero radius still finds a marker right there
-      {0.0, 0.0, false, -3.0, 1},   // as does a negative one: the radius is squared
-      {0.0, 0.0, false, kNaN, 0},
+      {0.0, 0.0, false, 5.0, 1},       // on the marker
+      {9.0, 0.0, false, 5.0, 2},       // nearer the second marker
+      {9.0, 0.0, true, 5.0, 0},        // the second is not shown at zoom 15.5
+      {9.0, 0.0, true, 10.0, 1},       // so the first, 9 points away, is
+      {0.0, 24.0, false, 5.0, 0},      // nothing within 5 points
+      {0.0, 24.0, false, 7.0, 3},      // the third lies 6 points away
+      {0.0, 0.0, false, 0.0, 1},       // a zero radius still finds a marker right there
+      {0.0, 0.0, false, -3.0, 1},      // as does a negative one: the radius is squared
+      {0.0, 0.0, false, kNaN, 0},      // no radius at all
       {500.0, 500.0, false, kInf, 3},  // the nearest of all
-      {500.0, 500.0, false, 1e30, 3},
+      {500.0, 500.0, false, 1e30, 3},  // as with any radius reaching it
   };
   for (const auto& c : cases) {
     EXPECT_EQ(find(c.dx, c.dy, c.visibleOnly, c.radius), c.id)
