@@ -187,6 +187,12 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       }
       commandLine.routeHost = value;
       ++index;
+    } else if (argument == "--traffic-host") {
+      if (!isHostAndPort(value)) {
+        return invalid(commandLine, "--traffic-host needs HOST:PORT");
+      }
+      commandLine.trafficHost = value;
+      ++index;
     } else if (argument == "--guide" || argument == "--upload" || argument == "--media") {
       if (!isServiceAddress(value)) {
         return invalid(commandLine, std::string(argument) + " needs an http or https address");
@@ -291,6 +297,9 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
   if (!commandLine.routeHost.empty() && commandLine.action != CommandLine::Action::RouteDemo) {
     return invalid(commandLine, "--route-host goes with --route-demo");
   }
+  if (!commandLine.trafficHost.empty() && commandLine.action != CommandLine::Action::MapFrames) {
+    return invalid(commandLine, "--traffic-host goes with --map-frames");
+  }
   return commandLine;
 }
 
@@ -298,7 +307,7 @@ std::string_view usageText() {
   return "Usage: yonderpicks [--window] [--screen WxH@S] [--scale S] [service options]\n"
          "       yonderpicks --script FILE --screenshots DIR [--window [--stay]] [options]\n"
          "       yonderpicks --demo --out DIR [options]\n"
-         "       yonderpicks --map-frames VERSION --out DIR\n"
+         "       yonderpicks --map-frames VERSION --out DIR [--traffic-host HOST:PORT]\n"
          "       yonderpicks --routing-summary VERSION\n"
          "       yonderpicks --route-demo VERSION --out DIR [--route-host HOST:PORT]\n"
          "       yonderpicks --advice-demo VERSION --out DIR\n"
@@ -322,6 +331,10 @@ std::string_view usageText() {
          "  --map-frames VERSION\n"
          "                draw Monaco from the compiled map version folder VERSION at\n"
          "                640x960@2 and write the map-*.png pictures into DIR\n"
+         "  --traffic-host HOST:PORT\n"
+         "                with --map-frames, the traffic service whose live traffic the map\n"
+         "                switches on over Monaco, printed and dumped to\n"
+         "                DIR/traffic-monaco.txt\n"
          "  --routing-summary VERSION\n"
          "                print the router's view of the compiled map version folder VERSION:\n"
          "                its road tiles, segments, nodes, turn restrictions and marks, and\n"

@@ -19,7 +19,7 @@ struct CommandLine {
     Usage,            // --help: print how to use the program
     Launch,           // the guide on screen: a window, or a script run headless
     Demo,             // --demo --out DIR
-    MapFrames,        // --map-frames VERSION --out DIR
+    MapFrames,        // --map-frames VERSION --out DIR [--traffic-host HOST:PORT]
     RoutingSummary,   // --routing-summary VERSION
     RouteDemo,        // --route-demo VERSION --out DIR [--route-host HOST:PORT]
     AdviceDemo,       // --advice-demo VERSION --out DIR
@@ -41,6 +41,9 @@ struct CommandLine {
   // --route-host HOST:PORT: with --route-demo, the route server the demo route is also asked
   // of online and in hybrid mode.
   std::string routeHost;
+  // --traffic-host HOST:PORT: with --map-frames, the traffic service whose live traffic the
+  // map switches on.
+  std::string trafficHost;
   // --advice-demo VERSION: the compiled map version folder the demo route's advice is made on.
   std::filesystem::path adviceDemoVersion;
   // --script FILE --screenshots DIR: run the script, headless unless --window is given.

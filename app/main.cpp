@@ -60,8 +60,8 @@ int main(int argc, char* argv[]) {
     case CommandLine::Action::MapFrames:
       try {
         std::filesystem::create_directories(commandLine.outputFolder);
-        return runMapFramesDemo(commandLine.mapFramesVersion, commandLine.outputFolder, std::cout,
-                                std::cerr);
+        return runMapFramesDemo(commandLine.mapFramesVersion, commandLine.outputFolder,
+                                commandLine.trafficHost, std::cout, std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;

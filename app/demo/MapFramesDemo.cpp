@@ -19,6 +19,7 @@
 #include "app/demo/ShapesDemo.h"
 #include "app/demo/SkyDemo.h"
 #include "app/demo/TerrainDemo.h"
+#include "app/demo/TrafficDemo.h"
 #include "platform/appfolders/Bundle.h"
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
@@ -112,11 +113,19 @@ bool viewComplete() {
 }  // namespace
 
 int runMapFramesDemo(const std::filesystem::path& versionFolder,
-                     const std::filesystem::path& output, std::ostream& out, std::ostream& err) {
+                     const std::filesystem::path& output, const std::string& trafficHost,
+                     std::ostream& out, std::ostream& err) {
   namespace fs = std::filesystem;
   const fs::path scratch = output / "map-frames-data";
   // Terrain and the world's land come along with the version.
   if (!copyMapVersion(versionFolder, scratch, err)) {
+    return 1;
+  }
+  // The engine finds the traffic service through the version's record.
+  if (!trafficHost.empty() &&
+      !writeTrafficVersionList(scratch,
+                               static_cast<uint32_t>(std::stoul(versionFolder.filename().string())),
+                               trafficHost, err)) {
     return 1;
   }
   const auto& bundle = platform::Bundle::main();
@@ -292,6 +301,12 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
         << " ms, written by the engine to " << path.string() << '\n';
   }
   if (status == 0 && !writeCrossingPictures(output, out, err)) {
+    status = 1;
+  }
+  // Live traffic last: once switched off it stays off for the rest of the process.
+  if (status == 0 && !trafficHost.empty() &&
+      !writeTrafficDemo(gl, target.value(), kWidth, kHeight, trafficHost,
+                        output / "traffic-monaco.txt", out, err)) {
     status = 1;
   }
   gl.run([&target] { target = decltype(target)::failure("released"); });

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <string>
 
 // Draws Monaco through the engine's flat interface into an off-screen framebuffer of
 // 640 x 960 pixels at screen scale 2 and writes one picture per view into `output`:
@@ -17,8 +18,11 @@
 // drives in DATA/drives), then has the engine itself write two pictures of boxes around the
 // harbour drawn off screen, "offport-monaco-harbour.png" (1024 x 768) and
 // "offport-monaco-strip.png" (1200 x 300), and three crossing pictures of visual advice
-// (CrossingPicturesDemo.h). The engine runs on a scratch copy of the map version folder
-// `versionFolder` (removed again at the end), with the bundle's day style.
-// Answers the exit status.
+// (CrossingPicturesDemo.h). With a `trafficHost` ("HOST:PORT" of the traffic service), the
+// scratch copy's version list names that service and the last step switches live traffic on
+// over the harbour, prints what arrived and writes "traffic-monaco.txt" (TrafficDemo.h).
+// The engine runs on a scratch copy of the map version folder `versionFolder` (removed again
+// at the end), with the bundle's day style. Answers the exit status.
 int runMapFramesDemo(const std::filesystem::path& versionFolder,
-                     const std::filesystem::path& output, std::ostream& out, std::ostream& err);
+                     const std::filesystem::path& output, const std::string& trafficHost,
+                     std::ostream& out, std::ostream& err);

@@ -151,6 +151,20 @@ TEST(YonderpicksCommandLine, MapFramesNeedAVersionAndAnOutputFolder) {
             CommandLine::Action::Invalid);
 }
 
+TEST(YonderpicksCommandLine, MapFramesTakeATrafficHostThatGoesWithThemAlone) {
+  const auto commandLine =
+      parse({"--map-frames", "v", "--out", "o", "--traffic-host", "127.0.0.1:8080"});
+  EXPECT_EQ(commandLine.action, CommandLine::Action::MapFrames);
+  EXPECT_EQ(commandLine.trafficHost, "127.0.0.1:8080");
+  EXPECT_EQ(parse({"--map-frames", "v", "--out", "o"}).trafficHost, "");
+  for (const auto& arguments : std::vector<std::vector<const char*>>{
+           {"--map-frames", "v", "--out", "o", "--traffic-host", "http://127.0.0.1/"},
+           {"--map-frames", "v", "--out", "o", "--traffic-host"},
+           {"--route-demo", "v", "--out", "o", "--traffic-host", "127.0.0.1:1"}}) {
+    EXPECT_EQ(parse(arguments).action, CommandLine::Action::Invalid) << arguments.back();
+  }
+}
+
 TEST(YonderpicksCommandLine, TheRoutingSummaryTakesAVersionAndGoesAlone) {
   const auto commandLine = parse({"--routing-summary", "maps/v1/20150413"});
   EXPECT_EQ(commandLine.action, CommandLine::Action::RoutingSummary);
