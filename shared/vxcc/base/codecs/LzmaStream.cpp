@@ -40,7 +40,10 @@ struct DestinationWriter {
 SRes readSource(void* self, void* buffer, size_t* size) {
   MemoryStream& source = *static_cast<SourceReader*>(self)->source;
   const std::size_t count = std::min(*size, source.remaining());
-  std::memcpy(buffer, source.cursor(), count);
+  // An empty source has no bytes behind its cursor, which may then be null.
+  if (count > 0) {
+    std::memcpy(buffer, source.cursor(), count);
+  }
   source.setPosition(source.position() + count);
   *size = count;
   return SZ_OK;

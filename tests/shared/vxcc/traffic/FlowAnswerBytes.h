@@ -30,9 +30,7 @@ inline std::vector<uint8_t> payload(int32_t timestamp, const std::vector<uint8_t
 inline std::vector<uint8_t> container(const std::vector<uint8_t>& bytes) {
   MemoryStream packed(1024);
   auto length = static_cast<uint32_t>(bytes.size());
-  // The encoder reads from a valid address even when there is nothing to read.
-  static const uint8_t kNothing = 0;
-  if (!lzmaCompressBuffer(bytes.empty() ? &kNothing : bytes.data(), length, packed)) {
+  if (!lzmaCompressBuffer(bytes.data(), length, packed)) {
     return {};
   }
   return {packed.start(), packed.start() + packed.size()};

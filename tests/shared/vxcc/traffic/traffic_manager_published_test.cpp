@@ -52,8 +52,9 @@ TEST(PublishedTrafficManagerTest, MapDataReachesTheManagersDisplayFlowThroughIts
 
   manager->setDisplayMode(2);
   std::vector<uint32_t> changedTiles;
-  manager->mergeFlowRecords({TrafficSegmentRecord{.tileId = 7, .segmentIndex = 3, .speed = 40}},
-                            changedTiles);
+  const TrafficSegmentRecord record{
+      .tileId = 7, .segmentIndex = 3, .splits = {}, .buckets = {}, .speed = 40};
+  manager->mergeFlowRecords({record}, changedTiles);
   const std::shared_ptr<const TileTrafficInfo> held = manager->getFlowTileForDisplay(7);
   ASSERT_NE(held, nullptr);
   // Every zoom is answered with the same tile.

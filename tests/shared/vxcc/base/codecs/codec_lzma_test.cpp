@@ -35,6 +35,17 @@ bool expand(const std::string& container, std::string& data) {
   return ok;
 }
 
+// An empty vector hands over a null address with its length of 0.
+TEST(LzmaBuffer, NothingAtANullAddressRoundTripsToNothing) {
+  MemoryStream packed(16);
+  uint32_t length = 0;
+  ASSERT_TRUE(lzmaCompressBuffer(nullptr, length, packed));
+  std::string back = "x";
+  EXPECT_TRUE(expand(std::string(reinterpret_cast<const char*>(packed.start()), packed.size()),
+                     back));
+  EXPECT_TRUE(back.empty());
+}
+
 TEST(LzmaBuffer, SmallAndLargeInputsRoundTripBehindTheFixedHeader) {
   const std::string monaco = readMonacoExtract();
   ASSERT_EQ(monaco.size(), 1759101u) << "the Monaco extract is missing";
