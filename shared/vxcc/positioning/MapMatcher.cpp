@@ -388,13 +388,19 @@ void MapMatcher::getNearestRoutePointIndex(MercatorPosition& point, int32_t* ind
 }
 
 void MapMatcher::attachToTrafficManager() {
-  std::lock_guard guard(trafficMutex_);
-  if (trafficManager_ != nullptr) {
-    return;
+  std::shared_ptr<RoutingTrafficSource> source;
+  {
+    std::lock_guard guard(trafficMutex_);
+    if (trafficManager_ != nullptr) {
+      return;
+    }
+    trafficManager_ = runningRoutingTrafficSource();
+    source = trafficManager_;
   }
-  trafficManager_ = runningRoutingTrafficSource();
-  if (trafficManager_ != nullptr) {
-    trafficManager_->addRoutingObserver(this);
+  // Outside the mutex: the source tells its observers under its own lock, and an update asks
+  // whether the matcher is attached.
+  if (source != nullptr) {
+    source->addRoutingObserver(this);
   }
 }
 
