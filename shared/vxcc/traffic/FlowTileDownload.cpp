@@ -47,8 +47,8 @@ bool TrafficManager::buildTileUrl(const TrafficTileEntry& request, std::string& 
   return true;
 }
 
-int32_t TrafficManager::downloadFlowTile(const TrafficTileEntry& request,
-                                         std::vector<uint32_t>& changedTiles, int32_t& timestamp) {
+int32_t TrafficManager::fetchTileAnswer(const TrafficTileEntry& request, TrafficAnswerKind kind,
+                                        std::unique_ptr<MemoryStream>& body) {
   if (!trafficConnectionAvailable()) {
     return kTrafficTileNotDone;
   }
@@ -57,8 +57,13 @@ int32_t TrafficManager::downloadFlowTile(const TrafficTileEntry& request,
     return kTrafficTileNotDone;
   }
   engineLog(EngineLogModule::TrafficManager, "%s\n", url.c_str());
+  return fetchTrafficAnswer(url, kind, body);
+}
+
+int32_t TrafficManager::downloadFlowTile(const TrafficTileEntry& request,
+                                         std::vector<uint32_t>& changedTiles, int32_t& timestamp) {
   std::unique_ptr<MemoryStream> body;
-  const int32_t fetched = fetchTrafficAnswer(url, TrafficAnswerKind::kFlow, body);
+  const int32_t fetched = fetchTileAnswer(request, TrafficAnswerKind::kFlow, body);
   if (fetched != kTrafficTileDone) {
     return fetched;
   }

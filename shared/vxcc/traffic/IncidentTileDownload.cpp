@@ -17,16 +17,8 @@
 int32_t TrafficManager::downloadIncidentTile(const TrafficTileEntry& request) {
   engineLog(EngineLogModule::TrafficManager, "DldIncidents tile %d fc %d...\n", request.tileId,
             request.fc);
-  if (!trafficConnectionAvailable()) {
-    return kTrafficTileNotDone;
-  }
-  std::string url;
-  if (!buildTileUrl(request, url) || stopRequested()) {
-    return kTrafficTileNotDone;
-  }
-  engineLog(EngineLogModule::TrafficManager, "%s\n", url.c_str());
   std::unique_ptr<MemoryStream> body;
-  const int32_t fetched = fetchTrafficAnswer(url, TrafficAnswerKind::kIncidents, body);
+  const int32_t fetched = fetchTileAnswer(request, TrafficAnswerKind::kIncidents, body);
   if (fetched != kTrafficTileDone) {
     return fetched;
   }

@@ -18,6 +18,7 @@
 #include "shared/vxcc/traffic/Incident.h"
 #include "shared/vxcc/traffic/IncidentTileContent.h"
 #include "shared/vxcc/traffic/RoutingTrafficSource.h"
+#include "shared/vxcc/traffic/TrafficAnswerFetch.h"
 #include "shared/vxcc/traffic/TrafficSegmentRecord.h"
 #include "shared/vxcc/traffic/TrafficTileEntry.h"
 #include "shared/vxcc/traffic/TrafficTiming.h"
@@ -180,6 +181,10 @@ class TrafficManager : public RoutingTrafficSource {
                            int32_t& timestamp);
   // The whole address of a tile; false without a loaded map version or service address.
   bool buildTileUrl(const TrafficTileEntry& request, std::string& url);
+  // The tile's answer body from the service: 0 with the body, 1 when offline, without an
+  // address or stopping, else the fetch's failure.
+  int32_t fetchTileAnswer(const TrafficTileEntry& request, TrafficAnswerKind kind,
+                          std::unique_ptr<MemoryStream>& body);
   // Merges decoded records into their flow tiles and publishes new tile objects; the ids of
   // the tiles written are appended to `changedTiles`.
   void mergeFlowRecords(const std::vector<TrafficSegmentRecord>& records,
