@@ -191,7 +191,7 @@ class TSRoutingService : public std::enable_shared_from_this<TSRoutingService> {
   float defaultNavigationZoomLevel() const;
 
   static void reroutingReport();
-  static void fcdTripStartedReport(const char* tripID);
+  static void fcdTripStartedReport(const std::string& tripID);
 
   // Floating-car data is switched on when the kit starts.
   static inline std::atomic<bool> fcdEnabled_{true};

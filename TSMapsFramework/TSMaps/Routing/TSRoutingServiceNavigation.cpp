@@ -342,6 +342,6 @@ void TSRoutingService::reroutingReport() {
   sharedInstance()->notifyReroutingStarted();
 }
 
-void TSRoutingService::fcdTripStartedReport(const char* tripID) {
-  sharedInstance()->notifyFCDIDWasComputed(tripID != nullptr ? tripID : "");
+void TSRoutingService::fcdTripStartedReport(const std::string& tripID) {
+  sharedInstance()->notifyFCDIDWasComputed(tripID);
 }

@@ -1,8 +1,13 @@
 #include "shared/vxcc/fcd/FcdCollector.h"
 
+#include <utility>
+
 FcdCollector::FcdCollector(const VXFcdInitParams& parameters, bool privacyEnabled,
-                           std::chrono::milliseconds waitTime)
-    : parameters_(parameters), privacyEnabled_(privacyEnabled), thread_("fcd", waitTime, nullptr) {
+                           std::chrono::milliseconds waitTime, FcdSeams seams)
+    : seams_(std::move(seams)),
+      recorder_(parameters, seams_),
+      privacyEnabled_(privacyEnabled),
+      thread_("fcd", waitTime, nullptr) {
   thread_.start();
 }
 
@@ -12,21 +17,13 @@ FcdCollector::~FcdCollector() {
 
 void FcdCollector::setOnline(bool online) {
   std::lock_guard guard(mutex_);
-  {
-    std::lock_guard recorderGuard(recorderMutex_);
-    online_ = online;
-  }
-  if (online) {
-    forceSend_ = true;
-  }
+  recorder_.setOnline(online);
+  forceSend_ = online;
 }
 
 void FcdCollector::shutdown() {
+  recorder_.setOnline(false);
   std::lock_guard guard(mutex_);
-  {
-    std::lock_guard recorderGuard(recorderMutex_);
-    online_ = false;
-  }
   state_ = kStopped;
 }
 
@@ -35,13 +32,11 @@ void FcdCollector::stopThread() {
 }
 
 void FcdCollector::setServerUrl(const std::string& url) {
-  std::lock_guard recorderGuard(recorderMutex_);
-  parameters_.serverUrl = url;
+  recorder_.setServerUrl(url);
 }
 
 void FcdCollector::setDeviceOrientation(int32_t orientation) {
-  std::lock_guard recorderGuard(recorderMutex_);
-  parameters_.device.orientation = orientation;
+  recorder_.setDeviceOrientation(orientation);
 }
 
 FcdCollector::FcdState FcdCollector::state() {
@@ -50,8 +45,7 @@ FcdCollector::FcdState FcdCollector::state() {
 }
 
 bool FcdCollector::online() {
-  std::lock_guard recorderGuard(recorderMutex_);
-  return online_;
+  return recorder_.online();
 }
 
 bool FcdCollector::forceSend() {
@@ -60,6 +54,5 @@ bool FcdCollector::forceSend() {
 }
 
 VXFcdInitParams FcdCollector::parameters() {
-  std::lock_guard recorderGuard(recorderMutex_);
-  return parameters_;
+  return recorder_.parameters();
 }

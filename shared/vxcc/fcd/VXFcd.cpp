@@ -14,7 +14,7 @@ constexpr std::chrono::milliseconds kCollectorWait{1000};
 struct FcdModule {
   std::recursive_mutex mutex;
   VXFcdInitParams parameters;
-  FcdCollector* collector = nullptr;
+  std::shared_ptr<FcdCollector> collector;
 };
 
 FcdModule& module() {
@@ -29,8 +29,7 @@ void VXFcd_SetParameters(const VXFcdInitParams& parameters) {
   FcdModule& fcd = module();
   std::lock_guard guard(fcd.mutex);
   fcd.parameters = parameters;
-  delete fcd.collector;
-  fcd.collector = nullptr;
+  fcd.collector.reset();
   VXFcd_Initialize();
   ServerSettings::setFcdBaseUrl(parameters.serverUrl);
   UpdateFcdUrl();
@@ -42,7 +41,7 @@ int VXFcd_Initialize() {
   FcdModule& fcd = module();
   std::lock_guard guard(fcd.mutex);
   if (fcd.collector == nullptr) {
-    fcd.collector = new FcdCollector(fcd.parameters, true, kCollectorWait);
+    fcd.collector = std::make_shared<FcdCollector>(fcd.parameters, true, kCollectorWait);
   }
   return 1;
 }
@@ -113,11 +112,10 @@ void VXFcd_Finalize() {
 void VXFcd_Destroy() {
   FcdModule& fcd = module();
   std::lock_guard guard(fcd.mutex);
-  delete fcd.collector;
-  fcd.collector = nullptr;
+  fcd.collector.reset();
 }
 
-FcdCollector* VXFcd_Collector() {
+std::shared_ptr<FcdCollector> VXFcd_Collector() {
   FcdModule& fcd = module();
   std::lock_guard guard(fcd.mutex);
   return fcd.collector;

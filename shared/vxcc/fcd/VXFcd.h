@@ -1,12 +1,17 @@
 #pragma once
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "shared/vxcc/fcd/FcdCollector.h"
+#include "shared/vxcc/fcd/FcdSeams.h"
 #include "shared/vxcc/fcd/VxFcdSamples.h"
 #include "shared/vxcc/state/VXInitParameters.h"
 
-// The floating-car-data module: one parameter record and at most one collector.
+// The floating-car-data module: one parameter record and at most one collector, held by a
+// shared handle so a sample arriving while the collector is replaced never reaches freed
+// memory.
 
 // Takes the record and builds a fresh collector, dropping any earlier one.
 void VXFcd_SetParameters(const VXFcdInitParams& parameters);
@@ -31,4 +36,10 @@ void VXFcd_Finalize();
 // VXFcd_Initialize builds anew from the kept parameters.
 void VXFcd_Destroy();
 // The collector, or null; for the engine's own checks.
-FcdCollector* VXFcd_Collector();
+std::shared_ptr<FcdCollector> VXFcd_Collector();
+// The clock, generator and thread wait of every collector built from now on; the
+// engine's checks replace the system's with their own.
+void VXFcd_UseSeams(FcdSeams seams, std::chrono::milliseconds waitTime);
+
+// The map matcher calls it on every location update: it reads the clock and nothing else.
+int fcdMatcherHook();

@@ -28,4 +28,18 @@ struct BarometerData {
   float time = 0.0f;
 };
 
+// No sensor of this system produces these; chunks and packets carry them because the
+// upload format has a place for them.
+struct Acceleration {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  // Uploaded truncated to whole numbers.
+  float fourth = 0.0f;
+  float fifth = 0.0f;
+  float sixth = 0.0f;
+  // Seconds since the trip start.
+  float time = 0.0f;
+};
+
 }  // namespace VxFcd

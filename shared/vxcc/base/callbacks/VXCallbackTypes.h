@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Function types of the callback slots; the setter and every invoker of a slot use
 // the same type. Slot 27's type lives with the registry, which the HTTP client fills.
@@ -19,7 +20,7 @@ using VXMetadataReadyCallback = void (*)(int version);
 // Slot 13: the new GPS accuracy level (1 poor, 2 medium, 3 good).
 using VXGpsAccuracyChangedCallback = void (*)(int level);
 // Slot 16: the id of the floating-car-data trip that just started.
-using VXFcdTripStartedCallback = void (*)(const char* tripId);
+using VXFcdTripStartedCallback = void (*)(const std::string& tripId);
 // Slot 26: the server-like JSON answer and the integer route management passes with it.
 using VXServerLikeComputationCompleteCallback = void (*)(const char* answer, int value);
 // Slot 28: a view animation of `channel` (1 centre, 2 zoom, 4 rotation, 8 heading)
@@ -37,6 +38,8 @@ using VXRouteCompleteCallback = void (*)(int code, int routeId, int distance, in
 // Slot 9: the box of the reachable area just computed, minimum x, minimum y, maximum x,
 // maximum y in Mercator units; all 0 when it failed.
 using VXDriveHullCompleteCallback = void (*)(const int* box);
+// Slot 23: whether the floating-car-data recorder's upload was accepted.
+using VXFcdRecorderCallback = void (*)(bool sent);
 
 inline constexpr std::size_t kAllRoutesCompletedSlot = 0;
 inline constexpr std::size_t kNeedOnlineConnectionSlot = 1;
@@ -52,6 +55,8 @@ inline constexpr std::size_t kOnlineRouteComputationHangingSlot = 10;
 inline constexpr std::size_t kMetadataIsReadySlot = 11;
 inline constexpr std::size_t kGpsAccuracyChangedSlot = 13;
 inline constexpr std::size_t kFcdTripStartedSlot = 16;
+// Engine-internal: no interface setter reaches it.
+inline constexpr std::size_t kFcdRecorderSlot = 23;
 inline constexpr std::size_t kServerLikeComputationCompleteSlot = 26;
 inline constexpr std::size_t kAnimationsFinishedSlot = 28;
 inline constexpr std::size_t kTerrainTileForPositionDownloadedSlot = 29;

@@ -390,6 +390,25 @@ bool copyFileViaTemp(const std::string& source, const std::string& target) {
   return rename(temporary.c_str(), target.c_str()) == 0;
 }
 
+bool writeFileAtomically(const std::string& target, std::string_view bytes) {
+  const std::string temporary = target + kTempSuffix;
+  // A planted link at the temporary name must not redirect the write.
+  const int fd = ::open(temporary.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW,
+                        0666);
+  if (fd < 0) {
+    engineLogError(EngineLogModule::Core, "open(%s)", temporary.c_str());
+    return false;
+  }
+  const bool written = bytes.empty() || writeAll(fd, bytes.data(), bytes.size());
+  const bool closed = close(fd) == 0;
+  if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
+    engineLogError(EngineLogModule::Core, "write(%s)", temporary.c_str());
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool moveFile(const std::string& source, const std::string& target) {
   if (rename(source.c_str(), target.c_str()) == 0) {
     return true;

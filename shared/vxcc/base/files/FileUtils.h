@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // File system helpers over "/"-separated byte-string paths. Failures of the system are
@@ -61,6 +62,9 @@ bool copyFile(const std::string& source, const std::string& target);
 // Copies to "<target>.tstmp", then renames that onto the target, so the target holds either
 // its old or its complete new content.
 bool copyFileViaTemp(const std::string& source, const std::string& target);
+// Writes the bytes to "<target>.tstmp" and renames that onto the target: false, with no
+// temporary file left and the target untouched, when they cannot be written completely.
+bool writeFileAtomically(const std::string& target, std::string_view bytes);
 // Rename, else copy through a temporary file and unlink the source.
 bool moveFile(const std::string& source, const std::string& target);
 // Moves the contents of sourceFolder into targetParent/<last name of sourceFolder>. True

@@ -14,7 +14,7 @@ TEST(FcdModuleTest, ParametersBuildAFreshCollectorThatFinalisationStops) {
   parameters.device.orientation = 3;
   VXFcd_SetParameters(parameters);
   ASSERT_TRUE(VXFcd_IsInitialized());
-  FcdCollector* first = VXFcd_Collector();
+  std::shared_ptr<FcdCollector> first = VXFcd_Collector();
   EXPECT_TRUE(first->threadRunning());
   EXPECT_TRUE(first->privacyEnabled());
   EXPECT_EQ(first->parameters().serverUrl, ServerSettings::getFcdBaseUrl());
@@ -27,7 +27,7 @@ TEST(FcdModuleTest, ParametersBuildAFreshCollectorThatFinalisationStops) {
   EXPECT_FALSE(first->online());
 
   VXFcd_SetParameters(parameters);
-  FcdCollector* second = VXFcd_Collector();
+  std::shared_ptr<FcdCollector> second = VXFcd_Collector();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->state(), FcdCollector::kInit);
 

@@ -94,7 +94,7 @@ TEST_F(KitSupportInterfaceTest, PlaceViewStateSetsTheBuilderBits) {
 
 TEST_F(KitSupportInterfaceTest, EnablingFloatingCarDataKeepsOneCollector) {
   start();
-  FcdCollector* collector = VXFcd_Collector();
+  std::shared_ptr<FcdCollector> collector = VXFcd_Collector();
   ASSERT_NE(collector, nullptr);
   EXPECT_EQ(VX_EnableFcd(1), 1);
   EXPECT_EQ(VX_EnableFcd(1), 1);

@@ -13,7 +13,7 @@ namespace {
 
 std::string startedTrip;
 
-void onTripStarted(const char* tripId) {
+void onTripStarted(const std::string& tripId) {
   startedTrip = tripId;
 }
 
