@@ -15,9 +15,10 @@ LoopbackListener::~LoopbackListener() {
   stop();
 }
 
-bool LoopbackListener::start(const std::string& address, Handler handler) {
+bool LoopbackListener::start(const std::string& address, Handler handler, uint16_t port) {
   sockaddr_in bound{};
   bound.sin_family = AF_INET;
+  bound.sin_port = htons(port);
   if (inet_pton(AF_INET, address.c_str(), &bound.sin_addr) != 1 ||
       (ntohl(bound.sin_addr.s_addr) >> 24) != 127) {
     return false;

@@ -28,9 +28,9 @@ class LoopbackListener {
   LoopbackListener(const LoopbackListener&) = delete;
   LoopbackListener& operator=(const LoopbackListener&) = delete;
 
-  // Binds `address` (e.g. "127.0.0.2") on an ephemeral port and starts accepting. False
-  // when the address is not a loopback address or cannot be bound.
-  bool start(const std::string& address, Handler handler);
+  // Binds `address` (e.g. "127.0.0.2") on `port` (0: an ephemeral one) and starts
+  // accepting. False when the address is not a loopback address or cannot be bound.
+  bool start(const std::string& address, Handler handler, uint16_t port = 0);
   // Closes the listening socket, shuts every open connection down and joins all threads.
   // The port is closed afterwards.
   void stop();
