@@ -11,29 +11,6 @@
 #include "shared/vxcc/fcd/TripPrivacyFilter.h"
 #include "shared/vxcc/fcd/VXFcd.h"
 
-// ---- filter: FcdSeams.cpp, TripPrivacyFilter.cpp, FcdChunkCut.cpp
-FcdSeams systemFcdSeams() {
-  return FcdSeams{[] { return int64_t{0}; }, [](int low, int) { return low; }};
-}
-TripPrivacyFilter::TripPrivacyFilter(bool, const FcdSeams&) {}
-TripPrivacyFilter::TripPrivacyFilter() = default;
-void TripPrivacyFilter::acknowledgePosition(const VxFcd::Location&) {}
-int TripPrivacyFilter::indexAchievedAtEndForLength(const VxFcd::Location&, VxFcd::Location&,
-                                                   const VxFcd::Location&, int, double&,
-                                                   double&, int&) {
-  return kNotYet;
-}
-void TripPrivacyFilter::cutEnd(std::vector<VxFcd::Location>&,
-                               std::vector<VxFcd::Location>&) const {}
-double fcdGroundDistance(double, double, double, double) {
-  return 0.0;
-}
-double fcdBearing(const VxFcd::Location&, const VxFcd::Location&) {
-  return 0.0;
-}
-void FcdChunkLists::clear() {}
-void cutChunk(FcdChunkLists&, const TripPrivacyFilter&) {}
-
 // ---- packet: FcdPacket.cpp, FcdPacketUpload.cpp, FcdPacketFile.cpp
 std::shared_ptr<FcdPacket> FcdPacket::build(const FcdTrip&, int32_t, bool,
                                             const VXFcdInitParams&, const FcdCollectedData&) {
