@@ -72,11 +72,16 @@ class FcdCollector {
   void startRecordingRoutine();
   void recordRoutine();
   bool forceSendCachedData();
+  // The thread's state change, made only when the state is still `from`: a shutdown that
+  // came in between stays Stopped.
+  void advanceState(FcdState from, FcdState to);
   // Cuts a chunk and hands what it sends to the recorder; a chunk without positions is
-  // dropped with one log line.
-  void prepareAndSendRecordedData(bool finalChunk);
-  // True when strictly more than the interval has passed since the last interval time.
-  bool intervalExpired(int64_t now, int32_t interval);
+  // dropped with one log line. Every chunk, the final one too, keeps its end-zone tail in
+  // the recording list, so what stays after the final chunk is never sent.
+  void prepareAndSendRecordedData();
+  // True when strictly more than the interval has passed since the last interval time;
+  // a clock that went back before it expires nothing. Under mutex_.
+  bool intervalExpired(int64_t now, int32_t interval) const;
   std::string currentTripId();
   int64_t now() const { return seams_.nowMicros(); }
 

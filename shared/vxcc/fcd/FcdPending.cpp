@@ -89,23 +89,6 @@ bool fcdUrlHasHost(const std::string&) {
   return false;
 }
 
-// ---- collector: FcdCollector.cpp
-std::string FcdCollector::startTrip(int32_t, int32_t) {
-  return {};
-}
-void FcdCollector::stopTrip() {}
-void FcdCollector::addPosition(VxFcd::Location) {}
-void FcdCollector::addBarometerData(VxFcd::BarometerData) {}
-void FcdCollector::step() {}
-FcdTrip FcdCollector::trip() {
-  std::lock_guard guard(mutex_);
-  return trip_;
-}
-FcdChunkLists FcdCollector::lists() {
-  std::lock_guard guard(mutex_);
-  return lists_;
-}
-
 // ---- flat: VXFcd.cpp
 void VXFcd_UseSeams(FcdSeams, std::chrono::milliseconds) {}
 int fcdMatcherHook() {
