@@ -10,6 +10,8 @@
 // each trip's next chunk id.
 struct FcdCacheIndex {
   static constexpr const char* kFileName = "meta";
+  // At most this many file entries are kept, so an index of any length builds little.
+  static constexpr std::size_t kMaxFiles = 512;
 
   std::map<std::string, std::vector<std::string>> tripFiles;
   std::map<std::string, int32_t> chunkCounters;
@@ -30,3 +32,6 @@ struct FcdCacheIndex {
 bool isFcdCacheFileName(std::string_view name);
 // Removes the regular file `name` directly in the folder; never a folder or a link target.
 bool removeFcdCacheFile(const std::string& folder, const std::string& name);
+// The size of the regular file `name` directly in the folder (links are not followed), -1
+// for anything else.
+int64_t fcdCacheFileSize(const std::string& folder, const std::string& name);

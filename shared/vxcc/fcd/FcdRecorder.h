@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "shared/vxcc/fcd/FcdCacheIndex.h"
 #include "shared/vxcc/fcd/FcdPacket.h"
@@ -19,7 +20,7 @@ class FcdRecorder {
  public:
   // The cache's bound: writing past it first deletes the oldest files.
   static constexpr int64_t kMaxCacheBytes = 4 * 1024 * 1024;
-  static constexpr std::size_t kMaxCacheFiles = 512;
+  static constexpr std::size_t kMaxCacheFiles = FcdCacheIndex::kMaxFiles;
   // Compaction merges neighbouring files while their sizes sum to at most this.
   static constexpr int64_t kCompactedFileBytes = 32768;
   // Cached packets go out with chunk ids from counter + this.
@@ -52,6 +53,9 @@ class FcdRecorder {
   bool sendPacket(const std::shared_ptr<FcdPacket>& packet);
   void writePacketToCache(const std::string& tripId, const FcdPacket& packet);
   void compactCacheForTrip(const std::string& tripId, std::vector<std::string>& files);
+  // Merges a group of two or more files into one new file appended to `compacted`.
+  void compactGroup(const std::string& tripId, const std::vector<std::string>& group,
+                    std::vector<std::string>& compacted);
   void cleanCache(const std::string& currentTripId);
   void updateCacheMeta();
   std::string uniqueFileName();
@@ -60,6 +64,10 @@ class FcdRecorder {
   void makeRoomInCache(const std::string& currentTripId, int64_t incomingBytes);
   // False, with "No FCD server address" logged once per trip, when serverUrl has no host.
   bool hasServerAddress(const std::string& tripId);
+  // The packet of the cache file `name`, or null.
+  std::shared_ptr<FcdPacket> readCachedPacket(const std::string& tripId, int32_t chunkId,
+                                              const std::string& name);
+  int64_t nowSeconds() const;
 
   FcdSeams seams_;
   std::string cacheFolder_;
