@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "shared/vxcc/base/http/HttpManager.h"
+#include "shared/vxcc/base/projection/Mercator.h"
 #include "shared/vxcc/fcd/FcdCacheIndex.h"
 #include "shared/vxcc/fcd/VXFcd.h"
 #include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
@@ -56,14 +57,7 @@ struct DriveFix {
 };
 
 double metresBetween(const Place& a, const Place& b) {
-  constexpr double kEarthRadius = 6371000.0;
-  constexpr double kRadians = M_PI / 180.0;
-  const double dLatitude = (b.latitude - a.latitude) * kRadians;
-  const double dLongitude = (b.longitude - a.longitude) * kRadians;
-  const double h = std::sin(dLatitude / 2) * std::sin(dLatitude / 2) +
-                   std::cos(a.latitude * kRadians) * std::cos(b.latitude * kRadians) *
-                       std::sin(dLongitude / 2) * std::sin(dLongitude / 2);
-  return 2.0 * kEarthRadius * std::asin(std::sqrt(std::min(1.0, h)));
+  return greatCircleMetresOfDegrees(a.longitude, a.latitude, b.longitude, b.latitude);
 }
 
 std::vector<DriveFix> readDrive(const std::string& name) {
