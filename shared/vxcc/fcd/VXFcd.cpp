@@ -1,9 +1,10 @@
 #include "shared/vxcc/fcd/VXFcd.h"
 
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "shared/vxcc/base/http/ServerSettings.h"
-#include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/base/log/VXApiLog.h"
 
 namespace {
@@ -11,10 +12,16 @@ namespace {
 constexpr std::chrono::milliseconds kCollectorWait{1000};
 
 // Never destroyed: exit-time finalisation may still reach the module.
+// The mutex guards the fields only: whoever calls into a collector takes a copy of the
+// handle and lets the mutex go first, so a slow collector never holds up the module, and a
+// collector replaced meanwhile lives on, stopped, until its last caller is done with it.
 struct FcdModule {
-  std::recursive_mutex mutex;
+  std::mutex mutex;
   VXFcdInitParams parameters;
   std::shared_ptr<FcdCollector> collector;
+  // What the engine's checks give in place of the system's clock and generator.
+  std::optional<FcdSeams> seams;
+  std::chrono::milliseconds waitTime = kCollectorWait;
 };
 
 FcdModule& module() {
@@ -22,14 +29,40 @@ FcdModule& module() {
   return *fcd;
 }
 
+std::shared_ptr<FcdCollector> currentCollector() {
+  FcdModule& fcd = module();
+  std::lock_guard guard(fcd.mutex);
+  return fcd.collector;
+}
+
+std::shared_ptr<FcdCollector> takeCollector() {
+  FcdModule& fcd = module();
+  std::lock_guard guard(fcd.mutex);
+  return std::exchange(fcd.collector, nullptr);
+}
+
+// Offline, Stopped and its thread joined; callers still holding a copy reach a collector
+// that refuses their samples.
+void stopCollector(FcdCollector& collector) {
+  collector.shutdown();
+  collector.stopThread();
+}
+
 }  // namespace
 
 void VXFcd_SetParameters(const VXFcdInitParams& parameters) {
-  engineLog(EngineLogModule::Fcd, "VXFcd_SetParameters");
-  FcdModule& fcd = module();
-  std::lock_guard guard(fcd.mutex);
-  fcd.parameters = parameters;
-  fcd.collector.reset();
+  vxApiLog("VXFcd_SetParameters");
+  std::shared_ptr<FcdCollector> previous;
+  {
+    FcdModule& fcd = module();
+    std::lock_guard guard(fcd.mutex);
+    fcd.parameters = parameters;
+    previous = std::exchange(fcd.collector, nullptr);
+  }
+  if (previous != nullptr) {
+    stopCollector(*previous);
+  }
+  previous.reset();
   VXFcd_Initialize();
   ServerSettings::setFcdBaseUrl(parameters.serverUrl);
   UpdateFcdUrl();
@@ -37,24 +70,26 @@ void VXFcd_SetParameters(const VXFcdInitParams& parameters) {
 }
 
 int VXFcd_Initialize() {
-  engineLog(EngineLogModule::Fcd, "VXFcd_Initialize");
+  vxApiLog("VXFcd_Initialize");
   FcdModule& fcd = module();
   std::lock_guard guard(fcd.mutex);
   if (fcd.collector == nullptr) {
-    fcd.collector = std::make_shared<FcdCollector>(fcd.parameters, true, kCollectorWait);
+    fcd.collector = std::make_shared<FcdCollector>(
+        fcd.parameters, true, fcd.waitTime, fcd.seams ? *fcd.seams : systemFcdSeams());
   }
   return 1;
 }
 
 bool VXFcd_IsInitialized() {
-  FcdModule& fcd = module();
-  std::lock_guard guard(fcd.mutex);
-  return fcd.collector != nullptr;
+  vxApiLog("VXFcd_IsInitialized");
+  return currentCollector() != nullptr;
 }
 
 void UpdateFcdUrl() {
-  engineLog(EngineLogModule::Fcd, "UpdateFcdUrl");
+  vxApiLog("UpdateFcdUrl");
   FcdModule& fcd = module();
+  // Held while the recorder takes the address, so that two updates reach the record and
+  // the recorder in the same order.
   std::lock_guard guard(fcd.mutex);
   fcd.parameters.serverUrl = ServerSettings::getFcdBaseUrl();
   if (fcd.collector != nullptr) {
@@ -63,16 +98,14 @@ void UpdateFcdUrl() {
 }
 
 void VXFcd_SetOnline(int online) {
-  engineLog(EngineLogModule::Fcd, "VXFcd_SetOnline %d", online);
-  FcdModule& fcd = module();
-  std::lock_guard guard(fcd.mutex);
-  if (fcd.collector != nullptr) {
-    fcd.collector->setOnline(online != 0);
+  vxApiLog("VXFcd_SetOnline %d", online);
+  if (const std::shared_ptr<FcdCollector> collector = currentCollector()) {
+    collector->setOnline(online != 0);
   }
 }
 
 void VXFcd_SetDeviceOrientation(int orientation) {
-  engineLog(EngineLogModule::Fcd, "VXFcd_SetDeviceOrientation");
+  vxApiLog("VXFcd_SetDeviceOrientation");
   FcdModule& fcd = module();
   std::lock_guard guard(fcd.mutex);
   fcd.parameters.device.orientation = orientation;
@@ -81,42 +114,78 @@ void VXFcd_SetDeviceOrientation(int orientation) {
   }
 }
 
-void VXFcd_StartTrip(int navigationMode, int /*routeMode*/, std::string* /*tripId*/) {
+void VXFcd_StartTrip(int navigationMode, int routeMode, std::string* tripId) {
   vxApiLog("VXFcd_StartTrip %d", navigationMode);
+  const std::shared_ptr<FcdCollector> collector = currentCollector();
+  if (collector == nullptr) {
+    return;
+  }
+  std::string started = collector->startTrip(navigationMode, routeMode);
+  if (tripId != nullptr) {
+    *tripId = std::move(started);
+  }
 }
 
 int VXFcd_StopTrip() {
   vxApiLog("VXFcd_StopTrip");
-  return VXFcd_IsInitialized() ? 1 : 0;
+  const std::shared_ptr<FcdCollector> collector = currentCollector();
+  if (collector == nullptr) {
+    return 0;
+  }
+  collector->stopTrip();
+  return 1;
 }
 
-int VXFcd_AddPosition(const VxFcd::Location* /*location*/) {
+int VXFcd_AddPosition(const VxFcd::Location* location) {
   vxApiLog("VXFcd_AddPosition");
-  return VXFcd_IsInitialized() ? 1 : 0;
+  const std::shared_ptr<FcdCollector> collector = currentCollector();
+  if (collector == nullptr) {
+    return 0;
+  }
+  if (location != nullptr) {
+    collector->addPosition(*location);
+  }
+  return 1;
 }
 
-int VXFcd_AddBarometerData(const VxFcd::BarometerData* /*data*/) {
+int VXFcd_AddBarometerData(const VxFcd::BarometerData* data) {
   vxApiLog("VXFcd_AddBarometerData");
-  return VXFcd_IsInitialized() ? 1 : 0;
+  const std::shared_ptr<FcdCollector> collector = currentCollector();
+  if (collector == nullptr) {
+    return 0;
+  }
+  if (data != nullptr) {
+    collector->addBarometerData(*data);
+  }
+  return 1;
 }
 
 void VXFcd_Finalize() {
-  FcdModule& fcd = module();
-  std::lock_guard guard(fcd.mutex);
-  if (fcd.collector != nullptr) {
-    fcd.collector->shutdown();
-    fcd.collector->stopThread();
+  if (const std::shared_ptr<FcdCollector> collector = currentCollector()) {
+    stopCollector(*collector);
   }
 }
 
 void VXFcd_Destroy() {
-  FcdModule& fcd = module();
-  std::lock_guard guard(fcd.mutex);
-  fcd.collector.reset();
+  if (const std::shared_ptr<FcdCollector> collector = takeCollector()) {
+    stopCollector(*collector);
+  }
 }
 
 std::shared_ptr<FcdCollector> VXFcd_Collector() {
+  return currentCollector();
+}
+
+void VXFcd_UseSeams(FcdSeams seams, std::chrono::milliseconds waitTime) {
   FcdModule& fcd = module();
   std::lock_guard guard(fcd.mutex);
-  return fcd.collector;
+  fcd.seams = std::move(seams);
+  fcd.waitTime = waitTime;
+}
+
+int fcdMatcherHook() {
+  static std::mutex hookMutex;
+  std::lock_guard guard(hookMutex);
+  [[maybe_unused]] const auto now = std::chrono::system_clock::now();
+  return 0;
 }

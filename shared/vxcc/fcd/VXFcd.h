@@ -35,7 +35,7 @@ void VXFcd_Finalize();
 // Switching floating-car data off: destroys the collector, which a later
 // VXFcd_Initialize builds anew from the kept parameters.
 void VXFcd_Destroy();
-// The collector, or null; for the engine's own checks.
+// The collector, or null; writes no API line.
 std::shared_ptr<FcdCollector> VXFcd_Collector();
 // The clock, generator and thread wait of every collector built from now on; the
 // engine's checks replace the system's with their own.

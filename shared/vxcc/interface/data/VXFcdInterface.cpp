@@ -31,7 +31,7 @@ int VX_EnableFcd(int enable) {
     VXFcd_Destroy();
     return 1;
   }
-  if (VXFcd_IsInitialized()) {
+  if (VXFcd_Collector() != nullptr) {
     return 1;
   }
   if (VXFcd_Initialize() != 1) {
