@@ -17,6 +17,7 @@
 #include "shared/vxcc/base/projection/PolylineDistance.h"
 #include "shared/vxcc/data/access/MapAccess.h"
 #include "shared/vxcc/data/formats/CountryCodeTable.h"
+#include "shared/vxcc/fcd/VXFcd.h"
 #include "shared/vxcc/positioning/MapMatcher.h"
 #include "shared/vxcc/positioning/following/VXRouteState.h"
 #include "shared/vxcc/positioning/records/PositioningGeometry.h"
@@ -69,6 +70,7 @@ bool MapMatcher::updateLocation(const GpsPosition& position, int32_t mode) {
             position.latitude, position.longitude, position.course);
   engineLog(EngineLogModule::MapMatcher, "Updating location to: %f %f, heading %f",
             position.latitude, position.longitude, position.course);
+  fcdMatcherHook();
   if (isEmptyPosition(position)) {
     return false;
   }
