@@ -1,0 +1,120 @@
+#include <string_view>
+
+#include "tools/fcd_service/FcdUploadService.h"
+#include "tools/standin/headers.h"
+
+namespace standin {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kHeadEnd = "\r\n\r\n";
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// Reads `name="value"` (or an unquoted value) out of a Content-Disposition value.
+bool dispositionParameter(std::string_view disposition, std::string_view name,
+                          std::string& value) {
+  while (!disposition.empty()) {
+    const std::size_t end = disposition.find(';');
+    const std::string_view item = trimmed(disposition.substr(0, end));
+    disposition = end == std::string_view::npos ? std::string_view() : disposition.substr(end + 1);
+    const std::size_t equals = item.find('=');
+    if (equals == std::string_view::npos || !headerNameEquals(trimmed(item.substr(0, equals)), name)) {
+      continue;
+    }
+    std::string_view raw = trimmed(item.substr(equals + 1));
+    if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
+      raw = raw.substr(1, raw.size() - 2);
+    } else if (raw.find('"') != std::string_view::npos) {
+      return false;
+    }
+    value.assign(raw);
+    return true;
+  }
+  return false;
+}
+
+// The header block of one part, without its closing empty line.
+bool readPartHead(std::string_view head, FcdReceivedPart& part) {
+  bool named = false;
+  while (!head.empty()) {
+    const std::size_t end = head.find(kLineEnd);
+    const std::string_view line = head.substr(0, end);
+    head = end == std::string_view::npos ? std::string_view() : head.substr(end + kLineEnd.size());
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
+      return false;
+    }
+    const std::string_view name = trimmed(line.substr(0, colon));
+    const std::string_view value = trimmed(line.substr(colon + 1));
+    if (headerNameEquals(name, "Content-Disposition")) {
+      if (!dispositionParameter(value, "name", part.name)) {
+        return false;
+      }
+      dispositionParameter(value, "filename", part.fileName);
+      named = true;
+    } else if (headerNameEquals(name, "Content-Type")) {
+      part.contentType.assign(value);
+    }
+  }
+  return named;
+}
+
+}  // namespace
+
+// The engine frames a part as "--B\r\n", its head, an empty line and the data, and the
+// next delimiter follows the data directly (no line break of its own); the last
+// delimiter is "--B--" and ends the body.
+bool parseFcdMultipart(const std::string& body, const std::string& boundary,
+                       std::vector<FcdReceivedPart>& parts) {
+  parts.clear();
+  if (boundary.empty()) {
+    return false;
+  }
+  const std::string delimiter = "--" + boundary;
+  const std::string_view text = body;
+  if (!text.starts_with(delimiter)) {
+    return false;
+  }
+  std::size_t at = delimiter.size();
+  for (;;) {
+    const std::string_view rest = text.substr(at);
+    if (rest == "--") {
+      return true;
+    }
+    if (!rest.starts_with(kLineEnd)) {
+      parts.clear();
+      return false;
+    }
+    const std::size_t headStart = at + kLineEnd.size();
+    const std::size_t headEnd = text.find(kHeadEnd, headStart);
+    if (headEnd == std::string_view::npos) {
+      parts.clear();
+      return false;
+    }
+    FcdReceivedPart part;
+    if (!readPartHead(text.substr(headStart, headEnd - headStart), part)) {
+      parts.clear();
+      return false;
+    }
+    const std::size_t dataStart = headEnd + kHeadEnd.size();
+    const std::size_t next = text.find(delimiter, dataStart);
+    if (next == std::string_view::npos) {
+      parts.clear();
+      return false;
+    }
+    part.data.assign(text.substr(dataStart, next - dataStart));
+    parts.push_back(std::move(part));
+    at = next + delimiter.size();
+  }
+}
+
+}  // namespace standin
