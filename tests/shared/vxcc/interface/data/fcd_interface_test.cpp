@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/log/EngineLog.h"
 #include "shared/vxcc/fcd/VXFcd.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
@@ -12,6 +14,14 @@
 namespace {
 
 std::string startedTrip;
+
+std::size_t countOf(const std::string& text, const std::string& piece) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 void onTripStarted(const std::string& tripId) {
   startedTrip = tripId;
@@ -52,6 +62,45 @@ TEST_F(FcdInterfaceTest, TripStartedCallbackFillsSlotSixteenUntilRemoved) {
   EXPECT_FALSE(registry.isSet(kFcdTripStartedSlot));
   EXPECT_FALSE(registry.invoke<VXFcdTripStartedCallback>(kFcdTripStartedSlot, "trip-43"));
   EXPECT_EQ(startedTrip, "trip-42");
+}
+
+
+TEST_F(FcdInterfaceTest, EnablingBuildsOneCollectorFromTheKeptParametersWithTheOnlineFlag) {
+  VXFcdInitParams parameters;
+  parameters.deviceId = "kept-device";
+  parameters.serverUrl = "http://fcd.example/tor";
+  VX_SetFcdParameters(parameters);
+  const std::shared_ptr<FcdCollector> first = VXFcd_Collector();
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->online()) << "the parameters alone leave the collector offline";
+
+  struct Case {
+    bool httpOnline;
+  };
+  for (const Case c : {Case{true}, Case{false}}) {
+    SCOPED_TRACE(c.httpOnline);
+    tessara::HTTP::HttpManager::getInstance().setOnline(c.httpOnline);
+    EXPECT_EQ(VX_EnableFcd(0), 1);
+    EXPECT_FALSE(VXFcd_IsInitialized());
+    EXPECT_EQ(VX_EnableFcd(0), 1) << "switching off twice is harmless";
+    EXPECT_EQ(VX_EnableFcd(1), 1);
+    const std::shared_ptr<FcdCollector> rebuilt = VXFcd_Collector();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_NE(rebuilt, first);
+    EXPECT_EQ(rebuilt->parameters().deviceId, "kept-device");
+    EXPECT_EQ(rebuilt->parameters().serverUrl, "http://fcd.example/tor");
+    EXPECT_EQ(rebuilt->online(), c.httpOnline);
+    // Enabling an existing collector leaves it and its online flag alone.
+    tessara::HTTP::HttpManager::getInstance().setOnline(!c.httpOnline);
+    EXPECT_EQ(VX_EnableFcd(1), 1);
+    EXPECT_EQ(VXFcd_Collector(), rebuilt);
+    EXPECT_EQ(rebuilt->online(), c.httpOnline);
+  }
+  // The collector switched off was stopped before its handle went.
+  EXPECT_EQ(first->state(), FcdCollector::kStopped);
+  EXPECT_FALSE(first->threadRunning());
+  EXPECT_EQ(countOf(apiLog(), "\tVX_EnableFcd 1\n"), 4u);
+  EXPECT_EQ(countOf(apiLog(), "\tVX_EnableFcd 0\n"), 4u);
 }
 
 }  // namespace
