@@ -1,6 +1,7 @@
 #include "shared/vxcc/interface/navigation/VXFcdInterface.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "shared/vxcc/base/log/VXApiLog.h"
@@ -14,6 +15,16 @@
 
 namespace {
 
+// Double to float, saturating at the float range: converting a finite value beyond it is
+// undefined. NaN and the infinities keep what they are.
+float saturatingFloat(double value) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  if (std::isfinite(value) && std::fabs(value) > kLargest) {
+    return static_cast<float>(std::copysign(kLargest, value));
+  }
+  return static_cast<float>(value);
+}
+
 // Truncates toward zero to a multiple of 1 / parts. A decimal value the device meant as
 // such a multiple may lie a rounding error below it (0.29 is 28.999... hundredths), so a
 // scaled value within a millionth of a whole number is taken as that number.
@@ -22,7 +33,7 @@ float truncateToFraction(double value, double parts) {
   const double scaled = value * parts;
   const double nearest = std::round(scaled);
   const double whole = std::fabs(scaled - nearest) < kRoundingError ? nearest : std::trunc(scaled);
-  return static_cast<float>(whole / parts);
+  return saturatingFloat(whole / parts);
 }
 
 }  // namespace
@@ -53,12 +64,12 @@ void FCD_Navigate(int mode) {
 VxFcd::Location fcdLocation(double longitude, double latitude, double course, double speed,
                             double horizontalAccuracy, double verticalAccuracy, double altitude) {
   VxFcd::Location location;
-  location.latitude = static_cast<float>(latitude);
-  location.longitude = static_cast<float>(longitude);
+  location.latitude = saturatingFloat(latitude);
+  location.longitude = saturatingFloat(longitude);
   location.horizontalAccuracy = saturatingTruncate(horizontalAccuracy);
   location.verticalAccuracy = saturatingTruncate(verticalAccuracy);
   location.altitude = truncateToFraction(altitude, 10.0);
-  location.course = static_cast<float>(course);
+  location.course = saturatingFloat(course);
   location.speed = truncateToFraction(speed, 100.0);
   return location;
 }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +253,14 @@ TEST(FcdSamplesTest, SpeedsAndAltitudesAreCutTowardZeroToHundredthsAndTenths) {
   EXPECT_TRUE(std::isnan(notFinite.altitude));
   EXPECT_EQ(notFinite.horizontalAccuracy, INT_MIN);
   EXPECT_EQ(notFinite.verticalAccuracy, INT_MAX);
+  // Beyond the float range a value saturates instead of taking an undefined conversion.
+  const VxFcd::Location huge = fcdLocation(-1e300, 1e300, 1e39, 1e300, 0.0, 0.0, -1e300);
+  const float largest = std::numeric_limits<float>::max();
+  EXPECT_EQ(huge.latitude, largest);
+  EXPECT_EQ(huge.longitude, -largest);
+  EXPECT_EQ(huge.course, largest);
+  EXPECT_EQ(huge.speed, largest);
+  EXPECT_EQ(huge.altitude, -largest);
 
   EXPECT_FLOAT_EQ(fcdBarometerData(12.37).altitude, 12.3f);
   EXPECT_FLOAT_EQ(fcdBarometerData(-0.05).altitude, 0.0f);
