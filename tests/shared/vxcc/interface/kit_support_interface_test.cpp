@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/ServerSettings.h"
@@ -13,6 +18,9 @@
 #include "shared/vxcc/interface/data/VXFcdInterface.h"
 #include "shared/vxcc/interface/data/VXNetworkInterface.h"
 #include "shared/vxcc/interface/engine/VXEngineLifecycle.h"
+#include "shared/vxcc/interface/navigation/VXFcdInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositionReportInterface.h"
+#include "shared/vxcc/interface/navigation/VXPositioningInterface.h"
 #include "shared/vxcc/interface/overlays/VXCustomPoiInterface.h"
 #include "shared/vxcc/interface/search/VXSearchInterface.h"
 #include "shared/vxcc/interface/search/VXTravelGuideInterface.h"
@@ -25,6 +33,7 @@
 #include "shared/vxcc/style/StyleCollection.h"
 #include "tests/shared/vxcc/base/ScratchFolder.h"
 #include "tests/shared/vxcc/interface/ScratchEngineTest.h"
+#include "tests/support/Eventually.h"
 
 namespace {
 
@@ -104,6 +113,64 @@ TEST_F(KitSupportInterfaceTest, EnablingFloatingCarDataKeepsOneCollector) {
   VX_SetOnLine(1);
   EXPECT_EQ(VX_EnableFcd(1), 1);
   EXPECT_TRUE(VXFcd_IsInitialized());
+}
+
+std::vector<std::string> tripsStarted;
+
+void onTripStarted(const std::string& tripId) {
+  tripsStarted.push_back(tripId);
+}
+
+// Reports a straight drive north of 300 m, a fix every 10 m and second of the clock.
+void driveNorth(std::atomic<int64_t>& clock) {
+  for (int north = 0; north <= 300; north += 10) {
+    clock += 1000000;
+    VX_ReportNewPosition(7.42, 43.73 + north / 111000.0, 0.0, 10.0, 5.0, 3.0, 50.0);
+  }
+}
+
+TEST_F(KitSupportInterfaceTest, NavigationRecordsATripUntilItStopsAndFinalizingStopsTheCollector) {
+  // A collector thread that steps every few milliseconds, on a clock of its own.
+  std::atomic<int64_t> clock{1428926400000000};
+  VXFcd_UseSeams(FcdSeams{[&clock] { return clock.load(); }, [](int low, int) { return low; }},
+                 std::chrono::milliseconds(5));
+  start();
+  const std::shared_ptr<FcdCollector> collector = VXFcd_Collector();
+  ASSERT_NE(collector, nullptr);
+  ASSERT_TRUE(eventually([&] { return collector->state() == FcdCollector::kIdle; }));
+  VX_SetFcdTripStartedCallback(&onTripStarted);
+
+  const int realGps = 4;
+  const int none = 0;
+  ASSERT_TRUE(VX_Navigate(realGps));
+  ASSERT_EQ(tripsStarted.size(), 1u);
+  EXPECT_EQ(tripsStarted.front(), collector->trip().tripId);
+  EXPECT_EQ(collector->trip().navigationMode, realGps);
+  EXPECT_EQ(collector->trip().routeMode, -1) << "no route is followed";
+  ASSERT_TRUE(VX_Navigate(realGps));
+  EXPECT_EQ(tripsStarted.size(), 1u) << "the same mode starts no second trip";
+  ASSERT_TRUE(eventually([&] { return collector->state() == FcdCollector::kRecord; }));
+  driveNorth(clock);
+  EXPECT_FALSE(collector->lists().positions.empty()) << "released past the start zone";
+  ASSERT_TRUE(VX_Navigate(none));
+  ASSERT_TRUE(eventually([&] { return collector->state() == FcdCollector::kIdle; }));
+  EXPECT_EQ(tripsStarted.size(), 1u);
+
+  // Finalizing in the middle of the next trip stops the collector, which stays and refuses.
+  ASSERT_TRUE(VX_Navigate(realGps));
+  ASSERT_EQ(tripsStarted.size(), 2u);
+  ASSERT_TRUE(eventually([&] { return collector->state() == FcdCollector::kRecord; }));
+  driveNorth(clock);
+  const std::size_t kept = collector->lists().positions.size();
+  ASSERT_GT(kept, 0u);
+  VX_Finalize();
+  EXPECT_TRUE(VXFcd_IsInitialized());
+  EXPECT_EQ(VXFcd_Collector(), collector);
+  EXPECT_EQ(collector->state(), FcdCollector::kStopped);
+  EXPECT_FALSE(collector->threadRunning());
+  const VxFcd::Location location = fcdLocation(7.42, 43.74, 0.0, 10.0, 5.0, 3.0, 50.0);
+  EXPECT_EQ(VXFcd_AddPosition(&location), 1);
+  EXPECT_EQ(collector->lists().positions.size(), kept) << "the stopped collector refuses it";
 }
 
 TEST_F(KitSupportInterfaceTest, SearchAndTravelGuideSettingsNeedTheirEngineObjects) {
