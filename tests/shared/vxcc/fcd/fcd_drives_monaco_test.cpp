@@ -310,19 +310,37 @@ TEST_F(FcdDrivesMonaco, ATripOf200MetresUploadsNothing) {
   EXPECT_TRUE(cachedPlaces(cache_.path()).empty());
 }
 
-TEST_F(FcdDrivesMonaco, ATripEnding20SecondsAfterAChunkSendsNothingOfItsEndZone) {
+TEST_F(FcdDrivesMonaco, ATripEndingSoonAfterAChunkSendsNothingOfItsEndZone) {
   const std::vector<DriveFix> fixes = readDrive("across");
-  const std::vector<DriveFix> reported = driveTrip(fixes, fixes.size(), 20);
-  ASSERT_TRUE(firstChunkAt_.has_value());
-  EXPECT_EQ(reported.size(), *firstChunkAt_ + 21);
-  const std::vector<standin::FcdReceivedPacket> packets = service_.acceptedPackets();
-  ASSERT_FALSE(packets.empty());
-  EXPECT_EQ(packets.front().chunkId, 0);
-  EXPECT_FALSE(packets.front().positions.empty());
-  // The earlier chunk held back its tail, which now lies in the end zone: it is never sent.
-  const std::vector<Place> received = receivedPlaces(service_, tripId_);
-  expectOutsideZones(received, reported, false, "ending after a chunk");
-  expectOneRun(received, reported);
+  const std::vector<double> along = pathMetres(fixes);
+  // 20 s and, inside the least end zone, 5 s after the chunk.
+  for (const std::size_t seconds : {20u, 5u}) {
+    SCOPED_TRACE(seconds);
+    stopCollector();
+    service_.reset();
+    firstChunkAt_.reset();
+    startCollector();
+    const std::vector<DriveFix> reported = driveTrip(fixes, fixes.size(), seconds);
+    ASSERT_TRUE(firstChunkAt_.has_value());
+    EXPECT_EQ(reported.size(), *firstChunkAt_ + 1 + seconds);
+    const std::vector<standin::FcdReceivedPacket> packets = service_.acceptedPackets();
+    ASSERT_FALSE(packets.empty());
+    EXPECT_EQ(packets.front().chunkId, 0);
+    ASSERT_FALSE(packets.front().positions.empty());
+    // The chunk held back the tail within the end distance of its last fix: the tail would
+    // be the trip's end zone had the trip ended there, as it nearly did.
+    const standin::FcdReceivedPosition& lastSent = packets.front().positions.back();
+    std::size_t index = 0;
+    while (index < reported.size() &&
+           !samePlace(reported[index].place, {lastSent.latitude, lastSent.longitude})) {
+      ++index;
+    }
+    ASSERT_LT(index, reported.size());
+    EXPECT_GE(along[*firstChunkAt_] - along[index], kZonePathMetres);
+    const std::vector<Place> received = receivedPlaces(service_, tripId_);
+    expectOutsideZones(received, reported, false, "ending after a chunk");
+    expectOneRun(received, reported);
+  }
 }
 
 TEST_F(FcdDrivesMonaco, ChunksTheServiceRefusedWaitInTheCacheOutsideTheZonesAndGoLater) {
