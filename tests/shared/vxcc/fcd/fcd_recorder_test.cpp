@@ -156,14 +156,16 @@ TEST_F(FcdRecorderTest, FailedChunksWaitBehindEachOtherAndGoOutMergedAsOneCached
   recording->sendCachedData(trip_.tripId);
   sendChunk(*recording, positions(2, 43.74f));
   ASSERT_TRUE(service_.waitForPackets(4, kWait));
-  const auto accepted = service_.acceptedPackets();
-  ASSERT_EQ(accepted.size(), 3u);
-  EXPECT_EQ(accepted[0].chunkId, 0);
-  EXPECT_EQ(accepted[1].chunkId, 1001);
-  EXPECT_EQ(accepted[2].chunkId, 2);
-  EXPECT_EQ(latitudesOf(accepted[1]).size(), 6u) << "the three cached chunks in one upload";
-  EXPECT_NEAR(latitudesOf(accepted[1]).front(), 43.71, 1e-5);
-  EXPECT_NEAR(latitudesOf(accepted[1]).back(), 43.73, 1e-5);
+  const auto received = service_.packets();
+  ASSERT_EQ(received.size(), 4u);
+  std::vector<int> chunkIds;
+  for (const auto& packet : received) {
+    chunkIds.push_back(packet.chunkId);
+  }
+  EXPECT_EQ(chunkIds, (std::vector<int>{0, 1, 1001, 2}));
+  EXPECT_EQ(latitudesOf(received[2]).size(), 6u) << "the three cached chunks in one upload";
+  EXPECT_NEAR(latitudesOf(received[2]).front(), 43.71, 1e-5);
+  EXPECT_NEAR(latitudesOf(received[2]).back(), 43.73, 1e-5);
   EXPECT_EQ(filesIn(cache()), (std::set<std::string>{"meta"}));
   EXPECT_EQ(readWholeFile(at("meta")), trip_.tripId + "[@/1]3\n");
   EXPECT_EQ(uploadResults(), (std::vector<bool>{true, false, true, true}));
