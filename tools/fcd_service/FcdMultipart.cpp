@@ -1,5 +1,7 @@
+#include <optional>
 #include <string_view>
 
+#include "tools/fcd_service/FcdHttpHead.h"
 #include "tools/fcd_service/FcdUploadService.h"
 #include "tools/standin/headers.h"
 
@@ -44,28 +46,17 @@ bool dispositionParameter(std::string_view disposition, std::string_view name,
 
 // The header block of one part, without its closing empty line.
 bool readPartHead(std::string_view head, FcdReceivedPart& part) {
-  bool named = false;
-  while (!head.empty()) {
-    const std::size_t end = head.find(kLineEnd);
-    const std::string_view line = head.substr(0, end);
-    head = end == std::string_view::npos ? std::string_view() : head.substr(end + kLineEnd.size());
-    const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) {
-      return false;
-    }
-    const std::string_view name = trimmed(line.substr(0, colon));
-    const std::string_view value = trimmed(line.substr(colon + 1));
-    if (headerNameEquals(name, "Content-Disposition")) {
-      if (!dispositionParameter(value, "name", part.name)) {
-        return false;
-      }
-      dispositionParameter(value, "filename", part.fileName);
-      named = true;
-    } else if (headerNameEquals(name, "Content-Type")) {
-      part.contentType.assign(value);
-    }
+  Headers fields;
+  if (!readHeaderFields(head, fields)) {
+    return false;
   }
-  return named;
+  const std::optional<std::string> disposition = findHeader(fields, "Content-Disposition");
+  if (!disposition || !dispositionParameter(*disposition, "name", part.name)) {
+    return false;
+  }
+  dispositionParameter(*disposition, "filename", part.fileName);
+  part.contentType = findHeader(fields, "Content-Type").value_or("");
+  return true;
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "tools/fcd_service/FcdHttpHead.h"
 #include "tools/fcd_service/FcdPositionsText.h"
+#include "tools/fcd_service/FcdRelayedAnswer.h"
 #include "tools/routeserver_service/QueryPairs.h"
 #include "tools/standin/LoopbackListener.h"
 
@@ -56,23 +58,8 @@ bool readHead(std::string_view head, WireRequest& request) {
   }
   request.method.assign(line.substr(0, firstSpace));
   request.target.assign(line.substr(firstSpace + 1, lastSpace - firstSpace - 1));
-  std::string_view rest = lineEnd == std::string_view::npos ? std::string_view()
-                                                            : head.substr(lineEnd + 2);
-  while (!rest.empty()) {
-    const std::size_t end = rest.find("\r\n");
-    const std::string_view field = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
-    const std::size_t colon = field.find(':');
-    if (colon == std::string_view::npos) {
-      return false;
-    }
-    std::string_view value = field.substr(colon + 1);
-    while (!value.empty() && value.front() == ' ') {
-      value.remove_prefix(1);
-    }
-    request.headers.emplace_back(std::string(field.substr(0, colon)), std::string(value));
-  }
-  return true;
+  return lineEnd == std::string_view::npos ||
+         readHeaderFields(head.substr(lineEnd + 2), request.headers);
 }
 
 bool receiveSome(int socket, std::string& data) {
@@ -112,10 +99,18 @@ ReadResult readRequest(int socket, WireRequest& request) {
       return ReadResult::kMalformed;
     }
   }
+  request.body = data.substr(headEnd + 4);
   if (length > kLargestBody) {
+    // Read and dropped, so that the client, still sending, gets to read the refusal.
+    for (std::size_t dropped = request.body.size(); dropped < length; dropped += data.size()) {
+      data.clear();
+      if (!receiveSome(socket, data)) {
+        return ReadResult::kGone;
+      }
+    }
+    request.body.clear();
     return ReadResult::kBodyTooLarge;
   }
-  request.body = data.substr(headEnd + 4);
   while (request.body.size() < length) {
     if (!receiveSome(socket, request.body)) {
       return ReadResult::kGone;
@@ -144,11 +139,6 @@ int chunkIdOf(const std::string& text) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, id);
   return error == std::errc() && stop == end ? id : -1;
-}
-
-// Whether the rule's answer, sent whole, is a complete one.
-bool answersWhole(const Rule& rule) {
-  return !rule.dropAfter || *rule.dropAfter >= rule.body.size();
 }
 
 struct Script {
@@ -292,7 +282,7 @@ class FcdUploadService::Impl {
     } else {
       rule = nextRule();
     }
-    const bool whole = relay(socket, rule) && answersWhole(rule);
+    const bool whole = relay(socket, rule);
     packet.status = whole ? rule.status : 0;
     record(std::move(packet));
   }
@@ -349,8 +339,11 @@ class FcdUploadService::Impl {
     return whole;
   }
 
-  // Copies from `inner` to `client` until `inner` ends; false when either fails first.
+  // Copies from `inner` to `client` until `inner` ends or the client hangs up; true when
+  // the client was given the whole answer and closed without leaving any of it unread (a
+  // client that does resets the connection).
   static bool pass(int inner, int client) {
+    FcdRelayedAnswer answer;
     pollfd watched[2] = {{inner, POLLIN, 0}, {client, POLLIN, 0}};
     char buffer[16384];
     for (;;) {
@@ -360,21 +353,40 @@ class FcdUploadService::Impl {
         }
         return false;
       }
+      if (watched[0].revents != 0) {
+        const ssize_t received = recv(inner, buffer, sizeof buffer, 0);
+        if (received == 0) {
+          shutdown(client, SHUT_WR);
+          return closedCleanly(client) && answer.whole(true);
+        }
+        if (received < 0 && errno != EINTR) {
+          return false;
+        }
+        if (received > 0) {
+          answer.add(std::string_view(buffer, static_cast<std::size_t>(received)));
+          if (!writeAllTo(client, buffer, static_cast<std::size_t>(received))) {
+            return false;
+          }
+        }
+        continue;
+      }
       if (watched[1].revents != 0) {
-        // The client sends nothing more: anything readable here is its hang-up.
-        return false;
+        // The client sends nothing after its request: this is its hang-up.
+        return closedCleanly(client) && answer.whole(false);
       }
-      if (watched[0].revents == 0) {
-        continue;
-      }
-      const ssize_t received = recv(inner, buffer, sizeof buffer, 0);
-      if (received < 0 && errno == EINTR) {
-        continue;
-      }
-      if (received == 0) {
+    }
+  }
+
+  // Reads the client's end of the connection: false for a reset. A client that still
+  // holds it after the read time-out has had its chance to read.
+  static bool closedCleanly(int client) {
+    char ignored[256];
+    for (;;) {
+      const ssize_t received = recv(client, ignored, sizeof ignored, 0);
+      if (received == 0 || (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) {
         return true;
       }
-      if (received < 0 || !writeAllTo(client, buffer, static_cast<std::size_t>(received))) {
+      if (received < 0 && errno != EINTR) {
         return false;
       }
     }

@@ -35,6 +35,7 @@ struct FcdReceivedPosition {
 
 // One received upload, as the service read it.
 struct FcdReceivedPacket {
+  // As sent, before the '?': the engine does not encode its path.
   std::string path;
   // In arrival order, values decoded.
   std::vector<std::pair<std::string, std::string>> query;
@@ -42,7 +43,8 @@ struct FcdReceivedPacket {
   int chunkId = -1;
   std::vector<FcdReceivedPart> parts;
   std::vector<FcdReceivedPosition> positions;
-  // The status the service answered.
+  // The status the service answered; 0 when the post was refused (offline) or its answer
+  // did not reach the client whole (a reset, or the client hung up during a stall).
   int status = 200;
 
   // The part of that name, or null.
@@ -53,7 +55,10 @@ struct FcdReceivedPacket {
 // "/tor/fcdCollector/collect/json/1.0/<language>/<suffix>" with its seven query keys,
 // reads the body by the "multipart/mixed;boundary=" of its Content-Type as the engine
 // frames it (each delimiter follows its part's data directly), and records every packet,
-// accepted or not. Other requests get 404 and are not recorded as packets.
+// accepted or not, once its answer is over. Other requests get 404 and are not recorded
+// as packets. A body that is not such a packet, or whose "positions" part is not lines
+// of positions, is answered 400; a body above 4 MiB is refused unread with 413. The
+// request line is read as it comes, so a query value with a space in it arrives whole.
 class FcdUploadService {
  public:
   static constexpr const char* kBasePath = "/tor";
