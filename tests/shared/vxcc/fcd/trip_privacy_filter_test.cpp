@@ -96,6 +96,9 @@ TEST(FcdDistanceTestTest, EachOutcomeChangesOnlyWhatItShould) {
        0.0, TripPrivacyFilter::kNotYet, std::hypot(48.0, 100.0), true},
       {"a heading 91 degrees off the mean is an aberration", placedInMonaco(50, 0),
        placedInMonaco(-2, 100), 150, 0.0, TripPrivacyFilter::kHeadingAberration, 0.0, false},
+      {"a heading of 330 degrees is 30 off the mean", placedInMonaco(50, 0),
+       placedInMonaco(100, -57.7), 150, 0.0, TripPrivacyFilter::kNotYet, std::hypot(50.0, 57.7),
+       true},
       {"a position without a longitude", placedInMonaco(50, 0), unknown, 150, 50.0,
        TripPrivacyFilter::kNotYet, 50.0, false},
   };
