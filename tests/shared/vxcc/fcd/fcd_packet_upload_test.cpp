@@ -149,26 +149,35 @@ TEST_F(FcdPacketUpload, NothingIsPostedWithoutPositionsOrWhileTheEngineIsOffline
 }
 
 // Every answer but a whole 200 within the post's answer bound fails the send, after one
-// post each.
+// post each. Only the stall is met with a short receive time-out, so that a loaded machine
+// cannot fail the other sends for their slowness.
 TEST_F(FcdPacketUpload, FailedAnswersFailTheSendAfterOnePost) {
-  HttpConnection::setReceiveTimeoutForTesting(std::chrono::milliseconds(300));
   standin::Rule stall;
   stall.delay = std::chrono::milliseconds(3000);
   standin::Rule cutAfterHead = standin::Rule::text(std::string(100, 'a'));
   cutAfterHead.dropAfter = 0;
-  const std::pair<const char*, standin::Rule> answers[] = {
-      {"status 500", standin::Rule::text("", 500)},
-      {"a redirect", standin::Rule::redirect("http://127.0.0.1:1/elsewhere", 301)},
-      {"an answer above the bound", standin::Rule::text(std::string(1 << 20, 'x'))},
-      {"a stall past the time-out", stall},
-      {"a reset after the head", cutAfterHead},
+  struct Answer {
+    const char* name;
+    standin::Rule rule;
+    bool timesOut;
+  };
+  const Answer answers[] = {
+      {"status 500", standin::Rule::text("", 500), false},
+      {"a redirect", standin::Rule::redirect("http://127.0.0.1:1/elsewhere", 301), false},
+      {"an answer above the bound", standin::Rule::text(std::string(1 << 20, 'x')), false},
+      {"a reset after the head", cutAfterHead, false},
+      {"a stall past the time-out", stall, true},
   };
   std::size_t posted = 0;
-  for (const auto& [name, rule] : answers) {
-    service.scriptNext(rule);
-    EXPECT_FALSE(twoPositionChunk(1)->send()) << name;
+  for (const Answer& answer : answers) {
+    if (answer.timesOut) {
+      HttpConnection::setReceiveTimeoutForTesting(std::chrono::milliseconds(300));
+    }
+    service.scriptNext(answer.rule);
+    EXPECT_FALSE(twoPositionChunk(1)->send()) << answer.name;
+    HttpConnection::setReceiveTimeoutForTesting(HttpConnection::kReceiveTimeout);
     ++posted;
-    EXPECT_EQ(received(posted).size(), posted) << name;
+    EXPECT_EQ(received(posted).size(), posted) << answer.name;
   }
   service.setOffline(true);
   EXPECT_FALSE(twoPositionChunk(1)->send());
