@@ -85,7 +85,8 @@ void FcdRecorder::sendCachedData(const std::string& currentTripId) {
     int32_t& counter = index_.chunkCounters[tripId];
     while (!files.empty()) {
       const std::string name = files.front();
-      const std::shared_ptr<FcdPacket> packet = readCachedPacket(tripId, cachedChunkId(counter), name);
+      const std::shared_ptr<FcdPacket> packet =
+          readCachedPacket(tripId, cachedChunkId(counter), name);
       // A packet without positions is never accepted: kept, it would stop every pass.
       if (packet == nullptr || packet->positions.empty()) {
         engineLog(EngineLogModule::Fcd, "Cached file %s holds no packet to send, removed",
@@ -304,8 +305,7 @@ void FcdRecorder::updateCacheMeta() {
 }
 
 std::string FcdRecorder::uniqueFileName() {
-  for (uint64_t seconds = static_cast<uint64_t>(std::max<int64_t>(nowSeconds(), 0));;
-       ++seconds) {
+  for (uint64_t seconds = static_cast<uint64_t>(std::max<int64_t>(nowSeconds(), 0));; ++seconds) {
     std::string name = std::to_string(seconds);
     struct stat status {};
     // Any entry of that name, a link or a folder too, takes the name.
@@ -364,8 +364,7 @@ bool FcdRecorder::hasServerAddress(const std::string& tripId) {
   return false;
 }
 
-std::shared_ptr<FcdPacket> FcdRecorder::readCachedPacket(const std::string& tripId,
-                                                         int32_t chunkId,
+std::shared_ptr<FcdPacket> FcdRecorder::readCachedPacket(const std::string& tripId, int32_t chunkId,
                                                          const std::string& name) {
   // Only a regular file directly in the folder, never a link planted under the name.
   if (fcdCacheFileSize(cacheFolder_, name) <= 0) {

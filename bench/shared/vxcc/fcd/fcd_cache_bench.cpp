@@ -23,8 +23,7 @@ FcdPacket chunkPacket(int chunk) {
   char line[128];
   for (int i = 0; packet.fileBytes() < kFileBytes - 400; ++i) {
     std::snprintf(line, sizeof line, "%f|%f|%d|%.03f|%d|%.02f|%d|%.02f\n",
-                  43.73 + 0.0001 * (chunk * 32 + i), 7.42, 90, chunk * 180.0 + i, 5, 12.3, 3,
-                  13.9);
+                  43.73 + 0.0001 * (chunk * 32 + i), 7.42, 90, chunk * 180.0 + i, 5, 12.3, 3, 13.9);
     packet.positions += line;
   }
   packet.accelerations = "Barometer data\n";

@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++files;
     }
   }
-  if (files > FcdCacheIndex::kMaxFiles || index.chunkCounters.size() > FcdCacheIndex::kMaxFiles + 1) {
+  if (files > FcdCacheIndex::kMaxFiles ||
+      index.chunkCounters.size() > FcdCacheIndex::kMaxFiles + 1) {
     fail("the index grew past its bound");
   }
   if (!index.write(cache.folder)) {

@@ -70,20 +70,28 @@ TEST(FcdCacheIndexTest, TakesOnlyEntriesNamingRegularNonEmptyFilesDirectlyInTheF
   const std::string digits20(20, '9');
   writeWholeFile(cache.at(digits20), "packet");
 
-  const FcdCacheIndex index = cache.readWith(
-      "T[@/0]100\n"              // kept
-      "T[@/0]101\n"              // no such file
-      "T[@/0]102\n"              // empty
-      "T[@/0]103\n"              // a folder
-      "T[@/0]104\n"              // a link
-      "T[@/0]../meta\n"          // not a cache file name
-      "T[@/0]/etc/passwd\n" "T[@/0]12/34\n" "T[@/0]\n" "T[@/0]" + digits21 + "\n"
-      "T[@/0]0\n"                // "0" is a name like any other
-      "T[@/0]100\n"              // listed before
-      "U[@/0]" + digits20 + "\n"  // 20 digits is the longest name
-      "T[@/0]100[@/1]5\n"        // both markers
-      "T[@/0]100[@/0]100\n"      // one marker twice
-      "no marker\n");
+  std::string meta;
+  for (const std::string& line : std::vector<std::string>{
+           "T[@/0]100",      // kept
+           "T[@/0]101",      // no such file
+           "T[@/0]102",      // empty
+           "T[@/0]103",      // a folder
+           "T[@/0]104",      // a link
+           "T[@/0]../meta",  // not cache file names
+           "T[@/0]/etc/passwd",
+           "T[@/0]12/34",
+           "T[@/0]",
+           "T[@/0]" + digits21,
+           "T[@/0]0",            // "0" is a name like any other
+           "T[@/0]100",          // listed before
+           "U[@/0]" + digits20,  // 20 digits is the longest name
+           "T[@/0]100[@/1]5",    // both markers
+           "T[@/0]100[@/0]100",  // one marker twice
+           "no marker",
+       }) {
+    meta += line + "\n";
+  }
+  const FcdCacheIndex index = cache.readWith(meta);
   EXPECT_EQ(index.tripFiles.at("T"), (std::vector<std::string>{"100", "0"}));
   EXPECT_EQ(index.tripFiles.at("U"), (std::vector<std::string>{digits20}));
   EXPECT_EQ(index.tripFiles.size(), 2u);
@@ -179,16 +187,16 @@ TEST(FcdCacheIndexTest, RemovesOnlyRegularFilesDirectlyInTheFolder) {
     bool removed;
   };
   for (const Case& c : std::vector<Case>{{"../meta", false},
-                                        {"/etc/passwd", false},
-                                        {"12/34", false},
-                                        {"", false},
-                                        {"12", false},
-                                        {"55", false},
-                                        {"56", false},
-                                        {digits21, false},
-                                        {"78", false},
-                                        {"0", true},
-                                        {"77", true}}) {
+                                         {"/etc/passwd", false},
+                                         {"12/34", false},
+                                         {"", false},
+                                         {"12", false},
+                                         {"55", false},
+                                         {"56", false},
+                                         {digits21, false},
+                                         {"78", false},
+                                         {"0", true},
+                                         {"77", true}}) {
     EXPECT_EQ(removeFcdCacheFile(cache.folder(), c.name), c.removed) << c.name;
   }
   EXPECT_FALSE(removeFcdCacheFile(cache.folder(), "77")) << "removed once";

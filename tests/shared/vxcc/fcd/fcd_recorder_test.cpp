@@ -94,7 +94,8 @@ class FcdRecorderTest : public ::testing::Test {
     trip_.startTime = kStartSecond * 1000000;
   }
   void TearDown() override {
-    VXCallbackRegistry::instance().set(kFcdRecorderSlot, static_cast<VXFcdRecorderCallback>(nullptr));
+    VXCallbackRegistry::instance().set(kFcdRecorderSlot,
+                                       static_cast<VXFcdRecorderCallback>(nullptr));
     service_.stop();
   }
 
@@ -280,7 +281,9 @@ TEST_F(FcdRecorderTest, TheBoundRemovesTheOldestFilesOfFinishedTripsFirst) {
   const std::string added = std::to_string(kStartSecond);
   std::vector<Case> cases{
       {"bytes, finished trips first, oldest name first",
-       {{"B", "99", kMiB / 2}, {"A", "100", 3 * kMiB / 2}, {"A", "101", 3 * kMiB / 2},
+       {{"B", "99", kMiB / 2},
+        {"A", "100", 3 * kMiB / 2},
+        {"A", "101", 3 * kMiB / 2},
         {current, "98", kMiB}},
        {"101", "98", added}},
       {"bytes, the current trip's own oldest when nothing else is left",
@@ -380,19 +383,18 @@ TEST_F(FcdRecorderTest, WithoutAServerHostNothingIsPostedOrCached) {
     bool host;
   };
   for (const Case& c : std::vector<Case>{{"http://127.0.0.1:8080/tor", true},
-                                        {"http://fcd.example/tor", true},
-                                        {"http:///tor", false},
-                                        {"http://", false},
-                                        {"", false},
-                                        {"/tor", false}}) {
+                                         {"http://fcd.example/tor", true},
+                                         {"http:///tor", false},
+                                         {"http://", false},
+                                         {"", false},
+                                         {"/tor", false}}) {
     EXPECT_EQ(fcdUrlHasHost(c.url), c.host) << c.url;
   }
 }
 
 TEST_F(FcdRecorderTest, ACacheFolderThatCannotBeUsedCachesNothing) {
   writeWholeFile(scratch_ / "plain file", "not a folder");
-  for (const std::string& path :
-       {std::string(), scratch_ / "missing", scratch_ / "plain file"}) {
+  for (const std::string& path : {std::string(), scratch_ / "missing", scratch_ / "plain file"}) {
     VXFcdInitParams given = parameters();
     given.cachePath = path;
     auto offline = recorder(given, false);
