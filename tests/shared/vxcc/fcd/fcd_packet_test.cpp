@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <fstream>
-#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
