@@ -26,13 +26,13 @@ VxFcd::Location placed(double north, double east, float time) {
   return location;
 }
 
-// Laps of 60 m around the first position, 6 m apart: never far enough from it, so every
-// position runs the whole distance test.
+// Laps of 30 m around the first position, 6 m apart: no two positions are 70 m apart, so
+// neither end is ever reached and every position runs the whole distance test.
 std::vector<VxFcd::Location> circling(int count) {
   std::vector<VxFcd::Location> positions = {placed(0, 0, 0.0f)};
   for (int i = 1; i < count; ++i) {
-    const double angle = i * 0.1;
-    positions.push_back(placed(60.0 * std::cos(angle), 60.0 * std::sin(angle),
+    const double angle = i * 0.2;
+    positions.push_back(placed(30.0 * std::cos(angle), 30.0 * std::sin(angle),
                                static_cast<float>(i) * 0.1f));
   }
   return positions;
