@@ -336,6 +336,8 @@ TEST_F(FcdCollectorTest, TheTripIdIsTheLocalStartSecondAndTheMd5OfDeviceIdAndIt)
   std::unique_ptr<FcdCollector> fcd = collector(true);
   fcd->step();
   collectorSeenByCallback = fcd.get();
+  startedTrips.clear();
+  statesSeenByCallback.clear();
   VXCallbackRegistry::instance().set(kFcdTripStartedSlot, &rememberStartedTrip);
   clock.at(0.75);
   const std::string tripId = fcd->startTrip(4, -1);
