@@ -388,8 +388,7 @@ class FcdCollectorUploadTest : public FcdCollectorTest {
 };
 
 TEST_F(FcdCollectorUploadTest, GoingOnlineInRecordSendsTheCacheOnceBeforeTheExpiredChunk) {
-  std::unique_ptr<FcdCollector> fcd =
-      collector(false, "iOS", cache.path(), service.serverUrl());
+  std::unique_ptr<FcdCollector> fcd = collector(false, "iOS", cache.path(), service.serverUrl());
   startRecording(*fcd);
   for (int second = 1; second <= 10; ++second) {
     clock.at(second);
