@@ -67,8 +67,8 @@ void cutChunk(FcdChunkLists& lists, const TripPrivacyFilter& filter) {
     const VxFcd::Location& first = lists.positions.front();
     const VxFcd::Location& last = lists.positions.back();
     cutTime = first.time;
-    engineLog(EngineLogModule::Fcd, "IGNORING positions from %f, %f through %f, %f",
-              first.latitude, first.longitude, last.latitude, last.longitude);
+    engineLog(EngineLogModule::Fcd, "IGNORING positions from %f, %f through %f, %f", first.latitude,
+              first.longitude, last.latitude, last.longitude);
   }
   sendSamplesBefore(cutTime, lists.accelerations, lists.accelerationsToSend);
   sendSamplesBefore(cutTime, lists.barometer, lists.barometerToSend);

@@ -37,8 +37,7 @@ bool hasFiniteCoordinates(const VxFcd::Location& location) {
 
 }  // namespace
 
-double fcdGroundDistance(double latitude1, double longitude1, double latitude2,
-                         double longitude2) {
+double fcdGroundDistance(double latitude1, double longitude1, double latitude2, double longitude2) {
   return greatCircleMetresOfDegrees(longitude1, latitude1, longitude2, latitude2);
 }
 
@@ -84,8 +83,8 @@ int TripPrivacyFilter::indexAchievedAtEndForLength(const VxFcd::Location& refere
     engineLog(EngineLogModule::Fcd, "Ignoring position without finite coordinates");
     return kNotYet;
   }
-  const double air = fcdGroundDistance(reference.latitude, reference.longitude,
-                                       candidate.latitude, candidate.longitude);
+  const double air = fcdGroundDistance(reference.latitude, reference.longitude, candidate.latitude,
+                                       candidate.longitude);
   if (air > kAirDistanceForPrivacy) {
     engineLog(EngineLogModule::Fcd, "Privacy achieved through air distance (%f meters)", air);
     return kAchieved;
@@ -174,8 +173,8 @@ void TripPrivacyFilter::cutEnd(std::vector<VxFcd::Location>& positions,
   // lies near the end.
   std::size_t cut = 0;
   for (std::size_t k = positions.size() - 1; k-- > 0;) {
-    if (indexAchievedAtEndForLength(reference, lastAccepted, positions[k], endDistance_,
-                                    travelled, meanDeviation, deviationCount) == kAchieved) {
+    if (indexAchievedAtEndForLength(reference, lastAccepted, positions[k], endDistance_, travelled,
+                                    meanDeviation, deviationCount) == kAchieved) {
       cut = k + 1;
       break;
     }

@@ -32,8 +32,8 @@ std::vector<VxFcd::Location> circling(int count) {
   std::vector<VxFcd::Location> positions = {placed(0, 0, 0.0f)};
   for (int i = 1; i < count; ++i) {
     const double angle = i * 0.2;
-    positions.push_back(placed(30.0 * std::cos(angle), 30.0 * std::sin(angle),
-                               static_cast<float>(i) * 0.1f));
+    positions.push_back(
+        placed(30.0 * std::cos(angle), 30.0 * std::sin(angle), static_cast<float>(i) * 0.1f));
   }
   return positions;
 }
@@ -49,9 +49,8 @@ std::vector<VxFcd::Location> straight(int count, double spacing) {
 
 // Distances of 199 m.
 TripPrivacyFilter farthestFilter() {
-  return TripPrivacyFilter(false, FcdSeams{[] { return int64_t{0}; }, [](int, int high) {
-                                             return high;
-                                           }});
+  return TripPrivacyFilter(false,
+                           FcdSeams{[] { return int64_t{0}; }, [](int, int high) { return high; }});
 }
 
 void perPosition(benchmark::State& state, int positions) {

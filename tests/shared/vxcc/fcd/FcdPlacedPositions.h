@@ -20,7 +20,8 @@ inline VxFcd::Location placedInMonaco(double north, double east, float time = 0.
   VxFcd::Location location;
   location.latitude = static_cast<float>(kLatitude + north / kMetresPerDegree);
   location.longitude = static_cast<float>(
-      kLongitude + east / (kMetresPerDegree * std::cos(kLatitude * 3.14159265358979323846 / 180.0)));
+      kLongitude +
+      east / (kMetresPerDegree * std::cos(kLatitude * 3.14159265358979323846 / 180.0)));
   location.horizontalAccuracy = 5;
   location.time = time;
   return location;

@@ -90,8 +90,8 @@ TEST(FcdChunkCutTest, SendsWhatLiesBeforeTheWithheldEnd) {
     cutChunk(lists, filterWith(c.privacy));
 
     EXPECT_EQ(lists.positionsToSend.size(), c.sent);
-    const float cutTime = lists.positions.empty() ? std::numeric_limits<float>::max()
-                                                  : lists.positions.front().time;
+    const float cutTime =
+        lists.positions.empty() ? std::numeric_limits<float>::max() : lists.positions.front().time;
     expectSplitAt(cutTime, before.positions, lists.positionsToSend, lists.positions);
     expectSplitAt(cutTime, before.barometer, lists.barometerToSend, lists.barometer);
     expectSplitAt(cutTime, before.accelerations, lists.accelerationsToSend, lists.accelerations);

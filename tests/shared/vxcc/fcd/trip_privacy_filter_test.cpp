@@ -29,8 +29,8 @@ TEST(FcdMeasuresTest, GroundDistanceIsTheChordOnTheFilterSphere) {
   EXPECT_NEAR(fcdGroundDistance(43.0, 7.0, 44.0, 7.0), metresPerDegree, 1e-6);
   EXPECT_NEAR(fcdGroundDistance(0.0, 0.0, 0.0, 180.0), 180.0 * metresPerDegree, 1e-6);
   EXPECT_DOUBLE_EQ(fcdGroundDistance(43.73, 7.42, 43.73, 7.42), 0.0);
-  EXPECT_NEAR(fcdGroundDistance(43.73, 7.42, 43.74, 7.43), fcdGroundDistance(43.74, 7.43, 43.73, 7.42),
-              1e-9);
+  EXPECT_NEAR(fcdGroundDistance(43.73, 7.42, 43.74, 7.43),
+              fcdGroundDistance(43.74, 7.43, 43.73, 7.42), 1e-9);
   // Latitude 95 lies over the pole: it is the point at 85 on the other side.
   EXPECT_NEAR(fcdGroundDistance(95.0, 7.42, 85.0, 187.42), 0.0, 1e-3);
   EXPECT_TRUE(std::isnan(fcdGroundDistance(kNaN, 7.42, 43.73, 7.42)));
@@ -92,8 +92,8 @@ TEST(FcdDistanceTestTest, EachOutcomeChangesOnlyWhatItShould) {
        TripPrivacyFilter::kAchieved, 155.0, true},
       {"the path but 69 m of air", placedInMonaco(60, 0), placedInMonaco(20, 66), 150, 140.0,
        TripPrivacyFilter::kNotYet, 140.0 + std::hypot(40.0, 66.0), true},
-      {"a heading 89 degrees off the mean", placedInMonaco(50, 0), placedInMonaco(2, 100), 150,
-       0.0, TripPrivacyFilter::kNotYet, std::hypot(48.0, 100.0), true},
+      {"a heading 89 degrees off the mean", placedInMonaco(50, 0), placedInMonaco(2, 100), 150, 0.0,
+       TripPrivacyFilter::kNotYet, std::hypot(48.0, 100.0), true},
       {"a heading 91 degrees off the mean is an aberration", placedInMonaco(50, 0),
        placedInMonaco(-2, 100), 150, 0.0, TripPrivacyFilter::kHeadingAberration, 0.0, false},
       {"a heading of 330 degrees is 30 off the mean", placedInMonaco(50, 0),
@@ -125,9 +125,9 @@ TEST(FcdDistanceTestTest, AnAberrationStillMovesTheMeanHeading) {
   double travelled = 50.0;
   double meanDeviation = 0.0;
   int deviationCount = 1;
-  EXPECT_EQ(TripPrivacyFilter::indexAchievedAtEndForLength(
-                placedInMonaco(0, 0), lastAccepted, placedInMonaco(-50, 0), 150, travelled,
-                meanDeviation, deviationCount),
+  EXPECT_EQ(TripPrivacyFilter::indexAchievedAtEndForLength(placedInMonaco(0, 0), lastAccepted,
+                                                           placedInMonaco(-50, 0), 150, travelled,
+                                                           meanDeviation, deviationCount),
             TripPrivacyFilter::kHeadingAberration);
   EXPECT_EQ(deviationCount, 2);
   EXPECT_DOUBLE_EQ(meanDeviation, 90.0);
@@ -242,7 +242,8 @@ TEST(FcdEndCutTest, HoldsBackTheEndZoneOfABatch) {
       {"the second-to-last beyond the end distance",
        {placedInMonaco(0, 0), placedInMonaco(-100, 0), placedInMonaco(-300, 0),
         placedInMonaco(-500, 0)},
-       true, 1},
+       true,
+       1},
       // 155 m: the position 160 m before the end is the first to leave the zone.
       {"a straight walk north", straightWalk(51, 10), true, 16},
       {"a straight walk south", straightWalk(51, -10), true, 16},
