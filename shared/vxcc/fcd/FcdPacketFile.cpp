@@ -142,16 +142,20 @@ int64_t saturatedInt64(const Json::Value& value) {
   return static_cast<int64_t>(number);
 }
 
+const Json::Value* memberOf(const Json::Value& object, std::string_view name) {
+  return object.find(name.data(), name.data() + name.size());
+}
+
 // Moves the sign's image offset behind `imageBytes` already held by the destination. A
 // sign whose "rsrDataBlob" is not an object has no offset to move and stays as it is.
 void rebaseImageOffset(Json::Value& sign, std::size_t imageBytes) {
-  const Json::Value* blob = sign.find("rsrDataBlob", "rsrDataBlob" + 11);
+  const Json::Value* blob = memberOf(sign, "rsrDataBlob");
   if (blob != nullptr && !blob->isObject()) {
     return;
   }
   int64_t offset = 0;
   if (blob != nullptr) {
-    const Json::Value* stored = blob->find("Offset", "Offset" + 6);
+    const Json::Value* stored = memberOf(*blob, "Offset");
     if (stored != nullptr && stored->isNumeric()) {
       offset = saturatedInt64(*stored);
     }
