@@ -141,6 +141,12 @@ int chunkIdOf(const std::string& text) {
   return error == std::errc() && stop == end ? id : -1;
 }
 
+// A rule that holds its answer back or cuts it off, which clients usually give up on.
+bool meantToFail(const Rule& rule) {
+  return rule.delay.count() > 0 || rule.stall || rule.hold ||
+         rule.endlessBodyCap > 0 || (rule.dropAfter && *rule.dropAfter < rule.body.size());
+}
+
 struct Script {
   Rule rule;
   std::size_t remaining;
@@ -232,6 +238,7 @@ class FcdUploadService::Impl {
 
   void reset() {
     std::lock_guard lock(mutex_);
+    firstSerial_ += packets_.size();
     packets_.clear();
     scripts_.clear();
   }
@@ -282,9 +289,12 @@ class FcdUploadService::Impl {
     } else {
       rule = nextRule();
     }
-    const bool whole = relay(socket, rule);
-    packet.status = whole ? rule.status : 0;
-    record(std::move(packet));
+    // Recorded before the client has its answer, so that a check right after an upload
+    // finds it; a rule meant to fail is 0 until its answer went out whole after all.
+    const int status = rule.status;
+    packet.status = meantToFail(rule) ? 0 : status;
+    const std::uint64_t serial = record(std::move(packet));
+    setStatus(serial, relay(socket, std::move(rule)) ? status : 0);
   }
 
   Rule nextRule() {
@@ -299,10 +309,18 @@ class FcdUploadService::Impl {
     return rule;
   }
 
-  void record(FcdReceivedPacket packet) {
+  std::uint64_t record(FcdReceivedPacket packet) {
     std::lock_guard lock(mutex_);
     packets_.push_back(std::move(packet));
     recorded_.notify_all();
+    return firstSerial_ + packets_.size() - 1;
+  }
+
+  void setStatus(std::uint64_t serial, int status) {
+    std::lock_guard lock(mutex_);
+    if (serial >= firstSerial_ && serial - firstSerial_ < packets_.size()) {
+      packets_[serial - firstSerial_].status = status;
+    }
   }
 
   Rule takeRendered(const std::string& path) {
@@ -403,6 +421,8 @@ class FcdUploadService::Impl {
   mutable std::condition_variable recorded_;
   std::deque<Script> scripts_;
   std::vector<FcdReceivedPacket> packets_;
+  // The serial number of packets_[0]: records survive a reset by their serials only.
+  std::uint64_t firstSerial_ = 0;
   std::map<std::uint64_t, Rule> rendered_;
   std::uint64_t nextRenderId_ = 0;
 };

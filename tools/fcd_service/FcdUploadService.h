@@ -44,7 +44,10 @@ struct FcdReceivedPacket {
   std::vector<FcdReceivedPart> parts;
   std::vector<FcdReceivedPosition> positions;
   // The status the service answered; 0 when the post was refused (offline) or its answer
-  // did not reach the client whole (a reset, or the client hung up during a stall).
+  // did not reach the client whole (a reset, or the client hung up during a stall). Set
+  // when the packet is recorded, before the client has the answer, and corrected once the
+  // answer is over: a delayed, stalled or cut-off answer reads 0 until it went out whole,
+  // any other its status until the client failed to take it.
   int status = 200;
 
   // The part of that name, or null.
@@ -55,9 +58,9 @@ struct FcdReceivedPacket {
 // "/tor/fcdCollector/collect/json/1.0/<language>/<suffix>" with its seven query keys,
 // reads the body by the "multipart/mixed;boundary=" of its Content-Type as the engine
 // frames it (each delimiter follows its part's data directly), and records every packet,
-// accepted or not, once its answer is over. Other requests get 404 and are not recorded
+// accepted or not, as it arrives. Other requests get 404 and are not recorded
 // as packets. A body that is not such a packet, or whose "positions" part is not lines
-// of positions, is answered 400; a body above 4 MiB is refused unread with 413. The
+// of positions, is answered 400; a body above 4 MiB is read, dropped and answered 413. The
 // request line is read as it comes, so a query value with a space in it arrives whole.
 class FcdUploadService {
  public:

@@ -8,6 +8,7 @@
 #include "shared/vxcc/base/http/HttpConnection.h"
 #include "shared/vxcc/base/http/HttpManager.h"
 #include "shared/vxcc/base/http/HttpPost.h"
+#include "tests/support/Eventually.h"
 #include "tools/fcd_service/FcdUploadService.h"
 
 namespace {
@@ -165,7 +166,7 @@ TEST_F(FcdUploadServiceTest, StallsResetsLargeAnswersAndOfflineFailTheClient) {
     service.scriptNext(cases[i].second);
     EXPECT_FALSE(post(collectUrl, kChunkZero).first) << cases[i].first;
     ASSERT_TRUE(service.waitForPackets(i + 1, kWait)) << cases[i].first;
-    EXPECT_EQ(service.packets()[i].status, 0) << cases[i].first;
+    EXPECT_TRUE(eventually([&] { return service.packets()[i].status == 0; })) << cases[i].first;
   }
 
   service.setOffline(true);
@@ -178,8 +179,13 @@ TEST_F(FcdUploadServiceTest, StallsResetsLargeAnswersAndOfflineFailTheClient) {
   service.setOffline(false);
   HttpConnection::setReceiveTimeoutForTesting(std::chrono::seconds(5));
   EXPECT_TRUE(post(collectUrl, kChunkZero).first);
-  ASSERT_TRUE(service.waitForPackets(cases.size() + 2, kWait));
-  EXPECT_EQ(service.acceptedPackets().size(), 1u);
+  EXPECT_EQ(service.acceptedPackets().size(), 1u) << "recorded before its answer went out";
+  // A slow answer the client waits for counts once it went out whole.
+  standin::Rule slow;
+  slow.delay = std::chrono::milliseconds(50);
+  service.scriptNext(slow);
+  EXPECT_TRUE(post(collectUrl, kChunkZero).first);
+  EXPECT_TRUE(eventually([&] { return service.acceptedPackets().size() == 2u; }));
 }
 
 TEST_F(FcdUploadServiceTest, RefusesWhatIsNotAPacket) {
