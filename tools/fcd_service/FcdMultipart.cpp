@@ -22,14 +22,14 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // Reads `name="value"` (or an unquoted value) out of a Content-Disposition value.
-bool dispositionParameter(std::string_view disposition, std::string_view name,
-                          std::string& value) {
+bool dispositionParameter(std::string_view disposition, std::string_view name, std::string& value) {
   while (!disposition.empty()) {
     const std::size_t end = disposition.find(';');
     const std::string_view item = trimmed(disposition.substr(0, end));
     disposition = end == std::string_view::npos ? std::string_view() : disposition.substr(end + 1);
     const std::size_t equals = item.find('=');
-    if (equals == std::string_view::npos || !headerNameEquals(trimmed(item.substr(0, equals)), name)) {
+    if (equals == std::string_view::npos ||
+        !headerNameEquals(trimmed(item.substr(0, equals)), name)) {
       continue;
     }
     std::string_view raw = trimmed(item.substr(equals + 1));

@@ -44,8 +44,8 @@ std::string fcdTripFolderName(const std::string& tripId) {
 
 std::string fcdPartFileName(const FcdReceivedPacket& packet, std::size_t index) {
   const std::string& given = packet.parts[index].fileName;
-  const bool known = std::find(kPartFileNames.begin(), kPartFileNames.end(), given) !=
-                     kPartFileNames.end();
+  const bool known =
+      std::find(kPartFileNames.begin(), kPartFileNames.end(), given) != kPartFileNames.end();
   bool first = true;
   for (std::size_t i = 0; i < index; ++i) {
     first = first && packet.parts[i].fileName != given;
@@ -67,7 +67,8 @@ bool writeFcdPacketParts(const std::filesystem::path& out, const FcdReceivedPack
   bool written = true;
   for (std::size_t i = 0; i < packet.parts.size(); ++i) {
     std::ofstream file(folder / fcdPartFileName(packet, i), std::ios::binary | std::ios::trunc);
-    file.write(packet.parts[i].data.data(), static_cast<std::streamsize>(packet.parts[i].data.size()));
+    file.write(packet.parts[i].data.data(),
+               static_cast<std::streamsize>(packet.parts[i].data.size()));
     written = written && file.good();
   }
   return written;

@@ -32,7 +32,8 @@ bool readLine(std::string_view line, FcdReceivedPosition& position) {
          readNumber(columns[2], position.course) && readNumber(columns[3], position.time) &&
          readNumber(columns[4], position.horizontalAccuracy) &&
          readNumber(columns[5], position.altitude) &&
-         readNumber(columns[6], position.verticalAccuracy) && readNumber(columns[7], position.speed);
+         readNumber(columns[6], position.verticalAccuracy) &&
+         readNumber(columns[7], position.speed);
 }
 
 }  // namespace

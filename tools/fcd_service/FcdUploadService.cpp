@@ -143,8 +143,8 @@ int chunkIdOf(const std::string& text) {
 
 // A rule that holds its answer back or cuts it off, which clients usually give up on.
 bool meantToFail(const Rule& rule) {
-  return rule.delay.count() > 0 || rule.stall || rule.hold ||
-         rule.endlessBodyCap > 0 || (rule.dropAfter && *rule.dropAfter < rule.body.size());
+  return rule.delay.count() > 0 || rule.stall || rule.hold || rule.endlessBodyCap > 0 ||
+         (rule.dropAfter && *rule.dropAfter < rule.body.size());
 }
 
 struct Script {
@@ -192,7 +192,8 @@ class FcdUploadService::Impl {
     renderer_ = std::make_unique<Server>(std::move(options));
     renderer_->on("GET", std::string(kAnswerPath) + "*")
         .handle([this](const RecordedRequest& request) { return takeRendered(request.path); });
-    if (!front_.start(kLoopback, [this](int socket) { serve(socket); }, port)) {
+    if (!front_.start(
+            kLoopback, [this](int socket) { serve(socket); }, port)) {
       renderer_->stop();
       throw std::runtime_error("fcd-service: cannot listen on 127.0.0.1:" + std::to_string(port));
     }

@@ -37,7 +37,7 @@ TEST(FcdMultipart, ReadsPartsWhoseDelimiterFollowsTheDataDirectly) {
   EXPECT_TRUE(parts.empty());
 }
 
-TEST(FcdMultipart, RefusesMalformedBodies) {
+TEST(FcdMultipart, RefusesMalformedAndCutShortBodies) {
   const std::string part = partText("n", "data");
   const std::vector<std::pair<const char*, std::string>> bodies = {
       {"empty", ""},
@@ -62,20 +62,17 @@ TEST(FcdMultipart, RefusesMalformedBodies) {
   std::vector<FcdReceivedPart> parts;
   EXPECT_FALSE(parseFcdMultipart(kTwoParts, "", parts));
   EXPECT_FALSE(parseFcdMultipart(kTwoParts, "C", parts));
-}
-
-TEST(FcdMultipart, RefusesEveryBodyCutShort) {
   for (std::size_t length = 0; length < kTwoParts.size(); ++length) {
-    std::vector<FcdReceivedPart> parts;
-    EXPECT_FALSE(parseFcdMultipart(kTwoParts.substr(0, length), "B", parts)) << length;
+    EXPECT_FALSE(parseFcdMultipart(kTwoParts.substr(0, length), "B", parts)) << "cut at " << length;
   }
 }
 
 TEST(FcdPositionsText, ReadsTheEngineLinesAndRefusesAnyOther) {
   std::vector<FcdReceivedPosition> positions;
-  ASSERT_TRUE(parseFcdPositions("1.500000|-2.250000|-7|0.125|4|-3.50|2|0.00\n"
-                                "0.000000|0.000000|0|1.000|0|0.00|0|9.75\n",
-                                positions));
+  ASSERT_TRUE(
+      parseFcdPositions("1.500000|-2.250000|-7|0.125|4|-3.50|2|0.00\n"
+                        "0.000000|0.000000|0|1.000|0|0.00|0|9.75\n",
+                        positions));
   ASSERT_EQ(positions.size(), 2u);
   EXPECT_DOUBLE_EQ(positions[0].latitude, 1.5);
   EXPECT_DOUBLE_EQ(positions[0].longitude, -2.25);
@@ -89,14 +86,14 @@ TEST(FcdPositionsText, ReadsTheEngineLinesAndRefusesAnyOther) {
   EXPECT_TRUE(positions.empty());
 
   for (const char* text : {
-           "1|2|3|4|5|6|7|8",           // no line end
-           "1|2|3|4|5|6|7\n",           // seven columns
-           "1|2|3|4|5|6|7|8|9\n",       // nine
-           "1|2|3.5|4|5|6|7|8\n",       // a whole-number column with a fraction
-           "1|2||4|5|6|7|8\n",          // an empty column
-           "1|2|3|4|5|6|7|8 \n",        // trailing space
-           "x|2|3|4|5|6|7|8\n",         // not a number
-           "1|2|3|4|5|6|7|8\n\n",       // an empty line
+           "1|2|3|4|5|6|7|8",             // no line end
+           "1|2|3|4|5|6|7\n",             // seven columns
+           "1|2|3|4|5|6|7|8|9\n",         // nine
+           "1|2|3.5|4|5|6|7|8\n",         // a whole-number column with a fraction
+           "1|2||4|5|6|7|8\n",            // an empty column
+           "1|2|3|4|5|6|7|8 \n",          // trailing space
+           "x|2|3|4|5|6|7|8\n",           // not a number
+           "1|2|3|4|5|6|7|8\n\n",         // an empty line
            "1|2|3|4|99999999999|6|7|8\n"  // out of range
        }) {
     positions.assign(1, {});

@@ -26,7 +26,7 @@ std::string contents(const std::filesystem::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(FcdTripFolder, NamesEveryTripIdInsideItsFolder) {
+TEST(FcdTripFolder, NamesEveryTripAndPartInsideItsFolder) {
   const std::vector<std::pair<std::string, std::string>> names = {
       {"2026-12-17T10:00:00+0100#0a9f", "2026-12-17T10:00:00+0100#0a9f"},
       {"../../etc", "%2E.%2F..%2Fetc"},
@@ -43,9 +43,8 @@ TEST(FcdTripFolder, NamesEveryTripIdInsideItsFolder) {
   for (const auto& [tripId, folder] : names) {
     EXPECT_EQ(fcdTripFolderName(tripId), folder) << tripId;
   }
-}
 
-TEST(FcdTripFolder, KeepsTheEngineFileNamesOnceAndNoOther) {
+  // Part files keep the engine's five names, each once, and take no other.
   FcdReceivedPacket packet;
   for (const char* fileName :
        {"init_trip.json", "positions.txt", "../positions.txt", "positions.txt", "", "images.bin"}) {

@@ -81,10 +81,13 @@ TEST_F(FcdUploadServiceTest, ReadsBackExactlyWhatTheEngineClientPosted) {
   EXPECT_EQ(packet.status, 200);
   EXPECT_EQ(packet.path, "/tor/fcdCollector/collect/json/1.0/en/");
   const std::vector<std::pair<std::string, std::string>> query = {
-      {"appName", "My App"}, {"appVer", "1.2"},
-      {"osName", "iOS"},     {"osVer", "17"},
+      {"appName", "My App"},
+      {"appVer", "1.2"},
+      {"osName", "iOS"},
+      {"osVer", "17"},
       {"tripId", "2026-12-17T10:00:00+0100#ab"},
-      {"chunkId", "0"},      {"protocolVersion", "5.0"}};
+      {"chunkId", "0"},
+      {"protocolVersion", "5.0"}};
   EXPECT_EQ(packet.query, query);
   EXPECT_EQ(packet.tripId, "2026-12-17T10:00:00+0100#ab");
   EXPECT_EQ(packet.chunkId, 0);
@@ -160,8 +163,10 @@ TEST_F(FcdUploadServiceTest, StallsResetsLargeAnswersAndOfflineFailTheClient) {
   const standin::Rule large = standin::Rule::text(std::string(1 << 20, 'l'));
 
   const std::vector<std::pair<const char*, standin::Rule>> cases = {
-      {"stall", stall}, {"reset after the head", resetAfterHead},
-      {"reset in the body", resetInBody}, {"1 MiB answer", large}};
+      {"stall", stall},
+      {"reset after the head", resetAfterHead},
+      {"reset in the body", resetInBody},
+      {"1 MiB answer", large}};
   for (std::size_t i = 0; i < cases.size(); ++i) {
     service.scriptNext(cases[i].second);
     EXPECT_FALSE(post(collectUrl, kChunkZero).first) << cases[i].first;
