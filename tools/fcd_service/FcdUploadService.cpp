@@ -13,6 +13,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -227,6 +228,11 @@ class FcdUploadService::Impl {
 
   void setOffline(bool offline) { offline_ = offline; }
 
+  void setAcceptedSink(std::function<void(const FcdReceivedPacket&)> sink) {
+    std::lock_guard lock(mutex_);
+    acceptedSink_ = std::move(sink);
+  }
+
   std::vector<FcdReceivedPacket> packets() const {
     std::lock_guard lock(mutex_);
     return packets_;
@@ -294,8 +300,22 @@ class FcdUploadService::Impl {
     // finds it; a rule meant to fail is 0 until its answer went out whole after all.
     const int status = rule.status;
     packet.status = meantToFail(rule) ? 0 : status;
+    if (status == 200) {
+      handToSink(packet);
+    }
     const std::uint64_t serial = record(std::move(packet));
     setStatus(serial, relay(socket, std::move(rule)) ? status : 0);
+  }
+
+  void handToSink(const FcdReceivedPacket& packet) {
+    std::function<void(const FcdReceivedPacket&)> sink;
+    {
+      std::lock_guard lock(mutex_);
+      sink = acceptedSink_;
+    }
+    if (sink) {
+      sink(packet);
+    }
   }
 
   Rule nextRule() {
@@ -421,6 +441,7 @@ class FcdUploadService::Impl {
   mutable std::mutex mutex_;
   mutable std::condition_variable recorded_;
   std::deque<Script> scripts_;
+  std::function<void(const FcdReceivedPacket&)> acceptedSink_;
   std::vector<FcdReceivedPacket> packets_;
   // The serial number of packets_[0]: records survive a reset by their serials only.
   std::uint64_t firstSerial_ = 0;
@@ -458,6 +479,10 @@ void FcdUploadService::scriptNext(Rule rule, std::size_t count) {
 
 void FcdUploadService::setOffline(bool offline) {
   impl_->setOffline(offline);
+}
+
+void FcdUploadService::setAcceptedSink(std::function<void(const FcdReceivedPacket&)> sink) {
+  impl_->setAcceptedSink(std::move(sink));
 }
 
 std::vector<FcdReceivedPacket> FcdUploadService::packets() const {

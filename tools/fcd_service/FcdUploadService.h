@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -85,6 +86,9 @@ class FcdUploadService {
   void scriptNext(Rule rule, std::size_t count = 1);
   // While offline every post is refused: the connection is closed unanswered.
   void setOffline(bool offline);
+  // Hands every packet about to be answered 200 to `sink` before its answer goes out, on
+  // the thread serving its connection; the client sees success only after `sink` returned.
+  void setAcceptedSink(std::function<void(const FcdReceivedPacket&)> sink);
 
   std::vector<FcdReceivedPacket> packets() const;
   // The packets answered 200, in arrival order.

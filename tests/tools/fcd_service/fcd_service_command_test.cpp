@@ -82,6 +82,9 @@ TEST(FcdServiceCommand, WritesEachAcceptedPacketsPartsUnderItsFolder) {
   const std::string collect = serverUrl + "/fcdCollector/collect/json/1.0/en/?appName=a&tripId=";
   postPositions(collect + "../../escaped&chunkId=1001");
   postPositions(collect + "2026-12-17T10%3A00%3A00%2B0100%23ab&chunkId=0");
+  // Written before the answer: the engine's success means the parts are there.
+  EXPECT_EQ(contents(out / "2026-12-17T10:00:00+0100#ab/0/part-1"),
+            "43.7|7.4|1|0.000|5|0.00|0|0.00\n");
   EXPECT_EQ(process.stopWith(SIGTERM), 0);
 
   std::vector<std::string> files;
@@ -97,8 +100,6 @@ TEST(FcdServiceCommand, WritesEachAcceptedPacketsPartsUnderItsFolder) {
                        "out/2026-12-17T10:00:00+0100#ab/0/init_trip.json",
                        "out/2026-12-17T10:00:00+0100#ab/0/part-1",
                    }));
-  EXPECT_EQ(contents(out / "2026-12-17T10:00:00+0100#ab/0/part-1"),
-            "43.7|7.4|1|0.000|5|0.00|0|0.00\n");
 }
 
 TEST(FcdServiceCommand, RefusesMissingOrUnknownArguments) {

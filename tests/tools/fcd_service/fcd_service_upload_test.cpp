@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -130,6 +131,11 @@ TEST_F(FcdUploadServiceTest, KeepsUnencodedSpacesInThePathAndQuery) {
 }
 
 TEST_F(FcdUploadServiceTest, ScriptedStatusesAnswerTheNextPostsInOrder) {
+  std::atomic<int> sunk{0};
+  service.setAcceptedSink([&](const FcdReceivedPacket& packet) {
+    EXPECT_EQ(packet.positions.size(), 2u);
+    ++sunk;
+  });
   service.answerNext(500, 2);
   service.answerNext(301);
   const std::vector<std::pair<bool, int>> expected = {
@@ -137,6 +143,8 @@ TEST_F(FcdUploadServiceTest, ScriptedStatusesAnswerTheNextPostsInOrder) {
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(post(collectUrl, kChunkZero), expected[i]) << i;
     ASSERT_TRUE(service.waitForPackets(i + 1, kWait));
+    // Only an accepted packet reaches the sink, before its client has the answer.
+    EXPECT_EQ(sunk, expected[i].first ? 1 : 0) << i;
   }
   std::vector<int> recorded;
   for (const FcdReceivedPacket& packet : service.packets()) {
