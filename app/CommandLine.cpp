@@ -193,6 +193,12 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
       }
       commandLine.trafficHost = value;
       ++index;
+    } else if (argument == "--fcd-host") {
+      if (!isHostAndPort(value)) {
+        return invalid(commandLine, "--fcd-host needs HOST:PORT");
+      }
+      commandLine.fcdHost = value;
+      ++index;
     } else if (argument == "--guide" || argument == "--upload" || argument == "--media") {
       if (!isServiceAddress(value)) {
         return invalid(commandLine, std::string(argument) + " needs an http or https address");
@@ -300,6 +306,9 @@ CommandLine parseCommandLine(int argc, const char* const argv[]) {
   if (!commandLine.trafficHost.empty() && commandLine.action != CommandLine::Action::MapFrames) {
     return invalid(commandLine, "--traffic-host goes with --map-frames");
   }
+  if (!commandLine.fcdHost.empty() && commandLine.action != CommandLine::Action::MapFrames) {
+    return invalid(commandLine, "--fcd-host goes with --map-frames");
+  }
   return commandLine;
 }
 
@@ -308,6 +317,7 @@ std::string_view usageText() {
          "       yonderpicks --script FILE --screenshots DIR [--window [--stay]] [options]\n"
          "       yonderpicks --demo --out DIR [options]\n"
          "       yonderpicks --map-frames VERSION --out DIR [--traffic-host HOST:PORT]\n"
+         "                   [--fcd-host HOST:PORT]\n"
          "       yonderpicks --routing-summary VERSION\n"
          "       yonderpicks --route-demo VERSION --out DIR [--route-host HOST:PORT]\n"
          "       yonderpicks --advice-demo VERSION --out DIR\n"
@@ -335,6 +345,10 @@ std::string_view usageText() {
          "                with --map-frames, the traffic service whose live traffic the map\n"
          "                switches on over Monaco, printed and dumped to\n"
          "                DIR/traffic-monaco.txt\n"
+         "  --fcd-host HOST:PORT\n"
+         "                with --map-frames, the floating-car-data service a trip along the\n"
+         "                demo route uploads to, which writes what it receives into DIR/fcd;\n"
+         "                the trip is printed and drawn into DIR/fcd-trip-monaco.png\n"
          "  --routing-summary VERSION\n"
          "                print the router's view of the compiled map version folder VERSION:\n"
          "                its road tiles, segments, nodes, turn restrictions and marks, and\n"

@@ -20,6 +20,7 @@ struct CommandLine {
     Launch,           // the guide on screen: a window, or a script run headless
     Demo,             // --demo --out DIR
     MapFrames,        // --map-frames VERSION --out DIR [--traffic-host HOST:PORT]
+                      //   [--fcd-host HOST:PORT]
     RoutingSummary,   // --routing-summary VERSION
     RouteDemo,        // --route-demo VERSION --out DIR [--route-host HOST:PORT]
     AdviceDemo,       // --advice-demo VERSION --out DIR
@@ -44,6 +45,9 @@ struct CommandLine {
   // --traffic-host HOST:PORT: with --map-frames, the traffic service whose live traffic the
   // map switches on.
   std::string trafficHost;
+  // --fcd-host HOST:PORT: with --map-frames, the floating-car-data service a trip along the
+  // demo route uploads to; it writes what it receives into DIR/fcd.
+  std::string fcdHost;
   // --advice-demo VERSION: the compiled map version folder the demo route's advice is made on.
   std::filesystem::path adviceDemoVersion;
   // --script FILE --screenshots DIR: run the script, headless unless --window is given.

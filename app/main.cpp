@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
       try {
         std::filesystem::create_directories(commandLine.outputFolder);
         return runMapFramesDemo(commandLine.mapFramesVersion, commandLine.outputFolder,
-                                commandLine.trafficHost, std::cout, std::cerr);
+                                commandLine.trafficHost, commandLine.fcdHost, std::cout, std::cerr);
       } catch (const std::exception& error) {
         std::cerr << "yonderpicks: " << error.what() << '\n';
         return 1;

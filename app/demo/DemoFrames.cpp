@@ -1,11 +1,14 @@
 #include "app/demo/DemoFrames.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "platform/gl/GLThread.h"
 #include "platform/gl/OffscreenFramebuffer.h"
 #include "platform/image/PNGWriter.h"
+#include "shared/vxcc/base/projection/Mercator.h"
+#include "shared/vxcc/interface/view/VXCameraInterface.h"
 #include "shared/vxcc/interface/view/VXDisplayInterface.h"
 #include "shared/vxcc/interface/view/VXRenderLoopInterface.h"
 #include "shared/vxcc/render/MapRenderer.h"
@@ -60,4 +63,20 @@ bool writeDemoPicture(const platform::RGBAImage& picture, const std::filesystem:
     return false;
   }
   return true;
+}
+
+void centreOn(const std::vector<VXCoordinate>& points, float zoom) {
+  const auto [south, north] = std::minmax_element(
+      points.begin(), points.end(),
+      [](const VXCoordinate& a, const VXCoordinate& b) { return a.latitude < b.latitude; });
+  const auto [west, east] = std::minmax_element(
+      points.begin(), points.end(),
+      [](const VXCoordinate& a, const VXCoordinate& b) { return a.longitude < b.longitude; });
+  const vec2<double> low = gpsToMercator(west->longitude, south->latitude);
+  const vec2<double> high = gpsToMercator(east->longitude, north->latitude);
+  const vec2<double> centre = mercatorToGPS((low.x + high.x) / 2, (low.y + high.y) / 2);
+  VX_SetView3D(0);
+  VX_SetAngle(0.0f, 0, 0);
+  VX_SetViewPosition(centre.x, centre.y, 0, 0);
+  VX_SetZoom(zoom, 0, 0);
 }

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <vector>
 
 #include "platform/gl/GLResult.h"
 #include "platform/image/RGBAImage.h"
+#include "shared/vxcc/state/VXCoordinate.h"
 
 namespace platform {
 class GLThread;
@@ -35,3 +37,6 @@ bool writeDemoPicture(const platform::GLResult<platform::RGBAImage>& picture,
                       const std::filesystem::path& file, std::ostream& err);
 bool writeDemoPicture(const platform::RGBAImage& picture, const std::filesystem::path& file,
                       std::ostream& err);
+
+// The view flat and north up over the middle of the points' box at `zoom`.
+void centreOn(const std::vector<VXCoordinate>& points, float zoom);

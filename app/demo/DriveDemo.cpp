@@ -281,23 +281,6 @@ bool replay(const fs::path& log, const std::vector<GpsPosition>& fixes, double r
   return true;
 }
 
-// The view's centre on the middle of the points' box.
-void centreOn(const std::vector<VXCoordinate>& points, float zoom) {
-  const auto [south, north] = std::minmax_element(
-      points.begin(), points.end(),
-      [](const VXCoordinate& a, const VXCoordinate& b) { return a.latitude < b.latitude; });
-  const auto [west, east] = std::minmax_element(
-      points.begin(), points.end(),
-      [](const VXCoordinate& a, const VXCoordinate& b) { return a.longitude < b.longitude; });
-  const vec2<double> low = gpsToMercator(west->longitude, south->latitude);
-  const vec2<double> high = gpsToMercator(east->longitude, north->latitude);
-  const vec2<double> centre = mercatorToGPS((low.x + high.x) / 2, (low.y + high.y) / 2);
-  VX_SetView3D(0);
-  VX_SetAngle(0.0f, 0, 0);
-  VX_SetViewPosition(centre.x, centre.y, 0, 0);
-  VX_SetZoom(zoom, 0, 0);
-}
-
 std::vector<VXCoordinate> coordinates(const std::vector<GpsPosition>& fixes) {
   std::vector<VXCoordinate> points;
   points.reserve(fixes.size());

@@ -12,6 +12,7 @@
 #include "app/demo/CrossingPicturesDemo.h"
 #include "app/demo/DemoFrames.h"
 #include "app/demo/DriveDemo.h"
+#include "app/demo/FcdTripDemo.h"
 #include "app/demo/GuideSpotsDemo.h"
 #include "app/demo/HeatMapDemo.h"
 #include "app/demo/LinesAndTextDemo.h"
@@ -114,7 +115,7 @@ bool viewComplete() {
 
 int runMapFramesDemo(const std::filesystem::path& versionFolder,
                      const std::filesystem::path& output, const std::string& trafficHost,
-                     std::ostream& out, std::ostream& err) {
+                     const std::string& fcdHost, std::ostream& out, std::ostream& err) {
   namespace fs = std::filesystem;
   const fs::path scratch = output / "map-frames-data";
   // Terrain and the world's land come along with the version.
@@ -154,6 +155,8 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
   parameters.worldTexturesSize = 8;
   parameters.useGlobe = true;
   parameters.advisor.adviceLanguage = "en";
+  // The floating-car-data trip drives the demo route the route manager computes.
+  parameters.router.routingConfigPath = folder + "Routing/";
   // The kit's render-tile caches for this device: empty caches would keep one tile each.
   const int cacheLevel = TSUtils::recommandedCacheLevelForDevice();
   parameters.roadCacheSize = TSUtils::roadCacheSizeForDetailLevel(cacheLevel);
@@ -301,6 +304,12 @@ int runMapFramesDemo(const std::filesystem::path& versionFolder,
         << " ms, written by the engine to " << path.string() << '\n';
   }
   if (status == 0 && !writeCrossingPictures(output, out, err)) {
+    status = 1;
+  }
+  // A floating-car-data trip along the demo route: it sets the engine online.
+  if (status == 0 && !fcdHost.empty() &&
+      !writeFcdTripDemo(gl, target.value(), kWidth, kHeight, fcdHost, output / "fcd",
+                        scratch / "fcd-cache", output / "fcd-trip-monaco.png", out, err)) {
     status = 1;
   }
   // Live traffic last: once switched off it stays off for the rest of the process.

@@ -21,8 +21,11 @@
 // (CrossingPicturesDemo.h). With a `trafficHost` ("HOST:PORT" of the traffic service), the
 // scratch copy's version list names that service and the last step switches live traffic on
 // over the harbour, prints what arrived and writes "traffic-monaco.txt" (TrafficDemo.h).
+// With an `fcdHost` ("HOST:PORT" of the floating-car-data service, which writes what it
+// receives into `output`/fcd), a trip along the demo route uploads to it before that, and
+// "fcd-trip-monaco.png" shows what was uploaded and withheld (FcdTripDemo.h).
 // The engine runs on a scratch copy of the map version folder `versionFolder` (removed again
 // at the end), with the bundle's day style. Answers the exit status.
 int runMapFramesDemo(const std::filesystem::path& versionFolder,
                      const std::filesystem::path& output, const std::string& trafficHost,
-                     std::ostream& out, std::ostream& err);
+                     const std::string& fcdHost, std::ostream& out, std::ostream& err);

@@ -165,6 +165,17 @@ TEST(YonderpicksCommandLine, MapFramesTakeATrafficHostThatGoesWithThemAlone) {
   }
 }
 
+TEST(YonderpicksCommandLine, MapFramesTakeAnFcdHostThatGoesWithThemAlone) {
+  EXPECT_EQ(parse({"--map-frames", "v", "--out", "o", "--fcd-host", "127.0.0.1:8081"}).fcdHost,
+            "127.0.0.1:8081");
+  for (const auto& arguments : std::vector<std::vector<const char*>>{
+           {"--map-frames", "v", "--out", "o", "--fcd-host", "http://127.0.0.1/"},
+           {"--map-frames", "v", "--out", "o", "--fcd-host"},
+           {"--route-demo", "v", "--out", "o", "--fcd-host", "127.0.0.1:1"}}) {
+    EXPECT_EQ(parse(arguments).action, CommandLine::Action::Invalid) << arguments.back();
+  }
+}
+
 TEST(YonderpicksCommandLine, TheRoutingSummaryTakesAVersionAndGoesAlone) {
   const auto commandLine = parse({"--routing-summary", "maps/v1/20150413"});
   EXPECT_EQ(commandLine.action, CommandLine::Action::RoutingSummary);

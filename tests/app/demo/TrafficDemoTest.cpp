@@ -1,6 +1,7 @@
 // The map frames with live traffic from the traffic stand-in serving the Monaco traffic data:
 // the line the demo prints against the traffic manifest's situation "a", the stand-in's
-// requests and the dump it writes.
+// requests and the dump it writes; and the floating-car-data trip along the demo route uploaded
+// to the fcd-service program, as scripts/demo starts it.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -12,7 +13,9 @@
 #include <string>
 
 #include "tests/app/RunYonderpicks.h"
+#include "tests/app/demo/FcdTripShown.h"
 #include "tests/tools/mapc/MonacoManifest.h"
+#include "tests/tools/standin/program_process.h"
 #include "tools/traffic_service/TrafficService.h"
 
 namespace {
@@ -56,10 +59,15 @@ TEST_F(YonderpicksTrafficDemo, PrintsTheTrafficOfSituationAAndDumpsIt) {
   standin::TrafficService service(monaco_manifest::dataFolder() / "traffic" / "service");
   const std::string host = "127.0.0.1:" + std::to_string(service.start());
   const std::filesystem::path out = folder_ / "out";
-  const auto finished =
-      runYonderpicks({"--map-frames", monaco_manifest::versionFolder(maps).string(), "--out",
-                      out.string(), "--traffic-host", host},
-                     folder_);
+  standin::testing::ProgramProcess fcdService(FCD_SERVICE_EXECUTABLE,
+                                              {"--out", (out / "fcd").string()});
+  std::smatch fcdPort;
+  const std::string listening = fcdService.readLine();
+  ASSERT_TRUE(std::regex_match(listening, fcdPort, std::regex(R"(port (\d+)\n)"))) << listening;
+  const auto finished = runYonderpicks(
+      {"--map-frames", monaco_manifest::versionFolder(maps).string(), "--out", out.string(),
+       "--traffic-host", host, "--fcd-host", "127.0.0.1:" + fcdPort[1].str()},
+      folder_);
   ASSERT_EQ(finished.status, 0) << finished.out << finished.err;
 
   const int segments = expected.buckets[0] + expected.buckets[1] + expected.buckets[2] +
@@ -85,6 +93,8 @@ TEST_F(YonderpicksTrafficDemo, PrintsTheTrafficOfSituationAAndDumpsIt) {
   EXPECT_TRUE(std::regex_search(dump, std::regex("^Traffic Dump ")));
   EXPECT_NE(dump.find("\nIncidents Dump"), std::string::npos);
   EXPECT_NE(dump.find("\nIncidents Routing Dump"), std::string::npos);
+
+  expectFcdTripShown(out, finished.out);
 }
 
 }  // namespace
