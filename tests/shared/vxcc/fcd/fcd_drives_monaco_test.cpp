@@ -148,8 +148,8 @@ void expectOutsideZones(const std::vector<Place>& places, const std::vector<Driv
     while (index < drive.size() && !samePlace(drive[index].place, place)) {
       ++index;
     }
-    ASSERT_LT(index, drive.size()) << what << ": " << place.latitude << ' ' << place.longitude
-                                   << " was never reported";
+    ASSERT_LT(index, drive.size())
+        << what << ": " << place.latitude << ' ' << place.longitude << " was never reported";
     EXPECT_GE(along[index], kZonePathMetres) << what << ": fix " << index << " in the start zone";
     EXPECT_GE(along.back() - along[index], kZonePathMetres)
         << what << ": fix " << index << " in the end zone";
@@ -216,8 +216,7 @@ class FcdDrivesMonaco : public ::testing::Test {
   }
 
   void stepUntilIdle() {
-    for (int steps = 0; steps < kStepLimit && collector_->state() != FcdCollector::kIdle;
-         ++steps) {
+    for (int steps = 0; steps < kStepLimit && collector_->state() != FcdCollector::kIdle; ++steps) {
       collector_->step();
     }
     ASSERT_EQ(collector_->state(), FcdCollector::kIdle);
