@@ -45,8 +45,7 @@ constexpr float kTripZoom = 14.0f;
 // The route's points and no alternatives: the drive follows the main route.
 constexpr int kRoutePoints = 1;
 constexpr int32_t kNoAlternatives = 0;
-// How long the collector's thread may take to begin the trip and to send its last chunk, and
-// the service to write what it received.
+// How long the collector's thread may take to begin the trip and to send its last chunk.
 constexpr auto kPatience = std::chrono::seconds(30);
 constexpr auto kPoll = std::chrono::milliseconds(5);
 constexpr auto kCollectorWait = std::chrono::milliseconds(5);
@@ -260,11 +259,10 @@ bool writeFcdTripDemo(platform::GLThread& gl, platform::OffscreenFramebuffer& ta
     return false;
   }
   const fs::path tripFolder = received / standin::fcdTripFolderName(tripId);
-  ReceivedTrip trip;
-  if (!waitFor([&] {
-        trip = readReceivedTrip(tripFolder);
-        return !trip.positions.empty();
-      })) {
+  // The service writes a chunk's parts before it accepts it: once the trip has ended, every
+  // chunk sent is on disk.
+  const ReceivedTrip trip = readReceivedTrip(tripFolder);
+  if (trip.positions.empty()) {
     err << "yonderpicks: the service wrote no positions of trip " << tripId << " into "
         << tripFolder.string() << '\n';
     return false;
