@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -8,21 +11,29 @@
 #include <vector>
 
 #include "TSMapsFramework/TSMaps/Common/route/TSNavigationSettings.h"
+#include "TSMapsFramework/TSMaps/Common/setup/TSServiceHosts.h"
 #include "TSMapsFramework/TSMaps/Routing/TSNavigationDelegate.h"
 #include "TSMapsFramework/TSMaps/Routing/TSNavigationStatusUpdater.h"
 #include "TSMapsFramework/TSMaps/Routing/TSRouteState.h"
 #include "TSMapsFramework/TSMaps/Routing/TSRoutingService.h"
 #include "TSMapsFramework/TSMaps/Routing/speech/TSAdvisorSettings.h"
 #include "TSMapsFramework/TSMaps/Service/TSAltimeter.h"
+#include "TSMapsFramework/TSMaps/Service/TSMapsService.h"
 #include "TSMapsFramework/TSMaps/Service/TSPositionerService.h"
+#include "platform/location/LocationDevice.h"
 #include "platform/location/LocationManager.h"
+#include "platform/runloop/MainLoop.h"
 #include "platform/sensors/Altimeter.h"
 #include "shared/vxcc/advice/TsAdvisor.h"
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/callbacks/VXCallbackTypes.h"
+#include "shared/vxcc/fcd/FcdCacheIndex.h"
+#include "shared/vxcc/fcd/VXFcd.h"
 #include "shared/vxcc/interface/view/VXAnimationInterface.h"
 #include "shared/vxcc/positioning/smoothing/AnimationThread.h"
 #include "tests/TSMapsFramework/TSMaps/Routing/RoutingServiceFixture.h"
+#include "tests/support/Eventually.h"
+#include "tools/fcd_service/FcdUploadService.h"
 
 namespace {
 
@@ -240,6 +251,8 @@ TEST_F(NavigationControlTest, ZoomListsAndFloatingCarDataFollowTheSettings) {
 TEST_F(NavigationControlTest, ReroutingAndTripReportsReachTheDelegate) {
   ASSERT_NO_FATAL_FAILURE(computeMonacoRoute());
   service->startNavigationWithSettings(nullptr);
+  // Only the report of the trip started below counts here, not that of navigation's own trip.
+  reports->tripIDs.clear();
   const std::thread::id testThread = std::this_thread::get_id();
   const std::shared_ptr<TSRouteState> last = service->navigationStatusUpdater()->lastRouteState();
   const int32_t resetAdviceID = last->adviceID();
@@ -268,6 +281,7 @@ TEST_F(NavigationControlTest, ReroutingAndTripReportsReachTheDelegate) {
 
 TEST_F(NavigationControlTest, ADelegateStopsNavigationFromInsideTheTripReport) {
   service->startNavigationWithSettings(nullptr);
+  reports->tripIDs.clear();
   reports->stopOnTrip = true;
   std::thread tripStarter([] {
     VXCallbackRegistry::instance().invoke<VXFcdTripStartedCallback>(kFcdTripStartedSlot, "trip-1");
@@ -305,5 +319,98 @@ TEST_F(NavigationControlTest, AdvisorSettingsConfigureLanguageAndFolders) {
   EXPECT_NE(kit_logs::kitLog().find("Advisor language folder not found"), std::string::npos);
   EXPECT_FALSE(VXEngineState::instance().advisor->englishUS.load());
 }
+
+// The kit with the upload stand-in installed as its floating-car-data host (or, without the
+// parameter, with no such host) before it starts; its collectors step every few milliseconds
+// on a clock the test moves on with each fix.
+class NavigationFcdTest : public NavigationControlTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    fcd.start();
+    if (GetParam()) {
+      TSServiceHosts hosts = TSServiceHosts::current();
+      hosts.fcdHost = "127.0.0.1:" + std::to_string(fcd.port());
+      TSServiceHosts::install(hosts);
+    }
+    VXFcd_UseSeams(FcdSeams{[this] { return clock.load(); }, [](int low, int) { return low; }},
+                   std::chrono::milliseconds(5));
+    platform::LocationManager::setAuthorizationStatus(
+        platform::AuthorizationStatus::AuthorizedWhenInUse);
+    NavigationControlTest::SetUp();
+  }
+
+  void TearDown() override {
+    NavigationControlTest::TearDown();
+    fcd.stop();
+  }
+
+  // The cache files of floating-car data in the folder.
+  static std::vector<std::string> cachedChunks(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+      if (isFcdCacheFileName(entry.path().filename().string())) {
+        files.push_back(entry.path().filename().string());
+      }
+    }
+    return files;
+  }
+
+  standin::FcdUploadService fcd;
+  std::atomic<int64_t> clock{1428926400000000};
+};
+
+TEST_P(NavigationFcdTest, ADriveUnderNavigationReachesTheFcdHostAndWithoutOneNothingLeaves) {
+  const bool hostInstalled = GetParam();
+  TSMapsService::sharedInstance().setConnectivityMode(0);
+  const std::shared_ptr<FcdCollector> collector = VXFcd_Collector();
+  ASSERT_NE(collector, nullptr);
+  ASSERT_TRUE(eventually([&] { return collector->state() == FcdCollector::kIdle; }));
+  TSPositionerService::sharedInstance()->startLocationUpdate();
+
+  ASSERT_TRUE(service->startNavigationWithSettings(nullptr));
+  ASSERT_EQ(reports->tripIDs.size(), 1u);
+  const std::string tripId = reports->tripIDs.front();
+  EXPECT_EQ(tripId, collector->trip().tripId);
+  ASSERT_TRUE(eventually([&] { return collector->state() == FcdCollector::kRecord; }));
+  // 800 m north, a fix every 10 m and 3 s, so that the interval may cut a chunk on the way.
+  for (int fix = 0; fix < 80; ++fix) {
+    clock += 3000000;
+    platform::Location location;
+    location.latitude = 43.73 + fix * 10.0 / 111000.0;
+    location.longitude = 7.42;
+    location.horizontalAccuracy = 5;
+    location.verticalAccuracy = 3;
+    location.altitude = 50;
+    location.course = 0;
+    location.speed = 3.3;
+    ASSERT_TRUE(platform::LocationDevice::deliverFix(location));
+    // The fix reaches the engine from the main loop.
+    platform::MainLoop::runOnce();
+  }
+  EXPECT_FALSE(collector->lists().positions.empty() && fcd.packets().empty())
+      << "the fixes past the start zone reached the collector";
+  service->stopNavigation();
+  ASSERT_TRUE(eventually([&] { return collector->state() == FcdCollector::kIdle; }));
+
+  if (hostInstalled) {
+    ASSERT_TRUE(fcd.waitForPackets(1, std::chrono::seconds(30)));
+    for (const standin::FcdReceivedPacket& packet : fcd.packets()) {
+      EXPECT_EQ(packet.tripId, tripId);
+      EXPECT_FALSE(packet.positions.empty());
+      EXPECT_EQ(packet.path.rfind(standin::FcdUploadService::kCollectPath, 0), 0u) << packet.path;
+    }
+  } else {
+    EXPECT_TRUE(fcd.packets().empty());
+  }
+  const std::string cacheFolder = collector->parameters().cachePath;
+  ASSERT_FALSE(cacheFolder.empty());
+  EXPECT_TRUE(cachedChunks(cacheFolder).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(FcdHost, NavigationFcdTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Installed" : "Missing";
+                         });
 
 }  // namespace
