@@ -74,8 +74,8 @@ int VXFcd_Initialize() {
   FcdModule& fcd = module();
   std::lock_guard guard(fcd.mutex);
   if (fcd.collector == nullptr) {
-    fcd.collector = std::make_shared<FcdCollector>(
-        fcd.parameters, true, fcd.waitTime, fcd.seams ? *fcd.seams : systemFcdSeams());
+    fcd.collector = std::make_shared<FcdCollector>(fcd.parameters, true, fcd.waitTime,
+                                                   fcd.seams ? *fcd.seams : systemFcdSeams());
   }
   return 1;
 }

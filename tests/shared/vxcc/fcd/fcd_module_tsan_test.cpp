@@ -56,7 +56,6 @@ TEST(FcdModuleTest, ParametersBuildAFreshCollectorThatFinalisationStops) {
   EXPECT_EQ(VXFcd_Initialize(), 1);
 }
 
-
 // Fixes a trip walks north, 10 m apart; each one moves the collectors' clock on by three
 // seconds, so that a chunk is cut every 60 fixes.
 class NorthwardFixes {

@@ -64,7 +64,6 @@ TEST(FcdRowsTest, WithoutACollectorRowsLogAndAnswerZeroThenOneOnceItExists) {
   EXPECT_EQ(VXFcd_AddBarometerData(&barometer), 0);
 }
 
-
 TEST(FcdRowsTest, EveryRowWritesItsOwnLinesAndTheHiddenStepsWriteNone) {
   ScratchFolder logs;
   EngineLog& log = EngineLog::instance();

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
 #include "shared/vxcc/base/http/HttpManager.h"
@@ -64,7 +67,6 @@ TEST_F(FcdInterfaceTest, TripStartedCallbackFillsSlotSixteenUntilRemoved) {
   EXPECT_EQ(startedTrip, "trip-42");
 }
 
-
 TEST_F(FcdInterfaceTest, EnablingBuildsOneCollectorFromTheKeptParametersWithTheOnlineFlag) {
   VXFcdInitParams parameters;
   parameters.deviceId = "kept-device";
@@ -101,6 +103,40 @@ TEST_F(FcdInterfaceTest, EnablingBuildsOneCollectorFromTheKeptParametersWithTheO
   EXPECT_FALSE(first->threadRunning());
   EXPECT_EQ(countOf(apiLog(), "\tVX_EnableFcd 1\n"), 4u);
   EXPECT_EQ(countOf(apiLog(), "\tVX_EnableFcd 0\n"), 4u);
+}
+
+TEST_F(FcdInterfaceTest, EachRowWritesItsLineBeforeTheModuleLinesItRuns) {
+  tessara::HTTP::HttpManager::getInstance().setOnline(false);
+  struct Row {
+    std::vector<std::string> lines;
+    std::function<void()> call;
+  };
+  const Row rows[] = {
+      {{"VX_SetFcdParameters", "VXFcd_SetParameters", "VXFcd_Initialize", "UpdateFcdUrl",
+        "VXFcd_SetDeviceOrientation"},
+       [] { VX_SetFcdParameters(VXFcdInitParams()); }},
+      {{"FCD_UpdateUrl", "UpdateFcdUrl"}, [] { FCD_UpdateUrl(); }},
+      {{"FCD_SetOnline 1", "VXFcd_SetOnline 1"}, [] { FCD_SetOnline(1); }},
+      {{"VX_SetDeviceOrientation", "VXFcd_SetDeviceOrientation"},
+       [] { VX_SetDeviceOrientation(2); }},
+      {{"VX_EnableFcd 1"}, [] { VX_EnableFcd(1); }},
+      {{"FCD_Finalize"}, [] { FCD_Finalize(); }},
+      {{"VX_EnableFcd 0"}, [] { VX_EnableFcd(0); }},
+      {{"VX_EnableFcd 1", "VXFcd_Initialize", "VXFcd_SetOnline 0"}, [] { VX_EnableFcd(1); }},
+      {{"VX_SetFcdTripStartedCallback (nil)"}, [] { VX_SetFcdTripStartedCallback(nullptr); }},
+  };
+  std::vector<std::string> expected;
+  for (const Row& row : rows) {
+    row.call();
+    expected.insert(expected.end(), row.lines.begin(), row.lines.end());
+  }
+  std::vector<std::string> written;
+  std::istringstream lines(apiLog());
+  for (std::string line; std::getline(lines, line);) {
+    written.push_back(line.substr(line.rfind('\t') + 1));
+  }
+  EXPECT_EQ(written, expected);
+  VX_EnableFcd(0);
 }
 
 }  // namespace
