@@ -52,17 +52,14 @@ void stopCollector(FcdCollector& collector) {
 
 void VXFcd_SetParameters(const VXFcdInitParams& parameters) {
   vxApiLog("VXFcd_SetParameters");
-  std::shared_ptr<FcdCollector> previous;
   {
     FcdModule& fcd = module();
     std::lock_guard guard(fcd.mutex);
     fcd.parameters = parameters;
-    previous = std::exchange(fcd.collector, nullptr);
   }
-  if (previous != nullptr) {
-    stopCollector(*previous);
-  }
-  previous.reset();
+  // The running collector is stopped, its trip's unsent data dropped, before a fresh one is
+  // built.
+  VXFcd_Destroy();
   VXFcd_Initialize();
   ServerSettings::setFcdBaseUrl(parameters.serverUrl);
   UpdateFcdUrl();
