@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "shared/vxcc/base/callbacks/VXCallbackRegistry.h"
+#include "shared/vxcc/interface/data/VXFcdInterface.h"
 #include "shared/vxcc/interface/engine/VXCallbackInterface.h"
 #include "shared/vxcc/interface/engine/VXMemoryInterface.h"
 #include "shared/vxcc/interface/navigation/VXNavigationCallbacks.h"
@@ -309,6 +310,9 @@ TEST_F(PositioningInterfaceTest, NavigateSetsTheRouteManagersFollowingAndStartsT
 
 TEST_F(PositioningInterfaceTest, RealGpsNavigationAnswersTheRawPosition) {
   startQuiet();
+  // A navigation change starts or ends a floating-car-data trip, which may wait for the
+  // collector past the matcher's next step; the positions set here must be read before it.
+  VX_EnableFcd(0);
   {
     std::lock_guard guard(matcher().matcherLock());
     matcher().rawPosition = GpsPosition(43.73, 7.42, 90, 3, 5);
