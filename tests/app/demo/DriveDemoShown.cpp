@@ -1,7 +1,5 @@
-// The replayed drives of the map frames run: the pictures it writes, how near the raw fixes
-// and the matched positions it prints lie to the drive's path, and the matched line's colour
-// at the positions it shows; then the position logs it writes of the harbour drive and its
-// replay of the text log.
+#include "tests/app/demo/DriveDemoShown.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,13 +14,10 @@
 
 #include "app/demo/DriveDemo.h"
 #include "platform/image/PNGReader.h"
-#include "tests/app/RunYonderpicks.h"
 #include "tests/support/PositionLogFiles.h"
 #include "tests/tools/mapc/MonacoManifest.h"
 
 namespace {
-
-using YonderpicksDriveDemo = YonderpicksRunTest;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
@@ -41,6 +36,22 @@ std::string driveReport(const std::string& out, const std::string& name) {
   const auto end = out.find("\nDrive ", start + 1);
   return out.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
+
+// Latitude and longitude of each line of a position log.
+std::vector<std::pair<double, double>> loggedPlaces(const std::filesystem::path& log) {
+  std::vector<std::pair<double, double>> places;
+  std::ifstream text(log);
+  for (std::string line; std::getline(text, line);) {
+    double latitude = 0.0;
+    double longitude = 0.0;
+    if (std::sscanf(line.c_str(), "%lf %lf", &latitude, &longitude) == 2) {
+      places.emplace_back(latitude, longitude);
+    }
+  }
+  return places;
+}
+
+}  // namespace
 
 // Both drives' pictures, and the harbour drive's matched positions near its path and on its
 // blue line.
@@ -83,20 +94,6 @@ void expectDrivesDrawn(const std::filesystem::path& out, const std::string& prin
   EXPECT_EQ(positions, kShownPositions) << harbour;
 }
 
-// Latitude and longitude of each line of a position log.
-std::vector<std::pair<double, double>> loggedPlaces(const std::filesystem::path& log) {
-  std::vector<std::pair<double, double>> places;
-  std::ifstream text(log);
-  for (std::string line; std::getline(text, line);) {
-    double latitude = 0.0;
-    double longitude = 0.0;
-    if (std::sscanf(line.c_str(), "%lf %lf", &latitude, &longitude) == 2) {
-      places.emplace_back(latitude, longitude);
-    }
-  }
-  return places;
-}
-
 // The harbour drive's logs, each without the fixes reported while paused, and the replay of the
 // text log.
 void expectHarbourDriveLogged(const std::filesystem::path& out, const std::string& printed) {
@@ -133,17 +130,3 @@ void expectHarbourDriveLogged(const std::filesystem::path& out, const std::strin
   EXPECT_GT(std::stoi(found[1].str()), 0) << replayed;
   EXPECT_NE(replayed.find("\n  matched position "), std::string::npos) << replayed;
 }
-
-TEST_F(YonderpicksDriveDemo, DrawsBothDrivesThenLogsTheHarbourDriveAndReplaysItsTextLog) {
-  Json::Value manifest;
-  ASSERT_TRUE(monaco_manifest::read(manifest));
-  const std::filesystem::path out = folder_ / "out";
-  const auto finished = runYonderpicks(
-      {"--map-frames", monaco_manifest::versionFolder(manifest).string(), "--out", out.string()},
-      folder_);
-  ASSERT_EQ(finished.status, 0) << finished.out << finished.err;
-  expectDrivesDrawn(out, finished.out);
-  expectHarbourDriveLogged(out, finished.out);
-}
-
-}  // namespace

@@ -1,7 +1,8 @@
-// The map frames with live traffic from the traffic stand-in serving the Monaco traffic data:
+// One run of the map frames, as scripts/demo runs them: the replayed drives with their pictures
+// and position logs; live traffic from the traffic stand-in serving the Monaco traffic data,
 // the line the demo prints against the traffic manifest's situation "a", the stand-in's
 // requests and the dump it writes; and the floating-car-data trip along the demo route uploaded
-// to the fcd-service program, as scripts/demo starts it.
+// to the fcd-service program. One run, since each takes minutes.
 
 #include <gtest/gtest.h>
 #include <json/json.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "tests/app/RunYonderpicks.h"
+#include "tests/app/demo/DriveDemoShown.h"
 #include "tests/app/demo/FcdTripShown.h"
 #include "tests/tools/mapc/MonacoManifest.h"
 #include "tests/tools/standin/program_process.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-using YonderpicksTrafficDemo = YonderpicksRunTest;
+using YonderpicksMapFramesDemo = YonderpicksRunTest;
 
 // The manifest's counts of situation "a": tiles with records, records by bucket (0 to 4, 255).
 struct ManifestTraffic {
@@ -44,7 +46,7 @@ ManifestTraffic manifestTraffic(const Json::Value& manifest, int roadTiles) {
   return traffic;
 }
 
-TEST_F(YonderpicksTrafficDemo, PrintsTheTrafficOfSituationAAndDumpsIt) {
+TEST_F(YonderpicksMapFramesDemo, DrawsTheDrivesTrafficAndAFloatingCarDataTrip) {
   Json::Value maps;
   ASSERT_TRUE(monaco_manifest::read(maps));
   Json::Value manifest;
@@ -69,6 +71,9 @@ TEST_F(YonderpicksTrafficDemo, PrintsTheTrafficOfSituationAAndDumpsIt) {
        "--traffic-host", host, "--fcd-host", "127.0.0.1:" + fcdPort[1].str()},
       folder_);
   ASSERT_EQ(finished.status, 0) << finished.out << finished.err;
+
+  expectDrivesDrawn(out, finished.out);
+  expectHarbourDriveLogged(out, finished.out);
 
   const int segments = expected.buckets[0] + expected.buckets[1] + expected.buckets[2] +
                        expected.buckets[3] + expected.buckets[4] + expected.buckets[5];
