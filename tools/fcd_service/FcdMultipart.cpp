@@ -11,28 +11,18 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
 // Reads `name="value"` (or an unquoted value) out of a Content-Disposition value.
 bool dispositionParameter(std::string_view disposition, std::string_view name, std::string& value) {
   while (!disposition.empty()) {
     const std::size_t end = disposition.find(';');
-    const std::string_view item = trimmed(disposition.substr(0, end));
+    const std::string_view item = trimmedSpaces(disposition.substr(0, end));
     disposition = end == std::string_view::npos ? std::string_view() : disposition.substr(end + 1);
     const std::size_t equals = item.find('=');
     if (equals == std::string_view::npos ||
-        !headerNameEquals(trimmed(item.substr(0, equals)), name)) {
+        !headerNameEquals(trimmedSpaces(item.substr(0, equals)), name)) {
       continue;
     }
-    std::string_view raw = trimmed(item.substr(equals + 1));
+    std::string_view raw = trimmedSpaces(item.substr(equals + 1));
     if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
       raw = raw.substr(1, raw.size() - 2);
     } else if (raw.find('"') != std::string_view::npos) {

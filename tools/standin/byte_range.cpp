@@ -5,18 +5,10 @@
 #include <limits>
 #include <optional>
 
+#include "tools/standin/headers.h"
+
 namespace standin {
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
 
 // Digits only: from_chars alone would accept a sign, and overflow must not wrap.
 std::optional<std::uint64_t> position(std::string_view digits) {
@@ -51,17 +43,17 @@ bool startsWithBytesUnit(std::string_view header) {
 
 RangeRequest resolveRange(std::string_view header, std::uint64_t size) {
   const RangeRequest whole;
-  header = trimmed(header);
+  header = trimmedSpaces(header);
   if (!startsWithBytesUnit(header)) {
     return whole;
   }
-  const std::string_view spec = trimmed(header.substr(6));
+  const std::string_view spec = trimmedSpaces(header.substr(6));
   const std::size_t dash = spec.find('-');
   if (spec.find(',') != std::string_view::npos || dash == std::string_view::npos) {
     return whole;
   }
-  const std::string_view firstText = trimmed(spec.substr(0, dash));
-  const std::string_view lastText = trimmed(spec.substr(dash + 1));
+  const std::string_view firstText = trimmedSpaces(spec.substr(0, dash));
+  const std::string_view lastText = trimmedSpaces(spec.substr(dash + 1));
 
   if (firstText.empty()) {
     // A suffix: the final N bytes.

@@ -1,6 +1,5 @@
 #include "shared/vxcc/fcd/FcdCacheIndex.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,26 +27,6 @@ std::size_t occurrences(std::string_view text, std::string_view marker) {
     ++count;
   }
   return count;
-}
-
-// The index is opened only as a regular file of its own: a link planted under its name is
-// not followed, and a FIFO does not block the read.
-std::FILE* openIndex(const std::string& path) {
-  const int descriptor =
-      ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) {
-    return nullptr;
-  }
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(descriptor);
-    return nullptr;
-  }
-  std::FILE* file = ::fdopen(descriptor, "rb");
-  if (file == nullptr) {
-    ::close(descriptor);
-  }
-  return file;
 }
 
 // The next piece of a line: up to and including its line break, or kPieceCharacters
@@ -133,7 +112,8 @@ FcdCacheIndex FcdCacheIndex::read(const std::string& folder) {
   if (folder.empty()) {
     return {};
   }
-  std::FILE* file = openIndex(folder + kFileName);
+  // A link planted under the index's name is not followed, and a FIFO does not block.
+  std::FILE* file = openRegularFileForReading(folder + kFileName, false);
   if (file == nullptr) {
     return {};
   }

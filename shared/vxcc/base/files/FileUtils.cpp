@@ -188,11 +188,12 @@ bool isDirectory(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::FILE* openRegularFileForReading(const std::string& path) {
+std::FILE* openRegularFileForReading(const std::string& path, bool followLinks) {
   if (path.empty()) {
     return nullptr;
   }
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                                                  (followLinks ? 0 : O_NOFOLLOW));
   if (descriptor < 0) {
     return nullptr;
   }

@@ -20,8 +20,8 @@ bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
 // A file to read that comes from outside: opened only when it is a regular file, and
 // without waiting (a FIFO without a writer would block the open). Null otherwise; the
-// caller closes it.
-std::FILE* openRegularFileForReading(const std::string& path);
+// caller closes it. Without followLinks a link at the path is refused, not followed.
+std::FILE* openRegularFileForReading(const std::string& path, bool followLinks = true);
 // A file to write at a path that comes from outside: an existing regular file (emptied, or
 // added to when appending) or a new one, opened without waiting. Anything else (a folder,
 // a FIFO, a device) gives null and is left untouched; the caller closes the file.
