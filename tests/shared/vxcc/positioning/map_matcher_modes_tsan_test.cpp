@@ -74,9 +74,13 @@ TEST(MapMatcherModesTest, AnUntimedReplayRunsEveryEntryThroughTheStep) {
   MapMatcher matcher(nullptr, nullptr, VxRouterInitParameters{}, false);
   EXPECT_FALSE(matcher.startPositionReplay(path)) << "the replay is not selected";
   ASSERT_TRUE(matcher.selectPositioner(MapMatcher::kReplaySource));
-  ASSERT_TRUE(matcher.startPositionReplay(path));
-  EXPECT_TRUE(matcher.forceReprocess());
-  EXPECT_NEAR(rawOf(matcher).latitude, 43.73, 1e-6) << "the first entry";
+  {
+    // Held from the start to the checks, so that the worker cannot take the next entry first.
+    std::lock_guard guard(matcher.matcherLock());
+    ASSERT_TRUE(matcher.startPositionReplay(path));
+    EXPECT_TRUE(matcher.forceReprocess());
+    EXPECT_NEAR(matcher.rawPosition.latitude, 43.73, 1e-6) << "the first entry";
+  }
   ASSERT_TRUE(eventually([&] {
     std::lock_guard guard(matcher.matcherLock());
     return matcher.goodFixCount == 4;
