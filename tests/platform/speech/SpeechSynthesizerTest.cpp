@@ -144,8 +144,10 @@ TEST_F(SpeechSynthesizerTest, StopsAndPausesWhereTheClockHasPlayed) {
   EXPECT_EQ(countOf("cancel"), 2u);
 
   const auto paused = utterance(kLongText);
+  // Counted before speaking: the start may be reported before speak() returns.
+  const std::size_t pausedStarted = countOf("start") + 1;
   synthesizer_.speak(paused);
-  ASSERT_TRUE(reports_->waitFor("start", countOf("start") + 1));
+  ASSERT_TRUE(reports_->waitFor("start", pausedStarted));
   clock->advance(1.0);
   EXPECT_TRUE(synthesizer_.pauseSpeakingAtBoundary(SpeechBoundary::Word));
   clock->advance(kLongestWordSeconds);
